@@ -1,0 +1,26 @@
+#include "engine/candidates.h"
+
+namespace varevor {
+
+char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
+RomRecord romStructArray[MAX_ROM_FILES];
+int32_t goodRomArray[MAX_ROM_FILES];
+int32_t g_numGoodRoms;
+int32_t g_cancelFlag;
+
+const char* ResultLabel(int32_t resultCode) {
+    switch (resultCode) {
+        case RESULT_EXCLUDED:
+            return "Excluded  ";
+        case RESULT_LOW_POINTS:
+            return "Low Points";
+        case RESULT_OUTRANKED:
+            return "Outranked ";
+        case RESULT_WILL_COPY:
+            return "WILL COPY ";
+        default:
+            return "Unknown   ";
+    }
+}
+
+}  // namespace varevor

@@ -1,0 +1,79 @@
+#include "engine/grouping.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "engine/candidates.h"
+#include "engine/tag_scoring.h"
+#include "engine/text_scoring.h"
+
+namespace varevor {
+namespace {
+
+inline unsigned char FoldCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+int CompareFolded(std::string_view a, std::string_view b) {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        const int diff = FoldCase(a[i]) - FoldCase(b[i]);
+        if (diff != 0) return diff;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+std::string_view NameView(const char* name) {
+    return std::string_view(name, strnlen(name, MAX_FILE_NAME_LEN));
+}
+
+std::string_view SetKey(std::string_view name) {
+    for (const char marker : {'(', '[', '.'}) {
+        const std::size_t pos = name.find(marker);
+        if (pos != std::string_view::npos) return name.substr(0, pos);
+    }
+    return name;
+}
+
+}  // namespace
+
+int StringCompare(const char* a, const char* b) {
+    return CompareFolded(NameView(a), NameView(b));
+}
+
+int Comparison_Function(const void* a, const void* b) {
+    return StringCompare(static_cast<const char*>(a), static_cast<const char*>(b));
+}
+
+int InSameSet(const char* a, const char* b) {
+    return CompareFolded(SetKey(NameView(a)), SetKey(NameView(b))) == 0 ? 1 : 0;
+}
+
+int ParseFilenames(int count) {
+    const char* previous = "";
+    int32_t setCounter = 0;
+    for (int i = 0; i < count; ++i) {
+        const char* name = fileNameArray[i];
+        RomRecord& record = romStructArray[i];
+        record.excludeFlag = EXCLUDE_NONE;
+
+        int exclude = 0;
+        record.regionPoints = GetRegionRank(name, &exclude);
+        if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
+        exclude = 0;
+        record.optionPoints = GetOptionRank(name, &exclude);
+        if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
+        exclude = 0;
+        record.textPoints = GetTextRank(name, &exclude);
+        if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
+
+        if (InSameSet(previous, name) == 0) ++setCounter;
+        record.setNumber = setCounter;
+        previous = name;
+    }
+    return 0;
+}
+
+}  // namespace varevor

@@ -1,0 +1,12 @@
+#pragma once
+// Best-of-set selection: marks every candidate and lists the chosen file of
+// every set that keeps an eligible file.
+
+namespace varevor {
+
+// Marks records 0..count-1 Excluded, Low Points, Outranked or WILL COPY,
+// fills goodRomArray[0..result-1] with the chosen index of each set and
+// returns how many sets have a chosen file.
+int FindBestRoms(int count);
+
+}  // namespace varevor

@@ -1,0 +1,93 @@
+#include "engine/settings_model.h"
+
+#include <cstring>
+
+#include "engine/candidates.h"
+#include "engine/text_field.h"
+
+namespace varevor {
+
+OptionSettings optionStruct;
+ArtSettings artOptionStruct;
+TextSettings textOptionStruct;
+
+char g_source[DIR_FIELD_LEN];
+char g_destination[DIR_FIELD_LEN];
+int32_t g_pointCutoff;
+int32_t g_ignorePCFlag;
+int32_t g_MiscState;
+int32_t g_showResultsFlag;
+int32_t g_wildCardFlag;
+int32_t g_wildCardFlag2;
+int32_t g_wildCardFlag3;
+
+namespace {
+
+struct CodeRowDefault {
+    const char* code;
+    int32_t include;
+    int32_t points;
+};
+
+constexpr CodeRowDefault kRegionDefaults[SETTINGS_ROWS] = {
+    {"U", 1, 10}, {"4", 1, 9}, {"PD", 1, 5}, {"1", 1, 4}, {"J", 1, 4}, {"", 1, 0},
+    {"", 0, 0},   {"", 0, 0},  {"", 0, 0},   {"", 0, 0},  {"DEFAULT", 1, 0},
+};
+
+constexpr CodeRowDefault kOptionDefaults[SETTINGS_ROWS] = {
+    {"!", 1, 10}, {"", 1, 9}, {"a", 1, 8},   {"f", 1, 7},   {"o", 1, 6},       {"p", 1, 5},
+    {"t", 1, 4},  {"h", 1, -10}, {"x", 1, -20}, {"b", 1, -100}, {"DEFAULT", 1, 0},
+};
+
+constexpr int32_t kArtPointDefaults[ART_DIRS] = {20, 10, 5, 5, 5, 1, 1, 1};
+
+}  // namespace
+
+void InitOptions() {
+    std::memset(romStructArray, 0, sizeof romStructArray);
+    std::memset(&artOptionStruct, 0, sizeof artOptionStruct);
+    for (int i = 0; i < ART_DIRS; ++i) artOptionStruct.artDirPoints[i] = kArtPointDefaults[i];
+    artOptionStruct.artClearsExclusion = 0;
+    artOptionStruct.artInTotal = 0;
+
+    std::memset(&optionStruct, 0, sizeof optionStruct);
+    g_source[0] = '\0';
+    g_destination[0] = '\0';
+
+    optionStruct.extEnabled[0] = 1;
+    SetFieldText(optionStruct.extension[0], "zip");
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        SetFieldText(optionStruct.regionCode[row], kRegionDefaults[row].code);
+        optionStruct.regionInclude[row] = kRegionDefaults[row].include;
+        optionStruct.regionPoints[row] = kRegionDefaults[row].points;
+        SetFieldText(optionStruct.optionCode[row], kOptionDefaults[row].code);
+        optionStruct.optionInclude[row] = kOptionDefaults[row].include;
+        optionStruct.optionPoints[row] = kOptionDefaults[row].points;
+    }
+    optionStruct.sumPoints = 0;
+
+    // The text exclude column is deliberately left as it is.
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        SetFieldText(textOptionStruct.textTag[row], row == 0 ? "Demo" : "");
+        textOptionStruct.textInclude[row] = 0;
+        textOptionStruct.textPoints[row] = 0;
+    }
+    textOptionStruct.caseSensitive = 1;
+}
+
+void ClearAllSettings() {
+    std::memset(&optionStruct, 0, sizeof optionStruct);
+    std::memset(&artOptionStruct, 0, sizeof artOptionStruct);
+    std::memset(&textOptionStruct, 0, sizeof textOptionStruct);
+    std::memset(g_source, 0, sizeof g_source);
+    std::memset(g_destination, 0, sizeof g_destination);
+    g_pointCutoff = 0;
+    g_ignorePCFlag = 0;
+    g_MiscState = 0;
+    g_showResultsFlag = 0;
+    g_wildCardFlag = 0;
+    g_wildCardFlag2 = 0;
+    g_wildCardFlag3 = 0;
+}
+
+}  // namespace varevor

@@ -1,0 +1,127 @@
+#include "engine/tag_scoring.h"
+
+#include <array>
+#include <cstring>
+#include <string_view>
+
+#include "engine/candidates.h"
+#include "engine/points.h"
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "engine/wildcard.h"
+
+namespace varevor {
+namespace {
+
+// One of the two code tables (region or option) with the switches that
+// govern it. Region and option scoring differ only in this description.
+struct CodeTable {
+    char open;
+    char close;
+    const int32_t* include;
+    const int32_t* exclude;
+    const char (*code)[NAME_FIELD_LEN];
+    const int32_t* points;
+    bool wildcards;
+};
+
+using TagList = std::array<std::string_view, MAX_NAME_TAGS>;
+
+// Collects up to ten tags between `open` and `close`. The first close
+// bracket and the first open bracket are searched independently from the
+// current position, so a ")" ahead of the "(" yields an empty tag.
+int ExtractTags(std::string_view name, char open, char close, TagList& tags) {
+    int count = 0;
+    std::size_t start = 0;
+    while (start < name.size() && count < MAX_NAME_TAGS) {
+        const std::size_t openPos = name.find(open, start);
+        const std::size_t closePos = name.find(close, start);
+        const bool bothFound = openPos != std::string_view::npos && closePos != std::string_view::npos;
+        if (bothFound && closePos != openPos + 1) {
+            tags[count++] = closePos > openPos ? name.substr(openPos + 1, closePos - openPos - 1)
+                                               : std::string_view();
+        }
+        if (closePos == std::string_view::npos) break;
+        start = closePos + 1;
+    }
+    return count;
+}
+
+bool CodeMatches(const CodeTable& table, int row, std::string_view tag) {
+    const std::string_view code = FieldText(table.code[row]);
+    return table.wildcards ? WildcardMatch(code, tag) : code == tag;
+}
+
+int DefaultResult(const CodeTable& table, int* exclude) {
+    *exclude = table.exclude[DEFAULT_ROW] != 0 ? 1 : 0;
+    return table.points[DEFAULT_ROW];
+}
+
+int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
+    const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
+    TagList tags;
+    const int tagCount = ExtractTags(name, table.open, table.close, tags);
+
+    if (tagCount == 0) {
+        // The first row whose code takes the empty text decides alone.
+        for (int row = 0; row < CODE_ROWS; ++row) {
+            if (!CodeMatches(table, row, std::string_view())) continue;
+            *exclude = table.exclude[row];
+            return table.include[row] != 0 ? table.points[row] : table.points[DEFAULT_ROW];
+        }
+        return DefaultResult(table, exclude);
+    }
+
+    const bool sum = optionStruct.sumPoints == 1;
+    int64_t result = NO_MATCH_POINTS;
+    int64_t highest = NO_MATCH_POINTS;
+    for (int t = 0; t < tagCount; ++t) {
+        for (int row = 0; row < CODE_ROWS; ++row) {
+            const bool matches = CodeMatches(table, row, tags[t]);
+            if (matches && table.exclude[row] != 0) {
+                *exclude = 1;
+                return table.points[DEFAULT_ROW];
+            }
+            *exclude = 0;
+            if (!matches || table.include[row] == 0) continue;
+            const int64_t points = table.points[row];
+            if (sum) {
+                result = result == NO_MATCH_POINTS ? points : result + points;
+            } else if (points > highest) {
+                result = highest = points;
+            }
+        }
+    }
+
+    if (result != NO_MATCH_POINTS) {
+        *exclude = 0;
+        return SaturateToInt32(result);
+    }
+    return DefaultResult(table, exclude);
+}
+
+}  // namespace
+
+int GetRegionRank(const char* fileName, int* exclude) {
+    const CodeTable table{'(',
+                          ')',
+                          optionStruct.regionInclude,
+                          optionStruct.regionExclude,
+                          optionStruct.regionCode,
+                          optionStruct.regionPoints,
+                          g_wildCardFlag != 0};
+    return ScoreCodes(fileName, table, exclude);
+}
+
+int GetOptionRank(const char* fileName, int* exclude) {
+    const CodeTable table{'[',
+                          ']',
+                          optionStruct.optionInclude,
+                          optionStruct.optionExclude,
+                          optionStruct.optionCode,
+                          optionStruct.optionPoints,
+                          g_wildCardFlag2 != 0};
+    return ScoreCodes(fileName, table, exclude);
+}
+
+}  // namespace varevor

@@ -1,0 +1,11 @@
+#pragma once
+// Free words in the title of a file name ("Demo") turned into points and an
+// exclusion verdict by the text table.
+
+namespace varevor {
+
+// Returns the text points of the name and writes the exclusion verdict
+// (nonzero: exclude the file) through `exclude` on every path.
+int GetTextRank(const char* fileName, int* exclude);
+
+}  // namespace varevor

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace varevor {
+
+// Whole-string match: "*" is any run of bytes (also none), "?" exactly one
+// byte; every other byte must be equal, case included.
+bool WildcardMatch(std::string_view pattern, std::string_view text);
+
+// 1 if the whole text matches the whole pattern, else 0.
+int wildcmp(const char* pattern, const char* text);
+
+}  // namespace varevor

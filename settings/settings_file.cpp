@@ -1,0 +1,243 @@
+#include "settings/settings_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+
+namespace varevor {
+namespace {
+
+// The reader never needs more than every item at its longest.
+constexpr std::size_t kLongestUsefulFile =
+    sizeof(OptionSettings) + 2 * (DIR_FIELD_LEN - 1) + sizeof(ArtSettings) + 3 * 4 +
+    sizeof(TextSettings) + 3 * 4;
+
+void Report(const SettingsContext& context, std::string_view title, std::string_view text) {
+    if (context.message) context.message(title, text);
+}
+
+void ResetTextDefaultRow() {
+    TextSettings& text = textOptionStruct;
+    text.textTag[DEFAULT_ROW][0] = '\0';
+    text.textInclude[DEFAULT_ROW] = 0;
+    text.textExclude[DEFAULT_ROW] = 0;
+    text.textPoints[DEFAULT_ROW] = 0;
+}
+
+template <std::size_t Rows>
+void TerminateFields(char (&fields)[Rows][NAME_FIELD_LEN]) {
+    for (auto& field : fields) field[NAME_FIELD_LEN - 1] = '\0';
+}
+
+// A damaged file may hold text fields without a terminator; after a load
+// every field holds a terminated text of at most 199 bytes.
+void TerminateAllTextFields() {
+    TerminateFields(optionStruct.extension);
+    TerminateFields(optionStruct.regionCode);
+    TerminateFields(optionStruct.optionCode);
+    TerminateFields(artOptionStruct.artDirectory);
+    TerminateFields(textOptionStruct.textTag);
+    g_source[DIR_FIELD_LEN - 1] = '\0';
+    g_destination[DIR_FIELD_LEN - 1] = '\0';
+}
+
+// Sequential reader over the file's bytes with the semantics of reading one
+// whole item at a time and of reading one line.
+class ImageReader {
+public:
+    explicit ImageReader(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+
+    // Copies `size` bytes only when the file still holds all of them; an item
+    // held in part leaves the destination as it was.
+    bool Item(void* destination, std::size_t size) {
+        if (bytes_.size() - pos_ < size) {
+            pos_ = bytes_.size();
+            return false;
+        }
+        std::memcpy(destination, bytes_.data() + pos_, size);
+        pos_ += size;
+        return true;
+    }
+
+    // Reads at most 999 bytes, stopping after a line feed, which ends the
+    // value and is dropped. At the end of the file the value is kept.
+    void Line(char (&destination)[DIR_FIELD_LEN]) {
+        if (pos_ >= bytes_.size()) return;
+        const std::size_t limit = std::min<std::size_t>(DIR_FIELD_LEN - 1, bytes_.size() - pos_);
+        std::size_t length = 0;
+        while (length < limit && bytes_[pos_ + length] != '\n') ++length;
+        std::memcpy(destination, bytes_.data() + pos_, length);
+        destination[length] = '\0';
+        pos_ += length;
+        if (length < limit) ++pos_;  // the line feed itself
+    }
+
+private:
+    std::vector<char> bytes_;
+    std::size_t pos_ = 0;
+};
+
+bool LoadFileHead(const std::filesystem::path& path, std::vector<char>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.resize(kLongestUsefulFile);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad()) return false;
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+// Writes whole items to a file descriptor without user-space buffering, so a
+// failing item is known at once.
+class ItemWriter {
+public:
+    explicit ItemWriter(int fd) : fd_(fd) {}
+
+    bool Item(const void* data, std::size_t size) {
+        const char* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t written = ::write(fd_, bytes, size);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+std::string CannotSaveText(const std::filesystem::path& path) {
+    return "Could not write the settings file " + path.string() + " - settings not saved\n";
+}
+
+// Writes every item in file order. Returns the failure message, or empty.
+const char* WriteItems(ItemWriter& out, std::string_view source, std::string_view destination) {
+    const char lineFeed = '\n';
+    if (!out.Item(&optionStruct, sizeof optionStruct)) return "Error saving option data";
+    if (!out.Item(source.data(), source.size()) || !out.Item(&lineFeed, 1) ||
+        !out.Item(destination.data(), destination.size()) || !out.Item(&lineFeed, 1)) {
+        return "Error saving source and destination directories";
+    }
+    if (!out.Item(&artOptionStruct, sizeof artOptionStruct)) return "Error saving art option data";
+    if (!out.Item(&g_pointCutoff, 4)) return "Error saving point cutoff value";
+    if (!out.Item(&g_ignorePCFlag, 4)) return "Error saving enable point cutoff option";
+    if (!out.Item(&g_MiscState, 4)) return "Error saving expanded option window setting";
+    ResetTextDefaultRow();
+    if (!out.Item(&textOptionStruct, sizeof textOptionStruct)) return "Error saving text option data";
+    if (!out.Item(&g_wildCardFlag, 4)) return "Error saving country wildcard selection";
+    if (!out.Item(&g_wildCardFlag2, 4)) return "Error saving option wildcard selection";
+    if (!out.Item(&g_wildCardFlag3, 4)) return "Error saving string wildcard selection";
+    return nullptr;
+}
+
+// A directory that cannot travel as one line would shift every later item
+// of the file; it is left out (stored empty) and the user is told.
+std::string_view StorableOrEmpty(const SettingsContext& context, const char* label,
+                                 const char (&directory)[DIR_FIELD_LEN]) {
+    const std::string_view text = FieldText(directory);
+    if (IsStorableDirectory(text)) return text;
+    Report(context, "ERROR",
+           std::string("The ") + label +
+               " directory is longer than 998 bytes or holds a line feed and was not saved\n");
+    return std::string_view();
+}
+
+}  // namespace
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& dataDirectory) {
+    return dataDirectory / SETTINGS_FILE_NAME;
+}
+
+bool IsStorableDirectory(std::string_view directory) {
+    return directory.size() <= MAX_STORED_DIR_LEN && directory.find('\n') == std::string_view::npos;
+}
+
+void ReadOptionInfo(const SettingsContext& context) {
+    ResetTextDefaultRow();
+    std::vector<char> bytes;
+    if (!LoadFileHead(SettingsFilePath(context.dataDirectory), bytes)) {
+        Report(context, "Error",
+               "Could not find varevor.dat (this is normal when running for the first time) - "
+               "loading defaults\n");
+        return;
+    }
+
+    ImageReader in(std::move(bytes));
+    const char* failure = nullptr;
+    const char* title = "ERROR";
+    if (!in.Item(&optionStruct, sizeof optionStruct)) {
+        failure = "Error reading option data from file";
+        title = "Error";
+    } else {
+        in.Line(g_source);
+        in.Line(g_destination);
+        if (!in.Item(&artOptionStruct, sizeof artOptionStruct)) {
+            failure = "Error reading art option data from file";
+            title = "Error";
+        } else if (!in.Item(&g_pointCutoff, 4)) {
+            failure = "Error reading point cutoff value";
+        } else if (!in.Item(&g_ignorePCFlag, 4)) {
+            failure = "Error reading enable point cutoff option";
+        } else if (!in.Item(&g_MiscState, 4)) {
+            failure = "Error reading expanded option window setting";
+        } else if (!in.Item(&textOptionStruct, sizeof textOptionStruct)) {
+            failure = "Error reading text option data from file";
+        } else {
+            ResetTextDefaultRow();
+            if (!in.Item(&g_wildCardFlag, 4)) {
+                failure = "Error reading country wildcard enable from file";
+            } else if (!in.Item(&g_wildCardFlag2, 4)) {
+                failure = "Error reading option wildcard enable from file";
+            } else if (!in.Item(&g_wildCardFlag3, 4)) {
+                failure = "Error reading string wildcard enable from file";
+            }
+        }
+    }
+    TerminateAllTextFields();
+    if (failure != nullptr) Report(context, title, failure);
+}
+
+bool SaveOptionInfo(const SettingsContext& context) {
+    const std::filesystem::path path = SettingsFilePath(context.dataDirectory);
+    const std::string_view source = StorableOrEmpty(context, "source", g_source);
+    const std::string_view destination = StorableOrEmpty(context, "destination", g_destination);
+
+    std::string tempPath = (context.dataDirectory / ".varevor.dat.XXXXXX").string();
+    const int fd = ::mkstemp(tempPath.data());
+    if (fd < 0) {
+        Report(context, "ERROR", CannotSaveText(path));
+        return false;
+    }
+    ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+
+    ItemWriter out(fd);
+    const char* failure = WriteItems(out, source, destination);
+    const bool synced = failure == nullptr && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (failure == nullptr && (!synced || !closed)) failure = "";
+    if (failure == nullptr && std::rename(tempPath.c_str(), path.c_str()) != 0) failure = "";
+
+    if (failure != nullptr) {
+        ::unlink(tempPath.c_str());
+        Report(context, "ERROR", *failure != '\0' ? std::string(failure) : CannotSaveText(path));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace varevor

@@ -1,0 +1,43 @@
+#pragma once
+// The settings file "varevor.dat": the three settings records, the two
+// directory lines and the single settings, in a fixed binary layout with no
+// header. Read once at start, written once at exit.
+
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace varevor {
+
+constexpr const char* SETTINGS_FILE_NAME = "varevor.dat";
+
+// Longest directory text the file can carry: the reader takes at most 999
+// bytes per line, line feed included.
+constexpr std::size_t MAX_STORED_DIR_LEN = 998;
+
+// Shows a message (title, text) to the user and waits until it is read.
+using MessageHook = std::function<void(std::string_view title, std::string_view text)>;
+
+// Where the settings file lives and how its messages reach the user.
+struct SettingsContext {
+    std::filesystem::path dataDirectory;
+    MessageHook message;
+};
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path& dataDirectory);
+
+// True when a directory text can be stored as one line of the settings file
+// and read back unchanged: at most 998 bytes and no line feed.
+bool IsStorableDirectory(std::string_view directory);
+
+// Loads the settings file over the current settings. Whatever the file
+// lacks keeps its current value; every problem is reported once.
+void ReadOptionInfo(const SettingsContext& context);
+
+// Writes all settings. The file is written beside the old one under a
+// temporary name and renamed over it only when complete, so a failed save
+// leaves the previous file intact. Returns false (after a message) when the
+// settings could not be saved.
+bool SaveOptionInfo(const SettingsContext& context);
+
+}  // namespace varevor
