@@ -4,16 +4,12 @@
 #include <string_view>
 
 #include "engine/candidates.h"
+#include "engine/case_fold.h"
 #include "engine/tag_scoring.h"
 #include "engine/text_scoring.h"
 
 namespace varevor {
 namespace {
-
-inline unsigned char FoldCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
 
 int CompareFolded(std::string_view a, std::string_view b) {
     const std::size_t common = a.size() < b.size() ? a.size() : b.size();

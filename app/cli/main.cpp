@@ -1,0 +1,141 @@
+// varevor-cli: the sorting run and the copy-all command without a display.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+
+#include "app/cli/settings_printer.h"
+#include "app/ui/console_ui.h"
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "run/copy_all.h"
+#include "run/run_driver.h"
+#include "settings/data_directory.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+enum ExitCode { kSuccess = 0, kCopyFailed = 1, kBadUsage = 2, kCancelled = 130 };
+
+constexpr const char* kDescription =
+    "varevor-cli - pick the best dump of every game in a ROM directory and copy it.\n\n"
+    "Settings come from \"varevor.dat\" in the data directory (the defaults when it is\n"
+    "missing); edit them with the desktop program. The command line never writes that\n"
+    "file. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
+    "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
+    "on stderr when it is a terminal. Ctrl-C cancels a run where the desktop program's\n"
+    "Cancel button would: between stages, and after every fifth file of the artwork\n"
+    "search and of the copy.\n\n"
+    "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
+    "directory could not be read), 2 bad usage, 130 cancelled.";
+
+void PrintMessage(std::string_view title, std::string_view text) {
+    std::string line(title);
+    line += ": ";
+    line += text;
+    if (line.back() != '\n') line += '\n';
+    std::cerr << line;
+}
+
+int ExitCodeOf(const varevor::RunOutcome& outcome) {
+    if (outcome.cancelled) return kCancelled;
+    if (outcome.reportFailed || !outcome.copy.failures.empty()) return kCopyFailed;
+    return kSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A write over a file-size limit must fail as an error, not end the program
+    // with a partial copy behind it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CLI::App app{kDescription, "varevor-cli"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    std::string dataDir;
+    app.add_option("--data-dir", dataDir,
+                   "Directory of varevor.dat, varevor.log and results.txt (default: the program's "
+                   "directory, or $XDG_CONFIG_HOME/varevor when that cannot be written)");
+
+    std::string source;
+    std::string destination;
+    bool report = false;
+    bool yes = false;
+    bool dryRun = false;
+    CLI::App* sort = app.add_subcommand(
+        "sort", "Sort the source directory and copy the best file of every game.");
+    sort->add_option("--source", source, "Source directory (default: the stored one)");
+    sort->add_option("--destination", destination, "Destination directory (default: the stored one)");
+    sort->add_flag("--report", report,
+                   "Write results.txt and print it before copying; copy only after --yes or a \"y\" "
+                   "typed at the terminal");
+    sort->add_flag("--yes", yes, "With --report: copy without asking");
+    sort->add_flag("--dry-run", dryRun,
+                   "Run every stage up to varevor.log and results.txt and copy nothing");
+
+    std::string copySource;
+    std::string copyDestination;
+    CLI::App* copyAll = app.add_subcommand(
+        "copy-all", "Copy every regular file of the source directory, unscored.");
+    copyAll->add_option("--source", copySource, "Source directory (default: the stored one)");
+    copyAll->add_option("--destination", copyDestination,
+                        "Destination directory (default: the stored one)");
+
+    CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
+    settings->require_subcommand(1);
+    CLI::App* show = settings->add_subcommand("show", "Print every setting.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error);
+        return code == 0 ? kSuccess : kBadUsage;
+    }
+
+    const varevor::DataDirectoryChoice data = varevor::ResolveDataDirectory(dataDir);
+    if (!data.error.empty()) {
+        std::cerr << "Error: " << data.error << "\n";
+        return kBadUsage;
+    }
+    const varevor::SettingsContext settingsContext{data.directory, PrintMessage};
+    varevor::InitOptions();
+    varevor::ReadOptionInfo(settingsContext);
+
+    if (show->parsed()) {
+        std::cout << "Data directory: " << data.directory.string() << "\n";
+        varevor::PrintSettings(std::cout);
+        return kSuccess;
+    }
+
+    varevor::ConsoleOptions options;
+    const bool sorting = sort->parsed();
+    const std::string& chosenSource = sorting ? source : copySource;
+    const std::string& chosenDestination = sorting ? destination : copyDestination;
+    options.source = chosenSource.empty() ? std::string(varevor::FieldText(varevor::g_source))
+                                          : chosenSource;
+    options.destination = chosenDestination.empty()
+                              ? std::string(varevor::FieldText(varevor::g_destination))
+                              : chosenDestination;
+    if (options.source.empty() || (options.destination.empty() && !(sorting && dryRun))) {
+        std::cerr << "Error: no " << (options.source.empty() ? "source" : "destination")
+                  << " directory: give --" << (options.source.empty() ? "source" : "destination")
+                  << " or store one with the desktop program\n";
+        return kBadUsage;
+    }
+    options.showReport = report;
+    options.continueAfterReport = yes;
+
+    varevor::ConsoleUi ui(options);
+    ui.InstallInterruptHandler();
+    varevor::RunContext context{ui, data.directory, false, {}};
+    if (sorting) {
+        context.dryRun = dryRun;
+        varevor::PerformCopy(context);
+        return ExitCodeOf(context.outcome);
+    }
+    if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
+    return ExitCodeOf(context.outcome);
+}

@@ -1,0 +1,63 @@
+#include "app/cli/settings_printer.h"
+
+#include <iomanip>
+
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+
+namespace varevor {
+namespace {
+
+const char* OnOff(int32_t flag) { return flag != 0 ? "on" : "off"; }
+
+void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NAME_FIELD_LEN],
+                    const int32_t* include, const int32_t* exclude, const int32_t* points) {
+    out << title << "\n  row  include  exclude   points  code\n";
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        out << "  " << std::setw(3) << row << "  " << std::setw(7) << OnOff(include[row]) << "  "
+            << std::setw(7) << OnOff(exclude[row]) << "  " << std::setw(7) << points[row] << "  \""
+            << FieldText(codes[row]) << "\"" << (row == DEFAULT_ROW ? "  (default row)" : "")
+            << "\n";
+    }
+}
+
+}  // namespace
+
+void PrintSettings(std::ostream& out) {
+    out << "Source directory:      \"" << FieldText(g_source) << "\"\n"
+        << "Destination directory: \"" << FieldText(g_destination) << "\"\n"
+        << "Point cutoff:          " << g_pointCutoff << " (" << OnOff(g_ignorePCFlag) << ")\n"
+        << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
+        << "Region wildcards:      " << OnOff(g_wildCardFlag) << "\n"
+        << "Option wildcards:      " << OnOff(g_wildCardFlag2) << "\n"
+        << "Text wildcards:        " << OnOff(g_wildCardFlag3) << "\n"
+        << "Text case sensitive:   " << OnOff(textOptionStruct.caseSensitive) << "\n"
+        << "Options panel expanded: " << OnOff(g_MiscState) << "\n\n";
+
+    out << "Extensions\n  row  enabled  extension\n";
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        out << "  " << std::setw(3) << row << "  " << std::setw(7)
+            << OnOff(optionStruct.extEnabled[row]) << "  \"" << FieldText(optionStruct.extension[row])
+            << "\"\n";
+    }
+    out << "\n";
+    PrintCodeTable(out, "Region codes", optionStruct.regionCode, optionStruct.regionInclude,
+                   optionStruct.regionExclude, optionStruct.regionPoints);
+    out << "\n";
+    PrintCodeTable(out, "Option codes", optionStruct.optionCode, optionStruct.optionInclude,
+                   optionStruct.optionExclude, optionStruct.optionPoints);
+    out << "\n";
+    PrintCodeTable(out, "Text tags", textOptionStruct.textTag, textOptionStruct.textInclude,
+                   textOptionStruct.textExclude, textOptionStruct.textPoints);
+    out << "\nArt directories (art clears exclusion: " << OnOff(artOptionStruct.artClearsExclusion)
+        << ", art points in total: " << OnOff(artOptionStruct.artInTotal) << ")\n"
+        << "  row  enabled   points  directory\n";
+    for (int row = 0; row < ART_DIRS; ++row) {
+        out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7)
+            << OnOff(artOptionStruct.artDirEnabled[row]) << "  " << std::setw(7)
+            << artOptionStruct.artDirPoints[row] << "  \""
+            << FieldText(artOptionStruct.artDirectory[row]) << "\"\n";
+    }
+}
+
+}  // namespace varevor

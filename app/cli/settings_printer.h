@@ -1,0 +1,10 @@
+#pragma once
+
+#include <ostream>
+
+namespace varevor {
+
+// Prints every setting in a readable form.
+void PrintSettings(std::ostream& out);
+
+}  // namespace varevor

@@ -1,0 +1,60 @@
+#pragma once
+// The command line's user interface: messages on stderr as "Title: text",
+// progress as one updating line on stderr when it is a terminal, popups
+// answered by command-line flags or, on a terminal, by a y/N prompt, and
+// Ctrl-C acting as the progress panel's cancel button.
+
+#include <cstdio>
+#include <string>
+
+#include "app/ui/ui_services.h"
+
+namespace varevor {
+
+struct ConsoleOptions {
+    std::string source;
+    std::string destination;
+    bool showReport = false;         // the answer to the results question
+    bool continueAfterReport = false;  // --yes: copy after the report without asking
+};
+
+class ConsoleUi : public UiServices {
+public:
+    explicit ConsoleUi(ConsoleOptions options);
+    ~ConsoleUi() override;
+
+    // Routes SIGINT to the cancel button for the lifetime of this object.
+    void InstallInterruptHandler();
+
+    void ShowMessage(std::string_view title, std::string_view text) override;
+    bool Confirm(std::string_view title, std::string_view text) override;
+    void SetWaitCursor(bool) override {}
+    void ProcessEvents() override;
+    void OpenProgressPanel(std::function<void()> onCancel) override;
+    bool SetStatusText(std::string_view text) override;
+    bool ShowProgressFace(std::string_view caption) override;
+    bool SetCurrentFile(std::string_view name) override;
+    bool PlotProgressStep() override;
+    bool SetPercentText(std::string_view text) override;
+    void DiscardProgressPanel() override;
+    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    std::string SourceDirectory() override { return options_.source; }
+    std::string DestinationDirectory() override { return options_.destination; }
+
+private:
+    void DrawProgressLine();
+    void EndProgressLine();
+
+    ConsoleOptions options_;
+    bool terminal_ = false;
+    bool progressOpen_ = false;
+    bool lineDrawn_ = false;
+    bool handlerInstalled_ = false;
+    std::function<void()> onCancel_;
+    std::string status_;
+    std::string caption_;
+    std::string file_;
+    std::string percent_;
+};
+
+}  // namespace varevor

@@ -1,0 +1,65 @@
+#pragma once
+// A user interface for tests: records every call, answers popups from a
+// script and can press the progress panel's cancel button at a chosen
+// event-processing call.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui/ui_services.h"
+
+namespace varevor {
+
+class RecordingUi : public UiServices {
+public:
+    // Script.
+    std::string source;
+    std::string destination;
+    bool confirmAnswer = false;
+    ResultsButton resultsAnswer = ResultsButton::Continue;
+    int cancelAtEventCall = 0;  // press cancel inside the n-th ProcessEvents call (1-based); 0: never
+
+    // Record.
+    std::vector<std::pair<std::string, std::string>> messages;  // (title, text)
+    std::vector<std::pair<std::string, std::string>> confirms;
+    std::vector<std::string> statuses;
+    std::vector<std::string> captions;
+    std::vector<std::string> currentFiles;
+    std::vector<std::string> percents;
+    std::vector<std::string> reportsShown;
+    int plotSteps = 0;
+    int eventCalls = 0;
+    int progressOpened = 0;
+    int progressDiscarded = 0;
+    int failedUpdates = 0;  // panel updates refused because the panel was gone
+    bool waitCursor = false;
+
+    bool ProgressOpen() const { return progressOpen_; }
+
+    void ShowMessage(std::string_view title, std::string_view text) override;
+    bool Confirm(std::string_view title, std::string_view text) override;
+    void SetWaitCursor(bool on) override { waitCursor = on; }
+    void ProcessEvents() override;
+    void OpenProgressPanel(std::function<void()> onCancel) override;
+    bool SetStatusText(std::string_view text) override;
+    bool ShowProgressFace(std::string_view caption) override;
+    bool SetCurrentFile(std::string_view name) override;
+    bool PlotProgressStep() override;
+    bool SetPercentText(std::string_view text) override;
+    void DiscardProgressPanel() override;
+    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    std::string SourceDirectory() override { return source; }
+    std::string DestinationDirectory() override { return destination; }
+
+private:
+    bool Update() {
+        if (!progressOpen_) ++failedUpdates;
+        return progressOpen_;
+    }
+
+    bool progressOpen_ = false;
+    std::function<void()> onCancel_;
+};
+
+}  // namespace varevor

@@ -1,0 +1,53 @@
+#pragma once
+// What a sorting run needs from whoever shows it: popups, the wait cursor,
+// event processing (the only place a cancel can act), the progress panel,
+// the results panel and the main panel's directory fields. The desktop
+// program, the command line and the tests each implement it; the run never
+// knows which one it talks to.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varevor {
+
+enum class ResultsButton { Continue, Cancel };
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+
+    // Popups. Both wait for the user.
+    virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
+    virtual bool Confirm(std::string_view title, std::string_view text) = 0;
+
+    virtual void SetWaitCursor(bool on) = 0;
+
+    // Handles pending user input once. A cancel requested by the user runs the
+    // progress panel's cancel handler from inside this call.
+    virtual void ProcessEvents() = 0;
+
+    // The progress panel. Opening it installs it as a modal popup whose cancel
+    // button calls onCancel. Every update returns false once the panel has been
+    // discarded, which is how a stage notices a cancel.
+    virtual void OpenProgressPanel(std::function<void()> onCancel) = 0;
+    virtual bool SetStatusText(std::string_view text) = 0;
+    // Switches to the progress face: clears the chart, hides the status text,
+    // shows caption, current file, chart and percent text.
+    virtual bool ShowProgressFace(std::string_view caption) = 0;
+    virtual bool SetCurrentFile(std::string_view name) = 0;
+    // One of the 1000 steps that fill the chart once.
+    virtual bool PlotProgressStep() = 0;
+    virtual bool SetPercentText(std::string_view text) = 0;
+    virtual void DiscardProgressPanel() = 0;
+
+    // Shows the report on the results panel and waits for one of its buttons.
+    // Returns Cancel when the panel cannot be shown.
+    virtual ResultsButton RunResultsPanel(std::string_view reportText) = 0;
+
+    // The main panel's directory fields, as they stand now.
+    virtual std::string SourceDirectory() = 0;
+    virtual std::string DestinationDirectory() = 0;
+};
+
+}  // namespace varevor

@@ -1,0 +1,52 @@
+#include "run/copy_all.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "run/copy_stage.h"
+#include "run/directory_listing.h"
+#include "run/file_copy.h"
+
+namespace varevor {
+
+int PerformNewCopy(RunContext& context) {
+    UiServices& ui = context.ui;
+    context.outcome = RunOutcome{};
+    ui.SetWaitCursor(true);
+    const std::string source = ui.SourceDirectory();
+    const std::string destination = ui.DestinationDirectory();
+
+    // Take the listing first so that copies landing in the same directory
+    // are never listed themselves.
+    std::vector<std::string> files;
+    const bool listed = ListDirectory(source.c_str(), [&](std::string_view name, EntryKind kind) {
+        if (kind == EntryKind::RegularFile) {
+            files.emplace_back(name);
+        } else if (kind == EntryKind::Unknown || kind == EntryKind::Other) {
+            // Links and file systems without entry types: follow and look.
+            struct stat info {};
+            const std::string path = source + "/" + std::string(name);
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.emplace_back(name);
+        }
+    });
+    if (!listed) {
+        ui.ShowMessage("ERROR", "Could not find valid file.");
+        ui.SetWaitCursor(false);
+        return -1;
+    }
+
+    CopyTally& tally = context.outcome.copy;
+    tally.ran = true;
+    tally.requested = static_cast<int>(files.size());
+    for (const std::string& name : files) {
+        AddToTally(tally, name, CopyFileInto(source, destination, name));
+    }
+    ui.SetWaitCursor(false);
+    const CopyMessage message = DescribeCompletedCopy(tally, destination);
+    ui.ShowMessage(message.title, message.text);
+    return 0;
+}
+
+}  // namespace varevor

@@ -1,0 +1,30 @@
+#pragma once
+// The last stage of a sorting run: copy the chosen file of every set.
+
+#include <string>
+
+#include "run/file_copy.h"
+#include "run/run_context.h"
+
+namespace varevor {
+
+// Copies the files listed in goodRomArray[0..count-1] from the source to the
+// destination directory field, with progress and a closing message that
+// names every file that could not be copied. Returns 0.
+int CopyBestRoms(RunContext& context, int count);
+
+// Ends a dry run where the copy stage would start: lists what would be
+// copied and copies nothing.
+void FinishDryRun(RunContext& context, int count);
+
+// Counts one file's outcome.
+void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status);
+
+// Title and text of the closing message of a completed copy.
+struct CopyMessage {
+    std::string title;
+    std::string text;
+};
+CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination);
+
+}  // namespace varevor

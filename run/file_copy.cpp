@@ -1,0 +1,135 @@
+#include "run/file_copy.h"
+
+#include <fcntl.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace varevor {
+namespace {
+
+std::string JoinPath(const std::string& directory, std::string_view name) {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+CopyStatus Failure(const char* what, int error) {
+    return CopyStatus{CopyResult::Failed, std::string(what) + ": " + std::strerror(error)};
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Moves all bytes from `in` to `out` inside the kernel where it can:
+// copy_file_range, then sendfile, then a plain read/write loop.
+bool CopyContents(int in, int out) {
+    bool useCopyRange = true;
+    bool useSendfile = true;
+    while (true) {
+        ssize_t moved = -1;
+        if (useCopyRange) {
+            moved = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (moved < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                              errno == EOPNOTSUPP || errno == EPERM)) {
+                useCopyRange = false;
+                continue;
+            }
+        } else if (useSendfile) {
+            moved = ::sendfile(out, in, nullptr, 1 << 30);
+            if (moved < 0 && (errno == EINVAL || errno == ENOSYS)) {
+                useSendfile = false;
+                continue;
+            }
+        } else {
+            char buffer[1 << 16];
+            moved = ::read(in, buffer, sizeof buffer);
+            if (moved > 0) {
+                for (ssize_t done = 0; done < moved;) {
+                    const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(moved - done));
+                    if (w < 0) {
+                        if (errno == EINTR) continue;
+                        return false;
+                    }
+                    done += w;
+                }
+            }
+        }
+        if (moved == 0) return true;
+        if (moved < 0 && errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
+                        std::string_view name) {
+    const std::string sourcePath = JoinPath(sourceDirectory, name);
+    const std::string destinationPath = JoinPath(destinationDirectory, name);
+
+    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return Failure("cannot open the source file", errno);
+    struct stat source {};
+    if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);
+    if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
+
+    struct stat existing {};
+    if (::stat(destinationPath.c_str(), &existing) == 0) {
+        if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino) {
+            return CopyStatus{CopyResult::AlreadyInPlace, {}};
+        }
+        if (S_ISDIR(existing.st_mode)) {
+            return CopyStatus{CopyResult::Failed, "a directory of that name is in the destination"};
+        }
+    }
+
+    std::string tempPath = JoinPath(destinationDirectory, ".varevor-copy-XXXXXX");
+    FileDescriptor out(::mkostemp(tempPath.data(), O_CLOEXEC));
+    if (out.get() < 0) return Failure("cannot write to the destination directory", errno);
+
+    const auto abandon = [&](const char* what) {
+        const int error = errno;
+        ::close(out.release());
+        ::unlink(tempPath.c_str());
+        return Failure(what, error);
+    };
+
+    if (!CopyContents(in.get(), out.get())) return abandon("copy failed");
+    ::fchmod(out.get(), source.st_mode & 0777);
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    ::futimens(out.get(), times);
+    if (::close(out.release()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.c_str());
+        return Failure("copy failed", error);
+    }
+    if (::rename(tempPath.c_str(), destinationPath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.c_str());
+        return Failure("cannot put the copy in place", error);
+    }
+    return CopyStatus{CopyResult::Copied, {}};
+}
+
+}  // namespace varevor

@@ -1,0 +1,43 @@
+#include "run/progress.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/candidates.h"
+
+namespace varevor {
+
+int UpdateStatus(RunContext& context, std::string_view text) {
+    if (g_cancelFlag != 0) return 0;
+    context.ui.SetStatusText(text);
+    context.ui.ProcessEvents();
+    return 0;
+}
+
+int CancelCopyCallback(RunContext& context) {
+    g_cancelFlag = 1;
+    context.ui.DiscardProgressPanel();
+    return 0;
+}
+
+int ProgressStepsFor(int i, int count) {
+    const double after = std::floor(static_cast<double>(PROGRESS_STEPS) * (i + 1) / count);
+    const double before = std::floor(static_cast<double>(PROGRESS_STEPS) * i / count);
+    return static_cast<int>(after - before);
+}
+
+bool PlotItemSteps(UiServices& ui, int i, int count) {
+    const int steps = ProgressStepsFor(i, count);
+    for (int s = 0; s < steps; ++s) {
+        if (!ui.PlotProgressStep()) return false;
+    }
+    return true;
+}
+
+bool ShowItemPercent(UiServices& ui, int i, int count) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0.1f%% Complete", 100.0 * (i + 1) / count);
+    return ui.SetPercentText(text);
+}
+
+}  // namespace varevor

@@ -1,0 +1,77 @@
+#include "run/results_report.h"
+
+#include <cstdio>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+#include "run/copy_stage.h"
+#include "run/progress.h"
+
+namespace varevor {
+
+std::string FormatResultLine(int i) {
+    const RomRecord& rom = romStructArray[i];
+    char line[FILE_NAME_FIELD_LEN + 96];
+    std::snprintf(line, sizeof line, "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n",
+                  ResultLabel(rom.resultCode), rom.totalPoints, rom.regionPoints, rom.optionPoints,
+                  rom.textPoints, rom.artPoints, fileNameArray[i]);
+    return line;
+}
+
+int ShowInfo(RunContext& context, int count) {
+    UiServices& ui = context.ui;
+    std::string report = RESULTS_HEADER;
+    report += "\n";
+    for (int i = 0; i < count; ++i) report += FormatResultLine(i);
+
+    const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    bool written = file != nullptr;
+    if (file != nullptr) {
+        written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
+        written = (std::fclose(file) == 0) && written;
+    }
+    if (!written) {
+        // Without a report there is nothing to decide on: end the run here
+        // instead of leaving the user on a progress panel with nothing to do.
+        context.outcome.reportFailed = true;
+        ui.SetWaitCursor(false);
+        ui.DiscardProgressPanel();
+        ui.ShowMessage("Error", "Could not write the results report " + path.string() +
+                                    " - no files copied\n");
+        return -1;
+    }
+
+    ui.SetWaitCursor(false);
+    if (context.dryRun) {
+        // A dry run shows the report when asked to, and never copies.
+        if (g_showResultsFlag != 0) ui.RunResultsPanel(report);
+        ExitResultsCallback(context, ResultsButton::Continue);
+        return 0;
+    }
+    ExitResultsCallback(context, ui.RunResultsPanel(report));
+    return 0;
+}
+
+int ExitResultsCallback(RunContext& context, ResultsButton button) {
+    UiServices& ui = context.ui;
+    ui.SetWaitCursor(true);
+    if (button == ResultsButton::Continue) {
+        UpdateStatus(context, "Preparing to copy files...");
+        if (g_cancelFlag == 0) {
+            if (context.dryRun) {
+                FinishDryRun(context, g_numGoodRoms);
+            } else {
+                CopyBestRoms(context, g_numGoodRoms);
+            }
+        }
+    } else {
+        ui.DiscardProgressPanel();
+        context.outcome.cancelled = true;
+        ui.ShowMessage("Copy Cancelled", "File copy cancelled - no files copied");
+    }
+    ui.SetWaitCursor(false);
+    return 0;
+}
+
+}  // namespace varevor

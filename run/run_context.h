@@ -1,0 +1,37 @@
+#pragma once
+// Everything a sorting run or a copy-all needs besides the global settings:
+// the user interface it talks to, where its files go, and what happened.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/ui/ui_services.h"
+
+namespace varevor {
+
+struct CopyTally {
+    bool ran = false;
+    int requested = 0;  // files the stage was asked to copy
+    int copied = 0;
+    int alreadyInPlace = 0;  // source and destination are the same file
+    std::vector<std::string> failures;  // "name: reason"
+};
+
+struct RunOutcome {
+    int found = 0;    // names stored by the scan
+    int ignored = 0;  // matching names beyond the table's capacity
+    int chosen = 0;   // files selected for copying
+    bool cancelled = false;
+    bool reportFailed = false;
+    CopyTally copy;
+};
+
+struct RunContext {
+    UiServices& ui;
+    std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
+    bool dryRun = false;                  // stop before copying anything
+    RunOutcome outcome;
+};
+
+}  // namespace varevor

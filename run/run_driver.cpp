@@ -1,0 +1,90 @@
+#include "run/run_driver.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/candidates.h"
+#include "engine/grouping.h"
+#include "engine/selection.h"
+#include "engine/settings_model.h"
+#include "run/art_index.h"
+#include "run/copy_stage.h"
+#include "run/debug_log.h"
+#include "run/progress.h"
+#include "run/results_report.h"
+#include "run/scan.h"
+#include "run/sort_names.h"
+
+namespace varevor {
+namespace {
+
+std::string FormatCount(const char* format, int count) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, count);
+    return text;
+}
+
+void WarnAboutIgnoredFiles(RunContext& context) {
+    if (context.outcome.ignored == 0) return;
+    context.ui.ShowMessage(
+        "Warning",
+        FormatCount("%d matching files were ignored: a run takes at most 50000 files\n",
+                    context.outcome.ignored));
+}
+
+}  // namespace
+
+int PerformCopy(RunContext& context) {
+    UiServices& ui = context.ui;
+    context.outcome = RunOutcome{};
+    g_showResultsFlag =
+        ui.Confirm("Results Option",
+                   "Would you like to display the point assignment results before copying?")
+            ? 1
+            : 0;
+
+    ui.SetWaitCursor(true);
+    g_cancelFlag = 0;
+    ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
+    const std::string source = ui.SourceDirectory();
+    UpdateStatus(context, "Finding filenames with matching extentions in " + source);
+
+    const ScanResult scan = ScanSourceDirectory(source);
+    const int count = scan.stored;
+    context.outcome.found = count;
+    context.outcome.ignored = scan.ignored;
+    if (scan.ignored > 0) {
+        UpdateStatus(context, FormatCount("Only the first 50000 matching files are used - %d ignored",
+                                          scan.ignored));
+    }
+
+    UpdateStatus(context, FormatCount("Found %d files with matching extensions - sorting filenames", count));
+    if (g_cancelFlag == 0) SortFileNames(count);
+    UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
+    if (g_cancelFlag == 0) ParseFilenames(count);
+    UpdateStatus(context, "Looking for matching artwork files");
+    if (g_cancelFlag == 0) GetArtworkRankings(context, count);
+    UpdateStatus(context, "Saving debuglog to file");
+    UpdateStatus(context, "Finding the best ROM of each set");
+    if (g_cancelFlag == 0) {
+        g_numGoodRoms = FindBestRoms(count);
+        context.outcome.chosen = g_numGoodRoms;
+    }
+    if (g_cancelFlag == 0) SeeDebug(context, count);
+
+    if (g_cancelFlag == 0 && (g_showResultsFlag != 0 || context.dryRun)) {
+        ShowInfo(context, count);
+        WarnAboutIgnoredFiles(context);
+        return 0;
+    }
+
+    ui.SetWaitCursor(true);
+    UpdateStatus(context, "Preparing to copy files...");
+    if (g_cancelFlag == 0) CopyBestRoms(context, g_numGoodRoms);
+    ui.SetWaitCursor(false);
+    if (g_cancelFlag != 0) context.outcome.cancelled = true;
+    if (!context.outcome.cancelled) WarnAboutIgnoredFiles(context);
+    return 0;
+}
+
+}  // namespace varevor

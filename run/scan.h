@@ -1,0 +1,23 @@
+#pragma once
+// The scan of the source directory: every entry whose name ends in "." and
+// an enabled extension goes into fileNameArray, slot by slot.
+
+#include <string>
+
+namespace varevor {
+
+struct ScanResult {
+    int stored = 0;   // names now in fileNameArray[0..stored-1]
+    int ignored = 0;  // matches beyond the table's capacity
+};
+
+// Extension slots are taken in order; within a slot, entries come in
+// directory order. A name matches a slot when it ends in "." and the
+// extension, ignoring ASCII case, with "*" and "?" in the extension as
+// wildcards. The same file may be stored once per slot it matches.
+ScanResult ScanSourceDirectory(const std::string& sourceDirectory);
+
+// Whether `name` ends in "." and `extension` under those rules.
+bool MatchesExtension(const char* name, const char* extension);
+
+}  // namespace varevor
