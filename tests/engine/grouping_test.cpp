@@ -158,9 +158,12 @@ TEST_F(GroupingTest, ParseNumbersNeighbouringSets) {
 }
 
 TEST_F(GroupingTest, ParseGivesLeadingEmptyKeysSetZero) {
-    EXPECT_EQ(SetNumbersOf({"(Demo) Game.zip", "(Demo) Other.zip", ".hidden", "[a] Game.zip",
-                            "Game (U).zip", "Game (U) [!].zip"}),
-              (std::vector<int>{0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(SetNumbersOf({"(Demo) Game.zip", "(Demo) Other.zip", ".hidden", "Game (U).zip",
+                            "Game (U) [!].zip"}),
+              (std::vector<int>{0, 0, 0, 1, 1}));
+    // "[" sorts after the letters, so bracketed names lead only before "_".
+    EXPECT_EQ(SetNumbersOf({"[a] Game.zip", "[b] Other.zip", "_x (U).zip"}),
+              (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(SetNumbersOf({"Game (U).zip", "Game [!].zip"}), (std::vector<int>{1, 1}));
     // An empty key later in the list is just another key.
     EXPECT_EQ(SetNumbersOf({"Game (U).zip", "(Demo).zip", "[x].zip"}),

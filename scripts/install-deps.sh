@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages the build, the tests and the desktop program
+# need. Quick when everything is already there; runs as root without a
+# prompt (or through sudo for another user).
+set -eu
+
+PACKAGES="build-essential cmake ninja-build pkg-config
+libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+xvfb xauth"
+
+missing=""
+for package in $PACKAGES; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
