@@ -1,0 +1,86 @@
+#pragma once
+// The rules of the options and art panels, and the rank order preview, as
+// pure functions over a snapshot of the values a panel shows. The panels
+// only read their widgets into a snapshot and report what these return.
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/settings_model.h"
+
+namespace varevor {
+
+// Everything the options panel edits.
+struct OptionsPanelValues {
+    OptionSettings options{};  // extension, region and option tables, sumPoints
+    TextSettings text{};       // text table, caseSensitive
+    int32_t wildCardFlag = 0;
+    int32_t wildCardFlag2 = 0;
+    int32_t wildCardFlag3 = 0;
+};
+
+OptionsPanelValues CurrentOptionsValues();
+void StoreOptionsValues(const OptionsPanelValues& values);
+
+// Column codes of the settings cells, as the panels address them.
+enum ColumnCode : int {
+    COL_EXT_ENABLED = 1,
+    COL_EXTENSION = 2,
+    COL_REGION_EXCLUDE = 3,
+    COL_REGION_CODE = 4,
+    COL_REGION_POINTS = 5,
+    COL_REGION_INCLUDE = 6,
+    COL_OPTION_EXCLUDE = 7,
+    COL_OPTION_CODE = 8,
+    COL_OPTION_POINTS = 9,
+    COL_OPTION_INCLUDE = 10,
+    COL_ART_ENABLED = 11,
+    COL_ART_DIRECTORY = 12,
+    COL_ART_POINTS = 13,
+    COL_TEXT_EXCLUDE = 14,
+    COL_TEXT_TAG = 15,
+    COL_TEXT_POINTS = 16,
+    COL_TEXT_INCLUDE = 17,
+};
+
+enum class CellKind { Check, Text, Points };
+CellKind KindOfColumn(int columnCode);
+
+// The control of a settings cell: a distinct id for every valid (column
+// code, row) of table set 1, else -1.
+int GetControlConst(int tableSet, int columnCode, int row);
+
+// The field behind a cell, or monostate for a cell outside the table.
+using CellField = std::variant<std::monostate, int32_t*, char*>;
+CellField OptionsCellField(OptionsPanelValues& values, int columnCode, int row);
+CellField ArtCellField(ArtSettings& values, int columnCode, int row);
+
+// The options panel's columns in fill and store order.
+extern const int kOptionsColumns[14];
+
+enum OptionsRuleBits : int {
+    RULE_DUPLICATE_EXTENSION = 0x01,
+    RULE_DUPLICATE_REGION = 0x02,
+    RULE_DUPLICATE_OPTION = 0x04,
+    RULE_INCLUDE_AND_EXCLUDE = 0x08,
+    RULE_DUPLICATE_TEXT = 0x10,
+    RULE_EMPTY_TEXT = 0x20,
+    RULE_TEXT_CASE = 0x40,
+};
+
+int ValidateOptions(const OptionsPanelValues& values);
+// The accept button's error text for a set of broken rules.
+std::string AcceptOptionsErrorText(int bits);
+// The rank order button's error text, with its own wording of some rules.
+std::string RankOrderErrorText(int bits);
+// "%d: %s" lines of every included, non-excluded region/option pairing,
+// highest points first, ties in region-row then option-row order.
+std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values);
+
+constexpr int RULE_DUPLICATE_ART_DIR = 0x01;
+int ValidateArtOptions(const ArtSettings& values);
+std::string ArtErrorText(int bits);
+
+}  // namespace varevor
