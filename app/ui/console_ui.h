@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui/ui_services.h"
+#include "app/ui/user_interface.h"
 
 namespace varevor {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/ui_services.h"
+#include "app/ui/user_interface.h"
 
 namespace varevor {
 

@@ -1,0 +1,128 @@
+#include "app/gui/art_dialog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <cstring>
+
+#include "app/gui/field_limits.h"
+#include "app/gui/qt_ui.h"
+#include "settings/options_rules.h"
+#include "ui_art.h"
+
+namespace varevor {
+
+ArtDialog::ArtDialog(QtUi& ui, QWidget* parent)
+    : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::ArtDialog>()) {
+    form_->setupUi(this);
+    QGridLayout* grid = form_->artGrid;
+    auto* onHeader = new QLabel(tr("On"));
+    onHeader->setToolTip(tr("Search this directory for artwork"));
+    auto* dirHeader = new QLabel(tr("Directory"));
+    dirHeader->setToolTip(tr("A file here named like the ROM (up to its first dot) and any extension is its artwork"));
+    auto* pointsHeader = new QLabel(tr("Points"));
+    pointsHeader->setToolTip(tr("Points a file earns when this directory holds its artwork"));
+    grid->addWidget(onHeader, 0, 1);
+    grid->addWidget(dirHeader, 0, 2);
+    grid->addWidget(pointsHeader, 0, 4);
+
+    for (int row = 0; row < ART_DIRS; ++row) {
+        grid->addWidget(new QLabel(QStringLiteral("#%1").arg(row + 1)), row + 1, 0);
+        auto* enable = new QCheckBox();
+        auto* directory = new QLineEdit();
+        LimitUtf8Bytes(directory, MAX_TEXT_FIELD_BYTES);
+        auto* points = new QSpinBox();
+        points->setRange(MIN_POINTS, MAX_POINTS);
+        auto* browse = new QPushButton(tr("Browse..."));
+        enable->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_ENABLED).arg(row));
+        directory->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_DIRECTORY).arg(row));
+        points->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_POINTS).arg(row));
+        browse->setObjectName(QStringLiteral("browseArtButton%1").arg(row + 1));
+        cells_[GetControlConst(1, COL_ART_ENABLED, row)] = enable;
+        cells_[GetControlConst(1, COL_ART_DIRECTORY, row)] = directory;
+        cells_[GetControlConst(1, COL_ART_POINTS, row)] = points;
+        browseButtons_[row] = browse;
+        grid->addWidget(enable, row + 1, 1);
+        grid->addWidget(directory, row + 1, 2);
+        grid->addWidget(browse, row + 1, 3);
+        grid->addWidget(points, row + 1, 4);
+        connect(browse, &QPushButton::clicked, this, [this, row] { BrowseArtCallback(row); });
+    }
+    connect(form_->acceptButton, &QPushButton::clicked, this, &ArtDialog::AcceptArtworkCallback);
+    connect(form_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ArtDialog::~ArtDialog() = default;
+
+QWidget* ArtDialog::Cell(int columnCode, int row) const {
+    const auto it = cells_.find(GetControlConst(1, columnCode, row));
+    return it == cells_.end() ? nullptr : it->second;
+}
+
+void ArtDialog::PopulateArtOptions() {
+    const ArtSettings& art = artOptionStruct;
+    for (int row = 0; row < ART_DIRS; ++row) {
+        static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->setChecked(art.artDirEnabled[row] != 0);
+        auto* directory = static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row));
+        const QSignalBlocker block(directory);
+        directory->setText(QString::fromUtf8(art.artDirectory[row]));
+        static_cast<QSpinBox*>(Cell(COL_ART_POINTS, row))->setValue(art.artDirPoints[row]);
+    }
+    form_->artClearsExclusionCheck->setChecked(art.artClearsExclusion != 0);
+    form_->artInTotalCheck->setChecked(art.artInTotal != 0);
+}
+
+ArtSettings ArtDialog::Snapshot() const {
+    ArtSettings art{};
+    for (int row = 0; row < ART_DIRS; ++row) {
+        art.artDirEnabled[row] = static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->isChecked() ? 1 : 0;
+        const QByteArray bytes =
+            CutToUtf8Bytes(static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->text(),
+                           MAX_TEXT_FIELD_BYTES)
+                .toUtf8();
+        std::memcpy(art.artDirectory[row], bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        art.artDirectory[row][bytes.size()] = '\0';
+        art.artDirPoints[row] = static_cast<QSpinBox*>(Cell(COL_ART_POINTS, row))->value();
+    }
+    art.artClearsExclusion = form_->artClearsExclusionCheck->isChecked() ? 1 : 0;
+    art.artInTotal = form_->artInTotalCheck->isChecked() ? 1 : 0;
+    return art;
+}
+
+void ArtDialog::StoreArtOptions() { artOptionStruct = Snapshot(); }
+
+int ArtDialog::ValidateArtOptions() const { return varevor::ValidateArtOptions(Snapshot()); }
+
+void ArtDialog::AcceptArtworkCallback() {
+    const int broken = ValidateArtOptions();
+    if (broken == 0) {
+        StoreArtOptions();
+        accept();
+        return;
+    }
+    ui_.ShowMessage("Error", ArtErrorText(broken));
+}
+
+void ArtDialog::BrowseArtCallback(int row) {
+    const std::optional<QString> chosen =
+        ui_.BrowseDirectory(QStringLiteral("Art Source #%1 directory").arg(row + 1));
+    if (!chosen) return;
+    // A shortened path would name another directory: refuse it whole.
+    if (chosen->toUtf8().size() > MAX_TEXT_FIELD_BYTES) {
+        ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
+                                     " is longer than 199 bytes and cannot be stored.  Choose a "
+                                     "directory with a shorter path.\n");
+        return;
+    }
+    static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->setText(*chosen);
+}
+
+void ArtworkOptionsCallback(QtUi& ui, QWidget* parent) {
+    ArtDialog dialog(ui, parent);
+    dialog.PopulateArtOptions();
+    ui.RunModal(dialog);
+}
+
+}  // namespace varevor

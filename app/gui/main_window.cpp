@@ -1,0 +1,123 @@
+#include "app/gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QPainter>
+
+#include "app/gui/art_dialog.h"
+#include "app/gui/field_limits.h"
+#include "app/gui/options_dialog.h"
+#include "app/gui/qt_ui.h"
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "run/copy_all.h"
+#include "run/run_driver.h"
+#include "settings/settings_file.h"
+#include "ui_main.h"
+
+namespace varevor {
+
+MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
+    : ui_(ui),
+      dataDirectory_(std::move(dataDirectory)),
+      form_(std::make_unique<Ui::MainWindow>()),
+      context_{ui, dataDirectory_, false, {}} {
+    form_->setupUi(this);
+    setWindowIcon(MakeAppIcon());
+    ui_.SetWindow(this);
+    ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
+    LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
+    LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);
+
+    connect(form_->browseSourceButton, &QPushButton::clicked, this, &MainWindow::BrowseSourceCallback);
+    connect(form_->browseDestinationButton, &QPushButton::clicked, this,
+            &MainWindow::BrowseDestinationCallback);
+    connect(form_->cutoffSpin, &QSpinBox::valueChanged, this, &MainWindow::PointCutoffCallback);
+    connect(form_->cutoffEnableCheck, &QCheckBox::clicked, this, &MainWindow::IgnorePCCallback);
+    connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
+    connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
+    connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
+    connect(form_->optionsButton, &QPushButton::clicked, this, [this] { OptionsCallback(ui_, this); });
+    connect(form_->artButton, &QPushButton::clicked, this,
+            [this] { ArtworkOptionsCallback(ui_, this); });
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::LoadSettings() {
+    InitOptions();
+    ReadOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
+                                       ui_.ShowMessage(title, text);
+                                   }});
+    form_->sourceDirEdit->setText(QString::fromUtf8(g_source));
+    form_->destinationDirEdit->setText(QString::fromUtf8(g_destination));
+    {
+        const QSignalBlocker block(form_->cutoffSpin);
+        form_->cutoffSpin->setValue(g_pointCutoff);
+    }
+    form_->cutoffEnableCheck->setChecked(g_ignorePCFlag != 0);
+    form_->cutoffSpin->setEnabled(g_ignorePCFlag != 0);
+}
+
+bool MainWindow::SaveSettings() {
+    SetFieldText(g_source, form_->sourceDirEdit->text().toStdString());
+    SetFieldText(g_destination, form_->destinationDirEdit->text().toStdString());
+    saved_ = true;
+    return SaveOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title,
+                                                                 std::string_view text) {
+                                              ui_.ShowMessage(title, text);
+                                          }});
+}
+
+void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
+    const std::optional<QString> chosen = ui_.BrowseDirectory(title);
+    if (!chosen) return;
+    if (chosen->toUtf8().size() > MAX_DIRECTORY_BYTES) {
+        ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
+                                     " is longer than 998 bytes and cannot be used.\n");
+        return;
+    }
+    field->setText(*chosen);
+}
+
+void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory"); }
+
+void MainWindow::BrowseDestinationCallback() {
+    BrowseInto(form_->destinationDirEdit, "Destination directory");
+}
+
+void MainWindow::PointCutoffCallback() { g_pointCutoff = form_->cutoffSpin->value(); }
+
+void MainWindow::IgnorePCCallback(bool checked) {
+    g_ignorePCFlag = checked ? 1 : 0;
+    form_->cutoffSpin->setEnabled(checked);
+}
+
+void MainWindow::ExitCallback() { close(); }
+
+void MainWindow::SortCommand() { PerformCopy(context_); }
+
+void MainWindow::CopyAllCommand() { PerformNewCopy(context_); }
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!saved_) SaveSettings();
+    event->accept();
+}
+
+QIcon MakeAppIcon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0x2e, 0x6b, 0x8a));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(4, 4, 56, 56, 12, 12);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(40);
+    painter.setFont(font);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pixmap);
+}
+
+}  // namespace varevor

@@ -1,0 +1,58 @@
+#pragma once
+// The main window: source and destination directories, the point cutoff
+// and the commands. Settings are read when it starts and written when it
+// closes, by the Exit button or the close box alike.
+
+#include <QMainWindow>
+#include <filesystem>
+#include <memory>
+
+#include "run/run_context.h"
+
+class QLineEdit;
+
+namespace Ui {
+class MainWindow;
+}
+
+namespace varevor {
+
+class QtUi;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(QtUi& ui, std::filesystem::path dataDirectory);
+    ~MainWindow() override;
+
+    // Installs the defaults, reads the settings file and fills the window.
+    void LoadSettings();
+    // Copies the directory fields into the settings and writes the file.
+    bool SaveSettings();
+
+    const RunContext& lastRun() const { return context_; }
+
+    void BrowseSourceCallback();
+    void BrowseDestinationCallback();
+    void PointCutoffCallback();
+    void IgnorePCCallback(bool checked);
+    void ExitCallback();
+    void SortCommand();
+    void CopyAllCommand();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BrowseInto(QLineEdit* field, const QString& title);
+
+    QtUi& ui_;
+    std::filesystem::path dataDirectory_;
+    std::unique_ptr<Ui::MainWindow> form_;
+    RunContext context_;
+    bool saved_ = false;
+};
+
+QIcon MakeAppIcon();
+
+}  // namespace varevor

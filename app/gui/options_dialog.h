@@ -1,0 +1,59 @@
+#pragma once
+// The options panel: extension, region, option and text tables with their
+// switches. Accept validates and stores; Cancel (or Escape) stores nothing.
+// The expand button shows or hides the text table and is remembered.
+
+#include <QDialog>
+#include <map>
+#include <memory>
+
+#include "settings/options_rules.h"
+
+class QGridLayout;
+
+namespace Ui {
+class OptionsDialog;
+}
+
+namespace varevor {
+
+class QtUi;
+
+constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
+constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
+constexpr int EXPAND_BUTTON_RETRACTED_TOP = 460;
+constexpr int EXPAND_BUTTON_EXPANDED_TOP = 710;
+
+class OptionsDialog : public QDialog {
+    Q_OBJECT
+public:
+    OptionsDialog(QtUi& ui, QWidget* parent);
+    ~OptionsDialog() override;
+
+    void PopulateOptions();
+    void StoreOptions();
+    OptionsPanelValues Snapshot() const;
+
+    // The widget of a settings cell, by the id GetControlConst gives.
+    QWidget* Cell(int columnCode, int row) const;
+
+    void MiscCallback();
+    void AcceptOptionsCallback();
+    void ExitOptionsCallback();
+    void RankOrderCallback();
+
+private:
+    void BuildTables();
+    void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
+                    int code, int points);
+    void ApplyGeometry();
+
+    QtUi& ui_;
+    std::unique_ptr<Ui::OptionsDialog> form_;
+    std::map<int, QWidget*> cells_;
+};
+
+// Opens the options panel as a modal dialog.
+void OptionsCallback(QtUi& ui, QWidget* parent);
+
+}  // namespace varevor

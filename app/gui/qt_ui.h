@@ -1,0 +1,76 @@
+#pragma once
+// The desktop program's user interface services: message boxes, the
+// directory dialog, the wait cursor, event processing, and the progress and
+// results dialogs. Every popup goes through here, so a test can answer it
+// through PopupHooks instead of a real modal window.
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "app/ui/user_interface.h"
+
+class QDialog;
+class QLineEdit;
+class QWidget;
+
+namespace varevor {
+
+class ProgressDialog;
+
+struct PopupHooks {
+    // Replaces the message box.
+    std::function<void(const QString& title, const QString& text)> message;
+    // Replaces the yes/no box.
+    std::function<bool(const QString& title, const QString& text)> confirm;
+    // Replaces the directory dialog; nullopt means the user cancelled.
+    std::function<std::optional<QString>(const QString& title)> directory;
+    // Called with a modal dialog already shown instead of running its own
+    // event loop; the hook should finish the dialog (accept or reject).
+    std::function<void(QDialog& dialog)> modal;
+};
+
+class QtUi : public UiServices {
+public:
+    explicit QtUi(PopupHooks hooks = {});
+    ~QtUi() override;
+
+    void SetWindow(QWidget* window) { window_ = window; }
+    void SetDirectoryFields(QLineEdit* source, QLineEdit* destination);
+
+    // Runs a modal dialog and returns its result (QDialog::Accepted or
+    // Rejected).
+    int RunModal(QDialog& dialog);
+    std::optional<QString> BrowseDirectory(const QString& title);
+
+    void ShowMessage(std::string_view title, std::string_view text) override;
+    bool Confirm(std::string_view title, std::string_view text) override;
+    void SetWaitCursor(bool on) override;
+    void ProcessEvents() override;
+    void OpenProgressPanel(std::function<void()> onCancel) override;
+    bool SetStatusText(std::string_view text) override;
+    bool ShowProgressFace(std::string_view caption) override;
+    bool SetCurrentFile(std::string_view name) override;
+    bool PlotProgressStep() override;
+    bool SetPercentText(std::string_view text) override;
+    void DiscardProgressPanel() override;
+    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    std::string SourceDirectory() override;
+    std::string DestinationDirectory() override;
+
+    // The open progress dialog, for tests; null when none is open.
+    ProgressDialog* progressDialog() const;
+
+private:
+    PopupHooks hooks_;
+    QWidget* window_ = nullptr;
+    QPointer<QLineEdit> sourceField_;
+    QPointer<QLineEdit> destinationField_;
+    QPointer<ProgressDialog> progress_;
+    bool waitCursor_ = false;
+};
+
+QString ToQString(std::string_view text);
+
+}  // namespace varevor
