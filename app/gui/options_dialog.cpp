@@ -138,6 +138,11 @@ void OptionsDialog::BuildTables() {
         AddCodeRow(grid, row < 6 ? row + 1 : row - 5, row, COL_TEXT_INCLUDE, COL_TEXT_EXCLUDE,
                    COL_TEXT_TAG, COL_TEXT_POINTS);
     }
+    // Rows pack at the top of their box; spare height goes below them.
+    for (QGridLayout* grid : {form_->extensionsGrid, form_->regionsGrid, form_->optionsGrid,
+                              form_->textGridLeft, form_->textGridRight}) {
+        grid->setRowStretch(grid->rowCount(), 1);
+    }
 }
 
 QWidget* OptionsDialog::Cell(int columnCode, int row) const {
