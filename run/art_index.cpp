@@ -18,11 +18,13 @@ namespace {
 // Open-addressing table of base names, sized once for the largest run: at
 // most half full, so probes stay short. Entries point into fileNameArray,
 // so building it allocates nothing.
-constexpr uint32_t kTableSize = 1u << 17;
+constexpr int kTableBits = 17;
+constexpr uint32_t kTableSize = 1u << kTableBits;
 static_assert(kTableSize >= 2 * MAX_ROM_FILES, "the art table must stay at most half full");
 
 struct ArtEntry {
     int32_t nameRef;  // index in fileNameArray + 1; 0 marks an empty entry
+    uint32_t hashTag;  // high hash bits, to skip most comparisons of names
     uint16_t baseLength;
     uint8_t slotMask;  // bit s: art slot s holds a matching file
 };
@@ -36,13 +38,17 @@ std::string_view BaseNameOf(const char* fileName, bool& hasDot) {
     return hasDot ? name.substr(0, dot) : name;
 }
 
-// Returns the entry holding `base`, or the empty entry where it belongs.
-ArtEntry& Probe(std::string_view base) {
-    uint32_t at = static_cast<uint32_t>(HashFolded(base)) & (kTableSize - 1);
+// Returns the entry holding `base`, or the empty entry where it belongs;
+// `tag` receives the hash bits an entry for `base` carries.
+ArtEntry& Probe(std::string_view base, uint32_t& tag) {
+    // Multiplicative mixing spreads names that differ only at the end.
+    const uint64_t mixed = HashFolded(base) * 0x9E3779B97F4A7C15ULL;
+    uint32_t at = static_cast<uint32_t>(mixed >> (64 - kTableBits));
+    tag = static_cast<uint32_t>(mixed);
     while (true) {
         ArtEntry& entry = artTable[at];
         if (entry.nameRef == 0) return entry;
-        if (entry.baseLength == base.size() &&
+        if (entry.hashTag == tag && entry.baseLength == base.size() &&
             EqualsFolded(std::string_view(fileNameArray[entry.nameRef - 1], entry.baseLength), base)) {
             return entry;
         }
@@ -53,7 +59,7 @@ ArtEntry& Probe(std::string_view base) {
 }  // namespace
 
 void BuildArtIndex(int count) {
-    for (ArtEntry& entry : artTable) entry = ArtEntry{0, 0, 0};
+    for (ArtEntry& entry : artTable) entry = ArtEntry{0, 0, 0, 0};
     bool anySlot = false;
     for (int slot = 0; slot < ART_DIRS; ++slot) anySlot |= artOptionStruct.artDirEnabled[slot] != 0;
     if (!anySlot) return;
@@ -62,8 +68,9 @@ void BuildArtIndex(int count) {
         bool hasDot = false;
         const std::string_view base = BaseNameOf(fileNameArray[i], hasDot);
         if (!hasDot) continue;
-        ArtEntry& entry = Probe(base);
-        if (entry.nameRef == 0) entry = ArtEntry{i + 1, static_cast<uint16_t>(base.size()), 0};
+        uint32_t tag = 0;
+        ArtEntry& entry = Probe(base, tag);
+        if (entry.nameRef == 0) entry = ArtEntry{i + 1, tag, static_cast<uint16_t>(base.size()), 0};
     }
 
     for (int slot = 0; slot < ART_DIRS; ++slot) {
@@ -77,7 +84,8 @@ void BuildArtIndex(int count) {
             // first "." can equal one.
             const std::size_t dot = name.find('.');
             if (dot == std::string_view::npos) return;
-            ArtEntry& entry = Probe(name.substr(0, dot));
+            uint32_t tag = 0;
+            ArtEntry& entry = Probe(name.substr(0, dot), tag);
             if (entry.nameRef != 0) entry.slotMask |= bit;
         });
     }
@@ -87,7 +95,8 @@ int GetArtRank(const char* fileName) {
     bool hasDot = false;
     const std::string_view base = BaseNameOf(fileName, hasDot);
     if (!hasDot) return 2;
-    const ArtEntry& entry = Probe(base);
+    uint32_t tag = 0;
+    const ArtEntry& entry = Probe(base, tag);
     if (entry.nameRef == 0) return 0;
     int64_t total = 0;
     for (int slot = 0; slot < ART_DIRS; ++slot) {

@@ -99,17 +99,10 @@ int CopyBestRoms(RunContext& context, int count) {
 
 void FinishDryRun(RunContext& context, int count) {
     UiServices& ui = context.ui;
-    const std::string destination = ui.DestinationDirectory();
     ui.DiscardProgressPanel();
-    std::string text;
-    char head[96];
-    std::snprintf(head, sizeof head, "Dry run - %d files would be copied to ", count);
-    text = head + destination + "\n";
-    for (int i = 0; i < count; ++i) {
-        text += "  ";
-        text += fileNameArray[goodRomArray[i]];
-        text += "\n";
-    }
+    // The chosen files are the "WILL COPY" lines of the report.
+    char text[96];
+    std::snprintf(text, sizeof text, "Dry run - %d files would be copied; nothing was copied\n", count);
     ui.ShowMessage("Dry Run", text);
 }
 

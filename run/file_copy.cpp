@@ -88,7 +88,9 @@ CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& d
     const std::string sourcePath = JoinPath(sourceDirectory, name);
     const std::string destinationPath = JoinPath(destinationDirectory, name);
 
-    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a named pipe that carries a matching name must be refused
+    // below, not wait here for a writer. It changes nothing for a file.
+    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) return Failure("cannot open the source file", errno);
     struct stat source {};
     if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);

@@ -1,9 +1,9 @@
 #include "run/progress.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/candidates.h"
+#include "run/text_format.h"
 
 namespace varevor {
 
@@ -35,9 +35,7 @@ bool PlotItemSteps(UiServices& ui, int i, int count) {
 }
 
 bool ShowItemPercent(UiServices& ui, int i, int count) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0.1f%% Complete", 100.0 * (i + 1) / count);
-    return ui.SetPercentText(text);
+    return ui.SetPercentText(PercentCompleteText(i, count));
 }
 
 }  // namespace varevor

@@ -6,23 +6,42 @@
 #include "engine/settings_model.h"
 #include "run/copy_stage.h"
 #include "run/progress.h"
+#include "run/text_format.h"
 
 namespace varevor {
 
-std::string FormatResultLine(int i) {
+void AppendResultLine(std::string& out, int i) {
+    // "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n", without printf.
     const RomRecord& rom = romStructArray[i];
-    char line[FILE_NAME_FIELD_LEN + 96];
-    std::snprintf(line, sizeof line, "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n",
-                  ResultLabel(rom.resultCode), rom.totalPoints, rom.regionPoints, rom.optionPoints,
-                  rom.textPoints, rom.artPoints, fileNameArray[i]);
+    out += ResultLabel(rom.resultCode);
+    out += "|  ";
+    AppendPadded(out, rom.totalPoints, 4);
+    out += " (";
+    AppendPadded(out, rom.regionPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.optionPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.textPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.artPoints, 3);
+    out += ")| ";
+    out += fileNameArray[i];
+    out += '\n';
+}
+
+std::string FormatResultLine(int i) {
+    std::string line;
+    AppendResultLine(line, i);
     return line;
 }
 
 int ShowInfo(RunContext& context, int count) {
     UiServices& ui = context.ui;
-    std::string report = RESULTS_HEADER;
+    std::string report;
+    report.reserve(static_cast<std::size_t>(count) * 80 + 64);
+    report += RESULTS_HEADER;
     report += "\n";
-    for (int i = 0; i < count; ++i) report += FormatResultLine(i);
+    for (int i = 0; i < count; ++i) AppendResultLine(report, i);
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     std::FILE* file = std::fopen(path.c_str(), "w");

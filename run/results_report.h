@@ -13,6 +13,7 @@ constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Fil
 
 // One report line of candidate i, line feed included.
 std::string FormatResultLine(int i);
+void AppendResultLine(std::string& out, int i);
 
 // Writes the report and shows it on the results panel, whose buttons then
 // finish the run through ExitResultsCallback. Returns -1 (after telling the

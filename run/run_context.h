@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/ui_services.h"
+#include "app/ui/user_interface.h"
 
 namespace varevor {
 

@@ -5,12 +5,25 @@
 #include <numeric>
 
 #include "engine/candidates.h"
+#include "engine/case_fold.h"
 #include "engine/grouping.h"
 
 namespace varevor {
 namespace {
 
 int32_t sortOrder[MAX_ROM_FILES];
+uint64_t sortPrefix[MAX_ROM_FILES];
+
+// The first eight bytes of a name, case-folded, as one big-endian number:
+// comparing two prefixes orders names as the full comparison does, unless
+// they are equal, when the full comparison decides. A NUL pads short names,
+// and a name that ends sorts before any longer one with the same start.
+uint64_t FoldedPrefix(const char* name) {
+    uint64_t prefix = 0;
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i) prefix = (prefix << 8) | FoldCase(name[i]);
+    return prefix << (8 * (8 - i));
+}
 
 }  // namespace
 
@@ -18,7 +31,9 @@ void SortFileNames(int count) {
     if (count <= 1) return;
     // Sort indices, not the 256-byte fields, then move every name once.
     std::iota(sortOrder, sortOrder + count, 0);
+    for (int i = 0; i < count; ++i) sortPrefix[i] = FoldedPrefix(fileNameArray[i]);
     std::stable_sort(sortOrder, sortOrder + count, [](int32_t a, int32_t b) {
+        if (sortPrefix[a] != sortPrefix[b]) return sortPrefix[a] < sortPrefix[b];
         return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
     });
 

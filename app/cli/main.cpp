@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     sort->add_flag("--yes", yes, "With --report: copy without asking");
     sort->add_flag("--dry-run", dryRun,
                    "Run every stage up to varevor.log and results.txt and copy nothing");
+    bool timings = false;
+    sort->add_flag("--timings", timings,
+                   "Print how long every stage took and the peak memory, on stderr");
 
     std::string copySource;
     std::string copyDestination;
@@ -126,7 +129,9 @@ int main(int argc, char** argv) {
         return kBadUsage;
     }
     options.showReport = report;
-    options.continueAfterReport = yes;
+    // A dry run never copies, so there is nothing to ask after the report.
+    options.continueAfterReport = yes || (sorting && dryRun);
+    options.timings = sorting && timings;
 
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
+        ui.ReportPeakMemory();
         return ExitCodeOf(context.outcome);
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;

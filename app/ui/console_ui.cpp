@@ -1,6 +1,7 @@
 #include "app/ui/console_ui.h"
 
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -73,6 +74,7 @@ void ConsoleUi::OpenProgressPanel(std::function<void()> onCancel) {
 
 bool ConsoleUi::SetStatusText(std::string_view text) {
     if (!progressOpen_) return false;
+    MarkStage(text);
     status_ = text;
     DrawProgressLine();
     return true;
@@ -80,6 +82,7 @@ bool ConsoleUi::SetStatusText(std::string_view text) {
 
 bool ConsoleUi::ShowProgressFace(std::string_view caption) {
     if (!progressOpen_) return false;
+    MarkStage(caption);
     caption_ = caption;
     file_.clear();
     percent_.clear();
@@ -105,6 +108,7 @@ bool ConsoleUi::SetPercentText(std::string_view text) {
 }
 
 void ConsoleUi::DiscardProgressPanel() {
+    if (progressOpen_) MarkStage({});
     progressOpen_ = false;
     onCancel_ = nullptr;
     EndProgressLine();
@@ -122,6 +126,25 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText) {
     if (!std::getline(std::cin, answer)) return ResultsButton::Cancel;
     return (answer == "y" || answer == "Y" || answer == "yes") ? ResultsButton::Continue
                                                              : ResultsButton::Cancel;
+}
+
+void ConsoleUi::MarkStage(std::string_view stage) {
+    if (!options_.timings) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!stage_.empty()) {
+        EndProgressLine();
+        const std::chrono::duration<double> took = now - stageStart_;
+        std::fprintf(stderr, "Timing: %9.3f s  %s\n", took.count(), stage_.c_str());
+    }
+    stage_ = stage;
+    stageStart_ = now;
+}
+
+void ConsoleUi::ReportPeakMemory() {
+    if (!options_.timings) return;
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "Timing: peak memory %ld KiB\n", usage.ru_maxrss);
 }
 
 void ConsoleUi::DrawProgressLine() {

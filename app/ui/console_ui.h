@@ -4,6 +4,7 @@
 // answered by command-line flags or, on a terminal, by a y/N prompt, and
 // Ctrl-C acting as the progress panel's cancel button.
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@ struct ConsoleOptions {
     std::string destination;
     bool showReport = false;         // the answer to the results question
     bool continueAfterReport = false;  // --yes: copy after the report without asking
+    bool timings = false;              // print how long every stage took
 };
 
 class ConsoleUi : public UiServices {
@@ -41,8 +43,12 @@ public:
     std::string SourceDirectory() override { return options_.source; }
     std::string DestinationDirectory() override { return options_.destination; }
 
+    // With timings on: prints the peak memory of the process so far.
+    void ReportPeakMemory();
+
 private:
     void DrawProgressLine();
+    void MarkStage(std::string_view stage);
     void EndProgressLine();
 
     ConsoleOptions options_;
@@ -55,6 +61,8 @@ private:
     std::string caption_;
     std::string file_;
     std::string percent_;
+    std::string stage_;
+    std::chrono::steady_clock::time_point stageStart_;
 };
 
 }  // namespace varevor

@@ -1,0 +1,42 @@
+#include "run/text_format.h"
+
+#include <cstdio>
+
+namespace varevor {
+
+void AppendPadded(std::string& out, int32_t value, int width) {
+    char digits[12];
+    int length = 0;
+    // Work in 64 bits so that the most negative int has a magnitude.
+    int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
+    do {
+        digits[length++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const int total = length + (value < 0 ? 1 : 0);
+    if (total < width) out.append(static_cast<std::size_t>(width - total), ' ');
+    if (value < 0) out += '-';
+    while (length > 0) out += digits[--length];
+}
+
+std::string PercentCompleteText(int i, int count) {
+    // Tenths of a percent as an exact fraction: the rounded one-decimal value
+    // of the double is the rounded fraction unless the fraction lies exactly
+    // on a half, where the double's own representation decides.
+    const int64_t numerator = int64_t{1000} * (i + 1);
+    int64_t tenths = numerator / count;
+    const int64_t twiceRemainder = 2 * (numerator % count);
+    if (twiceRemainder == count) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%0.1f%% Complete", 100.0 * (i + 1) / count);
+        return text;
+    }
+    if (twiceRemainder > count) ++tenths;
+    std::string text = std::to_string(tenths / 10);
+    text += '.';
+    text += static_cast<char>('0' + tenths % 10);
+    text += "% Complete";
+    return text;
+}
+
+}  // namespace varevor
