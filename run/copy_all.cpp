@@ -40,8 +40,9 @@ int PerformNewCopy(RunContext& context) {
     CopyTally& tally = context.outcome.copy;
     tally.ran = true;
     tally.requested = static_cast<int>(files.size());
+    FileCopier copier(source, destination);
     for (const std::string& name : files) {
-        AddToTally(tally, name, CopyFileInto(source, destination, name));
+        AddToTally(tally, name, copier.Copy(name));
     }
     ui.SetWaitCursor(false);
     const CopyMessage message = DescribeCompletedCopy(tally, destination);

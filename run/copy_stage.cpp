@@ -72,10 +72,11 @@ int CopyBestRoms(RunContext& context, int count) {
     tally.requested = count;
 
     ui.ShowProgressFace("Copying files to destination");
+    FileCopier copier(source, destination);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
         ui.SetCurrentFile(name);
-        AddToTally(tally, name, CopyFileInto(source, destination, name));
+        AddToTally(tally, name, copier.Copy(name));
         PlotItemSteps(ui, i, count);
         ShowItemPercent(ui, i, count);
         if (i % 5 == 0) ui.ProcessEvents();

@@ -83,55 +83,62 @@ bool CopyContents(int in, int out) {
 
 }  // namespace
 
-CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
-                        std::string_view name) {
-    const std::string sourcePath = JoinPath(sourceDirectory, name);
-    const std::string destinationPath = JoinPath(destinationDirectory, name);
+FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory)
+    : source_(std::move(sourceDirectory)), destination_(std::move(destinationDirectory)) {
+    struct stat from {};
+    struct stat to {};
+    sameDirectory_ = ::stat(source_.empty() ? "." : source_.c_str(), &from) == 0 &&
+                     ::stat(destination_.empty() ? "." : destination_.c_str(), &to) == 0 &&
+                     from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+}
 
-    // O_NONBLOCK: a named pipe that carries a matching name must be refused
-    // below, not wait here for a writer. It changes nothing for a file.
-    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+CopyStatus FileCopier::Copy(std::string_view name) {
+    const std::string sourcePath = JoinPath(source_, name);
+    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return Failure("cannot open the source file", errno);
     struct stat source {};
     if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
+    if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
-    struct stat existing {};
-    if (::stat(destinationPath.c_str(), &existing) == 0) {
-        if (existing.st_dev == source.st_dev && existing.st_ino == source.st_ino) {
-            return CopyStatus{CopyResult::AlreadyInPlace, {}};
-        }
-        if (S_ISDIR(existing.st_mode)) {
-            return CopyStatus{CopyResult::Failed, "a directory of that name is in the destination"};
-        }
+    // A private name beside the target; created exclusively, so nothing else
+    // is ever overwritten by it.
+    std::string tempPath;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempPath = JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-" +
+                                              std::to_string(temporaryCounter_++));
+        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
+        if (fd < 0 && errno != EEXIST) break;
     }
+    if (fd < 0) return Failure("cannot write to the destination directory", errno);
+    FileDescriptor out(fd);
 
-    std::string tempPath = JoinPath(destinationDirectory, ".varevor-copy-XXXXXX");
-    FileDescriptor out(::mkostemp(tempPath.data(), O_CLOEXEC));
-    if (out.get() < 0) return Failure("cannot write to the destination directory", errno);
-
-    const auto abandon = [&](const char* what) {
+    if (!CopyContents(in.get(), out.get())) {
         const int error = errno;
         ::close(out.release());
         ::unlink(tempPath.c_str());
-        return Failure(what, error);
-    };
-
-    if (!CopyContents(in.get(), out.get())) return abandon("copy failed");
-    ::fchmod(out.get(), source.st_mode & 0777);
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    ::futimens(out.get(), times);
+        return Failure("copy failed", error);
+    }
     if (::close(out.release()) != 0) {
         const int error = errno;
         ::unlink(tempPath.c_str());
         return Failure("copy failed", error);
     }
+    const std::string destinationPath = JoinPath(destination_, name);
     if (::rename(tempPath.c_str(), destinationPath.c_str()) != 0) {
         const int error = errno;
         ::unlink(tempPath.c_str());
-        return Failure("cannot put the copy in place", error);
+        return Failure(error == EISDIR ? "a directory of that name is in the destination"
+                                       : "cannot put the copy in place",
+                       error);
     }
     return CopyStatus{CopyResult::Copied, {}};
+}
+
+CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
+                        std::string_view name) {
+    return FileCopier(sourceDirectory, destinationDirectory).Copy(name);
 }
 
 }  // namespace varevor

@@ -14,11 +14,25 @@ struct CopyStatus {
     std::string error;  // why a copy failed
 };
 
-// The copy is written under a temporary name in the destination directory
-// with the kernel's copy path and renamed to `name` only when complete; on
-// any failure the temporary file is removed. A destination that is the
-// source file itself (same directory, or reached through a link) is left
-// untouched and reported as already in place. Only regular files are copied.
+// Copies files of one source directory into one destination directory.
+// Each copy is written under a temporary name in the destination with the
+// kernel's copy path and renamed to its name only when complete; on any
+// failure the temporary file is removed. When both directories are the same
+// (also through another path or a link) nothing is written and every file
+// is reported as already in place. Only regular files are copied.
+class FileCopier {
+public:
+    FileCopier(std::string sourceDirectory, std::string destinationDirectory);
+    CopyStatus Copy(std::string_view name);
+
+private:
+    std::string source_;
+    std::string destination_;
+    bool sameDirectory_ = false;
+    unsigned temporaryCounter_ = 0;
+};
+
+// One file, as FileCopier does it.
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
                         std::string_view name);
 
