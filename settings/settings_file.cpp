@@ -22,8 +22,8 @@ constexpr std::size_t kLongestUsefulFile =
     sizeof(OptionSettings) + 2 * (DIR_FIELD_LEN - 1) + sizeof(ArtSettings) + 3 * 4 +
     sizeof(TextSettings) + 3 * 4;
 
-void Report(const SettingsContext& context, std::string_view title, std::string_view text) {
-    if (context.message) context.message(title, text);
+void Report(const MessageHook& message, std::string_view title, std::string_view text) {
+    if (message) message(title, text);
 }
 
 void ResetTextDefaultRow() {
@@ -55,7 +55,7 @@ void TerminateAllTextFields() {
 // whole item at a time and of reading one line.
 class ImageReader {
 public:
-    explicit ImageReader(std::vector<char> bytes) : bytes_(std::move(bytes)) {}
+    explicit ImageReader(std::string_view bytes) : bytes_(bytes) {}
 
     // Copies `size` bytes only when the file still holds all of them; an item
     // held in part leaves the destination as it was.
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    std::vector<char> bytes_;
+    std::string_view bytes_;
     std::size_t pos_ = 0;
 };
 
@@ -151,7 +151,7 @@ std::string_view StorableOrEmpty(const SettingsContext& context, const char* lab
                                  const char (&directory)[DIR_FIELD_LEN]) {
     const std::string_view text = FieldText(directory);
     if (IsStorableDirectory(text)) return text;
-    Report(context, "ERROR",
+    Report(context.message, "ERROR",
            std::string("The ") + label +
                " directory is longer than 998 bytes or holds a line feed and was not saved\n");
     return std::string_view();
@@ -171,13 +171,17 @@ void ReadOptionInfo(const SettingsContext& context) {
     ResetTextDefaultRow();
     std::vector<char> bytes;
     if (!LoadFileHead(SettingsFilePath(context.dataDirectory), bytes)) {
-        Report(context, "Error",
+        Report(context.message, "Error",
                "Could not find varevor.dat (this is normal when running for the first time) - "
                "loading defaults\n");
         return;
     }
+    ReadOptionInfoFromBytes(std::string_view(bytes.data(), bytes.size()), context.message);
+}
 
-    ImageReader in(std::move(bytes));
+void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message) {
+    ResetTextDefaultRow();
+    ImageReader in(bytes);
     const char* failure = nullptr;
     const char* title = "ERROR";
     if (!in.Item(&optionStruct, sizeof optionStruct)) {
@@ -209,7 +213,7 @@ void ReadOptionInfo(const SettingsContext& context) {
         }
     }
     TerminateAllTextFields();
-    if (failure != nullptr) Report(context, title, failure);
+    if (failure != nullptr) Report(message, title, failure);
 }
 
 bool SaveOptionInfo(const SettingsContext& context) {
@@ -220,7 +224,7 @@ bool SaveOptionInfo(const SettingsContext& context) {
     std::string tempPath = (context.dataDirectory / ".varevor.dat.XXXXXX").string();
     const int fd = ::mkstemp(tempPath.data());
     if (fd < 0) {
-        Report(context, "ERROR", CannotSaveText(path));
+        Report(context.message, "ERROR", CannotSaveText(path));
         return false;
     }
     ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
@@ -234,7 +238,8 @@ bool SaveOptionInfo(const SettingsContext& context) {
 
     if (failure != nullptr) {
         ::unlink(tempPath.c_str());
-        Report(context, "ERROR", *failure != '\0' ? std::string(failure) : CannotSaveText(path));
+        Report(context.message, "ERROR",
+               *failure != '\0' ? std::string(failure) : CannotSaveText(path));
         return false;
     }
     return true;

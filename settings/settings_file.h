@@ -34,6 +34,10 @@ bool IsStorableDirectory(std::string_view directory);
 // lacks keeps its current value; every problem is reported once.
 void ReadOptionInfo(const SettingsContext& context);
 
+// Loads settings from the bytes of a settings file, as ReadOptionInfo does
+// once it has the file's contents.
+void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message);
+
 // Writes all settings. The file is written beside the old one under a
 // temporary name and renamed over it only when complete, so a failed save
 // leaves the previous file intact. Returns false (after a message) when the

@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds and runs every test:
+#   1. the normal build and all suites (GUI suites under the offscreen platform);
+#   2. the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. a bounded run of every fuzz target (clang, libFuzzer).
+# FUZZ_SECONDS bounds each fuzz target (default 60); VAREVOR_TEST_QUICK=1
+# stops after step 1.
+set -eu
+cd "$(dirname "$0")/.."
+
+echo "== normal build and tests"
+cmake -S . -B build -G Ninja
+cmake --build build
+ctest --test-dir build --output-on-failure
+
+[ "${VAREVOR_TEST_QUICK:-0}" = 1 ] && exit 0
+
+echo "== sanitizer build and tests"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREVOR_SANITIZE=ON
+cmake --build build-asan
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    ctest --test-dir build-asan --output-on-failure
+
+echo "== bounded fuzz runs"
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF
+cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz
+seconds=${FUZZ_SECONDS:-60}
+for target in settings_reader selection; do
+    case $target in
+        settings_reader) corpus=settings; max_len=16384 ;;
+        selection) corpus=selection; max_len=65536 ;;
+    esac
+    work="build-fuzz/corpus-$target"
+    mkdir -p "$work"
+    "build-fuzz/fuzz/varevor_${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+        -print_final_stats=1 "$work" "fuzz/corpus/$corpus"
+done
+echo "== all tests passed"
