@@ -50,6 +50,7 @@ int InSameSet(const char* a, const char* b) {
 int ParseFilenames(int count) {
     const char* previous = "";
     int32_t setCounter = 0;
+    count = count < MAX_ROM_FILES ? count : MAX_ROM_FILES;
     for (int i = 0; i < count; ++i) {
         const char* name = fileNameArray[i];
         RomRecord& record = romStructArray[i];

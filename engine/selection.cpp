@@ -27,12 +27,14 @@ int FindBestRoms(int count) {
     const bool artInTotal = artOptionStruct.artInTotal != 0;
     const int64_t cutoff = g_pointCutoff;
 
-    int64_t currentSet = -1;
+    bool inSet = false;
+    int32_t currentSet = 0;
     int slot = -1;
     int64_t bestScore = NO_MATCH_POINTS;
     int32_t bestArt = 0;
     int bestIndex = -1;
 
+    count = count < MAX_ROM_FILES ? count : MAX_ROM_FILES;
     for (int i = 0; i < count; ++i) {
         RomRecord& rom = romStructArray[i];
         if (rom.excludeFlag != EXCLUDE_NONE) {
@@ -56,7 +58,8 @@ int FindBestRoms(int count) {
             }
         }
 
-        if (rom.setNumber != currentSet) {
+        if (!inSet || rom.setNumber != currentSet) {
+            inSet = true;
             currentSet = rom.setNumber;
             ++slot;
             goodRomArray[slot] = -1;

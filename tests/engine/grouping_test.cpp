@@ -1,12 +1,13 @@
 // Sort order of names, set keys, and the parse stage that scores the sorted
 // names and numbers their sets.
 
+#include "engine/grouping.h"
+
 #include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/grouping.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -40,10 +41,10 @@ const CompareCase kCompareCases[] = {
     {"Game (U).zip", "Game 2 (U).zip", -1},
     {"Game 2 (U).zip", "Game [b1].zip", -1},
     {"Game [b1].zip", "Game.zip", -1},
-    {"[", "z", 1},   // "[" sorts after every letter, lower case too
+    {"[", "z", 1},  // "[" sorts after every letter, lower case too
     {"a_", "aZ", 1},
     {"`", "a", 1},
-    {"\xE9", "z", 1},  // bytes are compared unsigned
+    {"\xE9", "z", 1},     // bytes are compared unsigned
     {"\xE9", "\xC9", 1},  // only a..z are folded
 };
 
@@ -73,8 +74,7 @@ TEST_F(GroupingTest, SortWithComparisonFunction) {
     };
     LoadNames({"Game_X.zip", "Game.zip", "Game [b1].zip", "GameBoy.zip", "Game (U).zip",
                "Game 2 (U).zip", "game (E).zip"});
-    std::qsort(fileNameArray, sorted.size(), sizeof fileNameArray[0],
-               varevor::Comparison_Function);
+    std::qsort(fileNameArray, sorted.size(), sizeof fileNameArray[0], varevor::Comparison_Function);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         EXPECT_EQ(std::string(fileNameArray[i]), sorted[i]) << "position " << i;
     }
@@ -144,9 +144,8 @@ std::vector<int> SetNumbersOf(std::initializer_list<std::string> names) {
 
 TEST_F(GroupingTest, ParseNumbersNeighbouringSets) {
     const std::initializer_list<std::string> names = {
-        "Game (E).zip",   "game (J).zip",  "Game (U) [!].zip", "Game 2 (U).zip",
-        "Game [b1].zip",  "Game.zip",      "Other (U).zip",    "Other (U).zip",
-        "Other [!].zip",  "Zed.zip",
+        "Game (E).zip", "game (J).zip",  "Game (U) [!].zip", "Game 2 (U).zip", "Game [b1].zip",
+        "Game.zip",     "Other (U).zip", "Other (U).zip",    "Other [!].zip",  "Zed.zip",
     };
     // The names are given in sorted order, as the run hands them over.
     std::vector<std::string> list(names);
@@ -166,8 +165,7 @@ TEST_F(GroupingTest, ParseGivesLeadingEmptyKeysSetZero) {
               (std::vector<int>{0, 0, 1}));
     EXPECT_EQ(SetNumbersOf({"Game (U).zip", "Game [!].zip"}), (std::vector<int>{1, 1}));
     // An empty key later in the list is just another key.
-    EXPECT_EQ(SetNumbersOf({"Game (U).zip", "(Demo).zip", "[x].zip"}),
-              (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(SetNumbersOf({"Game (U).zip", "(Demo).zip", "[x].zip"}), (std::vector<int>{1, 2, 2}));
 }
 
 TEST_F(GroupingTest, ParseSeesKeysPastByte199) {
@@ -194,11 +192,10 @@ TEST_F(GroupingTest, ParseStoresPointsAndExclusion) {
         int region, option, text, exclude;
     };
     const Expected expected[] = {
-        {"Game (J) [!].zip", -1, 10, -2, 1},       // region row excludes
-        {"Game (U) [b].zip", 10, 0, -2, 1},        // option row excludes
-        {"Game Beta (U) [a].zip", 10, 8, -2, 1},   // text row excludes
-        {"Game Demo (U) [a].zip", 10, 8, 5, 0},
-        {"Game (U) [!].zip", 10, 10, -2, 0},
+        {"Game (J) [!].zip", -1, 10, -2, 1},      // region row excludes
+        {"Game (U) [b].zip", 10, 0, -2, 1},       // option row excludes
+        {"Game Beta (U) [a].zip", 10, 8, -2, 1},  // text row excludes
+        {"Game Demo (U) [a].zip", 10, 8, 5, 0},  {"Game (U) [!].zip", 10, 10, -2, 0},
         {"Game (E).zip", -1, 9, -2, 0},
     };
     const int count = static_cast<int>(std::size(expected));

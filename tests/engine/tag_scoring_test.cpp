@@ -6,19 +6,20 @@
 // Default option rows: "!" 10, "" 9, "a" 8, "f" 7, "o" 6, "p" 5, "t" 4,
 // "h" -10, "x" -20, "b" -100, all included; DEFAULT 0.
 
+#include "engine/tag_scoring.h"
+
 #include <climits>
 #include <iterator>
 #include <string>
 
-#include "engine/tag_scoring.h"
 #include "engine_test_support.h"
 
 namespace {
 
+using varevor::DEFAULT_ROW;
 using varevor::g_wildCardFlag;
 using varevor::g_wildCardFlag2;
 using varevor::optionStruct;
-using varevor::DEFAULT_ROW;
 using varevor_test::EngineTest;
 using varevor_test::SetText;
 
@@ -63,8 +64,7 @@ void DistinctFallbacks() {
     optionStruct.optionPoints[DEFAULT_ROW] = -7;
 }
 
-const std::string kElevenTagsLastU =
-    "Game (E) (E) (E) (E) (E) (E) (E) (E) (E) (E) (U).zip";
+const std::string kElevenTagsLastU = "Game (E) (E) (E) (E) (E) (E) (E) (E) (E) (E) (U).zip";
 const std::string kTenTagsLastU = "Game (E) (E) (E) (E) (E) (E) (E) (E) (E) (U).zip";
 
 const ScoreCase kRegionCases[] = {
@@ -163,8 +163,8 @@ const ScoreCase kRegionCases[] = {
          optionStruct.regionPoints[DEFAULT_ROW] = 6;
      },
      "Game (E).zip", 6, true},
-    {"excluded DEFAULT row spares matched tags", [] { optionStruct.regionExclude[DEFAULT_ROW] = 1; },
-     "Game (E) (U).zip", 10, false},
+    {"excluded DEFAULT row spares matched tags",
+     [] { optionStruct.regionExclude[DEFAULT_ROW] = 1; }, "Game (E) (U).zip", 10, false},
     {"excluded DEFAULT row spares untagged names",
      [] { optionStruct.regionExclude[DEFAULT_ROW] = 1; }, "Game.zip", 0, false},
     {"matching row that is neither included nor excluded",
@@ -313,8 +313,8 @@ const ScoreCase kOptionCases[] = {
     {"highest of two", nullptr, "Game [a][!].zip", 10, false},
     {"sum of two", SumMode, "Game [a][!].zip", 18, false},
     {"case counts", nullptr, "Game [T].zip", 0, false},
-    {"DEFAULT points for an unknown code",
-     [] { optionStruct.optionPoints[DEFAULT_ROW] = -5; }, "Game [z].zip", -5, false},
+    {"DEFAULT points for an unknown code", [] { optionStruct.optionPoints[DEFAULT_ROW] = -5; },
+     "Game [z].zip", -5, false},
     {"stray close bracket gives an empty tag", nullptr, "Game] [!].zip", 10, false},
     {"stray close bracket, sum", SumMode, "Game] [!].zip", 19, false},
     {"excluded code",
@@ -325,8 +325,8 @@ const ScoreCase kOptionCases[] = {
      "Game [!] [b].zip", 3, true},
     {"excluded empty-code row takes untagged names", [] { optionStruct.optionExclude[1] = 1; },
      "Game (U).zip", 9, true},
-    {"excluded DEFAULT row", [] { optionStruct.optionExclude[DEFAULT_ROW] = 1; }, "Game [z].zip",
-     0, true},
+    {"excluded DEFAULT row", [] { optionStruct.optionExclude[DEFAULT_ROW] = 1; }, "Game [z].zip", 0,
+     true},
     {"region exclusion does not reach options", [] { optionStruct.regionExclude[0] = 1; },
      "Game (U) [!].zip", 10, false},
     {"sum saturates",

@@ -5,10 +5,11 @@
 // included, 5 points; the other rows are empty and off, DEFAULT 0 and not
 // excluded, case-sensitive, wildcards off.
 
+#include "engine/text_scoring.h"
+
 #include <iterator>
 #include <string>
 
-#include "engine/text_scoring.h"
 #include "engine_test_support.h"
 
 namespace {
@@ -58,8 +59,8 @@ const TextCase kTextCases[] = {
      "\xC9T\xC9 (U).zip", 0, false},
     {"word in parentheses is not searched", nullptr, "Game (U) (Demo).zip", 0, false},
     {"no bracket: whole name, extension included", nullptr, "Game Demo.zip", 5, false},
-    {"extension found in a name without brackets", [] { SetRow(1, "zip", 1, 0, 3); }, "Game.zip",
-     3, false},
+    {"extension found in a name without brackets", [] { SetRow(1, "zip", 1, 0, 3); }, "Game.zip", 3,
+     false},
     {"extension not in the title of a tagged name", [] { SetRow(1, "zip", 1, 0, 3); },
      "Game (U).zip", 0, false},
     {"byte before the bracket dropped even if no blank", nullptr, "GameDemo(U).zip", 0, false},
@@ -127,8 +128,8 @@ const TextCase kTextCases[] = {
      "Game Demo (U).zip", 0, true},
     {"row both included and excluded", [] { SetRow(0, "Demo", 1, 1, 5); }, "Game Demo (U).zip", 0,
      true},
-    {"excluding row that does not match", [] { SetRow(2, "Beta", 0, 1, 0); },
-     "Game Demo (U).zip", 5, false},
+    {"excluding row that does not match", [] { SetRow(2, "Beta", 0, 1, 0); }, "Game Demo (U).zip",
+     5, false},
     {"excluded DEFAULT row takes unmatched titles",
      [] {
          textOptionStruct.textExclude[DEFAULT_ROW] = 1;

@@ -1,13 +1,17 @@
 // Whole-string wildcard matching: "*" is any run of bytes (the empty run
 // too), "?" exactly one byte, every other byte must be equal, case included.
 
+#include "engine/wildcard.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/wildcard.h"
+#include "engine_test_support.h"
 
 namespace {
+
+class WildcardTest : public varevor_test::EngineTest {};
 
 struct WildcardCase {
     const char* pattern;
@@ -78,7 +82,7 @@ const WildcardCase kWildcardCases[] = {
     {"?", "\xE9", 1},
 };
 
-TEST(Wildcard, MatchesTableOfPatterns) {
+TEST_F(WildcardTest, MatchesTableOfPatterns) {
     for (const WildcardCase& c : kWildcardCases) {
         SCOPED_TRACE(std::string("pattern \"") + c.pattern + "\" text \"" + c.text + "\"");
         EXPECT_EQ(varevor::wildcmp(c.pattern, c.text), c.expected);
@@ -86,7 +90,7 @@ TEST(Wildcard, MatchesTableOfPatterns) {
     }
 }
 
-TEST(Wildcard, LongTextsNeedNoFixedBuffer) {
+TEST_F(WildcardTest, LongTextsNeedNoFixedBuffer) {
     // Names up to 255 bytes reach the matcher; nothing may be cut.
     const std::string text = std::string(250, 'x') + "USA";
     EXPECT_EQ(varevor::wildcmp("*USA", text.c_str()), 1);

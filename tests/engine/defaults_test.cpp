@@ -1,0 +1,176 @@
+// The defaults that InitOptions installs, and what it deliberately leaves.
+
+#include <string>
+
+#include "engine/tag_scoring.h"
+#include "engine/text_scoring.h"
+#include "engine_test_support.h"
+
+namespace {
+
+using varevor::artOptionStruct;
+using varevor::optionStruct;
+using varevor::textOptionStruct;
+using varevor_test::EngineTest;
+using varevor_test::SetText;
+
+class DefaultsTest : public EngineTest {};
+
+struct CodeRow {
+    const char* code;
+    int include;
+    int exclude;
+    int points;
+};
+
+const CodeRow kRegionRows[varevor::SETTINGS_ROWS] = {
+    {"U", 1, 0, 10}, {"4", 1, 0, 9}, {"PD", 1, 0, 5},      {"1", 1, 0, 4},
+    {"J", 1, 0, 4},  {"", 1, 0, 0},  {"", 0, 0, 0},        {"", 0, 0, 0},
+    {"", 0, 0, 0},   {"", 0, 0, 0},  {"DEFAULT", 1, 0, 0},
+};
+
+const CodeRow kOptionRows[varevor::SETTINGS_ROWS] = {
+    {"!", 1, 0, 10},  {"", 1, 0, 9},     {"a", 1, 0, 8},       {"f", 1, 0, 7},
+    {"o", 1, 0, 6},   {"p", 1, 0, 5},    {"t", 1, 0, 4},       {"h", 1, 0, -10},
+    {"x", 1, 0, -20}, {"b", 1, 0, -100}, {"DEFAULT", 1, 0, 0},
+};
+
+TEST_F(DefaultsTest, OnlyTheZipSlotIsEnabled) {
+    EXPECT_EQ(optionStruct.extEnabled[0], 1);
+    EXPECT_STREQ(optionStruct.extension[0], "zip");
+    for (int row = 1; row < varevor::SETTINGS_ROWS; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(optionStruct.extEnabled[row], 0);
+        EXPECT_STREQ(optionStruct.extension[row], "");
+    }
+}
+
+TEST_F(DefaultsTest, RegionAndOptionTables) {
+    for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_STREQ(optionStruct.regionCode[row], kRegionRows[row].code);
+        EXPECT_EQ(optionStruct.regionInclude[row], kRegionRows[row].include);
+        EXPECT_EQ(optionStruct.regionExclude[row], kRegionRows[row].exclude);
+        EXPECT_EQ(optionStruct.regionPoints[row], kRegionRows[row].points);
+        EXPECT_STREQ(optionStruct.optionCode[row], kOptionRows[row].code);
+        EXPECT_EQ(optionStruct.optionInclude[row], kOptionRows[row].include);
+        EXPECT_EQ(optionStruct.optionExclude[row], kOptionRows[row].exclude);
+        EXPECT_EQ(optionStruct.optionPoints[row], kOptionRows[row].points);
+    }
+    EXPECT_EQ(optionStruct.sumPoints, 0);
+}
+
+TEST_F(DefaultsTest, TextTableAndArt) {
+    EXPECT_STREQ(textOptionStruct.textTag[0], "Demo");
+    for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        if (row > 0) {
+            EXPECT_STREQ(textOptionStruct.textTag[row], "");
+        }
+        EXPECT_EQ(textOptionStruct.textInclude[row], 0);
+        EXPECT_EQ(textOptionStruct.textExclude[row], 0);
+        EXPECT_EQ(textOptionStruct.textPoints[row], 0);
+    }
+    EXPECT_EQ(textOptionStruct.caseSensitive, 1);
+
+    const int artPoints[varevor::ART_DIRS] = {20, 10, 5, 5, 5, 1, 1, 1};
+    for (int dir = 0; dir < varevor::ART_DIRS; ++dir) {
+        SCOPED_TRACE("art directory " + std::to_string(dir));
+        EXPECT_EQ(artOptionStruct.artDirEnabled[dir], 0);
+        EXPECT_STREQ(artOptionStruct.artDirectory[dir], "");
+        EXPECT_EQ(artOptionStruct.artDirPoints[dir], artPoints[dir]);
+    }
+    EXPECT_EQ(artOptionStruct.artClearsExclusion, 0);
+    EXPECT_EQ(artOptionStruct.artInTotal, 0);
+    EXPECT_STREQ(varevor::g_source, "");
+    EXPECT_STREQ(varevor::g_destination, "");
+}
+
+TEST_F(DefaultsTest, InitOptionsOverwritesEarlierChanges) {
+    // What a settings file or a panel may have changed is put back.
+    optionStruct.extEnabled[4] = 1;
+    SetText(optionStruct.extension[4], "7z");
+    SetText(optionStruct.regionCode[0], "E");
+    optionStruct.regionExclude[2] = 1;
+    optionStruct.optionPoints[10] = 99;
+    optionStruct.sumPoints = 1;
+    artOptionStruct.artDirEnabled[3] = 1;
+    SetText(artOptionStruct.artDirectory[3], "/art");
+    artOptionStruct.artInTotal = 1;
+    SetText(textOptionStruct.textTag[0], "Beta");
+    SetText(textOptionStruct.textTag[10], "Junk");
+    textOptionStruct.textInclude[10] = 1;
+    textOptionStruct.textPoints[2] = 4;
+    textOptionStruct.caseSensitive = 0;
+    SetText(varevor::g_source, "/src");
+    SetText(varevor::g_destination, "/dst");
+    varevor::romStructArray[0].regionPoints = 5;
+    varevor::romStructArray[varevor::MAX_ROM_FILES - 1].resultCode = 4;
+
+    varevor::InitOptions();
+
+    EXPECT_EQ(optionStruct.extEnabled[4], 0);
+    EXPECT_STREQ(optionStruct.extension[4], "");
+    EXPECT_STREQ(optionStruct.regionCode[0], "U");
+    EXPECT_EQ(optionStruct.regionExclude[2], 0);
+    EXPECT_EQ(optionStruct.optionPoints[10], 0);
+    EXPECT_EQ(optionStruct.sumPoints, 0);
+    EXPECT_EQ(artOptionStruct.artDirEnabled[3], 0);
+    EXPECT_STREQ(artOptionStruct.artDirectory[3], "");
+    EXPECT_EQ(artOptionStruct.artInTotal, 0);
+    EXPECT_STREQ(textOptionStruct.textTag[0], "Demo");
+    EXPECT_STREQ(textOptionStruct.textTag[10], "");
+    EXPECT_EQ(textOptionStruct.textInclude[10], 0);
+    EXPECT_EQ(textOptionStruct.textPoints[2], 0);
+    EXPECT_EQ(textOptionStruct.caseSensitive, 1);
+    EXPECT_STREQ(varevor::g_source, "");
+    EXPECT_STREQ(varevor::g_destination, "");
+    EXPECT_EQ(varevor::romStructArray[0].regionPoints, 0);
+    EXPECT_EQ(varevor::romStructArray[varevor::MAX_ROM_FILES - 1].resultCode, 0);
+}
+
+TEST_F(DefaultsTest, InitOptionsLeavesTextExcludeAndRunSettings) {
+    textOptionStruct.textExclude[3] = 1;
+    textOptionStruct.textExclude[10] = 1;
+    varevor::g_pointCutoff = 12;
+    varevor::g_ignorePCFlag = 1;
+    varevor::g_MiscState = 1;
+    varevor::g_showResultsFlag = 1;
+    varevor::g_wildCardFlag = 1;
+    varevor::g_wildCardFlag2 = 1;
+    varevor::g_wildCardFlag3 = 1;
+
+    varevor::InitOptions();
+
+    EXPECT_EQ(textOptionStruct.textExclude[3], 1);
+    EXPECT_EQ(textOptionStruct.textExclude[10], 1);
+    EXPECT_EQ(varevor::g_pointCutoff, 12);
+    EXPECT_EQ(varevor::g_ignorePCFlag, 1);
+    EXPECT_EQ(varevor::g_MiscState, 1);
+    EXPECT_EQ(varevor::g_showResultsFlag, 1);
+    EXPECT_EQ(varevor::g_wildCardFlag, 1);
+    EXPECT_EQ(varevor::g_wildCardFlag2, 1);
+    EXPECT_EQ(varevor::g_wildCardFlag3, 1);
+
+    // From a fresh process state the column is all zero.
+    varevor::ClearAllSettings();
+    varevor::InitOptions();
+    for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
+        EXPECT_EQ(textOptionStruct.textExclude[row], 0) << "row " << row;
+    }
+}
+
+TEST_F(DefaultsTest, DefaultsRankNamesAsIntended) {
+    int exclude = 0;
+    // An untagged file ranks just below one marked "!".
+    EXPECT_EQ(varevor::GetOptionRank("Game (U).zip", &exclude), 9);
+    EXPECT_EQ(varevor::GetOptionRank("Game (U) [!].zip", &exclude), 10);
+    // "Demo" is present but has no effect until a flag is set.
+    EXPECT_EQ(varevor::GetTextRank("Game Demo (U).zip", &exclude), 0);
+    EXPECT_EQ(exclude, 0);
+    // The label of the DEFAULT row is no code.
+    EXPECT_EQ(varevor::GetRegionRank("Game (DEFAULT).zip", &exclude), 0);
+    EXPECT_EQ(exclude, 0);
+}
+
+}  // namespace
