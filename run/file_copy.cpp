@@ -94,7 +94,9 @@ FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirec
 
 CopyStatus FileCopier::Copy(std::string_view name) {
     const std::string sourcePath = JoinPath(source_, name);
-    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a named pipe that carries a matching name must be refused
+    // below, not wait here for a writer. It changes nothing for a file.
+    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) return Failure("cannot open the source file", errno);
     struct stat source {};
     if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);

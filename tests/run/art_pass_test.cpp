@@ -1,0 +1,219 @@
+// Art points: which art files count for a candidate, how the slots add up,
+// and the exclusion that art can lift.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "run/art_index.h"
+#include "run/run_driver.h"
+#include "tests/run/run_test_support.h"
+
+namespace varevor_test {
+namespace {
+
+struct ArtSlot {
+    int slot;
+    bool enabled;
+    int points;
+    std::string directory;  // a folder of the test, shared by slots naming the same one
+};
+
+struct ArtCase {
+    const char* what;
+    std::vector<ArtSlot> slots;
+    std::map<std::string, std::vector<std::string>> artFiles;  // folder -> files in it
+    std::map<std::string, int> expectedPoints;                 // candidate -> art points
+};
+
+class ArtPoints : public RunTest, public ::testing::WithParamInterface<ArtCase> {};
+
+TEST_P(ArtPoints, AreSummedOverTheSlotsHoldingAMatch) {
+    const ArtCase& c = GetParam();
+    for (const auto& [directory, files] : c.artFiles) {
+        const fs::path path = folder.Make(directory);
+        for (const std::string& file : files) WriteFile(path / file, "art");
+    }
+    for (const ArtSlot& slot : c.slots) {
+        varevor::artOptionStruct.artDirEnabled[slot.slot] = slot.enabled ? 1 : 0;
+        varevor::artOptionStruct.artDirPoints[slot.slot] = slot.points;
+        varevor::SetFieldText(varevor::artOptionStruct.artDirectory[slot.slot],
+                              (folder.path() / slot.directory).string());
+    }
+    std::vector<std::string> names;
+    for (const auto& [name, points] : c.expectedPoints) names.push_back(name);
+    AddRoms(names);
+    const Snapshot artBefore = TakeSnapshot(folder.path() / "art");
+    const Snapshot sourceBefore = TakeSnapshot(source);
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(context.outcome.found, static_cast<int>(names.size()));
+    for (const auto& [name, points] : c.expectedPoints) {
+        const varevor::RomRecord* record = RecordOf(name);
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_EQ(record->artPoints, points) << name;
+    }
+    // Art files earn points; they are never copied or changed.
+    for (const std::string& name : EntryNames(destination)) {
+        EXPECT_EQ(c.expectedPoints.count(name), 1u) << name;
+    }
+    EXPECT_EQ(TakeSnapshot(folder.path() / "art"), artBefore);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ArtPass, ArtPoints,
+    ::testing::Values(
+        // Two matches in one slot count once; each slot adds its points.
+        ArtCase{"PointsPerSlot",
+                {{0, true, 20, "art/a"}, {1, true, 10, "art/b"}},
+                {{"art/a", {"Game (U).png"}}, {"art/b", {"Game (U).jpg", "Game (U).gif"}}},
+                {{"Game (U).zip", 30}, {"Other (U).zip", 0}}},
+        // The same folder in two slots counts for both.
+        ArtCase{"SameFolderInTwoSlots",
+                {{0, true, 20, "art/a"}, {2, true, 5, "art/a"}},
+                {{"art/a", {"Game (U).png"}}},
+                {{"Game (U).zip", 25}}},
+        ArtCase{"NegativePoints",
+                {{0, true, -5, "art/a"}, {1, true, 10, "art/b"}},
+                {{"art/a", {"Game (U).png"}}, {"art/b", {"Game (U).png"}}},
+                {{"Game (U).zip", 5}}},
+        // A disabled slot counts nothing, even with a match.
+        ArtCase{"DisabledSlot",
+                {{0, false, 20, "art/a"}, {1, true, 10, "art/b"}},
+                {{"art/a", {"Game (U).png"}}, {"art/b", {"Other (U).png"}}},
+                {{"Game (U).zip", 0}, {"Other (U).zip", 10}}},
+        ArtCase{"MissingFolder",
+                {{0, true, 20, "art/none"}, {1, true, 10, "art/b"}},
+                {{"art/b", {"Game (U).png"}}},
+                {{"Game (U).zip", 10}}},
+        ArtCase{"LetterCaseIgnored",
+                {{0, true, 20, "art/a"}},
+                {{"art/a", {"GAME (u).Png", "other (E).jpg"}}},
+                {{"game (U).zip", 20}, {"Other (e).ZIP", 20}}},
+        // The base name ends at the first ".", and an art file must carry a
+        // "." right after it.
+        ArtCase{"BaseNameUpToFirstDot",
+                {{0, true, 20, "art/a"}},
+                {{"art/a", {"Super Game 1.0 (E).png", "Game (U) [!].png", "Bravo (U)s.png"}}},
+                {{"Super Game 1.1 (U).zip", 20},
+                 {"Super Game 2 (U).zip", 0},
+                 {"Game (U).zip", 0},
+                 {"Game (U) [!].zip", 20},
+                 {"Bravo (U).zip", 0}}},
+        // "*", "?" and "[" in a base name are plain characters: they match
+        // themselves and nothing else.
+        ArtCase{"WildcardCharactersAreLiteral",
+                {{0, true, 20, "art/a"}},
+                {{"art/a", {"Game (U).png", "[gh]AME (u).png"}}},
+                {{"Game* (U).zip", 0},
+                 {"Gam? (U).zip", 0},
+                 {"[GH]ame (U).zip", 20},
+                 {"[HG]ame (U).zip", 0},
+                 {"Game (U).zip", 20},
+                 {"Ga*.zip", 0},
+                 {"*.zip", 0}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+class ArtPassTest : public RunTest {};
+
+TEST_F(ArtPassTest, EnabledSlotWithoutFolderMatchesNothing) {
+    // The working directory holds a matching file; an empty folder text must
+    // not be taken for it.
+    const fs::path working = folder.Make("working");
+    WriteFile(working / "Game (U).png", "art");
+    AddRoms({"Game (U).zip"});
+    const Snapshot sourceBefore = TakeSnapshot(source);
+    varevor::artOptionStruct.artDirEnabled[0] = 1;
+    varevor::artOptionStruct.artDirEnabled[3] = 1;
+    const fs::path previous = fs::current_path();
+    fs::current_path(working);
+    varevor::PerformCopy(context);
+    fs::current_path(previous);
+
+    const varevor::RomRecord* record = RecordOf("Game (U).zip");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->artPoints, 0);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
+    AddArtSlot(0, 20, {"Game", "Game.png", "Other.png"}, "art/a");
+    const char* names[] = {"Game", "Other.zip", "Third.zip"};
+    for (int i = 0; i < 3; ++i) varevor::SetFieldText(varevor::fileNameArray[i], names[i]);
+    ui.OpenProgressPanel([] {});
+
+    EXPECT_EQ(varevor::GetArtworkRankings(context, 3), 0);
+    EXPECT_EQ(varevor::romStructArray[0].artPoints, 2);
+    EXPECT_EQ(varevor::romStructArray[1].artPoints, 20);
+    EXPECT_EQ(varevor::romStructArray[2].artPoints, 0);
+    EXPECT_EQ(varevor::GetArtRank("Game"), 2);
+
+    // With every slot off the pass still runs: 2 for the name without ".",
+    // 0 for the others.
+    varevor::artOptionStruct.artDirEnabled[0] = 0;
+    EXPECT_EQ(varevor::GetArtworkRankings(context, 3), 0);
+    EXPECT_EQ(varevor::romStructArray[0].artPoints, 2);
+    EXPECT_EQ(varevor::romStructArray[1].artPoints, 0);
+    EXPECT_EQ(varevor::romStructArray[2].artPoints, 0);
+}
+
+TEST_F(ArtPassTest, ArtClearsOnlyExclusionsOfFilesWithPositiveArtPoints) {
+    AddArtSlot(0, 20, {"Game.png"}, "art/a");
+    AddArtSlot(1, -5, {"Minus.png"}, "art/b");
+    const char* names[] = {"Game.zip", "Minus.zip", "NoArt.zip", "NoDot"};
+    for (int i = 0; i < 4; ++i) {
+        varevor::SetFieldText(varevor::fileNameArray[i], names[i]);
+        varevor::romStructArray[i].excludeFlag = varevor::EXCLUDE_BY_TAG;
+    }
+    ui.OpenProgressPanel([] {});
+
+    varevor::artOptionStruct.artClearsExclusion = 0;
+    varevor::GetArtworkRankings(context, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(varevor::romStructArray[i].excludeFlag, 1) << names[i];
+
+    varevor::artOptionStruct.artClearsExclusion = 1;
+    varevor::GetArtworkRankings(context, 4);
+    EXPECT_EQ(varevor::romStructArray[0].excludeFlag, 0);  // 20 points
+    EXPECT_EQ(varevor::romStructArray[1].excludeFlag, 1);  // -5 points
+    EXPECT_EQ(varevor::romStructArray[2].excludeFlag, 1);  // 0 points
+    EXPECT_EQ(varevor::romStructArray[3].excludeFlag, 0);  // 2 points for a name without "."
+}
+
+TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
+    // Region "U" excludes; Alpha has art, Bravo has none, Charlie is a "J".
+    varevor::optionStruct.regionExclude[0] = 1;
+    AddArtSlot(0, 20, {"Alpha (U).png"}, "art/a");
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (J).zip"});
+    const Snapshot sourceBefore = TakeSnapshot(source);
+
+    for (const int clears : {0, 1}) {
+        SCOPED_TRACE(clears);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        ui.messages.clear();
+        varevor::artOptionStruct.artClearsExclusion = clears;
+
+        varevor::PerformCopy(context);
+
+        EXPECT_EQ(RecordOf("Alpha (U).zip")->resultCode,
+                  clears ? varevor::RESULT_WILL_COPY : varevor::RESULT_EXCLUDED);
+        EXPECT_EQ(RecordOf("Bravo (U).zip")->resultCode, varevor::RESULT_EXCLUDED);
+        EXPECT_EQ(RecordOf("Charlie (J).zip")->resultCode, varevor::RESULT_WILL_COPY);
+        const std::vector<std::string> copied =
+            clears ? std::vector<std::string>{"Alpha (U).zip", "Charlie (J).zip"}
+                   : std::vector<std::string>{"Charlie (J).zip"};
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(copied));
+        EXPECT_EQ(ui.messages.back(),
+                  std::make_pair(std::string("Copy Complete"),
+                                 CopyCompleteText(static_cast<int>(copied.size()))));
+    }
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+}  // namespace
+}  // namespace varevor_test

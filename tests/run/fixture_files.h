@@ -1,0 +1,133 @@
+#pragma once
+// File-system helpers shared by the run and command-line suites: a private
+// temporary folder per test, writing and reading whole files, and a snapshot
+// of a directory tree (names and contents) to prove that a run left it alone.
+
+#include <dirent.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace varevor_test {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "varevor-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // A subdirectory, created on the way.
+    fs::path Make(const std::string& name) const {
+        const fs::path directory = path_ / name;
+        fs::create_directories(directory);
+        return directory;
+    }
+
+private:
+    fs::path path_;
+};
+
+inline void WriteFile(const fs::path& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Contents that differ from file to file and hold bytes a text copy would
+// mangle (NUL, CR, LF, 0xFF); long enough to need more than one kernel copy
+// call on small chunk sizes.
+inline std::string DistinctContents(const std::string& seed, std::size_t size = 3000) {
+    std::string bytes = seed + '\0' + "\r\n\xff";
+    unsigned value = 0;
+    for (const char c : seed) value = value * 31u + static_cast<unsigned char>(c);
+    while (bytes.size() < size) {
+        value = value * 1103515245u + 12345u;
+        bytes.push_back(static_cast<char>(value >> 16));
+    }
+    return bytes;
+}
+
+// Every entry below `root`, by relative path: a file's contents, "<dir>"
+// for a directory, "<link>" and the target for a symbolic link, "<other>"
+// for anything else. Links are not followed.
+using Snapshot = std::map<std::string, std::string>;
+
+inline Snapshot TakeSnapshot(const fs::path& root) {
+    Snapshot snapshot;
+    if (!fs::exists(fs::symlink_status(root))) return snapshot;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        const std::string relative = fs::relative(it->path(), root).string();
+        const fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status)) {
+            snapshot[relative] = "<link>" + fs::read_symlink(it->path()).string();
+        } else if (fs::is_directory(status)) {
+            snapshot[relative] = "<dir>";
+        } else if (fs::is_regular_file(status)) {
+            snapshot[relative] = ReadFile(it->path());
+        } else {
+            snapshot[relative] = "<other>";
+        }
+    }
+    return snapshot;
+}
+
+// Names of the entries directly in `directory`, sorted.
+inline std::set<std::string> EntryNames(const fs::path& directory) {
+    std::set<std::string> names;
+    std::error_code code;
+    for (fs::directory_iterator it(directory, code), end; !code && it != end; it.increment(code)) {
+        names.insert(it->path().filename().string());
+    }
+    return names;
+}
+
+// Entry names in the order the file system lists them.
+inline std::vector<std::string> ListingOrder(const fs::path& directory) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+inline std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace varevor_test

@@ -1,0 +1,193 @@
+// "varevor.log", "results.txt" and the results panel's two buttons, on a
+// collection whose scoring is worked out by hand in sample_collection.h.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/run_driver.h"
+#include "tests/run/run_test_support.h"
+#include "tests/run/sample_collection.h"
+
+namespace varevor_test {
+namespace {
+
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+class ReportTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        art = folder.Make("art");
+        WriteSampleCollection(source, art);
+        ApplySampleSettings(art);
+        sourceBefore = TakeSnapshot(source);
+    }
+
+    fs::path art;
+    Snapshot sourceBefore;
+};
+
+TEST_F(ReportTest, ContinueWritesLogAndReportThenCopiesTheWinners) {
+    ui.confirmAnswer = true;
+    ui.resultsAnswer = varevor::ResultsButton::Continue;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(varevor::g_showResultsFlag, 1);
+    EXPECT_EQ(ReadFile(data / "varevor.log"), SampleDebugLog());
+    EXPECT_EQ(ReadFile(data / "results.txt"), SampleResults());
+    EXPECT_EQ(ui.reportsShown, std::vector<std::string>{SampleResults()});
+    // The copy starts from the results panel, after its own status line.
+    EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 6));
+    EXPECT_EQ(ui.captions,
+              (std::vector<std::string>{"Searching for artwork files", "Copying files to destination"}));
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(2)}}));
+    EXPECT_FALSE(ui.ProgressOpen());
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+    EXPECT_EQ(ReadFile(art / "Other (J).png"), "picture");
+}
+
+TEST_F(ReportTest, CancelOnTheResultsPanelCopiesNothing) {
+    ui.confirmAnswer = true;
+    ui.resultsAnswer = varevor::ResultsButton::Cancel;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(ReadFile(data / "varevor.log"), SampleDebugLog());
+    EXPECT_EQ(ReadFile(data / "results.txt"), SampleResults());
+    EXPECT_EQ(ui.reportsShown.size(), 1u);
+    const std::vector<std::string> all = FullStatusSequence(source.string(), 6);
+    EXPECT_EQ(ui.statuses, std::vector<std::string>(all.begin(), all.end() - 1));
+    EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
+    EXPECT_EQ(ui.messages, Messages({{"Copy Cancelled", "File copy cancelled - no files copied"}}));
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(ui.progressDiscarded, 1);
+    EXPECT_FALSE(ui.ProgressOpen());
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_TRUE(context.outcome.cancelled);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(ReportTest, WithoutTheReportTheLogIsWrittenAndTheReportIsNot) {
+    ui.confirmAnswer = false;
+    WriteFile(data / "varevor.log", std::string(5000, 'x'));  // longer than the new log
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(varevor::g_showResultsFlag, 0);
+    EXPECT_EQ(ReadFile(data / "varevor.log"), SampleDebugLog());
+    EXPECT_FALSE(fs::exists(data / "results.txt"));
+    EXPECT_TRUE(ui.reportsShown.empty());
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(2)}}));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
+    ui.confirmAnswer = true;
+    varevor::PerformCopy(context);
+    ASSERT_EQ(SplitLines(ReadFile(data / "results.txt")).size(), 8u);
+
+    // Leave set 2 alone in the source; the first run's names, records and
+    // choices must not leak into the second.
+    for (const char* name : {"Game (E).ZIP", "Game (U) [!].zip", "Game (U) [b].zip", "Game (U) [x].zip"}) {
+        fs::remove(source / name);
+    }
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    varevor::RecordingUi second;
+    second.source = source.string();
+    second.destination = destination.string();
+    second.confirmAnswer = true;
+    varevor::RunContext secondContext{second, data, false, {}};
+
+    varevor::PerformCopy(secondContext);
+
+    EXPECT_EQ(secondContext.outcome.found, 2);
+    EXPECT_EQ(ReadFile(data / "varevor.log"),
+              "Region:   4 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:  20 File: "
+              "Other (J).zip\n"
+              "Region:  10 Option: -10 Text:   0 FileNum:   1 ExcludeFlag: 2 ArtPoints:   0 File: "
+              "Other (U) [h].zip\n");
+    const std::string results =
+        "Result    | Points(reg/opt/txt/art)| Filename\n"
+        "\n"
+        "WILL COPY |    13 (  4/  9/  0/ 20)| Other (J).zip\n"
+        "Low Points|     0 ( 10/-10/  0/  0)| Other (U) [h].zip\n";
+    EXPECT_EQ(ReadFile(data / "results.txt"), results);
+    EXPECT_EQ(second.reportsShown, std::vector<std::string>{results});
+    EXPECT_EQ(second.currentFiles,
+              (std::vector<std::string>{"Other (J).zip", "Other (U) [h].zip", "Other (J).zip"}));
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Other (J).zip"}));
+    EXPECT_EQ(second.messages, Messages({{"Copy Complete", CopyCompleteText(1)}}));
+}
+
+TEST_F(ReportTest, UnwritableReportEndsTheRunWithAnError) {
+    // A data "directory" that is a regular file: neither file can be made.
+    const fs::path blocked = folder.path() / "blocked";
+    WriteFile(blocked, "a file, not a directory");
+    context.dataDirectory = blocked;
+    ui.confirmAnswer = true;
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, "Error");
+    EXPECT_NE(ui.messages[0].second.find("results.txt"), std::string::npos) << ui.messages[0].second;
+    EXPECT_TRUE(ui.reportsShown.empty());
+    EXPECT_EQ(ui.progressDiscarded, 1);
+    EXPECT_FALSE(ui.ProgressOpen());
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_TRUE(context.outcome.reportFailed);
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(ReadFile(blocked), "a file, not a directory");
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(ReportTest, UnwritableLogDoesNotStopACopy) {
+    const fs::path blocked = folder.path() / "blocked";
+    WriteFile(blocked, "a file, not a directory");
+    context.dataDirectory = blocked;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(2)}}));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+class WideNumbersTest : public RunTest {};
+
+TEST_F(WideNumbersTest, ColumnsWidenInsteadOfCutting) {
+    // "J" is worth -5000, the title word "Demo" 12345, art slot 0 1000.
+    varevor::optionStruct.regionPoints[4] = -5000;
+    varevor::textOptionStruct.textInclude[0] = 1;
+    varevor::textOptionStruct.textPoints[0] = 12345;
+    AddArtSlot(0, 1000, {"Demo Game (U).png"}, "art");
+    AddRoms({"Demo Game (U).zip", "Big (J).zip"});
+    const Snapshot sourceBefore = TakeSnapshot(source);
+    ui.confirmAnswer = true;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(ReadFile(data / "varevor.log"),
+              "Region: -5000 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 "
+              "File: Big (J).zip\n"
+              "Region:  10 Option:   9 Text: 12345 FileNum:   2 ExcludeFlag: 0 ArtPoints: 1000 "
+              "File: Demo Game (U).zip\n");
+    EXPECT_EQ(ReadFile(data / "results.txt"),
+              "Result    | Points(reg/opt/txt/art)| Filename\n"
+              "\n"
+              "WILL COPY |  -4991 (-5000/  9/  0/  0)| Big (J).zip\n"
+              "WILL COPY |  12364 ( 10/  9/12345/1000)| Demo Game (U).zip\n");
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Big (J).zip", "Demo Game (U).zip"}));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+}  // namespace
+}  // namespace varevor_test

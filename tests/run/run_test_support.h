@@ -1,0 +1,96 @@
+#pragma once
+// Set-up shared by the sorting-run suites: fresh settings, a private folder
+// with source, destination and data directories, and a recording UI whose
+// directory fields point at them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ui/recording_ui.h"
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "run/run_context.h"
+#include "tests/run/fixture_files.h"
+
+namespace varevor_test {
+
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        varevor::ClearAllSettings();
+        varevor::InitOptions();
+        varevor::g_cancelFlag = 0;
+        varevor::g_numGoodRoms = 0;
+        source = folder.Make("source");
+        destination = folder.Make("destination");
+        data = folder.Make("data");
+        ui.source = source.string();
+        ui.destination = destination.string();
+        context.dataDirectory = data;
+    }
+
+    // Creates one file per name in the source directory, each with its own
+    // contents.
+    void AddRoms(const std::vector<std::string>& names) {
+        for (const std::string& name : names) WriteFile(source / name, DistinctContents(name));
+    }
+
+    // An art directory holding the given (empty) files, enabled in `slot`
+    // with the given points.
+    fs::path AddArtSlot(int slot, int points, const std::vector<std::string>& files,
+                        const std::string& directoryName) {
+        const fs::path directory = folder.Make(directoryName);
+        for (const std::string& file : files) WriteFile(directory / file, "art");
+        varevor::artOptionStruct.artDirEnabled[slot] = 1;
+        varevor::artOptionStruct.artDirPoints[slot] = points;
+        varevor::SetFieldText(varevor::artOptionStruct.artDirectory[slot], directory.string());
+        return directory;
+    }
+
+    // The record of a name after a run (names are sorted by then).
+    const varevor::RomRecord* RecordOf(const std::string& name) const {
+        for (int i = 0; i < context.outcome.found; ++i) {
+            if (name == varevor::fileNameArray[i]) return &varevor::romStructArray[i];
+        }
+        return nullptr;
+    }
+
+    std::string CopyCompleteText(int files) const {
+        return std::to_string(files) + " files copied have been copied to " + destination.string() +
+               "\n";
+    }
+
+    // The source files, copied into the destination under the same names.
+    Snapshot ExpectedCopies(const std::vector<std::string>& names) const {
+        Snapshot expected;
+        for (const std::string& name : names) expected[name] = ReadFile(source / name);
+        return expected;
+    }
+
+    TempFolder folder;
+    fs::path source;
+    fs::path destination;
+    fs::path data;
+    varevor::RecordingUi ui;
+    varevor::RunContext context{ui, {}, false, {}};
+};
+
+// The status lines of a whole run over `count` files from `source`, up to
+// and including the line shown just before the copy stage.
+inline std::vector<std::string> FullStatusSequence(const std::string& source, int count) {
+    const std::string found = "Found " + std::to_string(count) + " files with matching extensions - ";
+    return {
+        "Finding filenames with matching extentions in " + source,
+        found + "sorting filenames",
+        found + "parsing filenames",
+        "Looking for matching artwork files",
+        "Saving debuglog to file",
+        "Finding the best ROM of each set",
+        "Preparing to copy files...",
+    };
+}
+
+}  // namespace varevor_test

@@ -1,0 +1,210 @@
+// The scan of the source directory: which names each extension slot takes,
+// in which order, and what a run does when nothing is found.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "run/run_driver.h"
+#include "run/scan.h"
+#include "tests/run/run_test_support.h"
+
+namespace varevor_test {
+namespace {
+
+using varevor::fileNameArray;
+using varevor::optionStruct;
+
+void EnableExtension(int slot, const std::string& extension) {
+    optionStruct.extEnabled[slot] = 1;
+    varevor::SetFieldText(optionStruct.extension[slot], extension);
+}
+
+void DisableAllExtensions() {
+    for (int slot = 0; slot < varevor::SETTINGS_ROWS; ++slot) optionStruct.extEnabled[slot] = 0;
+}
+
+std::vector<std::string> StoredNames(int count) {
+    return std::vector<std::string>(fileNameArray, fileNameArray + count);
+}
+
+// The names of `listing` that are in `wanted`, in listing order.
+std::vector<std::string> InListingOrder(const std::vector<std::string>& listing,
+                                        const std::vector<std::string>& wanted) {
+    std::vector<std::string> names;
+    for (const std::string& name : listing) {
+        if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) names.push_back(name);
+    }
+    return names;
+}
+
+struct ExtensionCase {
+    const char* name;
+    const char* extension;
+    bool matches;
+};
+
+class ExtensionMatch : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionMatch, NameEndsInDotAndExtension) {
+    const ExtensionCase& c = GetParam();
+    EXPECT_EQ(varevor::MatchesExtension(c.name, c.extension), c.matches)
+        << "name \"" << c.name << "\", extension \"" << c.extension << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, ExtensionMatch,
+    ::testing::Values(
+        ExtensionCase{"Game (U).zip", "zip", true},
+        // Letter case is ignored on both sides.
+        ExtensionCase{"GAME (U).ZIP", "zip", true}, ExtensionCase{"game.zip", "ZiP", true},
+        // The extension must follow a "." and end the name.
+        ExtensionCase{"Gamezip", "zip", false}, ExtensionCase{"zip", "zip", false},
+        ExtensionCase{"Game.zip.bak", "zip", false}, ExtensionCase{"Game.azip", "zip", false},
+        ExtensionCase{"x.tar.gz", "tar.gz", true}, ExtensionCase{"x.targz", "tar.gz", false},
+        // "*" is any run of characters, also none; "?" exactly one.
+        ExtensionCase{"Game.zip", "*", true}, ExtensionCase{"Game.", "*", true},
+        ExtensionCase{"README", "*", false}, ExtensionCase{"Game.7z", "?z", true},
+        ExtensionCase{"Game.z", "?z", false}, ExtensionCase{"Game.7z", "?", false},
+        ExtensionCase{"a.b.c", "?", true}, ExtensionCase{"Game.ZAP", "z?p", true},
+        ExtensionCase{"Game.zp", "z?p", false}, ExtensionCase{"Game.zip.bak", "z*", true},
+        ExtensionCase{"Game.smc", "s*c", true}, ExtensionCase{"Game.smd", "s*c", false},
+        // Every other character is literal, "[" included.
+        ExtensionCase{"Game.smc", "s[m]c", false}, ExtensionCase{"Game.S[M]C", "s[m]c", true}));
+
+class ScanTest : public RunTest {};
+
+TEST_F(ScanTest, SlotsInOrderThenDirectoryOrder) {
+    AddRoms({"a.zip", "b.ZIP", "c.Zip", "d.7z", "e.smc", "f.txt", "zip", "g.zip.bak", "hzip",
+             "i.SFC"});
+    DisableAllExtensions();
+    EnableExtension(1, "txt");
+    optionStruct.extEnabled[1] = 0;  // a disabled slot takes nothing
+    EnableExtension(2, "7Z");
+    EnableExtension(4, "zip");
+    EnableExtension(7, "s?c");
+
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+
+    const std::vector<std::string> listing = ListingOrder(source);
+    std::vector<std::string> expected = InListingOrder(listing, {"d.7z"});
+    for (const auto& slot : {std::vector<std::string>{"a.zip", "b.ZIP", "c.Zip"},
+                             std::vector<std::string>{"e.smc", "i.SFC"}}) {
+        const std::vector<std::string> names = InListingOrder(listing, slot);
+        expected.insert(expected.end(), names.begin(), names.end());
+    }
+    EXPECT_EQ(result.stored, 6);
+    EXPECT_EQ(result.ignored, 0);
+    EXPECT_EQ(StoredNames(result.stored), expected);
+}
+
+TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip", "notes.txt"});
+    EnableExtension(3, "ZIP");  // slot 0 holds "zip" already
+
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+    const std::vector<std::string> once =
+        InListingOrder(ListingOrder(source), {"Alpha (U).zip", "Bravo (U).zip"});
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    ASSERT_EQ(result.stored, 4);
+    EXPECT_EQ(StoredNames(4), twice);
+
+    // Through a whole run the two copies of a name form one set: the first
+    // is chosen, the second is beaten, and each file is copied once.
+    const Snapshot before = TakeSnapshot(source);
+    varevor::PerformCopy(context);
+    EXPECT_EQ(StoredNames(4), (std::vector<std::string>{"Alpha (U).zip", "Alpha (U).zip",
+                                                        "Bravo (U).zip", "Bravo (U).zip"}));
+    EXPECT_EQ(ReadFile(data / "varevor.log"),
+              "Region:  10 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 "
+              "File: Alpha (U).zip\n"
+              "Region:  10 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 "
+              "File: Alpha (U).zip\n"
+              "Region:  10 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:   0 "
+              "File: Bravo (U).zip\n"
+              "Region:  10 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:   0 "
+              "File: Bravo (U).zip\n");
+    EXPECT_EQ(varevor::romStructArray[0].resultCode, varevor::RESULT_WILL_COPY);
+    EXPECT_EQ(varevor::romStructArray[1].resultCode, varevor::RESULT_OUTRANKED);
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip", "Bravo (U).zip"}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(2)}}));
+    EXPECT_EQ(TakeSnapshot(source), before);
+}
+
+// A run that finds nothing still goes through every stage and reports that
+// no file was copied.
+struct EmptyScanCase {
+    const char* what;
+    bool sourceExists;
+    bool extensionEnabled;
+};
+
+class EmptyScan : public RunTest, public ::testing::WithParamInterface<EmptyScanCase> {};
+
+TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
+    const EmptyScanCase& c = GetParam();
+    if (c.sourceExists) {
+        AddRoms({"Alpha (U).zip"});
+    } else {
+        source = folder.path() / "no such directory";
+        ui.source = source.string();
+    }
+    if (!c.extensionEnabled) DisableAllExtensions();
+    WriteFile(data / "varevor.log", "from an earlier run\n");
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(context.outcome.found, 0);
+    EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 0));
+    EXPECT_EQ(ui.plotSteps, 0);
+    EXPECT_TRUE(ui.percents.empty());
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(0)}}));
+    EXPECT_EQ(ReadFile(data / "varevor.log"), "");  // emptied: no candidate
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_FALSE(ui.ProgressOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, EmptyScan,
+                         ::testing::Values(EmptyScanCase{"MissingSource", false, true},
+                                           EmptyScanCase{"NoExtensionEnabled", true, false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
+    // 25001 files matched by two slots: 50002 matches, of which the first
+    // 50000 are kept. The first slot's last file is still in the table and
+    // the second slot loses its last two.
+    constexpr int kFiles = 25001;
+    for (int i = 0; i < kFiles; ++i) WriteFile(source / ("Game " + std::to_string(i) + ".zip"), "");
+    EnableExtension(1, "ZIP");
+
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+    const std::vector<std::string> listing = ListingOrder(source);
+    ASSERT_EQ(listing.size(), static_cast<std::size_t>(kFiles));
+    EXPECT_EQ(result.stored, varevor::MAX_ROM_FILES);
+    EXPECT_EQ(result.ignored, 2);
+    EXPECT_EQ(std::string(fileNameArray[kFiles - 1]), listing[kFiles - 1]);
+    EXPECT_EQ(std::string(fileNameArray[kFiles]), listing[0]);
+    EXPECT_EQ(std::string(fileNameArray[varevor::MAX_ROM_FILES - 1]), listing[kFiles - 3]);
+
+    // A whole run works on the 50000 and tells the user about the rest.
+    context.dryRun = true;
+    varevor::PerformCopy(context);
+    EXPECT_EQ(context.outcome.found, varevor::MAX_ROM_FILES);
+    EXPECT_EQ(context.outcome.ignored, 2);
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
+                        "Found 50000 files with matching extensions - sorting filenames"),
+              ui.statuses.end());
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().first, "Warning");
+    EXPECT_NE(ui.messages.back().second.find('2'), std::string::npos) << ui.messages.back().second;
+    EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).size(), 50000u);
+    EXPECT_TRUE(EntryNames(destination).empty());
+}
+
+}  // namespace
+}  // namespace varevor_test
