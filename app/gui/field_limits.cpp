@@ -1,6 +1,7 @@
 #include "app/gui/field_limits.h"
 
 #include <QLineEdit>
+#include <QValidator>
 
 namespace varevor {
 
@@ -12,13 +13,38 @@ QString CutToUtf8Bytes(const QString& text, int maxBytes) {
     return cut;
 }
 
+namespace {
+
+// The line edit asks this after every change, with the cursor just behind
+// what was typed, pasted or dropped. Whatever does not fit is taken off the
+// inserted text, right before the cursor, so the text that was already in
+// the field stays whole wherever the insertion happened.
+class Utf8ByteLimit : public QValidator {
+public:
+    Utf8ByteLimit(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+
+    State validate(QString& input, int& pos) const override {
+        qsizetype excess = input.toUtf8().size() - maxBytes_;
+        while (excess > 0 && pos > 0) {
+            // A character outside the first plane is two UTF-16 units.
+            const bool pair =
+                pos >= 2 && input[pos - 1].isLowSurrogate() && input[pos - 2].isHighSurrogate();
+            const int n = pair ? 2 : 1;
+            excess -= input.mid(pos - n, n).toUtf8().size();
+            input.remove(pos - n, n);
+            pos -= n;
+        }
+        return excess > 0 ? Invalid : Acceptable;
+    }
+
+private:
+    int maxBytes_;
+};
+
+}  // namespace
+
 void LimitUtf8Bytes(QLineEdit* edit, int maxBytes) {
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, maxBytes](const QString& text) {
-        if (text.toUtf8().size() <= maxBytes) return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(CutToUtf8Bytes(text, maxBytes));
-        edit->setCursorPosition(std::min(cursor, static_cast<int>(edit->text().size())));
-    });
+    edit->setValidator(new Utf8ByteLimit(maxBytes, edit));
 }
 
 }  // namespace varevor

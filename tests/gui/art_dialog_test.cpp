@@ -1,0 +1,300 @@
+// The art dialog, opened from the main window: what it shows and stores,
+// the rule against a directory enabled twice, and the browse buttons.
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <cstdio>
+
+#include "engine/settings_model.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace varevor_gui_test {
+namespace {
+
+using varevor::ART_DIRS;
+using varevor::artOptionStruct;
+
+const QString kDuplicateDirectory =
+    "Two or more of the same art directory have been enabled.  Please do not include "
+    "duplicates.\n";
+
+constexpr int kEnabled = 11;
+constexpr int kDirectory = 12;
+constexpr int kPoints = 13;
+
+template <typename T>
+T* Cell(QDialog& dialog, int code, int row) {
+    return Find<T>(dialog, QStringLiteral("cell_%1_%2").arg(code).arg(row));
+}
+
+QPushButton* BrowseButton(QDialog& dialog, int row) {
+    return Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row + 1));
+}
+
+void SetArtDirectory(int row, const std::string& directory) {
+    std::snprintf(artOptionStruct.artDirectory[row], varevor::NAME_FIELD_LEN, "%s",
+                  directory.c_str());
+}
+
+// Turns a row on and types its directory.
+void EnableRow(QDialog& dialog, int row, const QString& directory) {
+    Click(Cell<QCheckBox>(dialog, kEnabled, row));
+    Retype(Cell<QLineEdit>(dialog, kDirectory, row), directory);
+}
+
+class ArtDialogTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        StartWindow();
+        messages.clear();
+    }
+
+    void WithArt(std::function<void(QDialog&)> body) {
+        WithDialog("artButton", "ArtDialog", std::move(body));
+    }
+};
+
+TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
+    for (int row = 0; row < ART_DIRS; ++row) {
+        artOptionStruct.artDirEnabled[row] = row % 3 == 0 ? 1 : 0;
+        SetArtDirectory(row, "/art/before/" + std::to_string(row));
+        artOptionStruct.artDirPoints[row] = row % 2 == 0 ? 100 + row : -(100 + row);
+    }
+    artOptionStruct.artClearsExclusion = 1;
+    artOptionStruct.artInTotal = 0;
+
+    WithArt([](QDialog& dialog) {
+        for (int row = 0; row < ART_DIRS; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(Cell<QCheckBox>(dialog, kEnabled, row)->isChecked(), row % 3 == 0);
+            EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, row)->text(),
+                      QStringLiteral("/art/before/%1").arg(row));
+            EXPECT_EQ(Cell<QSpinBox>(dialog, kPoints, row)->value(),
+                      row % 2 == 0 ? 100 + row : -(100 + row));
+        }
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "artClearsExclusionCheck")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "artInTotalCheck")->isChecked());
+
+        for (int row = 0; row < ART_DIRS; ++row) {
+            if (row % 2 == 0) Click(Cell<QCheckBox>(dialog, kEnabled, row));
+            Retype(Cell<QLineEdit>(dialog, kDirectory, row),
+                   QStringLiteral("/art/after/%1").arg(row));
+            Retype(Cell<QSpinBox>(dialog, kPoints, row), QString::number(-7 * row));
+        }
+        Click(Find<QCheckBox>(dialog, "artClearsExclusionCheck"));
+        Click(Find<QCheckBox>(dialog, "artInTotalCheck"));
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+        EXPECT_FALSE(dialog.isVisible());
+    });
+
+    EXPECT_TRUE(messages.empty());
+    for (int row = 0; row < ART_DIRS; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(artOptionStruct.artDirEnabled[row], (row % 3 == 0) != (row % 2 == 0) ? 1 : 0);
+        EXPECT_EQ(std::string(artOptionStruct.artDirectory[row]),
+                  "/art/after/" + std::to_string(row));
+        EXPECT_EQ(artOptionStruct.artDirPoints[row], -7 * row);
+    }
+    EXPECT_EQ(artOptionStruct.artClearsExclusion, 0);
+    EXPECT_EQ(artOptionStruct.artInTotal, 1);
+}
+
+TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
+    const struct {
+        const char* name;
+        std::function<void(QDialog&)> edit;
+        bool refused;
+    } cases[] = {
+        {"the defaults", [](QDialog&) {}, false},
+        {"same directory in two enabled rows",
+         [](QDialog& d) {
+             EnableRow(d, 1, "/art/snaps");
+             EnableRow(d, 6, "/art/snaps");
+         },
+         true},
+        {"same directory, one row not enabled",
+         [](QDialog& d) {
+             EnableRow(d, 1, "/art/snaps");
+             Retype(Cell<QLineEdit>(d, kDirectory, 6), "/art/snaps");
+         },
+         false},
+        {"directories differing in letter case",
+         [](QDialog& d) {
+             EnableRow(d, 0, "/art/Snaps");
+             EnableRow(d, 1, "/art/snaps");
+         },
+         false},
+        {"directories differing by a trailing separator",
+         [](QDialog& d) {
+             EnableRow(d, 0, "/art/snaps/");
+             EnableRow(d, 1, "/art/snaps");
+         },
+         false},
+        {"two enabled rows without a directory",
+         [](QDialog& d) {
+             Click(Cell<QCheckBox>(d, kEnabled, 3));
+             Click(Cell<QCheckBox>(d, kEnabled, 7));
+         },
+         true},
+        {"one enabled row without a directory",
+         [](QDialog& d) { Click(Cell<QCheckBox>(d, kEnabled, 3)); }, false},
+        {"equal and negative points",
+         [](QDialog& d) {
+             EnableRow(d, 0, "/art/a");
+             EnableRow(d, 1, "/art/b");
+             Retype(Cell<QSpinBox>(d, kPoints, 0), "-4");
+             Retype(Cell<QSpinBox>(d, kPoints, 1), "-4");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        varevor::InitOptions();
+        messages.clear();
+        const std::string before = StoredOptionsImage();
+        varevor::ArtSettings shown{};
+        WithArt([&](QDialog& dialog) {
+            c.edit(dialog);
+            for (int row = 0; row < ART_DIRS; ++row) {
+                shown.artDirEnabled[row] =
+                    Cell<QCheckBox>(dialog, kEnabled, row)->isChecked() ? 1 : 0;
+                shown.artDirPoints[row] = Cell<QSpinBox>(dialog, kPoints, row)->value();
+            }
+            Click(Find<QPushButton>(dialog, "acceptButton"));
+            EXPECT_EQ(dialog.isVisible(), c.refused);
+            if (c.refused) Click(Find<QPushButton>(dialog, "cancelButton"));
+        });
+        if (c.refused) {
+            EXPECT_EQ(messages, OneError(kDuplicateDirectory));
+            EXPECT_EQ(StoredOptionsImage(), before);
+        } else {
+            EXPECT_TRUE(messages.empty());
+            for (int row = 0; row < ART_DIRS; ++row) {
+                EXPECT_EQ(artOptionStruct.artDirEnabled[row], shown.artDirEnabled[row]) << row;
+                EXPECT_EQ(artOptionStruct.artDirPoints[row], shown.artDirPoints[row]) << row;
+            }
+        }
+    }
+}
+
+TEST_F(ArtDialogTest, FixingADuplicateAfterTheErrorLetsAcceptStoreIt) {
+    WithArt([this](QDialog& dialog) {
+        EnableRow(dialog, 2, "/art/box");
+        EnableRow(dialog, 4, "/art/box");
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+        ASSERT_EQ(messages, OneError(kDuplicateDirectory));
+        ASSERT_TRUE(dialog.isVisible());
+
+        Type(Cell<QLineEdit>(dialog, kDirectory, 4), "es");
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_STREQ(artOptionStruct.artDirectory[2], "/art/box");
+    EXPECT_STREQ(artOptionStruct.artDirectory[4], "/art/boxes");
+}
+
+TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
+    for (int row = 0; row < ART_DIRS; ++row) {
+        SetArtDirectory(row, "/art/stored/" + std::to_string(row));
+        artOptionStruct.artDirEnabled[row] = row == 5 ? 1 : 0;
+    }
+    const std::string before = StoredOptionsImage();
+
+    WithArt([this](QDialog& dialog) {
+        for (int row = 0; row < ART_DIRS; ++row) {
+            SCOPED_TRACE(row);
+            directoryTitles.clear();
+
+            directoryAnswer = std::nullopt;  // the user cancels the directory dialog
+            Click(BrowseButton(dialog, row));
+            EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, row)->text(),
+                      QStringLiteral("/art/stored/%1").arg(row));
+
+            directoryAnswer = QStringLiteral("/chosen/art %1").arg(row);
+            Click(BrowseButton(dialog, row));
+            const QString title = QStringLiteral("Art Source #%1 directory").arg(row + 1);
+            EXPECT_EQ(directoryTitles, (std::vector<QString>{title, title}));
+
+            for (int other = 0; other < ART_DIRS; ++other) {
+                const QString expected = other <= row ? QStringLiteral("/chosen/art %1").arg(other)
+                                                      : QStringLiteral("/art/stored/%1").arg(other);
+                EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, other)->text(), expected) << other;
+                // Browsing never switches a row on or off.
+                EXPECT_EQ(Cell<QCheckBox>(dialog, kEnabled, other)->isChecked(), other == 5)
+                    << other;
+            }
+        }
+        Click(Find<QPushButton>(dialog, "cancelButton"));
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    // Leaving without accepting keeps the stored directories.
+    EXPECT_EQ(StoredOptionsImage(), before);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
+    // 199 bytes fit; 200 bytes do not, even as fewer characters.
+    const QString fits = "/" + QString(198, 'a');
+    const struct {
+        const char* name;
+        QString path;
+        bool refused;
+    } cases[] = {
+        {"199 bytes", fits, false},
+        {"200 bytes", fits + "b", true},
+        {"100 characters in 199 bytes", "/" + QStringLiteral("é").repeated(99), false},
+        {"200 bytes in 100 characters", QStringLiteral("é").repeated(100), true},
+        {"a long path", "/" + QString(600, 'p'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        WithArt([&](QDialog& dialog) {
+            QLineEdit* field = Cell<QLineEdit>(dialog, kDirectory, 2);
+            Retype(field, "/art/kept");
+            directoryAnswer = c.path;
+            Click(BrowseButton(dialog, 2));
+            if (c.refused) {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0].title, "Error");
+                EXPECT_EQ(field->text(), "/art/kept");
+            } else {
+                EXPECT_TRUE(messages.empty());
+                EXPECT_EQ(field->text(), c.path);
+            }
+            Click(Find<QPushButton>(dialog, "acceptButton"));
+        });
+        EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]),
+                  c.refused ? "/art/kept" : c.path);
+    }
+}
+
+TEST_F(ArtDialogTest, DirectoryFieldsHoldAtMost199Utf8Bytes) {
+    WithArt([](QDialog& dialog) {
+        QLineEdit* field = Cell<QLineEdit>(dialog, kDirectory, 7);
+        Type(field, "/" + QStringLiteral("€").repeated(70));
+        EXPECT_EQ(field->text(), "/" + QStringLiteral("€").repeated(66));  // 199 bytes
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+    });
+    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[7]),
+              "/" + QStringLiteral("€").repeated(66));
+}
+
+TEST_F(ArtDialogTest, EscapeLeavesWithoutStoring) {
+    const std::string before = StoredOptionsImage();
+    WithArt([](QDialog& dialog) {
+        EnableRow(dialog, 0, "/art/escaped");
+        Click(Find<QCheckBox>(dialog, "artInTotalCheck"));
+        QTest::keyClick(Cell<QLineEdit>(dialog, kDirectory, 0), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(StoredOptionsImage(), before);
+}
+
+}  // namespace
+}  // namespace varevor_gui_test

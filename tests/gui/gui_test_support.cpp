@@ -1,0 +1,182 @@
+#include "tests/gui/gui_test_support.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '"' << bytes.toStdString() << "\" (" << bytes.size() << " bytes)";
+}
+
+namespace varevor_gui_test {
+
+TempFolder::TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "varevor-gui-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot create a temporary directory";
+        return;
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+}
+
+fs::path TempFolder::Make(const std::string& name) const {
+    const fs::path directory = path_ / name;
+    fs::create_directories(directory);
+    return directory;
+}
+
+void WriteFile(const fs::path& path, const std::string& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> EntriesOf(const fs::path& directory) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(directory, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+void PrintTo(const Popup& popup, std::ostream* out) {
+    *out << "{\"" << popup.title.toStdString() << "\", \"" << popup.text.toStdString() << "\"}";
+}
+
+std::vector<Popup> OneError(const QString& text) { return {Popup{"Error", text}}; }
+
+void Click(QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is dimmed";
+    QPoint at = button->rect().center();
+    if (auto* check = qobject_cast<QCheckBox*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = check->text();
+        at = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void Type(QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+            continue;
+        }
+        // One key press for the whole character, surrogate pairs included.
+        const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length),
+                            Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+void Retype(QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(widget, Qt::Key_Delete);
+    } else {
+        Type(widget, text);
+    }
+}
+
+void GuiTest::SetUp() {
+    varevor::ClearAllSettings();
+    varevor::g_cancelFlag = 0;
+    varevor::g_numGoodRoms = 0;
+    data = folder.Make("data");
+}
+
+void GuiTest::StartWindow() {
+    window.reset();
+    ui.reset();
+    varevor::PopupHooks hooks;
+    hooks.message = [this](const QString& title, const QString& text) {
+        messages.push_back({title, text});
+    };
+    hooks.confirm = [this](const QString& title, const QString& text) {
+        confirms.push_back({title, text});
+        return confirmAnswer;
+    };
+    hooks.directory = [this](const QString& title) {
+        directoryTitles.push_back(title);
+        return directoryAnswer;
+    };
+    hooks.modal = [this](QDialog& dialog) {
+        dialogsShown.push_back(dialog.objectName());
+        const auto found = dialogHandlers_.find(dialog.objectName());
+        if (found == dialogHandlers_.end()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.objectName().toStdString();
+            return;
+        }
+        const std::function<void(QDialog&)> handler = found->second;
+        handler(dialog);
+    };
+    ui = std::make_unique<varevor::QtUi>(std::move(hooks));
+    window = std::make_unique<varevor::MainWindow>(*ui, data);
+    window->LoadSettings();
+    window->show();
+}
+
+void GuiTest::Restart() {
+    window.reset();
+    ui.reset();
+    varevor::ClearAllSettings();
+    messages.clear();
+    StartWindow();
+}
+
+void GuiTest::OnDialog(const QString& name, std::function<void(QDialog&)> handler) {
+    dialogHandlers_[name] = std::move(handler);
+}
+
+void GuiTest::WithDialog(const char* mainButton, const QString& dialogName,
+                         std::function<void(QDialog&)> handler) {
+    const std::size_t before = dialogsShown.size();
+    OnDialog(dialogName, std::move(handler));
+    Click(MainChild<QAbstractButton>(mainButton));
+    const bool shown = dialogsShown.size() > before && dialogsShown[before] == dialogName;
+    EXPECT_TRUE(shown) << dialogName.toStdString() << " was not shown";
+}
+
+std::string StoredOptionsImage() {
+    std::string image;
+    const auto add = [&image](const void* bytes, std::size_t size) {
+        image.append(static_cast<const char*>(bytes), size);
+    };
+    add(&varevor::optionStruct, sizeof varevor::optionStruct);
+    add(&varevor::textOptionStruct, sizeof varevor::textOptionStruct);
+    add(&varevor::artOptionStruct, sizeof varevor::artOptionStruct);
+    add(&varevor::g_wildCardFlag, sizeof varevor::g_wildCardFlag);
+    add(&varevor::g_wildCardFlag2, sizeof varevor::g_wildCardFlag2);
+    add(&varevor::g_wildCardFlag3, sizeof varevor::g_wildCardFlag3);
+    return image;
+}
+
+}  // namespace varevor_gui_test

@@ -1,0 +1,131 @@
+#pragma once
+// Set-up shared by the widget suites: fresh settings, a private folder for
+// the data directory, a main window whose popups are answered by the test,
+// and helpers that click and type on real widgets the way a user would.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/gui/main_window.h"
+#include "app/gui/qt_ui.h"
+
+class QAbstractButton;
+class QWidget;
+
+// Readable failure messages for Qt's strings.
+void PrintTo(const QString& text, std::ostream* out);
+void PrintTo(const QByteArray& bytes, std::ostream* out);
+
+namespace varevor_gui_test {
+
+namespace fs = std::filesystem;
+
+// A directory of its own under the system's temporary directory, removed
+// with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+    // Creates (if needed) and returns a subdirectory.
+    fs::path Make(const std::string& name) const;
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& path, const std::string& contents);
+std::string ReadFile(const fs::path& path);
+// Names of the entries of a directory, hidden ones included.
+std::set<std::string> EntriesOf(const fs::path& directory);
+
+// A message or question as the program put it to the user.
+struct Popup {
+    QString title;
+    QString text;
+    bool operator==(const Popup& other) const { return title == other.title && text == other.text; }
+};
+void PrintTo(const Popup& popup, std::ostream* out);
+// What a single "Error" message with that text looks like.
+std::vector<Popup> OneError(const QString& text);
+
+// Clicks a button where a user would: a check box on its indicator, any
+// other button in its middle.
+void Click(QAbstractButton* button);
+// Types text into a widget one key at a time; any character can be typed,
+// not only those of a keyboard layout.
+void Type(QWidget* widget, const QString& text);
+// Selects everything in a field (Ctrl+A) and types the replacement; an
+// empty replacement deletes the field's text.
+void Retype(QWidget* widget, const QString& text);
+
+template <typename T>
+T* Find(const QObject& parent, const QString& name) {
+    T* child = parent.findChild<T*>(name);
+    if (child == nullptr) ADD_FAILURE() << "no child named " << name.toStdString();
+    return child;
+}
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+
+    // A fresh main window on the test's data directory that reads the
+    // settings as the program does at start, shown on screen. A window left
+    // from before is dropped without saving anything.
+    void StartWindow();
+    // A second start of the program: new process state, same data directory.
+    void Restart();
+
+    // Registers what the test does with the modal dialog of that object
+    // name ("OptionsDialog", "ArtDialog", "PreviewDialog", "ResultsDialog")
+    // when the program shows it. A dialog without a handler fails the test.
+    void OnDialog(const QString& name, std::function<void(QDialog&)> handler);
+    // Clicks a button of the main window that opens a modal dialog and runs
+    // the handler on it; fails when that dialog is not shown.
+    void WithDialog(const char* mainButton, const QString& dialogName,
+                    std::function<void(QDialog&)> handler);
+
+    template <typename T>
+    T* MainChild(const char* name) {
+        return Find<T>(*window, name);
+    }
+
+    // Popups the program showed, in order.
+    std::vector<Popup> messages;
+    std::vector<Popup> confirms;
+    std::vector<QString> directoryTitles;
+    std::vector<QString> dialogsShown;
+
+    // How the popups are answered.
+    bool confirmAnswer = false;
+    std::optional<QString> directoryAnswer;
+
+    TempFolder folder;
+    fs::path data;
+    std::unique_ptr<varevor::QtUi> ui;
+    std::unique_ptr<varevor::MainWindow> window;
+
+private:
+    std::map<QString, std::function<void(QDialog&)>> dialogHandlers_;
+};
+
+// The bytes of everything the options and art dialogs can store: the three
+// settings records and the three wildcard flags.
+std::string StoredOptionsImage();
+
+}  // namespace varevor_gui_test

@@ -1,0 +1,283 @@
+// Whole sorting runs started from the main window's sort button, with the
+// results dialog's Continue and Cancel, and the progress dialog's Cancel
+// pressed during the art pass and during the copy.
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/gui/progress_dialog.h"
+#include "engine/settings_model.h"
+#include "run/debug_log.h"
+#include "run/results_report.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace varevor_gui_test {
+namespace {
+
+const Popup kResultsQuestion{
+    "Results Option", "Would you like to display the point assignment results before copying?"};
+
+// Four games in several dumps, scored with the default settings, and a file
+// of an extension that is not enabled.
+const std::vector<std::string> kCollection = {
+    "Alpha (U) [!].zip", "Alpha (J).zip",     "Alpha (U) [b].zip", "Beta (4).zip",
+    "Beta (J) [a].zip",  "Beta (PD).zip",     "Delta (U) [x].zip", "Delta (1) [t].zip",
+    "Gamma (J) [h].zip", "Alpha (U) [!].txt",
+};
+const std::set<std::string> kChosen = {"Alpha (U) [!].zip", "Beta (4).zip", "Delta (1) [t].zip",
+                                       "Gamma (J) [h].zip"};
+// The report of that collection: the candidates in sorted order with their
+// mark, total and points by region, option, text and art.
+const char kReport[] =
+    "Result    | Points(reg/opt/txt/art)| Filename\n"
+    "\n"
+    "Outranked |    13 (  4/  9/  0/  0)| Alpha (J).zip\n"
+    "WILL COPY |    20 ( 10/ 10/  0/  0)| Alpha (U) [!].zip\n"
+    "Outranked |   -90 ( 10/-100/  0/  0)| Alpha (U) [b].zip\n"
+    "WILL COPY |    18 (  9/  9/  0/  0)| Beta (4).zip\n"
+    "Outranked |    12 (  4/  8/  0/  0)| Beta (J) [a].zip\n"
+    "Outranked |    14 (  5/  9/  0/  0)| Beta (PD).zip\n"
+    "WILL COPY |     8 (  4/  4/  0/  0)| Delta (1) [t].zip\n"
+    "Outranked |   -10 ( 10/-20/  0/  0)| Delta (U) [x].zip\n"
+    "WILL COPY |    -6 (  4/-10/  0/  0)| Gamma (J) [h].zip\n";
+
+// Thirty games in two dumps each; the (U) [!] dump of each is chosen.
+std::vector<std::string> LargeCollection() {
+    std::vector<std::string> names;
+    for (int game = 1; game <= 30; ++game) {
+        char title[32];
+        std::snprintf(title, sizeof title, "Game %02d", game);
+        names.push_back(std::string(title) + " (U) [!].zip");
+        names.push_back(std::string(title) + " (J).zip");
+    }
+    return names;
+}
+
+// How the user cancels on the progress dialog.
+enum class CancelBy { Button, EscapeKey };
+
+// Cancels the run on the progress dialog the first time the run lets events
+// through while the dialog shows the given stage caption; that is while the
+// run works on the first file of that stage.
+class CancelDuringStage {
+public:
+    CancelDuringStage(varevor::QtUi& ui, const QString& caption, CancelBy by = CancelBy::Button)
+        : ui_(ui), caption_(caption), by_(by) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Check(); });
+        timer_.start();
+    }
+
+    bool pressed() const { return pressed_; }
+
+private:
+    void Check() {
+        varevor::ProgressDialog* progress = ui_.progressDialog();
+        if (progress == nullptr) return;
+        const auto* caption = progress->findChild<QLabel*>("stageCaptionLabel");
+        if (caption == nullptr || caption->text() != caption_) return;
+        timer_.stop();
+        pressed_ = true;
+        if (by_ == CancelBy::Button) {
+            Click(progress->findChild<QPushButton*>("cancelButton"));
+        } else {
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
+    }
+
+    varevor::QtUi& ui_;
+    QString caption_;
+    CancelBy by_;
+    QTimer timer_;
+    bool pressed_ = false;
+};
+
+class RunFromGuiTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        source = folder.Make("source");
+        destination = folder.Make("destination");
+        StartWindow();
+        messages.clear();
+        // The directories are typed by hand, as a user may do.
+        Type(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+        Type(MainChild<QLineEdit>("destinationDirEdit"),
+             QString::fromStdString(destination.string()));
+    }
+
+    void AddFiles(const std::vector<std::string>& names) {
+        for (const std::string& name : names) WriteFile(source / name, "contents of " + name);
+    }
+
+    void Sort() { Click(MainChild<QPushButton>("sortButton")); }
+
+    Popup CopyComplete(int files) const {
+        return {"Copy Complete", QStringLiteral("%1 files copied have been copied to %2\n")
+                                     .arg(files)
+                                     .arg(QString::fromStdString(destination.string()))};
+    }
+
+    // The destination holds exactly these files, each a whole copy.
+    void ExpectCopied(const std::set<std::string>& names) {
+        EXPECT_EQ(EntriesOf(destination), names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(ReadFile(destination / name), "contents of " + name) << name;
+        }
+    }
+
+    // After a run the progress dialog is gone and the cursor is back.
+    void ExpectIdle() {
+        EXPECT_EQ(ui->progressDialog(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    fs::path source;
+    fs::path destination;
+};
+
+TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
+    const struct {
+        const char* name;
+        bool showResults;
+    } ways[] = {{"results report, then Continue", true}, {"copy at once", false}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        fs::remove(data / varevor::RESULTS_FILE_NAME);
+        AddFiles(kCollection);
+        messages.clear();
+        confirms.clear();
+        dialogsShown.clear();
+        confirmAnswer = way.showResults;
+
+        QString shownReport;
+        OnDialog("ResultsDialog", [&](QDialog& results) {
+            auto* report = Find<QPlainTextEdit>(results, "reportText");
+            ASSERT_NE(report, nullptr);
+            shownReport = report->toPlainText();
+            // The columns line up: narrow and wide letters take the same room.
+            const QFontMetrics metrics(report->font());
+            EXPECT_EQ(metrics.horizontalAdvance("iiii||"), metrics.horizontalAdvance("WWWWMM"));
+            // Nothing is copied before the user decides.
+            EXPECT_TRUE(EntriesOf(destination).empty());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            Click(Find<QPushButton>(results, "continueButton"));
+        });
+        Sort();
+
+        EXPECT_EQ(confirms, std::vector<Popup>{kResultsQuestion});
+        EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(4)});
+        ExpectCopied(kChosen);
+        ExpectIdle();
+        EXPECT_FALSE(window->lastRun().outcome.cancelled);
+        // The debug log and the report go to the data directory.
+        EXPECT_TRUE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+        if (way.showResults) {
+            EXPECT_EQ(dialogsShown, std::vector<QString>{"ResultsDialog"});
+            EXPECT_EQ(shownReport, kReport);
+            EXPECT_EQ(ReadFile(data / varevor::RESULTS_FILE_NAME), kReport);
+        } else {
+            EXPECT_TRUE(dialogsShown.empty());
+            EXPECT_FALSE(fs::exists(data / varevor::RESULTS_FILE_NAME));
+        }
+    }
+    // The source directory is only read.
+    EXPECT_EQ(EntriesOf(source), std::set<std::string>(kCollection.begin(), kCollection.end()));
+}
+
+TEST_F(RunFromGuiTest, CancelOnTheResultsDialogCopiesNothing) {
+    AddFiles(kCollection);
+    confirmAnswer = true;
+    OnDialog("ResultsDialog",
+             [](QDialog& results) { Click(Find<QPushButton>(results, "cancelButton")); });
+
+    Sort();
+
+    EXPECT_EQ(dialogsShown, std::vector<QString>{"ResultsDialog"});
+    EXPECT_EQ(messages,
+              (std::vector<Popup>{{"Copy Cancelled", "File copy cancelled - no files copied"}}));
+    ExpectCopied({});
+    ExpectIdle();
+    EXPECT_TRUE(window->lastRun().outcome.cancelled);
+}
+
+TEST_F(RunFromGuiTest, CancelDuringTheArtPassEndsTheRunSilently) {
+    const std::vector<std::string> names = LargeCollection();
+    AddFiles(names);
+    const fs::path art = folder.Make("art");
+    for (int game = 1; game <= 30; game += 3) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Game %02d (J).png", game);
+        WriteFile(art / name, "art");
+    }
+    varevor::artOptionStruct.artDirEnabled[0] = 1;
+    std::snprintf(varevor::artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN, "%s",
+                  art.c_str());
+    confirmAnswer = false;  // the run would copy at once
+
+    CancelDuringStage cancel(*ui, "Searching for artwork files");
+    Sort();
+
+    ASSERT_TRUE(cancel.pressed());
+    EXPECT_TRUE(window->lastRun().outcome.cancelled);
+    // No selection, no log, no report, no copy and no message.
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialogsShown.empty());
+    EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+    EXPECT_FALSE(fs::exists(data / varevor::RESULTS_FILE_NAME));
+    ExpectCopied({});
+    ExpectIdle();
+}
+
+TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
+    const std::vector<std::string> names = LargeCollection();
+    AddFiles(names);
+    std::set<std::string> chosen;
+    for (const std::string& name : names) {
+        if (name.find("(U) [!]") != std::string::npos) chosen.insert(name);
+    }
+    confirmAnswer = false;
+
+    const struct {
+        const char* name;
+        CancelBy by;
+    } ways[] = {{"Cancel button", CancelBy::Button}, {"Escape key", CancelBy::EscapeKey}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        messages.clear();
+        {
+            CancelDuringStage cancel(*ui, "Copying files to destination", way.by);
+            Sort();
+            ASSERT_TRUE(cancel.pressed());
+        }
+
+        // Cancelled while the first of the thirty chosen files was copied.
+        EXPECT_EQ(messages, (std::vector<Popup>{{"Copy Cancelled",
+                                                 "File copy cancelled - 1 of 30 files copied\n"}}));
+        EXPECT_TRUE(window->lastRun().outcome.cancelled);
+        ExpectCopied({"Game 01 (U) [!].zip"});
+        ExpectIdle();
+
+        // The next run starts afresh and copies everything.
+        messages.clear();
+        Sort();
+        EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(30)});
+        EXPECT_FALSE(window->lastRun().outcome.cancelled);
+        ExpectCopied(chosen);
+        ExpectIdle();
+    }
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
