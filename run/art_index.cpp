@@ -8,28 +8,32 @@
 #include "engine/case_fold.h"
 #include "engine/points.h"
 #include "engine/settings_model.h"
-#include "engine/text_field.h"
-#include "run/directory_listing.h"
+#include "run/art_listing.h"
 #include "run/progress.h"
 
 namespace varevor {
 namespace {
 
-// Open-addressing table of base names, sized once for the largest run: at
-// most half full, so probes stay short. Entries point into fileNameArray,
-// so building it allocates nothing.
+// Open-addressing table of the candidates' base names, folded to upper case
+// and copied into an arena of their own, so that the table does not depend
+// on the order of fileNameArray (the names are sorted while the art
+// directories are matched). At most half full, so probes stay short; sized
+// once for the largest run, so building it allocates nothing.
 constexpr int kTableBits = 17;
 constexpr uint32_t kTableSize = 1u << kTableBits;
 static_assert(kTableSize >= 2 * MAX_ROM_FILES, "the art table must stay at most half full");
 
 struct ArtEntry {
-    int32_t nameRef;  // index in fileNameArray + 1; 0 marks an empty entry
-    uint32_t hashTag;  // high hash bits, to skip most comparisons of names
-    uint16_t baseLength;
+    uint32_t offset;   // of the folded base name in baseArena
+    uint32_t hashTag;  // low hash bits, to skip most comparisons of names
+    uint16_t length;   // of the base name; the entry is empty when `used` is 0
     uint8_t slotMask;  // bit s: art slot s holds a matching file
+    uint8_t used;
 };
 
 ArtEntry artTable[kTableSize];
+char baseArena[MAX_ROM_FILES * MAX_FILE_NAME_LEN];
+uint32_t arenaUsed = 0;
 
 std::string_view BaseNameOf(const char* fileName, bool& hasDot) {
     const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
@@ -38,18 +42,23 @@ std::string_view BaseNameOf(const char* fileName, bool& hasDot) {
     return hasDot ? name.substr(0, dot) : name;
 }
 
-// Returns the entry holding `base`, or the empty entry where it belongs;
-// `tag` receives the hash bits an entry for `base` carries.
-ArtEntry& Probe(std::string_view base, uint32_t& tag) {
+std::string_view Fold(std::string_view text, char* buffer) {
+    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char>(FoldCase(text[i]));
+    return std::string_view(buffer, text.size());
+}
+
+// Returns the entry holding the folded name, or the empty entry where it
+// belongs; `tag` receives the hash bits an entry for it carries.
+ArtEntry& Probe(std::string_view folded, uint32_t& tag) {
     // Multiplicative mixing spreads names that differ only at the end.
-    const uint64_t mixed = HashFolded(base) * 0x9E3779B97F4A7C15ULL;
+    const uint64_t mixed = HashFolded(folded) * 0x9E3779B97F4A7C15ULL;
     uint32_t at = static_cast<uint32_t>(mixed >> (64 - kTableBits));
     tag = static_cast<uint32_t>(mixed);
     while (true) {
         ArtEntry& entry = artTable[at];
-        if (entry.nameRef == 0) return entry;
-        if (entry.hashTag == tag && entry.baseLength == base.size() &&
-            EqualsFolded(std::string_view(fileNameArray[entry.nameRef - 1], entry.baseLength), base)) {
+        if (entry.used == 0) return entry;
+        if (entry.hashTag == tag && entry.length == folded.size() &&
+            std::memcmp(baseArena + entry.offset, folded.data(), folded.size()) == 0) {
             return entry;
         }
         at = (at + 1) & (kTableSize - 1);
@@ -58,46 +67,47 @@ ArtEntry& Probe(std::string_view base, uint32_t& tag) {
 
 }  // namespace
 
-void BuildArtIndex(int count) {
-    for (ArtEntry& entry : artTable) entry = ArtEntry{0, 0, 0, 0};
-    bool anySlot = false;
-    for (int slot = 0; slot < ART_DIRS; ++slot) anySlot |= artOptionStruct.artDirEnabled[slot] != 0;
-    if (!anySlot) return;
+namespace art_table {
 
+void IndexCandidates(int count) {
+    std::memset(artTable, 0, sizeof artTable);
+    arenaUsed = 0;
+    char folded[FILE_NAME_FIELD_LEN];
     for (int i = 0; i < count; ++i) {
         bool hasDot = false;
-        const std::string_view base = BaseNameOf(fileNameArray[i], hasDot);
+        const std::string_view base = Fold(BaseNameOf(fileNameArray[i], hasDot), folded);
         if (!hasDot) continue;
         uint32_t tag = 0;
         ArtEntry& entry = Probe(base, tag);
-        if (entry.nameRef == 0) entry = ArtEntry{i + 1, tag, static_cast<uint16_t>(base.size()), 0};
+        if (entry.used != 0) continue;
+        std::memcpy(baseArena + arenaUsed, base.data(), base.size());
+        entry = ArtEntry{arenaUsed, tag, static_cast<uint16_t>(base.size()), 0, 1};
+        arenaUsed += static_cast<uint32_t>(base.size());
     }
+}
 
-    for (int slot = 0; slot < ART_DIRS; ++slot) {
-        if (artOptionStruct.artDirEnabled[slot] == 0) continue;
-        const std::string_view directory = FieldText(artOptionStruct.artDirectory[slot]);
-        if (directory.empty()) continue;  // an empty directory names no place to look
-        const std::string path(directory);
-        const uint8_t bit = static_cast<uint8_t>(1u << slot);
-        ListDirectory(path.c_str(), [bit](std::string_view name, EntryKind) {
-            // Base names hold no ".", so only the part before the entry's
-            // first "." can equal one.
-            const std::size_t dot = name.find('.');
-            if (dot == std::string_view::npos) return;
-            uint32_t tag = 0;
-            ArtEntry& entry = Probe(name.substr(0, dot), tag);
-            if (entry.nameRef != 0) entry.slotMask |= bit;
-        });
-    }
+void MatchFoldedPrefix(std::string_view foldedPrefix, int slot) {
+    uint32_t tag = 0;
+    ArtEntry& entry = Probe(foldedPrefix, tag);
+    if (entry.used != 0) entry.slotMask |= static_cast<uint8_t>(1u << slot);
+}
+
+}  // namespace art_table
+
+void BuildArtIndex(int count) {
+    ArtSearch search;
+    search.CandidatesReady(count);
+    search.Finish();
 }
 
 int GetArtRank(const char* fileName) {
     bool hasDot = false;
-    const std::string_view base = BaseNameOf(fileName, hasDot);
+    char folded[FILE_NAME_FIELD_LEN];
+    const std::string_view base = Fold(BaseNameOf(fileName, hasDot), folded);
     if (!hasDot) return 2;
     uint32_t tag = 0;
     const ArtEntry& entry = Probe(base, tag);
-    if (entry.nameRef == 0) return 0;
+    if (entry.used == 0) return 0;
     int64_t total = 0;
     for (int slot = 0; slot < ART_DIRS; ++slot) {
         if (artOptionStruct.artDirEnabled[slot] != 0 && (entry.slotMask & (1u << slot)) != 0) {
@@ -110,7 +120,11 @@ int GetArtRank(const char* fileName) {
 int GetArtworkRankings(RunContext& context, int count) {
     UiServices& ui = context.ui;
     ui.ShowProgressFace("Searching for artwork files");
-    BuildArtIndex(count);
+    if (context.artSearch != nullptr) {
+        context.artSearch->Finish();
+    } else {
+        BuildArtIndex(count);
+    }
     for (int i = 0; i < count; ++i) {
         RomRecord& rom = romStructArray[i];
         rom.artPoints = GetArtRank(fileNameArray[i]);

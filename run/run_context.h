@@ -27,11 +27,14 @@ struct RunOutcome {
     CopyTally copy;
 };
 
+class ArtSearch;
+
 struct RunContext {
     UiServices& ui;
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
     bool dryRun = false;                  // stop before copying anything
     RunOutcome outcome;
+    ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
 };
 
 }  // namespace varevor

@@ -8,6 +8,7 @@
 #include "engine/selection.h"
 #include "engine/settings_model.h"
 #include "run/art_index.h"
+#include "run/art_listing.h"
 #include "run/copy_stage.h"
 #include "run/debug_log.h"
 #include "run/progress.h"
@@ -45,12 +46,24 @@ int PerformCopy(RunContext& context) {
 
     ui.SetWaitCursor(true);
     g_cancelFlag = 0;
+    // The art directories are listed on a second thread while the names are
+    // scanned, and matched there while they are sorted and scored; the art
+    // pass then only adds up the points.
+    ArtSearch artSearch;
+    artSearch.StartInBackground();
+    context.artSearch = &artSearch;
+    struct ForgetArtSearch {
+        RunContext& context;
+        ~ForgetArtSearch() { context.artSearch = nullptr; }
+    } forgetArtSearch{context};
+
     ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
     const std::string source = ui.SourceDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
     const ScanResult scan = ScanSourceDirectory(source);
     const int count = scan.stored;
+    artSearch.CandidatesReady(count);
     context.outcome.found = count;
     context.outcome.ignored = scan.ignored;
     if (scan.ignored > 0) {

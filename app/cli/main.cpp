@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
 
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
-    varevor::RunContext context{ui, data.directory, false, {}};
+    varevor::RunContext context{ui, data.directory, false, {}, nullptr};
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);

@@ -20,7 +20,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     : ui_(ui),
       dataDirectory_(std::move(dataDirectory)),
       form_(std::make_unique<Ui::MainWindow>()),
-      context_{ui, dataDirectory_, false, {}} {
+      context_{ui, dataDirectory_, false, {}, nullptr} {
     form_->setupUi(this);
     setWindowIcon(MakeAppIcon());
     ui_.SetWindow(this);

@@ -147,7 +147,7 @@ TEST_F(CopyStageTest, SourceFileRemovedBeforeTheCopy) {
     removing.source = source.string();
     removing.destination = destination.string();
     removing.removeWhenCopyStarts = source / "Charlie (U).zip";
-    varevor::RunContext removingContext{removing, data, false, {}};
+    varevor::RunContext removingContext{removing, data, false, {}, nullptr};
 
     varevor::PerformCopy(removingContext);
 

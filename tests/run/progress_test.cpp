@@ -117,7 +117,7 @@ TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
     varevor::InitOptions();
     for (const StepCase& c : StepCases()) {
         StepTracingUi ui;
-        varevor::RunContext context{ui, {}, false, {}};
+        varevor::RunContext context{ui, {}, false, {}, nullptr};
         varevor::g_cancelFlag = 0;
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(c.count);
@@ -140,7 +140,7 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
         StepTracingUi ui;
         ui.source = source.string();
         ui.destination = destination.string();
-        varevor::RunContext context{ui, {}, false, {}};
+        varevor::RunContext context{ui, {}, false, {}, nullptr};
         varevor::g_cancelFlag = 0;
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(c.count);
@@ -161,7 +161,7 @@ TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
     varevor::ClearAllSettings();
     varevor::InitOptions();
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}};
+    varevor::RunContext context{ui, {}, false, {}, nullptr};
     ui.OpenProgressPanel([] {});
     EXPECT_EQ(varevor::GetArtworkRankings(context, 0), 0);
     EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
@@ -262,7 +262,7 @@ TEST_F(ProgressTest, RunAfterACancelledRunStartsAfresh) {
     varevor::RecordingUi second;
     second.source = source.string();
     second.destination = destination.string();
-    varevor::RunContext secondContext{second, data, false, {}};
+    varevor::RunContext secondContext{second, data, false, {}, nullptr};
     varevor::PerformCopy(secondContext);
 
     EXPECT_EQ(varevor::g_cancelFlag, 0);

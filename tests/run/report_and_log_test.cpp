@@ -104,7 +104,7 @@ TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
     second.source = source.string();
     second.destination = destination.string();
     second.confirmAnswer = true;
-    varevor::RunContext secondContext{second, data, false, {}};
+    varevor::RunContext secondContext{second, data, false, {}, nullptr};
 
     varevor::PerformCopy(secondContext);
 

@@ -75,7 +75,7 @@ protected:
     fs::path destination;
     fs::path data;
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}};
+    varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
 
 // The status lines of a whole run over `count` files from `source`, up to
