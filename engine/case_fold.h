@@ -13,6 +13,13 @@ inline unsigned char FoldCase(char c) {
     return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
 }
 
+// Writes text folded into buffer (at least text.size() bytes) and returns
+// the folded copy.
+inline std::string_view FoldInto(std::string_view text, char* buffer) {
+    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char>(FoldCase(text[i]));
+    return std::string_view(buffer, text.size());
+}
+
 inline bool EqualsFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

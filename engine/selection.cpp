@@ -62,7 +62,6 @@ int FindBestRoms(int count) {
             inSet = true;
             currentSet = rom.setNumber;
             ++slot;
-            goodRomArray[slot] = -1;
             bestScore = NO_MATCH_POINTS;
             bestArt = 0;
             bestIndex = -1;

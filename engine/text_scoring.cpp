@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/candidates.h"
+#include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
@@ -11,13 +12,9 @@
 namespace varevor {
 namespace {
 
-// Copies text into buffer, upper-casing a..z when asked; returns the copy.
-std::string_view CopyFolded(std::string_view text, char* buffer, bool upperCase) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        buffer[i] = (upperCase && c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return std::string_view(buffer, text.size());
+// The text as compared: upper-cased into buffer when case does not count.
+std::string_view Comparable(std::string_view text, char* buffer, bool upperCase) {
+    return upperCase ? FoldInto(text, buffer) : text;
 }
 
 // The title is everything before the first "(" or "[", less the byte just
@@ -37,12 +34,12 @@ int GetTextRank(const char* fileName, int* exclude) {
 
     const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
     char titleBuffer[FILE_NAME_FIELD_LEN];
-    const std::string_view title = CopyFolded(TitleOf(name), titleBuffer, upperCase);
+    const std::string_view title = Comparable(TitleOf(name), titleBuffer, upperCase);
 
     int result = NO_MATCH_POINTS;
     char tagBuffer[NAME_FIELD_LEN];
     for (int row = 0; row < CODE_ROWS; ++row) {
-        const std::string_view tag = CopyFolded(FieldText(text.textTag[row]), tagBuffer, upperCase);
+        const std::string_view tag = Comparable(FieldText(text.textTag[row]), tagBuffer, upperCase);
         const bool matches = wildcards ? WildcardMatch(tag, title)
                                        : title.find(tag) != std::string_view::npos;
         if (matches && text.textExclude[row] != 0) {

@@ -42,11 +42,6 @@ std::string_view BaseNameOf(const char* fileName, bool& hasDot) {
     return hasDot ? name.substr(0, dot) : name;
 }
 
-std::string_view Fold(std::string_view text, char* buffer) {
-    for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char>(FoldCase(text[i]));
-    return std::string_view(buffer, text.size());
-}
-
 // Returns the entry holding the folded name, or the empty entry where it
 // belongs; `tag` receives the hash bits an entry for it carries.
 ArtEntry& Probe(std::string_view folded, uint32_t& tag) {
@@ -75,7 +70,7 @@ void IndexCandidates(int count) {
     char folded[FILE_NAME_FIELD_LEN];
     for (int i = 0; i < count; ++i) {
         bool hasDot = false;
-        const std::string_view base = Fold(BaseNameOf(fileNameArray[i], hasDot), folded);
+        const std::string_view base = FoldInto(BaseNameOf(fileNameArray[i], hasDot), folded);
         if (!hasDot) continue;
         uint32_t tag = 0;
         ArtEntry& entry = Probe(base, tag);
@@ -103,7 +98,7 @@ void BuildArtIndex(int count) {
 int GetArtRank(const char* fileName) {
     bool hasDot = false;
     char folded[FILE_NAME_FIELD_LEN];
-    const std::string_view base = Fold(BaseNameOf(fileName, hasDot), folded);
+    const std::string_view base = FoldInto(BaseNameOf(fileName, hasDot), folded);
     if (!hasDot) return 2;
     uint32_t tag = 0;
     const ArtEntry& entry = Probe(base, tag);

@@ -29,11 +29,6 @@ void AppendResultLine(std::string& out, int i) {
     out += '\n';
 }
 
-std::string FormatResultLine(int i) {
-    std::string line;
-    AppendResultLine(line, i);
-    return line;
-}
 
 int ShowInfo(RunContext& context, int count) {
     UiServices& ui = context.ui;

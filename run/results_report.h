@@ -11,8 +11,7 @@ namespace varevor {
 constexpr const char* RESULTS_FILE_NAME = "results.txt";
 constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Filename\n";
 
-// One report line of candidate i, line feed included.
-std::string FormatResultLine(int i);
+// Appends the report line of candidate i, line feed included.
 void AppendResultLine(std::string& out, int i);
 
 // Writes the report and shows it on the results panel, whose buttons then

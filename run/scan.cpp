@@ -40,8 +40,7 @@ struct ExtensionPattern {
         }
         char folded[FILE_NAME_FIELD_LEN];
         const std::size_t n = name.size() < sizeof folded ? name.size() : sizeof folded - 1;
-        for (std::size_t i = 0; i < n; ++i) folded[i] = static_cast<char>(FoldCase(name[i]));
-        return WildcardMatch(std::string_view(text, length), std::string_view(folded, n));
+        return WildcardMatch(std::string_view(text, length), FoldInto(name.substr(0, n), folded));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/case_fold.h"
 #include "engine/text_field.h"
 
 namespace varevor {
@@ -14,9 +15,7 @@ bool Active(const int32_t* include, const int32_t* exclude, int row) {
 
 std::string UpperCased(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    FoldInto(text, upper.data());
     return upper;
 }
 
@@ -134,16 +133,6 @@ CellField OptionsCellField(OptionsPanelValues& v, int columnCode, int row) {
         case COL_TEXT_TAG: return t.textTag[row];
         case COL_TEXT_POINTS: return &t.textPoints[row];
         case COL_TEXT_INCLUDE: return &t.textInclude[row];
-        default: return {};
-    }
-}
-
-CellField ArtCellField(ArtSettings& a, int columnCode, int row) {
-    if (row < 0 || row >= ART_DIRS) return {};
-    switch (columnCode) {
-        case COL_ART_ENABLED: return &a.artDirEnabled[row];
-        case COL_ART_DIRECTORY: return a.artDirectory[row];
-        case COL_ART_POINTS: return &a.artDirPoints[row];
         default: return {};
     }
 }

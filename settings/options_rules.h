@@ -55,7 +55,6 @@ int GetControlConst(int tableSet, int columnCode, int row);
 // The field behind a cell, or monostate for a cell outside the table.
 using CellField = std::variant<std::monostate, int32_t*, char*>;
 CellField OptionsCellField(OptionsPanelValues& values, int columnCode, int row);
-CellField ArtCellField(ArtSettings& values, int columnCode, int row);
 
 // The options panel's columns in fill and store order.
 extern const int kOptionsColumns[14];

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <cstring>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
@@ -78,12 +77,8 @@ ArtSettings ArtDialog::Snapshot() const {
     ArtSettings art{};
     for (int row = 0; row < ART_DIRS; ++row) {
         art.artDirEnabled[row] = static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->isChecked() ? 1 : 0;
-        const QByteArray bytes =
-            CutToUtf8Bytes(static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->text(),
-                           MAX_TEXT_FIELD_BYTES)
-                .toUtf8();
-        std::memcpy(art.artDirectory[row], bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        art.artDirectory[row][bytes.size()] = '\0';
+        StoreTextField(static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->text(),
+                       art.artDirectory[row]);
         art.artDirPoints[row] = static_cast<QSpinBox*>(Cell(COL_ART_POINTS, row))->value();
     }
     art.artClearsExclusion = form_->artClearsExclusionCheck->isChecked() ? 1 : 0;

@@ -17,6 +17,10 @@ constexpr int MAX_POINTS = 999999;
 // pasted beyond it.
 void LimitUtf8Bytes(QLineEdit* edit, int maxBytes);
 
+// Stores text into a settings text field of NAME_FIELD_LEN bytes, as much of
+// it as fits in 199 UTF-8 bytes, terminated.
+void StoreTextField(const QString& text, char* field);
+
 // The longest leading part of text that fits maxBytes in UTF-8, never
 // splitting a character.
 QString CutToUtf8Bytes(const QString& text, int maxBytes);

@@ -45,10 +45,7 @@ void GetCell(const QWidget* widget, const CellField& field) {
     } else if (const auto* spin = qobject_cast<const QSpinBox*>(widget)) {
         *std::get<int32_t*>(field) = spin->value();
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        char* text = std::get<char*>(field);
-        const QByteArray bytes = CutToUtf8Bytes(edit->text(), MAX_TEXT_FIELD_BYTES).toUtf8();
-        std::memcpy(text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        text[bytes.size()] = '\0';
+        StoreTextField(edit->text(), std::get<char*>(field));
     }
 }
 
