@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/user_interface.h"
+#include "run/user_interface.h"
 
 namespace varevor {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/ui/user_interface.h"
+#include "run/user_interface.h"
 
 class QDialog;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ui/user_interface.h"
+#include "run/user_interface.h"
 
 namespace varevor {
 

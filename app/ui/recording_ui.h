@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/user_interface.h"
+#include "run/user_interface.h"
 
 namespace varevor {
 
