@@ -95,21 +95,37 @@ void BuildArtIndex(int count) {
     search.Finish();
 }
 
-int GetArtRank(const char* fileName) {
+uint8_t artSlotMaskArray[MAX_ROM_FILES];
+
+unsigned ArtSlotsOf(const char* fileName) {
     bool hasDot = false;
     char folded[FILE_NAME_FIELD_LEN];
     const std::string_view base = FoldInto(BaseNameOf(fileName, hasDot), folded);
-    if (!hasDot) return 2;
+    if (!hasDot) return 0;
     uint32_t tag = 0;
     const ArtEntry& entry = Probe(base, tag);
     if (entry.used == 0) return 0;
+    unsigned enabled = 0;
+    for (int slot = 0; slot < ART_DIRS; ++slot) {
+        if (artOptionStruct.artDirEnabled[slot] != 0) enabled |= 1u << slot;
+    }
+    return entry.slotMask & enabled;
+}
+
+namespace {
+int PointsOfSlots(unsigned slots) {
     int64_t total = 0;
     for (int slot = 0; slot < ART_DIRS; ++slot) {
-        if (artOptionStruct.artDirEnabled[slot] != 0 && (entry.slotMask & (1u << slot)) != 0) {
-            total += artOptionStruct.artDirPoints[slot];
-        }
+        if ((slots & (1u << slot)) != 0) total += artOptionStruct.artDirPoints[slot];
     }
     return SaturateToInt32(total);
+}
+}  // namespace
+
+int GetArtRank(const char* fileName) {
+    bool hasDot = false;
+    BaseNameOf(fileName, hasDot);
+    return hasDot ? PointsOfSlots(ArtSlotsOf(fileName)) : 2;
 }
 
 int GetArtworkRankings(RunContext& context, int count) {
@@ -122,7 +138,11 @@ int GetArtworkRankings(RunContext& context, int count) {
     }
     for (int i = 0; i < count; ++i) {
         RomRecord& rom = romStructArray[i];
-        rom.artPoints = GetArtRank(fileNameArray[i]);
+        bool hasDot = false;
+        BaseNameOf(fileNameArray[i], hasDot);
+        const unsigned slots = ArtSlotsOf(fileNameArray[i]);
+        artSlotMaskArray[i] = static_cast<uint8_t>(slots);
+        rom.artPoints = hasDot ? PointsOfSlots(slots) : 2;
         if (artOptionStruct.artClearsExclusion != 0 && rom.artPoints > 0) {
             rom.excludeFlag = EXCLUDE_NONE;
         }

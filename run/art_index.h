@@ -5,6 +5,10 @@
 // in that table. A run lists the art directories on a second thread while
 // it sorts and scores the names (see ArtSearch).
 
+#include <cstdint>
+#include <string_view>
+
+#include "engine/candidates.h"
 #include "run/run_context.h"
 
 namespace varevor {
@@ -21,6 +25,14 @@ void BuildArtIndex(int count);
 // Art points of a name by the table last built: the sum of the points of the
 // enabled slots that hold its art; 2 for a name without any ".".
 int GetArtRank(const char* fileName);
+
+// The enabled art slots (bit s for slot s) that hold art for a name, by the
+// table last built; 0 for a name without any ".".
+unsigned ArtSlotsOf(const char* fileName);
+
+// Per candidate of the last art pass: the enabled slots that gave it art
+// points (bit s for slot s), for reports and the results panel.
+extern uint8_t artSlotMaskArray[MAX_ROM_FILES];
 
 // The art pass: fills artPoints of candidates 0..count-1 with progress on the
 // progress face, using the run's art search when it has one. Returns -1
