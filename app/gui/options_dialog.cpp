@@ -6,11 +6,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/screen_fit.h"
 #include "engine/text_field.h"
 #include "ui_options.h"
 #include "ui_preview.h"
@@ -23,6 +28,9 @@ QLabel* Header(const QString& text, const QString& tip) {
     label->setToolTip(tip);
     return label;
 }
+
+// The width the panel's tables are laid out for.
+constexpr int kOptionsDesignWidth = 800;
 
 const QString kIncludeTip = QStringLiteral("Include: a file carrying this code gets the row's points");
 const QString kExcludeTip = QStringLiteral("Exclude: a file carrying this code is never copied");
@@ -79,6 +87,7 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::OptionsDialog>()) {
     form_->setupUi(this);
     BuildTables();
+    WrapTablesInScrollArea();
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
@@ -181,17 +190,70 @@ OptionsPanelValues OptionsDialog::Snapshot() const {
 
 void OptionsDialog::StoreOptions() { StoreOptionsValues(Snapshot()); }
 
+void OptionsDialog::WrapTablesInScrollArea() {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("tablesContent"));
+    for (QWidget* part : {static_cast<QWidget*>(form_->extensionsGroup),
+                          static_cast<QWidget*>(form_->regionsGroup),
+                          static_cast<QWidget*>(form_->optionsGroup),
+                          static_cast<QWidget*>(form_->sumPointsCheck),
+                          static_cast<QWidget*>(form_->regionWildcardCheck),
+                          static_cast<QWidget*>(form_->optionWildcardCheck),
+                          static_cast<QWidget*>(form_->textGroup)}) {
+        const QRect place = part->geometry();
+        part->setParent(content);
+        part->setGeometry(place);
+    }
+    tablesScroll_ = new QScrollArea(this);
+    tablesScroll_->setObjectName(QStringLiteral("tablesScrollArea"));
+    tablesScroll_->setFrameShape(QFrame::NoFrame);
+    tablesScroll_->setWidgetResizable(false);
+    tablesScroll_->setWidget(content);
+    tablesScroll_->lower();  // below the buttons, which keep their own place
+    // Tab from the last cell reaches the buttons, not the scroll area.
+    tablesScroll_->setFocusPolicy(Qt::NoFocus);
+}
+
 void OptionsDialog::ApplyGeometry() {
     const bool expanded = g_MiscState != 0;
-    const int height = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
-    const int buttonTop = expanded ? EXPAND_BUTTON_EXPANDED_TOP : EXPAND_BUTTON_RETRACTED_TOP;
-    setFixedSize(width(), height);
+    const int designHeight = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
     form_->textGroup->setVisible(expanded);
     form_->expandButton->setText(expanded ? QStringLiteral("Retract <<") : QStringLiteral("Expand >>"));
+
+    // The text table grows when its rows need more room than designed (large
+    // fonts); the tables then scroll within the panel.
+    QWidget* text = form_->textGroup;
+    const int textHeight = std::max(text->height(), text->minimumSizeHint().height());
+    if (textHeight != text->height()) text->resize(text->width(), textHeight);
+    const int designTablesHeight = designHeight - OPTIONS_BUTTON_ROW_FROM_BOTTOM - 5;
+    const int tablesHeight =
+        expanded ? std::max(designTablesHeight, text->geometry().bottom() + 1 + 5) : designTablesHeight;
+
+    // The panel keeps its designed height where the screen has room for it;
+    // on a lower screen it takes what there is and the tables scroll.
+    const QRect room = AvailableScreenRect(this);
+    const QMargins frame = FrameMargins(this);
+    const int roomHeight = room.height() - frame.top() - frame.bottom();
+    const int height = std::min(designHeight, roomHeight);
+    const int buttonTop = height - OPTIONS_BUTTON_ROW_FROM_BOTTOM;
+    const bool scrolls = buttonTop - 5 < tablesHeight;
+    const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = std::min(kOptionsDesignWidth + scrollBarWidth,
+                               room.width() - frame.left() - frame.right());
+
+    tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, tablesHeight);
+    tablesScroll_->setGeometry(0, 0, width, buttonTop - 5);
+    setFixedSize(width, height);
     for (QPushButton* button : {form_->expandButton, form_->rankOrderButton, form_->acceptButton,
                                 form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
+    if (isVisible()) KeepOnScreen(this);
+}
+
+void OptionsDialog::showEvent(QShowEvent* event) {
+    ApplyGeometry();
+    QDialog::showEvent(event);
 }
 
 void OptionsDialog::MiscCallback() {

@@ -10,6 +10,7 @@
 #include "settings/options_rules.h"
 
 class QGridLayout;
+class QScrollArea;
 
 namespace Ui {
 class OptionsDialog;
@@ -23,6 +24,8 @@ constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
 constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
 constexpr int EXPAND_BUTTON_RETRACTED_TOP = 460;
 constexpr int EXPAND_BUTTON_EXPANDED_TOP = 710;
+// The buttons keep this distance from the bottom edge at any height.
+constexpr int OPTIONS_BUTTON_ROW_FROM_BOTTOM = OPTIONS_RETRACTED_HEIGHT - EXPAND_BUTTON_RETRACTED_TOP;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -42,15 +45,23 @@ public:
     void ExitOptionsCallback();
     void RankOrderCallback();
 
+protected:
+    // Fits the panel again once its widgets are polished for the screen.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildTables();
     void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
                     int code, int points);
     void ApplyGeometry();
+    // Moves the tables and switches into a scroll area so that a screen too
+    // low for the panel scrolls them while the buttons stay in view.
+    void WrapTablesInScrollArea();
 
     QtUi& ui_;
     std::unique_ptr<Ui::OptionsDialog> form_;
     std::map<int, QWidget*> cells_;
+    QScrollArea* tablesScroll_ = nullptr;
 };
 
 // Opens the options panel as a modal dialog.
