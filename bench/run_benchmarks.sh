@@ -2,7 +2,8 @@
 # Measures a sorting run against the machine's floor on one generated
 # collection and prints a table: the dry run against "ls -f" of the same nine
 # directories, the copy stage against "cp" of the same files, the peak memory
-# of the dry run, then the selection stages alone under Google Benchmark.
+# of the dry run, the desktop program's run and results panel against the
+# command line, then the selection stages alone under Google Benchmark.
 #
 # Environment: BUILD (build directory, default build), NAMES (50000),
 # RUNS (5), FILE_SIZE (bytes per ROM file, 16384), SEED (1), TMPDIR.
@@ -17,6 +18,7 @@ SEED=${SEED:-1}
 cli="$BUILD/app/varevor-cli"
 generate="$BUILD/bench/varevor-generate-collection"
 selection="$BUILD/bench/varevor-selection-bench"
+gui_bench="$BUILD/bench/varevor-gui-bench"
 for tool in "$cli" "$generate"; do
     [ -x "$tool" ] || { echo "missing $tool: build first (cmake --build $BUILD)" >&2; exit 2; }
 done
@@ -89,6 +91,13 @@ row "cp of the same files" "$cp_med" "$cp_min" "$cp_max"
 row "  ratio (target at most 1.1x)" "$(ratio "$copy_med" "$cp_med")" "" ""
 row "peak memory of the dry run (MiB, target < 64)" "$(awk -v k="$peak_kib" 'BEGIN {printf "%.1f", k / 1024}')" "" ""
 echo
+
+# The desktop program's real window on the offscreen platform, against the
+# command line on the same collection.
+if [ -x "$gui_bench" ]; then
+    QT_QPA_PLATFORM=offscreen "$gui_bench" --data-dir "$data" --cli "$cli" --runs "$RUNS" 2>/dev/null
+    echo
+fi
 
 if [ -x "$selection" ]; then
     "$selection" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true

@@ -1,5 +1,7 @@
 #include "app/gui/progress_dialog.h"
 
+#include <algorithm>
+
 #include "ui_progress.h"
 
 namespace varevor {
@@ -27,8 +29,11 @@ void ProgressDialog::ShowProgressFace(const QString& caption) {
 
 void ProgressDialog::SetCurrentFile(const QString& name) { ui_->currentFileLabel->setText(name); }
 
-void ProgressDialog::PlotStep() {
-    ui_->progressBar->setValue(std::min(ui_->progressBar->maximum(), ui_->progressBar->value() + 1));
+void ProgressDialog::PlotStep() { PlotSteps(1); }
+
+void ProgressDialog::PlotSteps(int steps) {
+    QProgressBar* bar = ui_->progressBar;
+    bar->setValue(std::min(bar->maximum(), bar->value() + steps));
 }
 
 void ProgressDialog::SetPercent(const QString& text) { ui_->percentLabel->setText(text); }

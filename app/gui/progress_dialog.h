@@ -23,6 +23,7 @@ public:
     void ShowProgressFace(const QString& caption);
     void SetCurrentFile(const QString& name);
     void PlotStep();
+    void PlotSteps(int steps);
     void SetPercent(const QString& text);
 
     QString status() const;

@@ -78,41 +78,67 @@ void QtUi::SetWaitCursor(bool on) {
     }
 }
 
-void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUi::ProcessEvents() {
+    const bool due = !sinceEvents_.isValid() || panelChanged_ ||
+                     sinceEvents_.elapsed() >= EVENT_INTERVAL_MS;
+    if (!due) return;
+    FlushProgress();
+    panelChanged_ = false;
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
+
+void QtUi::FlushProgress() {
+    if (!progress_) return;
+    if (filePending_) progress_->SetCurrentFile(ToQString(pendingFile_));
+    if (percentPending_) progress_->SetPercent(ToQString(pendingPercent_));
+    if (pendingSteps_ > 0) progress_->PlotSteps(pendingSteps_);
+    filePending_ = false;
+    percentPending_ = false;
+    pendingSteps_ = 0;
+}
 
 void QtUi::OpenProgressPanel(std::function<void()> onCancel) {
     if (progress_) delete progress_.data();
     progress_ = new ProgressDialog(window_, std::move(onCancel));
+    filePending_ = percentPending_ = false;
+    pendingSteps_ = 0;
+    panelChanged_ = true;
     progress_->show();
 }
 
 bool QtUi::SetStatusText(std::string_view text) {
     if (!progress_) return false;
     progress_->SetStatus(ToQString(text));
+    panelChanged_ = true;
     return true;
 }
 
 bool QtUi::ShowProgressFace(std::string_view caption) {
     if (!progress_) return false;
+    FlushProgress();
     progress_->ShowProgressFace(ToQString(caption));
+    panelChanged_ = true;
     return true;
 }
 
 bool QtUi::SetCurrentFile(std::string_view name) {
     if (!progress_) return false;
-    progress_->SetCurrentFile(ToQString(name));
+    pendingFile_.assign(name);
+    filePending_ = true;
     return true;
 }
 
 bool QtUi::PlotProgressStep() {
     if (!progress_) return false;
-    progress_->PlotStep();
+    ++pendingSteps_;
     return true;
 }
 
 bool QtUi::SetPercentText(std::string_view text) {
     if (!progress_) return false;
-    progress_->SetPercent(ToQString(text));
+    pendingPercent_.assign(text);
+    percentPending_ = true;
     return true;
 }
 
@@ -120,12 +146,15 @@ void QtUi::DiscardProgressPanel() {
     if (!progress_) return;
     ProgressDialog* dialog = progress_.data();
     progress_ = nullptr;
+    filePending_ = percentPending_ = false;
+    pendingSteps_ = 0;
     dialog->hide();
     dialog->deleteLater();  // may be inside the dialog's own Cancel click
 }
 
 ResultsButton QtUi::RunResultsPanel(std::string_view reportText) {
-    ResultsDialog dialog(window_, ToQString(reportText));
+    FlushProgress();
+    ResultsDialog dialog(window_, QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())));
     const bool restore = waitCursor_;
     if (restore) SetWaitCursor(false);
     const int result = RunModal(dialog);

@@ -4,10 +4,12 @@
 // results dialogs. Every popup goes through here, so a test can answer it
 // through PopupHooks instead of a real modal window.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "run/user_interface.h"
 
@@ -62,13 +64,31 @@ public:
     // The open progress dialog, for tests; null when none is open.
     ProgressDialog* progressDialog() const;
 
+    // Pending events are handled at an event point only when this many
+    // milliseconds have passed since they were last handled there, or when
+    // the panel changed its status line or its face since. The run's event
+    // points stay the same; only the work done at each one shrinks.
+    static constexpr int EVENT_INTERVAL_MS = 8;
+
 private:
+    // Hands the file name, chart steps and percent text gathered since the
+    // last event point to the progress dialog.
+    void FlushProgress();
+
     PopupHooks hooks_;
     QWidget* window_ = nullptr;
     QPointer<QLineEdit> sourceField_;
     QPointer<QLineEdit> destinationField_;
     QPointer<ProgressDialog> progress_;
     bool waitCursor_ = false;
+
+    QElapsedTimer sinceEvents_;
+    bool panelChanged_ = false;
+    std::string pendingFile_;
+    std::string pendingPercent_;
+    int pendingSteps_ = 0;
+    bool filePending_ = false;
+    bool percentPending_ = false;
 };
 
 QString ToQString(std::string_view text);

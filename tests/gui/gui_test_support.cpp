@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QListView>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -104,6 +105,15 @@ void Retype(QWidget* widget, const QString& text) {
     } else {
         Type(widget, text);
     }
+}
+
+QString ShownLines(const QListView& view) {
+    QString text;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; model != nullptr && row < model->rowCount(); ++row) {
+        text += model->index(row, 0).data().toString() + QLatin1Char('\n');
+    }
+    return text;
 }
 
 void GuiTest::SetUp() {

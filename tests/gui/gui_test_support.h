@@ -21,6 +21,7 @@
 #include "app/gui/qt_ui.h"
 
 class QAbstractButton;
+class QListView;
 class QWidget;
 
 // Readable failure messages for Qt's strings.
@@ -72,6 +73,9 @@ void Type(QWidget* widget, const QString& text);
 // Selects everything in a field (Ctrl+A) and types the replacement; an
 // empty replacement deletes the field's text.
 void Retype(QWidget* widget, const QString& text);
+
+// The lines a list view shows, each followed by a line feed.
+QString ShownLines(const QListView& view);
 
 template <typename T>
 T* Find(const QObject& parent, const QString& name) {

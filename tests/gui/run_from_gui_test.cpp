@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -161,9 +161,9 @@ TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
 
         QString shownReport;
         OnDialog("ResultsDialog", [&](QDialog& results) {
-            auto* report = Find<QPlainTextEdit>(results, "reportText");
+            auto* report = Find<QListView>(results, "reportView");
             ASSERT_NE(report, nullptr);
-            shownReport = report->toPlainText();
+            shownReport = ShownLines(*report);
             // The columns line up: narrow and wide letters take the same room.
             const QFontMetrics metrics(report->font());
             EXPECT_EQ(metrics.horizontalAdvance("iiii||"), metrics.horizontalAdvance("WWWWMM"));
