@@ -453,6 +453,8 @@ std::string Nothing(const CliTest&) { return ""; }
 Snapshot NothingCopied(const CliTest&, const CliResult&) { return {}; }
 Snapshot Winners(const CliTest& t, const CliResult&) { return t.ExpectedCopies(SampleWinners()); }
 
+void PrintTo(const Invocation& c, std::ostream* os) { *os << c.what; }
+
 class CliContract : public CliTest, public ::testing::WithParamInterface<Invocation> {};
 
 TEST_P(CliContract, ExitCodeOutputAndFiles) {

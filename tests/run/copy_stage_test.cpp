@@ -196,6 +196,8 @@ std::string GameName(int game) {
     return "Game " + std::string(game < 10 ? "0" : "") + std::to_string(game) + " (U).zip";
 }
 
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
 class CopyOutcome : public RunTest, public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(CopyOutcome, MessageCountsWhatHappened) {

@@ -53,6 +53,10 @@ struct ExtensionCase {
     bool matches;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << "name \"" << c.name << "\", extension \"" << c.extension << "\"";
+}
+
 class ExtensionMatch : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionMatch, NameEndsInDotAndExtension) {
@@ -199,6 +203,8 @@ struct UnreadableSourceCase {
     int (*makeFault)(const fs::path& source);
     bool deniedToRootToo;
 };
+
+void PrintTo(const UnreadableSourceCase& c, std::ostream* os) { *os << c.what; }
 
 class UnreadableSource : public RunTest, public ::testing::WithParamInterface<UnreadableSourceCase> {
 protected:
