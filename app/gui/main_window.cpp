@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <string>
+#include <vector>
 
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
@@ -96,7 +98,25 @@ void MainWindow::ExitCallback() { close(); }
 
 void MainWindow::SortCommand() { PerformCopy(context_); }
 
-void MainWindow::CopyAllCommand() { PerformNewCopy(context_); }
+void MainWindow::CopyAllCommand() {
+    // Ask first, with what will be copied from where to where; an unreadable
+    // source is reported by the copy itself.
+    std::vector<std::string> files;
+    const std::string source = form_->sourceDirEdit->text().toStdString();
+    const bool listed = ListCopyAllFiles(source, files);
+    if (listed) {
+        const int count = static_cast<int>(files.size());
+        const QString question =
+            QStringLiteral("Copy all %1 %2 of the source directory\n%3\ninto the destination directory\n%4?")
+                .arg(count)
+                .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                .arg(form_->sourceDirEdit->text(), form_->destinationDirEdit->text());
+        if (!ui_.Confirm("Copy All", question.toStdString())) return;
+        ui_.BeginCopyAllProgress(count);
+    }
+    PerformNewCopy(context_);
+    ui_.EndCopyAllProgress();
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();

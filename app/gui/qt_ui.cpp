@@ -7,6 +7,7 @@
 
 #include "app/gui/progress_dialog.h"
 #include "app/gui/results_dialog.h"
+#include "run/progress.h"
 
 namespace varevor {
 
@@ -160,6 +161,37 @@ ResultsButton QtUi::RunResultsPanel(std::string_view reportText) {
     const int result = RunModal(dialog);
     if (restore) SetWaitCursor(true);
     return result == QDialog::Accepted ? ResultsButton::Continue : ResultsButton::Cancel;
+}
+
+void QtUi::BeginCopyAllProgress(int files) {
+    copyAllFiles_ = files;
+    copyAllDone_ = 0;
+    stopRequested_ = false;
+    OpenProgressPanel([this] {
+        stopRequested_ = true;
+        DiscardProgressPanel();
+    });
+    progress_->setWindowTitle(QStringLiteral("Copy All"));
+    ShowProgressFace("Copying all files");
+    SetCurrentFile(QStringLiteral("0 of %1 files").arg(files).toStdString());
+    ProcessEvents();
+}
+
+void QtUi::EndCopyAllProgress() {
+    copyAllFiles_ = -1;
+    DiscardProgressPanel();
+}
+
+bool QtUi::StopRequested() {
+    if (copyAllFiles_ < 0) return false;
+    const int file = copyAllDone_++;
+    if (file < copyAllFiles_) {
+        SetCurrentFile(QStringLiteral("%1 of %2 files").arg(file + 1).arg(copyAllFiles_).toStdString());
+        PlotItemSteps(*this, file, copyAllFiles_);
+        ShowItemPercent(*this, file, copyAllFiles_);
+    }
+    ProcessEvents();
+    return stopRequested_;
 }
 
 ProgressDialog* QtUi::progressDialog() const { return progress_.data(); }

@@ -58,8 +58,17 @@ public:
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText) override;
+    // Asked by the copy-all command after every file: counts it on the
+    // progress panel that BeginCopyAllProgress opened, lets events through
+    // and reports whether that panel's Cancel was pressed.
+    bool StopRequested() override;
     std::string SourceDirectory() override;
     std::string DestinationDirectory() override;
+
+    // The copy-all command's progress panel: "n of N files" and the chart,
+    // with a Cancel that stops the copy between two files.
+    void BeginCopyAllProgress(int files);
+    void EndCopyAllProgress();
 
     // The open progress dialog, for tests; null when none is open.
     ProgressDialog* progressDialog() const;
@@ -89,6 +98,10 @@ private:
     int pendingSteps_ = 0;
     bool filePending_ = false;
     bool percentPending_ = false;
+
+    int copyAllFiles_ = -1;  // -1: no copy-all running
+    int copyAllDone_ = 0;
+    bool stopRequested_ = false;
 };
 
 QString ToQString(std::string_view text);

@@ -76,6 +76,9 @@ public:
     }
 
     bool pressed() const { return pressed_; }
+    // What the progress dialog showed when Cancel was pressed.
+    const QString& titleWhenPressed() const { return title_; }
+    const QString& fileWhenPressed() const { return file_; }
 
 private:
     void Check() {
@@ -85,6 +88,8 @@ private:
         if (caption == nullptr || caption->text() != caption_) return;
         timer_.stop();
         pressed_ = true;
+        title_ = progress->windowTitle();
+        file_ = progress->findChild<QLabel*>("currentFileLabel")->text();
         if (by_ == CancelBy::Button) {
             Click(progress->findChild<QPushButton*>("cancelButton"));
         } else {
@@ -97,6 +102,8 @@ private:
     CancelBy by_;
     QTimer timer_;
     bool pressed_ = false;
+    QString title_;
+    QString file_;
 };
 
 class RunFromGuiTest : public GuiTest {
@@ -275,6 +282,106 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
         EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(30)});
         EXPECT_FALSE(window->lastRun().outcome.cancelled);
         ExpectCopied(chosen);
+        ExpectIdle();
+    }
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
+
+namespace varevor_gui_test {
+namespace {
+
+class CopyAllFromGuiTest : public RunFromGuiTest {
+protected:
+    void CopyAll() { Click(MainChild<QPushButton>("copyAllButton")); }
+
+    Popup Question(int files) const {
+        return {"Copy All", QStringLiteral("Copy all %1 %2 of the source directory\n%3\ninto the "
+                                           "destination directory\n%4?")
+                                .arg(files)
+                                .arg(files == 1 ? "file" : "files")
+                                .arg(QString::fromStdString(source.string()),
+                                     QString::fromStdString(destination.string()))};
+    }
+};
+
+TEST_F(CopyAllFromGuiTest, AsksFirstAndCopiesOnlyOnYes) {
+    const struct {
+        std::vector<std::string> files;
+        bool yes;
+    } cases[] = {
+        {{"Alpha (U).zip", "notes.txt", "Beta (J).7z"}, false},
+        {{"Alpha (U).zip", "notes.txt", "Beta (J).7z"}, true},
+        {{"only.bin"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files.size()) + (c.yes ? " files, yes" : " files, no"));
+        fs::remove_all(source);
+        fs::remove_all(destination);
+        fs::create_directory(source);
+        fs::create_directory(destination);
+        AddFiles(c.files);
+        fs::create_directory(source / "a directory");  // not a file: neither counted nor copied
+        confirms.clear();
+        messages.clear();
+        confirmAnswer = c.yes;
+
+        CopyAll();
+
+        const int count = static_cast<int>(c.files.size());
+        EXPECT_EQ(confirms, std::vector<Popup>{Question(count)});
+        if (c.yes) {
+            EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(count)});
+            ExpectCopied(std::set<std::string>(c.files.begin(), c.files.end()));
+        } else {
+            EXPECT_TRUE(messages.empty());
+            ExpectCopied({});
+        }
+        ExpectIdle();
+    }
+}
+
+TEST_F(CopyAllFromGuiTest, UnreadableSourceIsReportedWithoutAQuestion) {
+    Retype(MainChild<QLineEdit>("sourceDirEdit"),
+           QString::fromStdString((source / "missing").string()));
+    confirmAnswer = true;
+    CopyAll();
+    EXPECT_TRUE(confirms.empty());
+    EXPECT_EQ(messages, (std::vector<Popup>{{"ERROR", "Could not find valid file."}}));
+    ExpectCopied({});
+    ExpectIdle();
+}
+
+TEST_F(CopyAllFromGuiTest, ProgressShowsTheFilesAndCancelStopsBetweenTwoFiles) {
+    const std::vector<std::string> names = LargeCollection();
+    AddFiles(names);
+    confirmAnswer = true;
+    QString shownWhenPressed;
+    const struct {
+        const char* name;
+        CancelBy by;
+    } ways[] = {{"Cancel button", CancelBy::Button}, {"Escape key", CancelBy::EscapeKey}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        messages.clear();
+        {
+            CancelDuringStage cancel(*ui, "Copying all files", way.by);
+            CopyAll();
+            ASSERT_TRUE(cancel.pressed());
+            EXPECT_EQ(cancel.titleWhenPressed(), "Copy All");
+            EXPECT_EQ(cancel.fileWhenPressed(), QStringLiteral("0 of %1 files").arg(names.size()));
+        }
+        // Pressed before the first file was done: the copy stops after it,
+        // and that file is whole.
+        EXPECT_EQ(messages, (std::vector<Popup>{{"Copy Cancelled",
+                                                 "File copy cancelled - 1 of 60 files copied\n"}}));
+        EXPECT_TRUE(window->lastRun().outcome.cancelled);
+        const std::set<std::string> copied = EntriesOf(destination);
+        ASSERT_EQ(copied.size(), 1u);
+        ExpectCopied(copied);
         ExpectIdle();
     }
 }
