@@ -39,6 +39,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, QByteArray report)
     model_ = new ReportLinesModel(std::move(report), this);
     ui_->reportView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     ui_->reportView->setModel(model_);
+    ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    ui_->resultsSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui_->resultsSplitter->setStretchFactor(0, 3);
     ui_->resultsSplitter->setStretchFactor(1, 1);
     ui_->artImageLabel->installEventFilter(this);

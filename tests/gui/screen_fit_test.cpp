@@ -5,6 +5,8 @@
 // of the options panel can be scrolled into view.
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <QTest>
 
 #include "app/gui/progress_dialog.h"
+#include "engine/settings_model.h"
 #include "settings/options_rules.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -21,10 +24,30 @@ namespace {
 
 QRect Room() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
+// With VAREVOR_SCREENSHOT_DIR set, saves a picture of the screen with the
+// window where it stands and its frame outlined, for a person to look at
+// (scripts/take-screenshots.sh).
+void SaveScreenshot(QWidget& window, const QString& name) {
+    const QString directory = qEnvironmentVariable("VAREVOR_SCREENSHOT_DIR");
+    if (directory.isEmpty()) return;
+    QCoreApplication::processEvents();
+    const QString screen = qEnvironmentVariable("VAREVOR_TEST_SCREEN", "default").replace('@', "-at-");
+    const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
+    QPixmap shot(screenRect.size());
+    shot.fill(QColor(0x40, 0x50, 0x60));
+    QPainter painter(&shot);
+    painter.setPen(QPen(Qt::red, 2));
+    painter.drawRect(window.frameGeometry().translated(-screenRect.topLeft()).adjusted(-1, -1, 0, 0));
+    painter.drawPixmap(window.geometry().topLeft() - screenRect.topLeft(), window.grab());
+    painter.end();
+    EXPECT_TRUE(shot.save(directory + "/" + screen + "-" + name + ".png")) << name.toStdString();
+}
+
 // The window with its frame and each of its visible push buttons lie inside
 // the screen's available area.
-void ExpectOnScreen(QWidget& window) {
+void ExpectOnScreen(QWidget& window, const QString& shotName = {}) {
     SCOPED_TRACE(window.objectName().toStdString());
+    SaveScreenshot(window, shotName.isEmpty() ? window.objectName() : shotName);
     const QRect room = Room();
     EXPECT_TRUE(room.contains(window.frameGeometry()))
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
@@ -90,7 +113,8 @@ TEST_F(ScreenFitTest, OptionsPanelFitsRetractedAndExpandedWithItsPreview) {
         OnDialog("PreviewDialog", [](QDialog& preview) { ExpectOnScreen(preview); });
         WithDialog("optionsButton", "OptionsDialog", [](QDialog& dialog) {
             for (int toggle = 0; toggle < 3; ++toggle) {
-                ExpectOnScreen(dialog);
+                ExpectOnScreen(dialog, varevor::g_MiscState != 0 ? "OptionsDialog-expanded"
+                                                                 : "OptionsDialog-retracted");
                 ExpectEveryCellReachable(dialog);
                 Click(Find<QPushButton>(dialog, "expandButton"));
             }
