@@ -29,7 +29,7 @@ public:
     void InstallInterruptHandler();
 
     void ShowMessage(std::string_view title, std::string_view text) override;
-    bool Confirm(std::string_view title, std::string_view text) override;
+    Answer Ask(std::string_view title, std::string_view text) override;
     void SetWaitCursor(bool) override {}
     void ProcessEvents() override;
     void OpenProgressPanel(std::function<void()> onCancel) override;
