@@ -20,8 +20,10 @@
 
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
+#include "engine/text_field.h"
 #include "run/debug_log.h"
 #include "run/results_report.h"
+#include "settings/settings_file.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {
@@ -331,6 +333,26 @@ TEST_F(RunFromGuiTest, CopyAllButtonCopiesEveryRegularFileWithoutAQuestion) {
     EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(10)});
     ExpectCopied(std::set<std::string>(kCollection.begin(), kCollection.end()));
     ExpectIdle();
+}
+
+TEST_F(RunFromGuiTest, StoredDirectoriesThatAreNotUtf8AreTheOnesARunUses) {
+    // Names in a single-byte encoding, as an older system may have left them.
+    source = folder.Make("source caf\xe9");
+    destination = folder.Make("destination \xff");
+    AddFiles({"Alpha (U) [!].zip", "Beta (4).zip"});
+    varevor::InitOptions();
+    varevor::SetFieldText(varevor::g_source, source.string());
+    varevor::SetFieldText(varevor::g_destination, destination.string());
+    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
+    varevor::ClearAllSettings();
+    StartWindow();
+    messages.clear();
+
+    Click(MainChild<QPushButton>("copyAllButton"));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Copy Complete");
+    ExpectCopied({"Alpha (U) [!].zip", "Beta (4).zip"});
 }
 
 // Changes the working directory for the life of the object.
