@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <algorithm>
@@ -70,9 +71,12 @@ int main(int argc, char** argv) {
     QElapsedTimer* clock = nullptr;
     qint64 panelReadyNs = 0;
     varevor::PopupHooks hooks;
-    hooks.confirm = [](const QString&, const QString&) { return true; };  // show the results first
     hooks.message = [](const QString&, const QString&) {};
     hooks.modal = [&](QDialog& dialog) {
+        if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+            question->button(QMessageBox::Yes)->click();  // show the results first
+            return;
+        }
         QCoreApplication::processEvents();  // the panel's first paint
         panelReadyNs = clock->nsecsElapsed();
         dialog.reject();  // Cancel: nothing is copied

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/stored_fields.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
@@ -23,8 +25,14 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
       dataDirectory_(std::move(dataDirectory)),
       form_(std::make_unique<Ui::MainWindow>()),
       context_{ui, dataDirectory_, false, {}, nullptr} {
+    // A write over a file-size limit must fail as an error that the run
+    // reports, not end the program with a partial copy behind it and the
+    // settings unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     form_->setupUi(this);
     setWindowIcon(MakeAppIcon());
+    form_->cutoffSpin->setRange(MIN_POINTS, MAX_POINTS);
     ui_.SetWindow(this);
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
@@ -45,13 +53,17 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
 
 MainWindow::~MainWindow() = default;
 
+SettingsContext MainWindow::Settings() {
+    return SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
+                               ui_.ShowMessage(title, text);
+                           }};
+}
+
 void MainWindow::LoadSettings() {
     InitOptions();
-    ReadOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
-                                       ui_.ShowMessage(title, text);
-                                   }});
-    form_->sourceDirEdit->setText(QString::fromUtf8(g_source));
-    form_->destinationDirEdit->setText(QString::fromUtf8(g_destination));
+    settingsFile_ = ReadOptionInfo(Settings());
+    ShowStoredText(form_->sourceDirEdit, FieldText(g_source));
+    ShowStoredText(form_->destinationDirEdit, FieldText(g_destination));
     {
         const QSignalBlocker block(form_->cutoffSpin);
         form_->cutoffSpin->setValue(g_pointCutoff);
@@ -61,19 +73,23 @@ void MainWindow::LoadSettings() {
 }
 
 bool MainWindow::SaveSettings() {
-    SetFieldText(g_source, form_->sourceDirEdit->text().toStdString());
-    SetFieldText(g_destination, form_->destinationDirEdit->text().toStdString());
     saved_ = true;
-    return SaveOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title,
-                                                                 std::string_view text) {
-                                              ui_.ShowMessage(title, text);
-                                          }});
+    if (settingsFile_ == SettingsFileState::Unreadable) {
+        // The user's file may hold settings worth more than these defaults.
+        ui_.ShowMessage("ERROR", "The settings file " + SettingsFilePath(dataDirectory_).string() +
+                                     " could not be read at start and is left as it is: the "
+                                     "settings were not saved.\n");
+        return false;
+    }
+    SetFieldText(g_source, StoredText(form_->sourceDirEdit));
+    SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
+    return SaveOptionInfo(Settings());
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
     const std::optional<QString> chosen = ui_.BrowseDirectory(title);
     if (!chosen) return;
-    if (chosen->toUtf8().size() > MAX_DIRECTORY_BYTES) {
+    if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_DIRECTORY_BYTES)) {
         ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
                                      " is longer than 998 bytes and cannot be used.\n");
         return;
@@ -96,14 +112,29 @@ void MainWindow::IgnorePCCallback(bool checked) {
 
 void MainWindow::ExitCallback() { close(); }
 
-void MainWindow::SortCommand() { PerformCopy(context_); }
+bool MainWindow::DirectoriesGiven() {
+    std::string missing;
+    if (ui_.SourceDirectory().empty()) {
+        missing += "No source directory is given.  Choose the directory to copy from.\n";
+    }
+    if (ui_.DestinationDirectory().empty()) {
+        missing += "No destination directory is given.  Choose the directory to copy to.\n";
+    }
+    if (missing.empty()) return true;
+    ui_.ShowMessage("Error", missing);
+    return false;
+}
+
+void MainWindow::SortCommand() {
+    if (DirectoriesGiven()) PerformCopy(context_);
+}
 
 void MainWindow::CopyAllCommand() {
+    if (!DirectoriesGiven()) return;
     // Ask first, with what will be copied from where to where; an unreadable
     // source is reported by the copy itself.
     std::vector<std::string> files;
-    const std::string source = form_->sourceDirEdit->text().toStdString();
-    const bool listed = ListCopyAllFiles(source, files);
+    const bool listed = ListCopyAllFiles(ui_.SourceDirectory(), files);
     if (listed) {
         const int count = static_cast<int>(files.size());
         const QString question =
@@ -111,7 +142,7 @@ void MainWindow::CopyAllCommand() {
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                 .arg(form_->sourceDirEdit->text(), form_->destinationDirEdit->text());
-        if (!ui_.Confirm("Copy All", question.toStdString())) return;
+        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return;
         ui_.BeginCopyAllProgress(count);
     }
     PerformNewCopy(context_);

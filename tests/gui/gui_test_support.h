@@ -22,6 +22,7 @@
 
 class QAbstractButton;
 class QListView;
+class QMessageBox;
 class QWidget;
 
 // Readable failure messages for Qt's strings.
@@ -76,6 +77,9 @@ void Retype(QWidget* widget, const QString& text);
 
 // The lines a list view shows, each followed by a line feed.
 QString ShownLines(const QListView& view);
+// What the window system sends when the user clicks a window's close box:
+// a spontaneous close event to the native window.
+void PressCloseBox(QWidget* window);
 
 template <typename T>
 T* Find(const QObject& parent, const QString& name) {
@@ -115,8 +119,11 @@ protected:
     std::vector<QString> directoryTitles;
     std::vector<QString> dialogsShown;
 
-    // How the popups are answered.
+    // How the popups are answered. A question is answered Yes or No by
+    // clicking that button on the real question box, or by the handler
+    // when one is set.
     bool confirmAnswer = false;
+    std::function<void(QMessageBox&)> questionHandler;
     std::optional<QString> directoryAnswer;
 
     TempFolder folder;
@@ -125,6 +132,8 @@ protected:
     std::unique_ptr<varevor::MainWindow> window;
 
 private:
+    void AnswerQuestion(QMessageBox& question);
+
     std::map<QString, std::function<void(QDialog&)>> dialogHandlers_;
 };
 
