@@ -366,9 +366,11 @@ TEST_F(RunFromGuiTest, StoredDirectoriesThatAreNotUtf8AreTheOnesARunUses) {
     varevor::ClearAllSettings();
     StartWindow();
     messages.clear();
+    confirmAnswer = true;  // the copy's question
 
     Click(MainChild<QPushButton>("copyAllButton"));
 
+    EXPECT_EQ(confirms.size(), 1u);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Copy Complete");
     ExpectCopied({"Alpha (U) [!].zip", "Beta (4).zip"});
