@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "ui_main.h"
 
@@ -112,6 +114,19 @@ void MainWindow::IgnorePCCallback(bool checked) {
 
 void MainWindow::ExitCallback() { close(); }
 
+namespace {
+
+// One run at a time per data directory: another program's run (or the
+// command line's) would mix its log and report with this one's.
+std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
+    std::string error;
+    std::optional<DataDirectoryLock> lock = DataDirectoryLock::TryAcquire(context.dataDirectory, error);
+    if (!lock) context.ui.ShowMessage("Error", error);
+    return lock;
+}
+
+}  // namespace
+
 bool MainWindow::DirectoriesGiven() {
     std::string missing;
     if (ui_.SourceDirectory().empty()) {
@@ -126,11 +141,15 @@ bool MainWindow::DirectoriesGiven() {
 }
 
 void MainWindow::SortCommand() {
-    if (DirectoriesGiven()) PerformCopy(context_);
+    if (!DirectoriesGiven()) return;
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformCopy(context_);
 }
 
 void MainWindow::CopyAllCommand() {
     if (!DirectoriesGiven()) return;
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (!lock) return;
     // Ask first, with what will be copied from where to where; an unreadable
     // source is reported by the copy itself.
     std::vector<std::string> files;
