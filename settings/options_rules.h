@@ -22,6 +22,9 @@ struct OptionsPanelValues {
 };
 
 OptionsPanelValues CurrentOptionsValues();
+// What the options panel holds on a first start, without touching the
+// settings.
+OptionsPanelValues DefaultOptionsValues();
 void StoreOptionsValues(const OptionsPanelValues& values);
 
 // Column codes of the settings cells, as the panels address them.

@@ -11,6 +11,7 @@
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/window_places.h"
 #include "app/gui/stored_fields.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
@@ -62,6 +63,7 @@ SettingsContext MainWindow::Settings() {
 }
 
 void MainWindow::LoadSettings() {
+    RestoreWindowPlace(this, QStringLiteral("MainWindow"));
     InitOptions();
     settingsFile_ = ReadOptionInfo(Settings());
     ShowStoredText(form_->sourceDirEdit, FieldText(g_source));
@@ -88,8 +90,8 @@ bool MainWindow::SaveSettings() {
     return SaveOptionInfo(Settings());
 }
 
-void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
-    const std::optional<QString> chosen = ui_.BrowseDirectory(title);
+void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCreate) {
+    const std::optional<QString> chosen = ui_.BrowseDirectory(title, field->text(), mayCreate);
     if (!chosen) return;
     if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_DIRECTORY_BYTES)) {
         ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
@@ -99,10 +101,10 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
     field->setText(*chosen);
 }
 
-void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory"); }
+void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory", false); }
 
 void MainWindow::BrowseDestinationCallback() {
-    BrowseInto(form_->destinationDirEdit, "Destination directory");
+    BrowseInto(form_->destinationDirEdit, "Destination directory", true);
 }
 
 void MainWindow::PointCutoffCallback() { g_pointCutoff = form_->cutoffSpin->value(); }
@@ -170,6 +172,7 @@ void MainWindow::CopyAllCommand() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
+    SaveWindowPlace(this, QStringLiteral("MainWindow"));
     event->accept();
 }
 

@@ -46,7 +46,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BrowseInto(QLineEdit* field, const QString& title);
+    // A source is picked, never made: only a destination may be created.
+    void BrowseInto(QLineEdit* field, const QString& title, bool mayCreate);
     SettingsContext Settings();
     // False, after an "Error" message, when a directory field is empty.
     bool DirectoriesGiven();

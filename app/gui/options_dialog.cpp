@@ -10,9 +10,12 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
 #include <QStyle>
+#include <QTextCursor>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
@@ -98,6 +101,9 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
     connect(form_->rankOrderButton, &QPushButton::clicked, this, &OptionsDialog::RankOrderCallback);
+    connect(form_->restoreDefaultsButton, &QPushButton::clicked, this,
+            &OptionsDialog::RestoreDefaultsCallback);
+    SetTabOrder();
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -163,7 +169,11 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
 }
 
 void OptionsDialog::PopulateOptions() {
-    OptionsPanelValues values = CurrentOptionsValues();
+    ShowValues(CurrentOptionsValues());
+    ApplyGeometry();
+}
+
+void OptionsDialog::ShowValues(OptionsPanelValues values) {
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         for (const int columnCode : kOptionsColumns) {
             QWidget* cell = Cell(columnCode, row);
@@ -176,8 +186,9 @@ void OptionsDialog::PopulateOptions() {
     ShowStoredFlag(form_->regionWildcardCheck, values.wildCardFlag);
     ShowStoredFlag(form_->optionWildcardCheck, values.wildCardFlag2);
     ShowStoredFlag(form_->textWildcardCheck, values.wildCardFlag3);
-    ApplyGeometry();
 }
+
+void OptionsDialog::RestoreDefaultsCallback() { ShowValues(DefaultOptionsValues()); }
 
 OptionsPanelValues OptionsDialog::Snapshot() const {
     OptionsPanelValues values;
@@ -224,7 +235,7 @@ void OptionsDialog::ApplyGeometry() {
     const bool expanded = g_MiscState != 0;
     const int designHeight = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
     form_->textGroup->setVisible(expanded);
-    form_->expandButton->setText(expanded ? QStringLiteral("Retract <<") : QStringLiteral("Expand >>"));
+    form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<") : QStringLiteral("&Expand >>"));
 
     // The text table grows when its rows need more room than designed (large
     // fonts); the tables then scroll within the panel.
@@ -250,11 +261,38 @@ void OptionsDialog::ApplyGeometry() {
     tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, tablesHeight);
     tablesScroll_->setGeometry(0, 0, width, buttonTop - 5);
     setFixedSize(width, height);
-    for (QPushButton* button : {form_->expandButton, form_->rankOrderButton, form_->acceptButton,
-                                form_->exitButton}) {
+    for (QPushButton* button : {form_->expandButton, form_->rankOrderButton,
+                                form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
     if (isVisible()) KeepOnScreen(this);
+}
+
+void OptionsDialog::SetTabOrder() {
+    // Each table row by row, one table after the other, then the switches
+    // below them, the text table and the buttons.
+    std::vector<QWidget*> order;
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        order.push_back(Cell(COL_EXT_ENABLED, row));
+        order.push_back(Cell(COL_EXTENSION, row));
+    }
+    const int region[] = {COL_REGION_INCLUDE, COL_REGION_EXCLUDE, COL_REGION_CODE, COL_REGION_POINTS};
+    const int option[] = {COL_OPTION_INCLUDE, COL_OPTION_EXCLUDE, COL_OPTION_CODE, COL_OPTION_POINTS};
+    const int text[] = {COL_TEXT_INCLUDE, COL_TEXT_EXCLUDE, COL_TEXT_TAG, COL_TEXT_POINTS};
+    for (const auto* columns : {region, option}) {
+        for (int row = 0; row < SETTINGS_ROWS; ++row) {
+            for (int i = 0; i < 4; ++i) order.push_back(Cell(columns[i], row));
+        }
+    }
+    order.insert(order.end(), {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck});
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        for (int i = 0; i < 4; ++i) order.push_back(Cell(text[i], row));
+    }
+    order.insert(order.end(), {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
+                               form_->rankOrderButton, form_->restoreDefaultsButton,
+                               form_->acceptButton, form_->exitButton});
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    Cell(COL_EXT_ENABLED, 0)->setFocus();
 }
 
 void OptionsDialog::showEvent(QShowEvent* event) {
@@ -290,9 +328,11 @@ void OptionsDialog::RankOrderCallback() {
     Ui::PreviewDialog previewForm;
     previewForm.setupUi(&preview);
     previewForm.previewText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const std::string& line : BuildRankOrderLines(values)) {
-        previewForm.previewText->appendPlainText(QString::fromStdString(line));
-    }
+    QStringList lines;
+    for (const std::string& line : BuildRankOrderLines(values)) lines << QString::fromStdString(line);
+    // One fill, and the preview opens at its first line.
+    previewForm.previewText->setPlainText(lines.join(QLatin1Char('\n')));
+    previewForm.previewText->moveCursor(QTextCursor::Start);
     // ExitPreviewCallback: the close button ends the preview.
     connect(previewForm.closeButton, &QPushButton::clicked, &preview, &QDialog::accept);
     ui_.RunModal(preview);

@@ -44,6 +44,8 @@ public:
     void AcceptOptionsCallback();
     void ExitOptionsCallback();
     void RankOrderCallback();
+    // Fills the panel with the built-in defaults; Accept or Cancel as usual.
+    void RestoreDefaultsCallback();
 
 protected:
     // Fits the panel again once its widgets are polished for the screen.
@@ -51,6 +53,8 @@ protected:
 
 private:
     void BuildTables();
+    void ShowValues(OptionsPanelValues values);
+    void SetTabOrder();
     void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
                     int code, int points);
     void ApplyGeometry();

@@ -8,6 +8,7 @@
 #include "app/gui/progress_dialog.h"
 #include "app/gui/results_dialog.h"
 #include "app/gui/stored_fields.h"
+#include "app/gui/window_places.h"
 #include "run/progress.h"
 
 namespace varevor {
@@ -29,20 +30,37 @@ void QtUi::SetDirectoryFields(QLineEdit* source, QLineEdit* destination) {
 }
 
 int QtUi::RunModal(QDialog& dialog) {
-    if (!hooks_.modal) return dialog.exec();
-    dialog.setModal(true);
-    dialog.show();
-    hooks_.modal(dialog);
-    if (dialog.isVisible()) dialog.reject();
-    return dialog.result();
+    // The program's own dialogs open where the user last left them.
+    const bool remembered = dialog.objectName().endsWith(QLatin1String("Dialog"));
+    if (remembered) {
+        dialog.ensurePolished();
+        RestoreWindowPlace(&dialog, dialog.objectName());
+    }
+    int result = 0;
+    if (!hooks_.modal) {
+        result = dialog.exec();
+    } else {
+        dialog.setModal(true);
+        dialog.show();
+        hooks_.modal(dialog);
+        if (dialog.isVisible()) dialog.reject();
+        result = dialog.result();
+    }
+    if (remembered) SaveWindowPlace(&dialog, dialog.objectName());
+    return result;
 }
 
-std::optional<QString> QtUi::BrowseDirectory(const QString& title) {
+std::optional<QString> QtUi::BrowseDirectory(const QString& title, const QString& start,
+                                             bool mayCreate) {
     if (hooks_.directory) return hooks_.directory(title);
-    const QString chosen = QFileDialog::getExistingDirectory(window_, title, QString(),
-                                                             QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
+    QFileDialog dialog(window_, title, start);
+    dialog.setObjectName(QStringLiteral("directoryDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // A directory that is picked, not made, offers no new folder.
+    dialog.setOption(QFileDialog::ReadOnly, !mayCreate);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtUi::ShowMessage(std::string_view title, std::string_view text) {
@@ -53,16 +71,21 @@ void QtUi::ShowMessage(std::string_view title, std::string_view text) {
         hooks_.message(qtitle, ToQString(text));
         return;
     }
-    const bool restore = waitCursor_;
-    if (restore) QApplication::restoreOverrideCursor();
-    if (qtitle.compare("error", Qt::CaseInsensitive) == 0) {
-        QMessageBox::critical(window_, qtitle, qtext);
+    // The first start's notice that there is no settings file yet says
+    // itself that this is normal: it informs, it does not alarm.
+    const bool normal = qtext.contains(QLatin1String("this is normal"));
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (qtitle.compare("error", Qt::CaseInsensitive) == 0 && !normal) {
+        icon = QMessageBox::Critical;
     } else if (qtitle == "Warning") {
-        QMessageBox::warning(window_, qtitle, qtext);
-    } else {
-        QMessageBox::information(window_, qtitle, qtext);
+        icon = QMessageBox::Warning;
     }
-    if (restore) QApplication::setOverrideCursor(Qt::WaitCursor);
+    QMessageBox box(icon, qtitle, qtext, QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("messageBox"));
+    const bool restore = waitCursor_;
+    if (restore) SetWaitCursor(false);
+    RunModal(box);
+    if (restore) SetWaitCursor(true);
 }
 
 Answer QtUi::Ask(std::string_view title, std::string_view text) {
@@ -85,7 +108,15 @@ Answer QtUi::Ask(std::string_view title, std::string_view text) {
 void QtUi::SetWaitCursor(bool on) {
     if (on == waitCursor_) return;
     waitCursor_ = on;
-    if (on) {
+    // Busy over the main window only: the progress panel, its Cancel button
+    // and the popups keep the normal pointer.
+    if (window_ != nullptr) {
+        if (on) {
+            window_->setCursor(Qt::WaitCursor);
+        } else {
+            window_->unsetCursor();
+        }
+    } else if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
         QApplication::restoreOverrideCursor();

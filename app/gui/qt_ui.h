@@ -44,7 +44,10 @@ public:
     // Runs a modal dialog and returns its result (QDialog::Accepted or
     // Rejected).
     int RunModal(QDialog& dialog);
-    std::optional<QString> BrowseDirectory(const QString& title);
+    // Asks for a directory, starting at `start` (when it exists); offers to
+    // make a new one only when mayCreate.
+    std::optional<QString> BrowseDirectory(const QString& title, const QString& start = {},
+                                           bool mayCreate = true);
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.

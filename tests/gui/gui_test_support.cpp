@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListView>
+#include <QSettings>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QSpontaneKeyEvent>
@@ -122,6 +123,8 @@ QString ShownLines(const QListView& view) {
 }
 
 void GuiTest::SetUp() {
+    // Window places from an earlier test are not this test's.
+    QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
     varevor::ClearAllSettings();
     varevor::g_cancelFlag = 0;
     varevor::g_numGoodRoms = 0;
@@ -132,13 +135,17 @@ void GuiTest::StartWindow() {
     window.reset();
     ui.reset();
     varevor::PopupHooks hooks;
-    hooks.message = [this](const QString& title, const QString& text) {
-        messages.push_back({title, text});
-    };
-    hooks.directory = [this](const QString& title) {
-        directoryTitles.push_back(title);
-        return directoryAnswer;
-    };
+    if (!realMessageBoxes) {
+        hooks.message = [this](const QString& title, const QString& text) {
+            messages.push_back({title, text});
+        };
+    }
+    if (!realDirectoryDialogs) {
+        hooks.directory = [this](const QString& title) {
+            directoryTitles.push_back(title);
+            return directoryAnswer;
+        };
+    }
     hooks.modal = [this](QDialog& dialog) {
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
             AnswerQuestion(*question);

@@ -123,6 +123,10 @@ protected:
     // clicking that button on the real question box, or by the handler
     // when one is set.
     bool confirmAnswer = false;
+    // Set before StartWindow: messages and directory requests come as real
+    // dialogs ("messageBox", "directoryDialog") to the OnDialog handlers.
+    bool realMessageBoxes = false;
+    bool realDirectoryDialogs = false;
     std::function<void(QMessageBox&)> questionHandler;
     std::optional<QString> directoryAnswer;
 

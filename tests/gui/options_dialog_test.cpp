@@ -144,7 +144,8 @@ void ExpectGeometry(QDialog& dialog, bool expanded) {
     auto* expand = Find<QPushButton>(dialog, "expandButton");
     ASSERT_NE(expand, nullptr);
     EXPECT_EQ(dialog.height(), expanded ? 780 : 530);
-    EXPECT_EQ(expand->text(), expanded ? "Retract <<" : "Expand >>");
+    // "Expand >>" and "Retract <<", reached with Alt+E.
+    EXPECT_EQ(expand->text(), expanded ? "R&etract <<" : "&Expand >>");
     EXPECT_EQ(expand->y(), expanded ? 710 : 460);
     // The text table lies in the part that only the expanded dialog shows.
     EXPECT_EQ(Cell<QLineEdit>(dialog, 15, 0)->isVisible(), expanded);
