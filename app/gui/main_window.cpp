@@ -37,6 +37,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     setWindowIcon(MakeAppIcon());
     form_->cutoffSpin->setRange(MIN_POINTS, MAX_POINTS);
     ui_.SetWindow(this);
+    form_->sourceDirEdit->setFocus();
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
     LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);

@@ -147,7 +147,8 @@ void GuiTest::StartWindow() {
         };
     }
     hooks.modal = [this](QDialog& dialog) {
-        if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+        auto* question = qobject_cast<QMessageBox*>(&dialog);
+        if (question != nullptr && question->objectName() == QLatin1String("questionBox")) {
             AnswerQuestion(*question);
             return;
         }
