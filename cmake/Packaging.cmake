@@ -20,19 +20,19 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VAREVOR_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-# The summary line, then the long description: lines start with a blank,
-# and a lone "." stands for an empty line.
+# The summary line, then the long description; CPack indents the lines and
+# marks the empty one the way the control file wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "pick the best dump of every game in a ROM directory
- A source directory of game ROM image files often holds many dumps of one
- game whose names differ only in their tags: a region in parentheses, dump
- codes in square brackets, words in the title. varevor groups the names into
- one set per game, scores every file by point tables for regions, dump codes
- and title words and by artwork found in up to eight art directories, picks
- the best file of each game and copies it to a destination directory. Source
- files are only ever read.
- .
- The package holds the Qt desktop program, varevor, and the command line,
- varevor-cli, which needs no display.")
+A source directory of game ROM image files often holds many dumps of one
+game whose names differ only in their tags: a region in parentheses, dump
+codes in square brackets, words in the title. varevor groups the names into
+one set per game, scores every file by point tables for regions, dump codes
+and title words and by artwork found in up to eight art directories, picks
+the best file of each game and copies it to a destination directory. Source
+files are only ever read.
+
+The package holds the Qt desktop program, varevor, and the command line,
+varevor-cli, which needs no display.")
 
 include(CPack)

@@ -69,7 +69,7 @@ for page in varevor varevor-cli; do
 done
 
 echo "-- lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" \
+lintian --fail-on error --tag-display-limit 0 "$deb" \
     > "$work/lintian.txt" 2>&1 || {
     cat "$work/lintian.txt"
     fail "lintian found errors"
