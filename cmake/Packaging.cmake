@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built from the install rules with
 #   cpack -G DEB
 # in the build directory. Dependencies come from the programs' shared

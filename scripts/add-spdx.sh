@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Puts the licence identifier at the top of every source file of the project
 # that lacks it; running it again changes nothing.
 #
@@ -42,7 +43,7 @@ has_line() {
 add_line() {
     file=$1
     style=$2
-    tmp=$(mktemp)
+    tmp=$(mktemp "$file.XXXXXX")
     case $style in
         cpp)
             { echo "// $ID"; cat "$file"; } > "$tmp"
@@ -56,9 +57,10 @@ add_line() {
                                         NR == 1 { print line } { print }' "$file" > "$tmp"
             ;;
     esac
-    # Writing through the old file keeps its permissions.
-    cat "$tmp" > "$file"
-    rm -f "$tmp"
+    # A new file renamed over the old one, with its permissions: a shell
+    # running this very script keeps reading the old one undisturbed.
+    chmod --reference="$file" "$tmp"
+    mv "$tmp" "$file"
 }
 
 list_files() {

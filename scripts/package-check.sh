@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured build directory, checks it
 # with lintian, installs it, runs the installed programs, validates the
 # installed launcher and AppStream file, and removes the package again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box: the program's version, its licence, the Qt it runs on and
 // the data directory that holds its settings, log and report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box, opened from the Help menu, and the program's icon on the
 // main window.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the data directory is: the program's own directory for a program
 // run from where it was built, the user's configuration directory for an
 // installed one or one whose directory cannot be written, and --data-dir
