@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QPainter>
 #include <csignal>
+#include <optional>
 
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
@@ -13,6 +14,7 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "ui_main.h"
 
@@ -123,12 +125,29 @@ bool MainWindow::DirectoriesGiven() {
     return false;
 }
 
+namespace {
+
+// One run at a time per data directory: another program's run (or the
+// command line's) would mix its log and report with this one's.
+std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
+    std::string error;
+    std::optional<DataDirectoryLock> lock = DataDirectoryLock::TryAcquire(context.dataDirectory, error);
+    if (!lock) context.ui.ShowMessage("Error", error);
+    return lock;
+}
+
+}  // namespace
+
 void MainWindow::SortCommand() {
-    if (DirectoriesGiven()) PerformCopy(context_);
+    if (!DirectoriesGiven()) return;
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformCopy(context_);
 }
 
 void MainWindow::CopyAllCommand() {
-    if (DirectoriesGiven()) PerformNewCopy(context_);
+    if (!DirectoriesGiven()) return;
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformNewCopy(context_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
