@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/cli/settings_printer.h"
+#include "app/version/version.h"
 #include "app/ui/console_ui.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
@@ -35,6 +36,10 @@ constexpr const char* kDescription =
     "desktop program's Cancel button would: between stages, and after every fifth file\n"
     "of the artwork search and of the copy; copy-all stops after the file it is copying.\n"
     "A cancel never leaves a partial file. One run at a time may use a data directory.\n\n"
+    "Data directory: the program's own directory when it can be written and the program\n"
+    "is not installed in a system directory (such as /usr/bin); otherwise\n"
+    "$XDG_CONFIG_HOME/varevor (~/.config/varevor when XDG_CONFIG_HOME is not set).\n"
+    "--data-dir names another. \"varevor-cli settings show\" prints the one in use.\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
     "directory could not be read, another run holds the data directory, or stdout\n"
     "could not be written), 2 bad usage, 130 cancelled by Ctrl-C, 143 by SIGTERM,\n"
@@ -80,10 +85,13 @@ int main(int argc, char** argv) {
     CLI::App app{kDescription, "varevor-cli"};
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_version_flag("--version", std::string("varevor-cli ") + varevor::kVersion,
+                         "Print the version and exit");
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     std::string dataDir;
     app.add_option("--data-dir", dataDir,
-                   "Directory of varevor.dat, varevor.log and results.txt (default: the program's "
-                   "directory, or $XDG_CONFIG_HOME/varevor when that cannot be written)");
+                   "Directory of varevor.dat, varevor.log and results.txt (default: see "
+                   "\"Data directory\" above)");
 
     std::string source;
     std::string destination;

@@ -2,9 +2,11 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <csignal>
 #include <optional>
 
+#include "app/gui/about_dialog.h"
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
@@ -49,6 +51,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] { OptionsCallback(ui_, this); });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this); });
+    connect(form_->aboutAction, &QAction::triggered, this, &MainWindow::AboutCallback);
 }
 
 MainWindow::~MainWindow() = default;
@@ -150,26 +153,31 @@ void MainWindow::CopyAllCommand() {
     if (lock) PerformNewCopy(context_);
 }
 
+void MainWindow::AboutCallback() {
+    AboutDialog dialog(dataDirectory_, this);
+    ui_.RunModal(dialog);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
     event->accept();
 }
 
 QIcon MakeAppIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2e, 0x6b, 0x8a));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(4, 4, 56, 56, 12, 12);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(40);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
-    return QIcon(pixmap);
+    // The same drawing as the installed icon, rendered at the sizes window
+    // managers and task bars ask for.
+    QSvgRenderer renderer(QStringLiteral(":/icons/varevor.svg"));
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace varevor

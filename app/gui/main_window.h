@@ -41,6 +41,7 @@ public:
     void ExitCallback();
     void SortCommand();
     void CopyAllCommand();
+    void AboutCallback();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -59,6 +60,8 @@ private:
     SettingsFileState settingsFile_ = SettingsFileState::Missing;
 };
 
+// The program's icon, drawn from the SVG file that is also installed for the
+// desktop's launcher; null when that drawing cannot be read.
 QIcon MakeAppIcon();
 
 }  // namespace varevor
