@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Widgets that show a stored setting and give back exactly what was stored
 // until the user changes what they show. Texts of the settings are bytes in
