@@ -219,13 +219,12 @@ int CompareAsTieBreak(std::string_view a, std::string_view b) {
     std::string restB;
     SplitRevision(a, versionA, restA);
     SplitRevision(b, versionB, restB);
-    if (restA == restB) {
-        const int later = CompareVersions(versionA, versionB);
-        if (later != 0) return later;
-    }
-    const int tagsA = CountTags(a);
-    const int tagsB = CountTags(b);
+    // A revision tag is no variant: "Game (USA) (Rev 1)" is as plain as
+    // "Game (USA)", and the later revision of the two wins below.
+    const int tagsA = CountTags(a) - (versionA.empty() ? 0 : 1);
+    const int tagsB = CountTags(b) - (versionB.empty() ? 0 : 1);
     if (tagsA != tagsB) return tagsA < tagsB ? 1 : -1;
+    if (restA == restB) return CompareVersions(versionA, versionB);
     return 0;
 }
 

@@ -24,8 +24,9 @@ struct ReleaseRules {
     // that mark a different game ("C" for "[C]", "32X" for "(32X)").
     std::vector<std::string> gameTags;
     // Among files of a set with equal points: the later revision or version
-    // of otherwise identical names, then the name with fewer tags, then the
-    // sort order. Off: the sort order alone.
+    // of otherwise identical names, then the name with fewer tags (a
+    // revision tag not counted), then the sort order. Off: the sort order
+    // alone.
     bool preferPlainRelease = false;
 
     bool operator==(const ReleaseRules& other) const {
