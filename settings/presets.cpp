@@ -31,7 +31,7 @@ template <typename T>
 bool Read(const toml::table& table, const char* key, T& value, std::string& error) {
     const toml::node* node = table.get(key);
     if (node == nullptr) return true;
-    const auto read = node->value<T>();
+    const auto read = node->value_exact<T>();
     if (!read) {
         error = std::string(key) + " has the wrong type";
         return false;
@@ -124,7 +124,7 @@ bool ReadExtensions(const toml::table& root, OptionSettings& options, std::strin
         return false;
     }
     for (int i = 0; i < static_cast<int>(list->size()); ++i) {
-        const auto text = list->get(static_cast<std::size_t>(i))->value<std::string>();
+        const auto text = list->get(static_cast<std::size_t>(i))->value_exact<std::string>();
         if (!text || !SetFieldText(options.extension[i], *text)) {
             error = "extensions: entry " + std::to_string(i + 1) + " is not a usable extension";
             return false;

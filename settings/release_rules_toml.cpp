@@ -12,7 +12,7 @@ void ReadFlag(const toml::table& table, const char* key, bool& flag,
               std::vector<std::string>& problems) {
     const toml::node* node = table.get(key);
     if (node == nullptr) return;
-    if (const auto value = node->value<bool>()) {
+    if (const auto value = node->value_exact<bool>()) {
         flag = *value;
     } else {
         problems.push_back(std::string(key) + " must be true or false");
@@ -32,7 +32,7 @@ void ReadReleaseRules(const toml::table& table, ReleaseRules& rules,
         bool allTexts = list != nullptr;
         if (list != nullptr) {
             for (const toml::node& item : *list) {
-                const auto text = item.value<std::string>();
+                const auto text = item.value_exact<std::string>();
                 if (!text) {
                     allTexts = false;
                     break;
