@@ -159,16 +159,28 @@ int CompareVersions(const Version& a, const Version& b) {
     return a.size() < b.size() ? -1 : 1;
 }
 
-// The first revision tag of a name; rest receives the name without it. A
-// name without one is the original release: an empty version.
-void SplitRevision(std::string_view name, Version& version, std::string& rest) {
+// The first revision tag of a name; prefix receives the name in front of
+// it, case-folded and without the blank before it. A name without one is
+// the original release: an empty version, and the whole name as prefix.
+void SplitRevision(std::string_view name, Version& version, std::string& prefix) {
     version.clear();
     const bool found = ForEachTag(name, [&](const Tag& tag) {
         if (name[tag.begin] != '(' || !ParseRevision(tag.text, version)) return false;
-        rest = WithoutTag(name, tag);
+        const std::size_t end =
+            tag.begin > 0 && name[tag.begin - 1] == ' ' ? tag.begin - 1 : tag.begin;
+        prefix = FoldedCopy(name.substr(0, end));
         return true;
     });
-    if (!found) rest = FoldedCopy(name);
+    if (!found) prefix = FoldedCopy(name);
+}
+
+// Whether a name without a revision tag is the same release as one whose
+// name, up to its revision tag, is prefix: it starts with that prefix and
+// a further tag or the extension follows.
+bool SameReleaseUpTo(const std::string& prefix, const std::string& plain) {
+    if (plain.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string_view rest = std::string_view(plain).substr(prefix.size());
+    return rest.substr(0, 2) == " (" || rest.substr(0, 2) == " [" || rest.substr(0, 1) == ".";
 }
 
 }  // namespace
@@ -215,17 +227,26 @@ int CountTags(std::string_view name) {
 int CompareAsTieBreak(std::string_view a, std::string_view b) {
     Version versionA;
     Version versionB;
-    std::string restA;
-    std::string restB;
-    SplitRevision(a, versionA, restA);
-    SplitRevision(b, versionB, restB);
+    std::string prefixA;
+    std::string prefixB;
+    SplitRevision(a, versionA, prefixA);
+    SplitRevision(b, versionB, prefixB);
     // A revision tag is no variant: "Game (USA) (Rev 1)" is as plain as
     // "Game (USA)", and the later revision of the two wins below.
     const int tagsA = CountTags(a) - (versionA.empty() ? 0 : 1);
     const int tagsB = CountTags(b) - (versionB.empty() ? 0 : 1);
     if (tagsA != tagsB) return tagsA < tagsB ? 1 : -1;
-    if (restA == restB) return CompareVersions(versionA, versionB);
-    return 0;
+    // Revisions of one release: the names agree up to the revision tag;
+    // what follows it (a disc ring code, say) may differ.
+    bool sameRelease = false;
+    if (!versionA.empty() && !versionB.empty()) {
+        sameRelease = prefixA == prefixB;
+    } else if (!versionA.empty()) {
+        sameRelease = SameReleaseUpTo(prefixA, prefixB);
+    } else if (!versionB.empty()) {
+        sameRelease = SameReleaseUpTo(prefixB, prefixA);
+    }
+    return sameRelease ? CompareVersions(versionA, versionB) : 0;
 }
 
 }  // namespace varevor

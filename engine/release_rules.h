@@ -23,10 +23,10 @@ struct ReleaseRules {
     // Wildcard patterns ("*", "?") of tag texts, without their brackets,
     // that mark a different game ("C" for "[C]", "32X" for "(32X)").
     std::vector<std::string> gameTags;
-    // Among files of a set with equal points: the later revision or version
-    // of otherwise identical names, then the name with fewer tags (a
-    // revision tag not counted), then the sort order. Off: the sort order
-    // alone.
+    // Among files of a set with equal points: the name with fewer tags (a
+    // revision tag not counted), then the later revision or version of one
+    // release (names that agree up to the revision tag), then the sort
+    // order. Off: the sort order alone.
     bool preferPlainRelease = false;
 
     bool operator==(const ReleaseRules& other) const {

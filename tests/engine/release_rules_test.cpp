@@ -144,7 +144,7 @@ TEST_F(ReleaseRulesTest, GroupingIsTodaysUntilGamesAreKeptApart) {
     EXPECT_EQ(varevor::InSameSet("Game [!] (U).zip", "Game [a].zip"), 1);
 }
 
-TEST(TieBreak, LaterRevisionThenFewerTags) {
+TEST(TieBreak, FewerTagsThenLaterRevision) {
     const struct {
         const char* a;
         const char* b;
@@ -165,6 +165,9 @@ TEST(TieBreak, LaterRevisionThenFewerTags) {
         {"Game (USA) (Virgin).zip", "Game (USA) (Vc).zip", 0},
         {"Sonic (USA, Europe) (Rev 1).zip", "Sonic (USA) (Rev 2).zip", 0},
         {"Game (USA).zip", "GAME (usa).zip", 0},
+        {"Culdcept (Japan) (Rev B) (20M).zip", "Culdcept (Japan) (Rev A) (10M).zip", 1},
+        {"Dead or Alive (Japan) (Rev A) (10M).zip", "Dead or Alive (Japan) (1M).zip", 1},
+        {"Game (USA) (Rev 1).zip", "Game (USA) (Beta).zip", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " | " + c.b);
