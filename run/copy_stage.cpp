@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/candidates.h"
+#include "run/escape_text.h"
 #include "run/file_copy.h"
+#include "run/leftover_copies.h"
 #include "run/progress.h"
 
 namespace varevor {
@@ -45,9 +47,13 @@ void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& statu
         case CopyResult::AlreadyInPlace:
             ++tally.alreadyInPlace;
             break;
-        case CopyResult::Failed:
-            tally.failures.push_back(std::string(name) + ": " + status.error);
+        case CopyResult::Failed: {
+            // One line per failure, whatever the name holds.
+            std::string line;
+            AppendOnOneLine(line, name);
+            tally.failures.push_back(line + ": " + status.error);
             break;
+        }
     }
 }
 
@@ -72,6 +78,7 @@ int CopyBestRoms(RunContext& context, int count) {
     tally.requested = count;
 
     ui.ShowProgressFace("Copying files to destination");
+    RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
@@ -88,14 +95,19 @@ int CopyBestRoms(RunContext& context, int count) {
         ui.ShowMessage(message.title, message.text);
     } else {
         context.outcome.cancelled = true;
-        char text[96];
-        std::snprintf(text, sizeof text, "File copy cancelled - %d of %d files copied\n",
-                      tally.copied + tally.alreadyInPlace, count);
-        std::string message = text;
-        if (!tally.failures.empty()) message += ListFailures(tally);
-        ui.ShowMessage(tally.failures.empty() ? "Copy Cancelled" : "Error", message);
+        const CopyMessage message = DescribeCancelledCopy(tally);
+        ui.ShowMessage(message.title, message.text);
     }
     return 0;
+}
+
+CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
+    char text[96];
+    std::snprintf(text, sizeof text, "File copy cancelled - %d of %d files copied\n",
+                  tally.copied + tally.alreadyInPlace, tally.requested);
+    std::string message = text;
+    if (!tally.failures.empty()) message += ListFailures(tally);
+    return {tally.failures.empty() ? "Copy Cancelled" : "Error", message};
 }
 
 void FinishDryRun(RunContext& context, int count) {

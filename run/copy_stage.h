@@ -26,5 +26,8 @@ struct CopyMessage {
     std::string text;
 };
 CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination);
+// The message of a copy stopped by a cancel: how many of the requested files
+// are in place (copied or there already) and which failed.
+CopyMessage DescribeCancelledCopy(const CopyTally& tally);
 
 }  // namespace varevor

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "run/leftover_copies.h"
+
 namespace varevor {
 namespace {
 
@@ -108,7 +110,7 @@ CopyStatus FileCopier::Copy(std::string_view name) {
     std::string tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-" +
+        tempPath = JoinPath(destination_, std::string(TEMPORARY_COPY_PREFIX) + std::to_string(::getpid()) + "-" +
                                               std::to_string(temporaryCounter_++));
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;

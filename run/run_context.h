@@ -22,8 +22,11 @@ struct RunOutcome {
     int found = 0;    // names stored by the scan
     int ignored = 0;  // matching names beyond the table's capacity
     int chosen = 0;   // files selected for copying
+    int skipped = 0;  // matching names that are no regular file
     bool cancelled = false;
     bool reportFailed = false;
+    bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
+    std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     CopyTally copy;
 };
 

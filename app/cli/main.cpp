@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/cli/settings_printer.h"
@@ -11,7 +15,9 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
+#include "run/escape_text.h"
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "settings/data_directory.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
@@ -28,24 +34,43 @@ constexpr const char* kDescription =
     "(--preset classic, goodtools or no-intro) instead. The command line never writes\n"
     "those files. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
     "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
-    "on stderr when it is a terminal. Ctrl-C cancels a run where the desktop program's\n"
-    "Cancel button would: between stages, and after every fifth file of the artwork\n"
-    "search and of the copy.\n\n"
+    "on stderr when it is a terminal. Ctrl-C, SIGTERM and SIGHUP cancel a run where the\n"
+    "desktop program's Cancel button would: between stages, and after every fifth file\n"
+    "of the artwork search and of the copy; copy-all stops after the file it is copying.\n"
+    "A cancel never leaves a partial file. One run at a time may use a data directory.\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read), 2 bad usage, 130 cancelled.";
+    "directory could not be read, another run holds the data directory, or stdout\n"
+    "could not be written), 2 bad usage, 130 cancelled by Ctrl-C, 143 by SIGTERM,\n"
+    "129 by SIGHUP.";
 
 void PrintMessage(std::string_view title, std::string_view text) {
-    std::string line(title);
+    std::string line = varevor::EscapeForTerminal(title, false);
     line += ": ";
-    line += text;
+    line += varevor::EscapeForTerminal(text, true);
     if (line.back() != '\n') line += '\n';
     std::cerr << line;
 }
 
-int ExitCodeOf(const varevor::RunOutcome& outcome) {
-    if (outcome.cancelled) return kCancelled;
-    if (outcome.reportFailed || !outcome.copy.failures.empty()) return kCopyFailed;
+int ExitCodeOf(const varevor::RunOutcome& outcome, int cancelSignal) {
+    // A cancel by a signal ends as the signal would have: 128 + its number.
+    if (outcome.cancelled) return cancelSignal != 0 ? 128 + cancelSignal : kCancelled;
+    if (outcome.sourceFailed || outcome.reportFailed || !outcome.copy.failures.empty()) {
+        return kCopyFailed;
+    }
     return kSuccess;
+}
+
+// What was printed on stdout must have arrived: a full disk or a closed pipe
+// behind it is an error, not a success with nothing written.
+int CheckStandardOutput(int code) {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+    if (!failed) return code;
+    const int error = errno;
+    std::cerr << "Error: could not write to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return code == kSuccess ? kCopyFailed : code;
 }
 
 }  // namespace
@@ -132,7 +157,7 @@ int main(int argc, char** argv) {
         std::cout << "Data directory: " << data.directory.string() << "\n";
         if (!presetName.empty()) std::cout << "Preset: " << presetName << "\n";
         varevor::PrintSettings(std::cout);
-        return kSuccess;
+        return CheckStandardOutput(kSuccess);
     }
 
     varevor::ConsoleOptions options;
@@ -155,6 +180,16 @@ int main(int argc, char** argv) {
     options.continueAfterReport = yes || (sorting && dryRun);
     options.timings = sorting && timings;
 
+    // One run at a time per data directory: a second one would mix its
+    // varevor.log and results.txt with this one's.
+    std::string lockError;
+    const std::optional<varevor::DataDirectoryLock> lock =
+        varevor::DataDirectoryLock::TryAcquire(data.directory, lockError);
+    if (!lock) {
+        PrintMessage("Error", lockError);
+        return kCopyFailed;
+    }
+
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
@@ -162,8 +197,8 @@ int main(int argc, char** argv) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
         ui.ReportPeakMemory();
-        return ExitCodeOf(context.outcome);
+        return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
-    return ExitCodeOf(context.outcome);
+    return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
 }

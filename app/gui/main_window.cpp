@@ -1,6 +1,7 @@
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
+#include <optional>
 #include <QPainter>
 
 #include "app/gui/art_dialog.h"
@@ -11,6 +12,7 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "ui_main.h"
@@ -101,9 +103,28 @@ void MainWindow::IgnorePCCallback(bool checked) {
 
 void MainWindow::ExitCallback() { close(); }
 
-void MainWindow::SortCommand() { PerformCopy(context_); }
+namespace {
 
-void MainWindow::CopyAllCommand() { PerformNewCopy(context_); }
+// One run at a time per data directory: another program's run (or the
+// command line's) would mix its log and report with this one's.
+std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
+    std::string error;
+    std::optional<DataDirectoryLock> lock = DataDirectoryLock::TryAcquire(context.dataDirectory, error);
+    if (!lock) context.ui.ShowMessage("Error", error);
+    return lock;
+}
+
+}  // namespace
+
+void MainWindow::SortCommand() {
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformCopy(context_);
+}
+
+void MainWindow::CopyAllCommand() {
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformNewCopy(context_);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
