@@ -21,6 +21,7 @@
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "settings/settings_file.h"
+#include "settings/sidecar.h"
 #include "ui_main.h"
 
 namespace varevor {
@@ -70,6 +71,8 @@ void MainWindow::LoadSettings() {
     RestoreWindowPlace(this, QStringLiteral("MainWindow"));
     InitOptions();
     settingsFile_ = ReadOptionInfo(Settings());
+    sidecar_ = ReadSidecar(Settings());
+    g_releaseRules = sidecar_.releases;
     ShowStoredText(form_->sourceDirEdit, FieldText(g_source));
     ShowStoredText(form_->destinationDirEdit, FieldText(g_destination));
     {
@@ -91,7 +94,9 @@ bool MainWindow::SaveSettings() {
     }
     SetFieldText(g_source, StoredText(form_->sourceDirEdit));
     SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
-    return SaveOptionInfo(Settings());
+    const bool saved = SaveOptionInfo(Settings());
+    sidecar_.releases = g_releaseRules;
+    return SaveSidecar(Settings(), sidecar_) && saved;
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCreate) {

@@ -9,6 +9,7 @@
 
 #include "run/run_context.h"
 #include "settings/settings_file.h"
+#include "settings/sidecar.h"
 
 class QLineEdit;
 
@@ -55,6 +56,7 @@ private:
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
+    SidecarSettings sidecar_;  // varevor.toml as read at start, kept whole for the save
     std::unique_ptr<Ui::MainWindow> form_;
     RunContext context_;
     bool saved_ = false;

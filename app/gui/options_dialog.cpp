@@ -21,7 +21,9 @@
 #include "app/gui/qt_ui.h"
 #include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
+#include "app/gui/release_controls.h"
 #include "engine/text_field.h"
+#include "settings/presets.h"
 #include "ui_options.h"
 #include "ui_preview.h"
 
@@ -97,6 +99,9 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     form_->setupUi(this);
     BuildTables();
     WrapTablesInScrollArea();
+    releaseControls_ = std::make_unique<ReleaseControls>(this);
+    connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
+            &OptionsDialog::LoadPresetCallback);
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
@@ -170,6 +175,7 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
 
 void OptionsDialog::PopulateOptions() {
     ShowValues(CurrentOptionsValues());
+    releaseControls_->Show(g_releaseRules);
     ApplyGeometry();
 }
 
@@ -188,7 +194,21 @@ void OptionsDialog::ShowValues(OptionsPanelValues values) {
     ShowStoredFlag(form_->textWildcardCheck, values.wildCardFlag3);
 }
 
-void OptionsDialog::RestoreDefaultsCallback() { ShowValues(DefaultOptionsValues()); }
+void OptionsDialog::LoadPresetCallback() {
+    Preset preset;
+    std::string error;
+    if (!LoadPreset(releaseControls_->ChosenPreset(), preset, error)) {
+        ui_.ShowMessage("Error", error + "\n");
+        return;
+    }
+    ShowValues(preset.values);
+    releaseControls_->Show(preset.releases);
+}
+
+void OptionsDialog::RestoreDefaultsCallback() {
+    ShowValues(DefaultOptionsValues());
+    releaseControls_->Show(ReleaseRules{});
+}
 
 OptionsPanelValues OptionsDialog::Snapshot() const {
     OptionsPanelValues values;
@@ -265,6 +285,7 @@ void OptionsDialog::ApplyGeometry() {
                                 form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
+    releaseControls_->Place(buttonTop);
     if (isVisible()) KeepOnScreen(this);
 }
 
@@ -289,8 +310,12 @@ void OptionsDialog::SetTabOrder() {
         for (int i = 0; i < 4; ++i) order.push_back(Cell(text[i], row));
     }
     order.insert(order.end(), {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
-                               form_->rankOrderButton, form_->restoreDefaultsButton,
-                               form_->acceptButton, form_->exitButton});
+                               form_->rankOrderButton, form_->restoreDefaultsButton});
+    for (const char* name : {"presetCombo", "loadPresetButton", "wholeDiscCheck", "keepGamesApartCheck",
+                             "preferPlainCheck"}) {
+        if (auto* control = findChild<QWidget*>(QLatin1String(name))) order.push_back(control);
+    }
+    order.insert(order.end(), {form_->acceptButton, form_->exitButton});
     for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     Cell(COL_EXT_ENABLED, 0)->setFocus();
 }
@@ -309,6 +334,7 @@ void OptionsDialog::AcceptOptionsCallback() {
     const int broken = ValidateOptions(Snapshot());
     if (broken == 0) {
         StoreOptions();
+        g_releaseRules = releaseControls_->Rules();
         accept();
         return;
     }

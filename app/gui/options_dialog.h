@@ -19,6 +19,7 @@ class OptionsDialog;
 namespace varevor {
 
 class QtUi;
+class ReleaseControls;
 
 constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
 constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
@@ -44,6 +45,8 @@ public:
     void AcceptOptionsCallback();
     void ExitOptionsCallback();
     void RankOrderCallback();
+    // Fills the panel with the preset chosen beside the button.
+    void LoadPresetCallback();
     // Fills the panel with the built-in defaults; Accept or Cancel as usual.
     void RestoreDefaultsCallback();
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<Ui::OptionsDialog> form_;
     std::map<int, QWidget*> cells_;
     QScrollArea* tablesScroll_ = nullptr;
+    std::unique_ptr<ReleaseControls> releaseControls_;
 };
 
 // Opens the options panel as a modal dialog.

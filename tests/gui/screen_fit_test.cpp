@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <utility>
+#include <vector>
 
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
@@ -53,9 +55,16 @@ void ExpectOnScreen(QWidget& window, const QString& shotName = {}) {
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
         << window.frameGeometry().width() << "x" << window.frameGeometry().height();
     int buttons = 0;
+    std::vector<std::pair<QString, QRect>> placed;
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(&window)) continue;
         ++buttons;
+        // No button covers another.
+        const QRect mine(button->mapTo(&window, QPoint(0, 0)), button->size());
+        for (const auto& [name, other] : placed) {
+            EXPECT_FALSE(mine.intersects(other)) << button->objectName().toStdString() << " covers " << name.toStdString();
+        }
+        placed.emplace_back(button->objectName(), mine);
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
         EXPECT_TRUE(room.contains(onScreen)) << button->objectName().toStdString();
         const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
