@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the desktop program's real main window on the offscreen platform
 // over a generated collection (see varevor-generate-collection) and prints
 // how long a sorting run takes from the click on "Sort and Copy" until the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures a sorting run against the machine's floor on one generated
 # collection and prints a table: the dry run against "ls -f" of the same nine
 # directories, the copy stage against "cp" of the same files, the peak memory

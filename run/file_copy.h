@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copies one file from a source directory into a destination directory
 // without ever exposing a partial file or touching the source.

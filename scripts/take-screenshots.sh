@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a screenshot of every window and dialog of the desktop program on a
 # 1366x768 screen and on a 1920x1080 screen at 150% scaling, under the
 # offscreen platform, by running the screen-fit suite with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the options and art panels, and the rank order preview, as
 // pure functions over a snapshot of the values a panel shows. The panels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The artwork files behind a candidate's art points: in every art directory
 // that gave the candidate points, the entries named like the candidate up to

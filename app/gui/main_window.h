@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: source and destination directories, the point cutoff
 // and the commands. Settings are read when it starts and written when it

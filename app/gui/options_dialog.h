@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options panel: extension, region, option and text tables with their
 // switches. Accept validates and stores; Cancel (or Escape) stores nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress panel of a run: a status line, then, during a pass over the
 // files, a caption, the current file, a bar that 1000 steps fill once and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program's user interface services: message boxes, the
 // directory dialog, the wait cursor, event processing, and the progress and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lines of a results report as a list model: the text is kept as the
 // bytes it was written with and only the rows in view are turned into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The results panel: the report line by line in a fixed-width font, the
 // counts of what the run decided at the top, a filter that finds a game's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeping windows on the screen they open on: the room a screen leaves for
 // a window, and moving a window back inside it.

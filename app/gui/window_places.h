@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the windows were: the main window's and every dialog's position
 // (and size, where the user can change it) are kept between starts in the

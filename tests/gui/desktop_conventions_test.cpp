@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects of every window: the keyboard walks the
 // tables row by row and each dialog opens on its first field, buttons have
 // mnemonics, directory pickers start where the field points and offer a new

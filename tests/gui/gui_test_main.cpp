@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The widget tests need a QApplication for their whole run; without a
 // display they use the offscreen platform on a screen of VAREVOR_TEST_SCREEN
 // ("1366x768", or "1920x1080@1.5" for 150% scaling; 1920x1080 when unset),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Set-up shared by the widget suites: fresh settings, a private folder for
 // the data directory, a main window whose popups are answered by the test,

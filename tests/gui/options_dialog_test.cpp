@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog, opened from the main window: its geometry, what it
 // shows and stores, the accept rules and their messages, the rank order
 // preview and the limits of its fields.

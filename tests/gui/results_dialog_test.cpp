@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The results dialog of a run: its counts, the filter that finds a game's
 // files, and the artwork of the selected line, from the art directories that
 // gave the file its points.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sorting runs started from the main window's sort button, with the
 // results question, the results dialog's Continue and Cancel, and the
 // progress dialog's Cancel pressed during the art pass and during the copy;

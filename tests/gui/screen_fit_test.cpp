@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program fits the screen it opens on: run on a
 // 1366x768 screen and on a 1920x1080 screen at 150% scaling (see
 // VAREVOR_TEST_SCREEN in gui_test_main.cpp), each window and dialog lies
