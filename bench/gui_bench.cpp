@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -72,7 +74,10 @@ int main(int argc, char** argv) {
     QElapsedTimer* clock = nullptr;
     qint64 panelReadyNs = 0;
     varevor::PopupHooks hooks;
-    hooks.message = [](const QString&, const QString&) {};
+    // The run's messages; the results panel is cancelled, so nothing is copied.
+    hooks.message = [](const QString& title, const QString& text) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text.trimmed()));
+    };
     hooks.modal = [&](QDialog& dialog) {
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
             question->button(QMessageBox::Yes)->click();  // show the results first
@@ -85,12 +90,15 @@ int main(int argc, char** argv) {
     TimedUi ui(std::move(hooks));
     clock = &ui.clock;
 
+    const QTemporaryDir destination;
     std::vector<double> desktop;
     std::vector<double> panel;
     for (int run = 0; run <= runs; ++run) {  // run 0 warms the caches
         varevor::ClearAllSettings();
         varevor::MainWindow window(ui, dataDir);
         window.LoadSettings();
+        // The run refuses an empty destination; it never copies into it here.
+        window.findChild<QLineEdit*>("destinationDirEdit")->setText(destination.path());
         window.show();
         QCoreApplication::processEvents();
         auto* sort = window.findChild<QPushButton*>("sortButton");

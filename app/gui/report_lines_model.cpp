@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/report_lines_model.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace varevor {
@@ -19,6 +20,7 @@ ReportLinesModel::ReportLinesModel(QByteArray report, QObject* parent)
     while (start < report_.size()) {
         lineStarts_.push_back(start);
         const int end = report_.indexOf('\n', start);
+        longestLine_ = std::max(longestLine_, (end < 0 ? static_cast<int>(report_.size()) : end) - start);
         if (end < 0) break;
         start = end + 1;
     }
@@ -46,7 +48,9 @@ int ReportLinesModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::SizeHintRole && rowSize_.isValid()) return rowSize_;
+    if (role != Qt::DisplayRole) return {};
     return QString::fromUtf8(LineBytes(LineOfRow(index.row())));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <vector>
 
@@ -44,6 +45,11 @@ public:
     QByteArray FileNameOfLine(int line) const;
 
     int lineCount() const { return static_cast<int>(lineStarts_.size()); }
+    // Bytes of the longest line: no line takes more characters.
+    int longestLine() const { return longestLine_; }
+    // The size every row takes, so that a view that asks one row for all
+    // (uniform item sizes) still shows the longest line whole.
+    void SetRowSize(QSize size) { rowSize_ = size; }
     const ReportCounts& counts() const { return counts_; }
 
 private:
@@ -53,6 +59,8 @@ private:
     std::vector<int> lineStarts_;
     std::vector<int> rows_;  // lines shown, in order
     ReportCounts counts_;
+    int longestLine_ = 0;
+    QSize rowSize_;
 };
 
 }  // namespace varevor

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLocale>
 #include <QPixmap>
@@ -39,6 +40,12 @@ ResultsDialog::ResultsDialog(QWidget* parent, QByteArray report)
     ui_->setupUi(this);
     model_ = new ReportLinesModel(std::move(report), this);
     ui_->reportView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QFontMetrics metrics(ui_->reportView->font());
+    // Fixed-width: the longest line is as wide as that many M, plus the
+    // item's text margins.
+    model_->SetRowSize(QSize(metrics.horizontalAdvance(QString(model_->longestLine(), QLatin1Char('M'))) + 16,
+                             metrics.height() + 2));
+    ui_->reportView->setTextElideMode(Qt::ElideNone);
     ui_->reportView->setModel(model_);
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ui_->resultsSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QSpinBox>
 #include <QImage>
 #include <QLabel>
@@ -136,6 +137,19 @@ TEST_F(ResultsDialogTest, FilterShowsTheFilesOfTheGamesTyped) {
         Retype(filter, "");
         EXPECT_EQ(ShownLines(*view), QString::fromStdString(ReadFile(
                                          data / "results.txt")));
+    });
+}
+
+TEST_F(ResultsDialogTest, ALongFileNameIsShownWhole) {
+    const std::string longName = "Alpha - " + std::string(180, 'x') + " (U).zip";
+    WithResults({"Alpha (J).zip", longName}, [&](QDialog& results) {
+        auto* view = Find<QListView>(results, "reportView");
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString line = index.data().toString();
+            EXPECT_GE(view->visualRect(index).width(), metrics.horizontalAdvance(line)) << row;
+        }
     });
 }
 
