@@ -95,9 +95,9 @@ bool MainWindow::SaveSettings() {
     }
     SetFieldText(g_source, StoredText(form_->sourceDirEdit));
     SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
-    const bool saved = SaveOptionInfo(Settings());
     sidecar_.releases = g_releaseRules;
-    return SaveSidecar(Settings(), sidecar_) && saved;
+    const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
+    return SaveOptionInfo(Settings()) && sidecarSaved;
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCreate) {
