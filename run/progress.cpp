@@ -36,6 +36,7 @@ bool PlotItemSteps(UiServices& ui, int i, int count) {
 }
 
 bool ShowItemPercent(UiServices& ui, int i, int count) {
+    ui.SetItemCount(i + 1, count);
     return ui.SetPercentText(PercentCompleteText(i, count));
 }
 

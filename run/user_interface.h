@@ -44,6 +44,9 @@ public:
     // One of the 1000 steps that fill the chart once.
     virtual bool PlotProgressStep() = 0;
     virtual bool SetPercentText(std::string_view text) = 0;
+    // Which item of the current pass (1-based) of how many, for a display of
+    // "n of N" beside the percent text. Showing it is optional.
+    virtual void SetItemCount(int /*item*/, int /*total*/) {}
     virtual void DiscardProgressPanel() = 0;
 
     // Shows the report on the results panel and waits for one of its buttons.

@@ -25,7 +25,12 @@ void ProgressDialog::ShowProgressFace(const QString& caption) {
     ui_->currentFileLabel->setVisible(true);
     ui_->progressBar->setVisible(true);
     ui_->percentLabel->setVisible(true);
+    ui_->itemCountLabel->setVisible(true);
+    ui_->itemCountLabel->clear();
     ui_->stageCaptionLabel->setText(caption);
+    // The title names the stage, so a glance at the window (or the task
+    // bar) tells whether the run is still looking or already copying.
+    setWindowTitle(caption);
 }
 
 void ProgressDialog::SetCurrentFile(const QString& name) { ui_->currentFileLabel->setText(name); }
@@ -38,6 +43,12 @@ void ProgressDialog::PlotSteps(int steps) {
 }
 
 void ProgressDialog::SetPercent(const QString& text) { ui_->percentLabel->setText(text); }
+
+void ProgressDialog::SetItemCount(int item, int total) {
+    ui_->itemCountLabel->setText(tr("%1 of %2").arg(item).arg(total));
+}
+
+QString ProgressDialog::itemCount() const { return ui_->itemCountLabel->text(); }
 
 QString ProgressDialog::status() const { return ui_->statusLabel->text(); }
 

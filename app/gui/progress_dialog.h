@@ -26,8 +26,10 @@ public:
     void PlotStep();
     void PlotSteps(int steps);
     void SetPercent(const QString& text);
+    void SetItemCount(int item, int total);
 
     QString status() const;
+    QString itemCount() const;
     int plotted() const;
 
     void reject() override;  // Escape and the close box act as Cancel

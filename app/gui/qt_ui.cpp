@@ -139,6 +139,8 @@ void QtUi::FlushProgress() {
     if (filePending_) progress_->SetCurrentFile(ToQString(pendingFile_));
     if (percentPending_) progress_->SetPercent(ToQString(pendingPercent_));
     if (pendingSteps_ > 0) progress_->PlotSteps(pendingSteps_);
+    if (pendingItem_ > 0) progress_->SetItemCount(pendingItem_, pendingTotal_);
+    pendingItem_ = 0;
     filePending_ = false;
     percentPending_ = false;
     pendingSteps_ = 0;
@@ -188,6 +190,12 @@ bool QtUi::SetPercentText(std::string_view text) {
     return true;
 }
 
+void QtUi::SetItemCount(int item, int total) {
+    // Shown with the next event point, as the percent text is.
+    pendingItem_ = item;
+    pendingTotal_ = total;
+}
+
 void QtUi::DiscardProgressPanel() {
     if (!progress_) return;
     ProgressDialog* dialog = progress_.data();
@@ -216,8 +224,8 @@ void QtUi::BeginCopyAllProgress(int files) {
         stopRequested_ = true;
         DiscardProgressPanel();
     });
-    progress_->setWindowTitle(QStringLiteral("Copy All"));
     ShowProgressFace("Copying all files");
+    progress_->setWindowTitle(QStringLiteral("Copy All"));
     SetCurrentFile(QStringLiteral("0 of %1 files").arg(files).toStdString());
     ProcessEvents();
 }

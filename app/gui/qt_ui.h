@@ -61,6 +61,7 @@ public:
     bool SetCurrentFile(std::string_view name) override;
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
+    void SetItemCount(int item, int total) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText) override;
     // Asked by the copy-all command after every file: counts it on the
@@ -101,6 +102,8 @@ private:
     std::string pendingFile_;
     std::string pendingPercent_;
     int pendingSteps_ = 0;
+    int pendingItem_ = 0;  // 0: no "n of N" waiting to be shown
+    int pendingTotal_ = 0;
     bool filePending_ = false;
     bool percentPending_ = false;
 

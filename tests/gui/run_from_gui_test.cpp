@@ -311,6 +311,35 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
     }
 }
 
+// What the progress panel shows while a run works through its files: the
+// window title names the stage, and an "n of N" count stands beside the
+// percent text.
+TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
+    const std::vector<std::string> names = LargeCollection();
+    AddFiles(names);
+    confirmAnswer = false;
+
+    std::set<std::pair<QString, QString>> seen;  // (title, count) pairs
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        varevor::ProgressDialog* progress = ui->progressDialog();
+        if (progress == nullptr) return;
+        const QString count = progress->itemCount();
+        if (!count.isEmpty()) seen.insert({progress->windowTitle(), count});
+    });
+    watch.start();
+    Sort();
+    watch.stop();
+
+    // The copy stage's first event point comes after its first file; the
+    // title there is no longer "Sorting".
+    EXPECT_TRUE(seen.count({"Copying files to destination", "1 of 30"})) << seen.size();
+    EXPECT_TRUE(seen.count({"Searching for artwork files",
+                            QStringLiteral("1 of %1").arg(names.size())}));
+    for (const auto& [title, count] : seen) EXPECT_NE(title, "Sorting") << count.toStdString();
+}
+
 TEST_F(RunFromGuiTest, QuestionLeftWithoutAnAnswerCancelsTheRun) {
     AddFiles(kCollection);
     const struct {
