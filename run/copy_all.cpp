@@ -39,8 +39,9 @@ int PerformNewCopy(RunContext& context) {
 
     CopyTally& tally = context.outcome.copy;
     tally.ran = true;
+    tally.mode = context.transfer.mode;
     tally.requested = static_cast<int>(files.size());
-    FileCopier copier(source, destination);
+    FileCopier copier(source, destination, context.transfer);
     for (const std::string& name : files) {
         AddToTally(tally, name, copier.Copy(name));
     }

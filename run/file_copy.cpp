@@ -1,6 +1,8 @@
 #include "run/file_copy.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +10,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace varevor {
 namespace {
+
+constexpr std::size_t kCompareBlock = 1 << 18;
 
 std::string JoinPath(const std::string& directory, std::string_view name) {
     std::string path = directory;
@@ -81,19 +86,105 @@ bool CopyContents(int in, int out) {
     }
 }
 
+// The file systems and files that cannot share extents answer FICLONE with
+// one of these; a full copy is made instead.
+bool CannotClone(int error) {
+    return error == EOPNOTSUPP || error == ENOTTY || error == EXDEV || error == EINVAL ||
+           error == ENOSYS;
+}
+
+// Reads exactly `size` bytes at `offset` unless the file ends first.
+ssize_t ReadFully(int fd, char* buffer, std::size_t size, off_t offset) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts a finished temporary entry under its name; removes it on failure.
+CopyStatus PutInPlace(const std::string& tempPath, const std::string& destinationPath,
+                      CopyResult done) {
+    if (::rename(tempPath.c_str(), destinationPath.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(tempPath.c_str());
+        return Failure(error == EISDIR ? "a directory of that name is in the destination"
+                                       : "cannot put the file in place",
+                       error);
+    }
+    return CopyStatus{done, {}};
+}
+
 }  // namespace
 
-FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory)
-    : source_(std::move(sourceDirectory)), destination_(std::move(destinationDirectory)) {
+const char* TransferModeName(TransferMode mode) {
+    switch (mode) {
+        case TransferMode::Copy:
+            return "copy";
+        case TransferMode::HardLink:
+            return "hardlink";
+        case TransferMode::SymbolicLink:
+            return "symlink";
+        case TransferMode::Reflink:
+            return "reflink";
+    }
+    return "copy";
+}
+
+bool ParseTransferMode(std::string_view name, TransferMode& mode) {
+    for (TransferMode m : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                           TransferMode::Reflink}) {
+        if (name == TransferModeName(m)) {
+            mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
+                       TransferOptions options)
+    : source_(std::move(sourceDirectory)),
+      destination_(std::move(destinationDirectory)),
+      options_(options) {
     struct stat from {};
     struct stat to {};
     sameDirectory_ = ::stat(source_.empty() ? "." : source_.c_str(), &from) == 0 &&
                      ::stat(destination_.empty() ? "." : destination_.c_str(), &to) == 0 &&
-                     from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+                     SameFile(from, to);
+    if (options_.mode == TransferMode::SymbolicLink) {
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(source_.empty() ? "." : source_, error);
+        absoluteSource_ = error ? source_ : absolute.lexically_normal().string();
+    }
+}
+
+std::string FileCopier::TemporaryPath() {
+    return JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-" +
+                                      std::to_string(temporaryCounter_++));
 }
 
 CopyStatus FileCopier::Copy(std::string_view name) {
     const std::string sourcePath = JoinPath(source_, name);
+    const std::string destinationPath = JoinPath(destination_, name);
+    if (options_.mode == TransferMode::HardLink || options_.mode == TransferMode::SymbolicLink) {
+        return Link(name, sourcePath, destinationPath);
+    }
+    return CopyOrClone(sourcePath, destinationPath);
+}
+
+CopyStatus FileCopier::CopyOrClone(const std::string& sourcePath, const std::string& destinationPath) {
     // O_NONBLOCK: a named pipe that carries a matching name must be refused
     // below, not wait here for a writer. It changes nothing for a file.
     FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -103,20 +194,39 @@ CopyStatus FileCopier::Copy(std::string_view name) {
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
+    if (options_.skipIdentical) {
+        struct stat there {};
+        if (::lstat(destinationPath.c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
+            there.st_size == source.st_size &&
+            (SameFile(there, source) || SameBytes(in.get(), source.st_size, destinationPath))) {
+            return CopyStatus{CopyResult::Skipped, {}};
+        }
+    }
+
     // A private name beside the target; created exclusively, so nothing else
     // is ever overwritten by it.
     std::string tempPath;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-" +
-                                              std::to_string(temporaryCounter_++));
+        tempPath = TemporaryPath();
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return Failure("cannot write to the destination directory", errno);
     FileDescriptor out(fd);
 
-    if (!CopyContents(in.get(), out.get())) {
+    CopyResult done = CopyResult::Copied;
+    if (options_.mode == TransferMode::Reflink) {
+        if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+            done = CopyResult::Cloned;
+        } else if (!CannotClone(errno)) {
+            const int error = errno;
+            ::close(out.release());
+            ::unlink(tempPath.c_str());
+            return Failure("clone failed", error);
+        }
+    }
+    if (done == CopyResult::Copied && !CopyContents(in.get(), out.get())) {
         const int error = errno;
         ::close(out.release());
         ::unlink(tempPath.c_str());
@@ -127,20 +237,76 @@ CopyStatus FileCopier::Copy(std::string_view name) {
         ::unlink(tempPath.c_str());
         return Failure("copy failed", error);
     }
-    const std::string destinationPath = JoinPath(destination_, name);
-    if (::rename(tempPath.c_str(), destinationPath.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(tempPath.c_str());
-        return Failure(error == EISDIR ? "a directory of that name is in the destination"
-                                       : "cannot put the copy in place",
-                       error);
+    return PutInPlace(tempPath, destinationPath, done);
+}
+
+CopyStatus FileCopier::Link(std::string_view name, const std::string& sourcePath,
+                            const std::string& destinationPath) {
+    struct stat source {};
+    if (::stat(sourcePath.c_str(), &source) != 0) return Failure("cannot read the source file", errno);
+    if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
+    if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
+
+    const bool hard = options_.mode == TransferMode::HardLink;
+    const std::string target = hard ? std::string() : JoinPath(absoluteSource_, name);
+
+    struct stat there {};
+    const bool exists = ::lstat(destinationPath.c_str(), &there) == 0;
+    if (hard && exists && SameFile(there, source)) {
+        // Already the source's own inode; renaming another link of it over
+        // this one would change nothing and leave the temporary name behind.
+        return CopyStatus{options_.skipIdentical ? CopyResult::Skipped : CopyResult::Linked, {}};
     }
-    return CopyStatus{CopyResult::Copied, {}};
+    if (!hard && exists && options_.skipIdentical && S_ISLNK(there.st_mode) &&
+        static_cast<std::size_t>(there.st_size) == target.size()) {
+        std::string current(target.size() + 1, '\0');
+        const ssize_t n = ::readlink(destinationPath.c_str(), current.data(), current.size());
+        if (n >= 0 && static_cast<std::size_t>(n) == target.size() &&
+            current.compare(0, target.size(), target) == 0) {
+            return CopyStatus{CopyResult::Skipped, {}};
+        }
+    }
+
+    std::string tempPath;
+    int made = -1;
+    for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
+        tempPath = TemporaryPath();
+        made = hard ? ::linkat(AT_FDCWD, sourcePath.c_str(), AT_FDCWD, tempPath.c_str(),
+                               AT_SYMLINK_FOLLOW)
+                    : ::symlink(target.c_str(), tempPath.c_str());
+        if (made != 0 && errno != EEXIST) break;
+    }
+    if (made != 0) {
+        const int error = errno;
+        if (hard && error == EXDEV) return Failure("cannot hard-link across file systems", error);
+        return Failure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
+    }
+    return PutInPlace(tempPath, destinationPath, CopyResult::Linked);
+}
+
+bool FileCopier::SameBytes(int in, long long size, const std::string& destinationPath) {
+    FileDescriptor other(::open(destinationPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (other.get() < 0) return false;
+    struct stat there {};
+    if (::fstat(other.get(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != size) {
+        return false;
+    }
+    if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
+    char* mine = buffers_.data();
+    char* theirs = mine + kCompareBlock;
+    for (off_t offset = 0;;) {
+        const ssize_t a = ReadFully(in, mine, kCompareBlock, offset);
+        const ssize_t b = ReadFully(other.get(), theirs, kCompareBlock, offset);
+        if (a < 0 || b < 0 || a != b) return false;
+        if (a == 0) return offset == size;
+        if (std::memcmp(mine, theirs, static_cast<std::size_t>(a)) != 0) return false;
+        offset += a;
+    }
 }
 
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
-                        std::string_view name) {
-    return FileCopier(sourceDirectory, destinationDirectory).Copy(name);
+                        std::string_view name, TransferOptions options) {
+    return FileCopier(sourceDirectory, destinationDirectory, options).Copy(name);
 }
 
 }  // namespace varevor

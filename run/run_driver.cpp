@@ -82,6 +82,7 @@ int PerformCopy(RunContext& context) {
     if (g_cancelFlag == 0) {
         g_numGoodRoms = FindBestRoms(count);
         context.outcome.chosen = g_numGoodRoms;
+        context.outcome.selected = true;
     }
     if (g_cancelFlag == 0) SeeDebug(context, count);
 
