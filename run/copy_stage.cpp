@@ -76,8 +76,8 @@ std::string Notes(const CopyTally& tally) {
                        tally.skipped, "");
     }
     if (tally.copiedInFull != 0) {
-        text += Format("%d files were copied in full: the destination's file system cannot clone "
-                       "them\n",
+        text += Format("The destination's file system cannot make clones: %d of these files were "
+                       "copied in full instead\n",
                        tally.copiedInFull, "");
     }
     return text;
@@ -137,6 +137,7 @@ int CopyBestRoms(RunContext& context, int count) {
     UiServices& ui = context.ui;
     const std::string source = ui.SourceDirectory();
     const std::string destination = ui.DestinationDirectory();
+    context.outcome.destination = destination;
     CopyTally& tally = context.outcome.copy;
     tally = CopyTally{};
     tally.ran = true;

@@ -27,6 +27,8 @@ struct RunOutcome {
     int found = 0;    // names stored by the scan
     int ignored = 0;  // matching names beyond the table's capacity
     int chosen = 0;   // files selected for copying
+    std::string source;       // the directories the run used
+    std::string destination;
     bool selected = false;  // every candidate has its result
     bool cancelled = false;
     bool reportFailed = false;

@@ -59,6 +59,8 @@ int PerformCopy(RunContext& context) {
 
     ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
     const std::string source = ui.SourceDirectory();
+    context.outcome.source = source;
+    context.outcome.destination = ui.DestinationDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
     const ScanResult scan = ScanSourceDirectory(source);

@@ -12,6 +12,7 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/run_driver.h"
+#include "run/run_report.h"
 #include "settings/data_directory.h"
 #include "settings/settings_file.h"
 
@@ -28,8 +29,15 @@ constexpr const char* kDescription =
     "on stderr when it is a terminal. Ctrl-C cancels a run where the desktop program's\n"
     "Cancel button would: between stages, and after every fifth file of the artwork\n"
     "search and of the copy.\n\n"
+    "--mode chooses how the chosen files reach the destination: copy (the default),\n"
+    "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
+    "where the file system can make one, else a full copy). A hard link to another file\n"
+    "system fails for that file. --skip-identical leaves a destination file alone when it\n"
+    "already is what the mode would make (same size and bytes; for hardlink the same\n"
+    "file, for symlink a link to the same path).\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read), 2 bad usage, 130 cancelled.";
+    "directory could not be read, or a --json/--csv report could not be written),\n"
+    "2 bad usage, 130 cancelled.";
 
 void PrintMessage(std::string_view title, std::string_view text) {
     std::string line(title);
@@ -43,6 +51,30 @@ int ExitCodeOf(const varevor::RunOutcome& outcome) {
     if (outcome.cancelled) return kCancelled;
     if (outcome.reportFailed || !outcome.copy.failures.empty()) return kCopyFailed;
     return kSuccess;
+}
+
+// Writes the --json and --csv reports that were asked for; false when one
+// could not be written.
+bool WriteReports(const varevor::RunContext& context, const std::string& jsonPath,
+                  const std::string& csvPath) {
+    if (jsonPath.empty() && csvPath.empty()) return true;
+    if (!context.outcome.selected) {
+        std::cerr << "Error: the run ended before every file had its result: no report written\n";
+        return false;
+    }
+    bool written = true;
+    const auto write = [&](const std::string& path, const char* kind, std::string text) {
+        if (path.empty()) return;
+        std::string error;
+        if (!varevor::WriteRunReport(path, text, error)) {
+            std::cerr << "Error: could not write the " << kind << " report " << path << ": " << error
+                      << "\n";
+            written = false;
+        }
+    };
+    write(jsonPath, "JSON", jsonPath.empty() ? std::string() : varevor::JsonRunReport(context));
+    write(csvPath, "CSV", csvPath.empty() ? std::string() : varevor::CsvRunReport(context));
+    return written;
 }
 
 }  // namespace
@@ -78,6 +110,21 @@ int main(int argc, char** argv) {
     bool timings = false;
     sort->add_flag("--timings", timings,
                    "Print how long every stage took and the peak memory, on stderr");
+    std::string jsonReport;
+    std::string csvReport;
+    sort->add_option("--json", jsonReport,
+                     "Write every candidate, its points, result and what happened to it as JSON");
+    sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
+
+    std::string modeName = "copy";
+    bool skipIdentical = false;
+    const auto addTransferOptions = [&](CLI::App* command) {
+        command->add_option("--mode", modeName, "How files reach the destination (default: copy)")
+            ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
+        command->add_flag("--skip-identical", skipIdentical,
+                          "Leave destination files alone that are already identical");
+    };
+    addTransferOptions(sort);
 
     std::string copySource;
     std::string copyDestination;
@@ -86,6 +133,7 @@ int main(int argc, char** argv) {
     copyAll->add_option("--source", copySource, "Source directory (default: the stored one)");
     copyAll->add_option("--destination", copyDestination,
                         "Destination directory (default: the stored one)");
+    addTransferOptions(copyAll);
 
     CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
     settings->require_subcommand(1);
@@ -136,11 +184,15 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
+    varevor::ParseTransferMode(modeName, context.transfer.mode);
+    context.transfer.skipIdentical = skipIdentical;
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
         ui.ReportPeakMemory();
-        return ExitCodeOf(context.outcome);
+        const bool reportsWritten = WriteReports(context, jsonReport, csvReport);
+        const int code = ExitCodeOf(context.outcome);
+        return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
     return ExitCodeOf(context.outcome);
