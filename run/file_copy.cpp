@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -171,8 +172,10 @@ FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirec
 }
 
 std::string FileCopier::TemporaryPath() {
-    return JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-" +
-                                      std::to_string(temporaryCounter_++));
+    if (temporaryPrefix_.empty()) {
+        temporaryPrefix_ = JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-");
+    }
+    return temporaryPrefix_ + std::to_string(temporaryCounter_++);
 }
 
 CopyStatus FileCopier::Copy(std::string_view name) {
@@ -287,21 +290,21 @@ CopyStatus FileCopier::Link(std::string_view name, const std::string& sourcePath
 bool FileCopier::SameBytes(int in, long long size, const std::string& destinationPath) {
     FileDescriptor other(::open(destinationPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (other.get() < 0) return false;
-    struct stat there {};
-    if (::fstat(other.get(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != size) {
-        return false;
-    }
     if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
     char* mine = buffers_.data();
     char* theirs = mine + kCompareBlock;
-    for (off_t offset = 0;;) {
-        const ssize_t a = ReadFully(in, mine, kCompareBlock, offset);
-        const ssize_t b = ReadFully(other.get(), theirs, kCompareBlock, offset);
-        if (a < 0 || b < 0 || a != b) return false;
-        if (a == 0) return offset == size;
-        if (std::memcmp(mine, theirs, static_cast<std::size_t>(a)) != 0) return false;
-        offset += a;
+    // Both files were seen at `size` bytes; a file that reads shorter (or is
+    // no regular file after all) is not identical.
+    for (off_t offset = 0; offset < size;) {
+        const std::size_t block =
+            static_cast<std::size_t>(std::min<long long>(size - offset, kCompareBlock));
+        const ssize_t a = ReadFully(in, mine, block, offset);
+        const ssize_t b = ReadFully(other.get(), theirs, block, offset);
+        if (a != static_cast<ssize_t>(block) || b != static_cast<ssize_t>(block)) return false;
+        if (std::memcmp(mine, theirs, block) != 0) return false;
+        offset += static_cast<off_t>(block);
     }
+    return true;
 }
 
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,

@@ -70,6 +70,7 @@ private:
     std::string absoluteSource_;  // the symbolic links' target directory
     TransferOptions options_;
     bool sameDirectory_ = false;
+    std::string temporaryPrefix_;  // "<destination>/.varevor-copy-<pid>-"
     unsigned temporaryCounter_ = 0;
     std::vector<char> buffers_;  // two blocks for comparing contents
 };
