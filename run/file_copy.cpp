@@ -113,12 +113,47 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Puts a finished temporary entry under its name; removes it on failure.
-CopyStatus PutInPlace(const std::string& tempPath, const std::string& destinationPath,
-                      CopyResult done) {
-    if (::rename(tempPath.c_str(), destinationPath.c_str()) != 0) {
+}  // namespace
+
+FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
+                       TransferOptions options)
+    : options_(options) {
+    // Every file is then looked up relative to these two, without walking
+    // the directories' paths again.
+    const auto openDirectory = [](const std::string& path, int& error) {
+        const int fd = ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        error = fd < 0 ? errno : 0;
+        return fd;
+    };
+    sourceFd_ = openDirectory(sourceDirectory, sourceError_);
+    destinationFd_ = openDirectory(destinationDirectory, destinationError_);
+    struct stat from {};
+    struct stat to {};
+    sameDirectory_ = sourceFd_ >= 0 && destinationFd_ >= 0 && ::fstat(sourceFd_, &from) == 0 &&
+                     ::fstat(destinationFd_, &to) == 0 && SameFile(from, to);
+    if (options_.mode == TransferMode::SymbolicLink) {
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(sourceDirectory.empty() ? "." : sourceDirectory, error);
+        absoluteSource_ = error ? sourceDirectory : absolute.lexically_normal().string();
+    }
+}
+
+FileCopier::~FileCopier() {
+    if (sourceFd_ >= 0) ::close(sourceFd_);
+    if (destinationFd_ >= 0) ::close(destinationFd_);
+}
+
+std::string FileCopier::TemporaryName() {
+    if (temporaryPrefix_.empty()) temporaryPrefix_ = ".varevor-copy-" + std::to_string(::getpid()) + "-";
+    return temporaryPrefix_ + std::to_string(temporaryCounter_++);
+}
+
+CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string& name,
+                                  CopyResult done) {
+    if (::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str()) != 0) {
         const int error = errno;
-        ::unlink(tempPath.c_str());
+        ::unlinkat(destinationFd_, tempName.c_str(), 0);
         return Failure(error == EISDIR ? "a directory of that name is in the destination"
                                        : "cannot put the file in place",
                        error);
@@ -126,71 +161,20 @@ CopyStatus PutInPlace(const std::string& tempPath, const std::string& destinatio
     return CopyStatus{done, {}};
 }
 
-}  // namespace
-
-const char* TransferModeName(TransferMode mode) {
-    switch (mode) {
-        case TransferMode::Copy:
-            return "copy";
-        case TransferMode::HardLink:
-            return "hardlink";
-        case TransferMode::SymbolicLink:
-            return "symlink";
-        case TransferMode::Reflink:
-            return "reflink";
-    }
-    return "copy";
-}
-
-bool ParseTransferMode(std::string_view name, TransferMode& mode) {
-    for (TransferMode m : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
-                           TransferMode::Reflink}) {
-        if (name == TransferModeName(m)) {
-            mode = m;
-            return true;
-        }
-    }
-    return false;
-}
-
-FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
-                       TransferOptions options)
-    : source_(std::move(sourceDirectory)),
-      destination_(std::move(destinationDirectory)),
-      options_(options) {
-    struct stat from {};
-    struct stat to {};
-    sameDirectory_ = ::stat(source_.empty() ? "." : source_.c_str(), &from) == 0 &&
-                     ::stat(destination_.empty() ? "." : destination_.c_str(), &to) == 0 &&
-                     SameFile(from, to);
-    if (options_.mode == TransferMode::SymbolicLink) {
-        std::error_code error;
-        const std::filesystem::path absolute =
-            std::filesystem::absolute(source_.empty() ? "." : source_, error);
-        absoluteSource_ = error ? source_ : absolute.lexically_normal().string();
-    }
-}
-
-std::string FileCopier::TemporaryPath() {
-    if (temporaryPrefix_.empty()) {
-        temporaryPrefix_ = JoinPath(destination_, ".varevor-copy-" + std::to_string(::getpid()) + "-");
-    }
-    return temporaryPrefix_ + std::to_string(temporaryCounter_++);
-}
-
 CopyStatus FileCopier::Copy(std::string_view name) {
-    const std::string sourcePath = JoinPath(source_, name);
-    const std::string destinationPath = JoinPath(destination_, name);
+    if (sourceFd_ < 0) return Failure("cannot open the source file", sourceError_);
+    if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
+    const std::string file(name);
     if (options_.mode == TransferMode::HardLink || options_.mode == TransferMode::SymbolicLink) {
-        return Link(name, sourcePath, destinationPath);
+        return Link(file);
     }
-    return CopyOrClone(sourcePath, destinationPath);
+    return CopyOrClone(file);
 }
 
-CopyStatus FileCopier::CopyOrClone(const std::string& sourcePath, const std::string& destinationPath) {
+CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // O_NONBLOCK: a named pipe that carries a matching name must be refused
     // below, not wait here for a writer. It changes nothing for a file.
-    FileDescriptor in(::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor in(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (in.get() < 0) return Failure("cannot open the source file", errno);
     struct stat source {};
     if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);
@@ -199,20 +183,21 @@ CopyStatus FileCopier::CopyOrClone(const std::string& sourcePath, const std::str
 
     if (options_.skipIdentical) {
         struct stat there {};
-        if (::lstat(destinationPath.c_str(), &there) == 0 && S_ISREG(there.st_mode) &&
-            there.st_size == source.st_size &&
-            (SameFile(there, source) || SameBytes(in.get(), source.st_size, destinationPath))) {
+        if (::fstatat(destinationFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(there.st_mode) && there.st_size == source.st_size &&
+            (SameFile(there, source) || SameBytes(in.get(), source.st_size, name))) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
     }
 
     // A private name beside the target; created exclusively, so nothing else
     // is ever overwritten by it.
-    std::string tempPath;
+    std::string tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = TemporaryPath();
-        fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
+        tempName = TemporaryName();
+        fd = ::openat(destinationFd_, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return Failure("cannot write to the destination directory", errno);
@@ -225,36 +210,42 @@ CopyStatus FileCopier::CopyOrClone(const std::string& sourcePath, const std::str
         } else if (!CannotClone(errno)) {
             const int error = errno;
             ::close(out.release());
-            ::unlink(tempPath.c_str());
+            ::unlinkat(destinationFd_, tempName.c_str(), 0);
             return Failure("clone failed", error);
         }
     }
     if (done == CopyResult::Copied && !CopyContents(in.get(), out.get())) {
         const int error = errno;
         ::close(out.release());
-        ::unlink(tempPath.c_str());
+        ::unlinkat(destinationFd_, tempName.c_str(), 0);
         return Failure("copy failed", error);
     }
     if (::close(out.release()) != 0) {
         const int error = errno;
-        ::unlink(tempPath.c_str());
+        ::unlinkat(destinationFd_, tempName.c_str(), 0);
         return Failure("copy failed", error);
     }
-    return PutInPlace(tempPath, destinationPath, done);
+    return PutInPlace(tempName, name, done);
 }
 
-CopyStatus FileCopier::Link(std::string_view name, const std::string& sourcePath,
-                            const std::string& destinationPath) {
+CopyStatus FileCopier::Link(const std::string& name) {
     struct stat source {};
-    if (::stat(sourcePath.c_str(), &source) != 0) return Failure("cannot read the source file", errno);
+    if (::fstatat(sourceFd_, name.c_str(), &source, 0) != 0) {
+        return Failure("cannot read the source file", errno);
+    }
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
     const bool hard = options_.mode == TransferMode::HardLink;
     const std::string target = hard ? std::string() : JoinPath(absoluteSource_, name);
+    const auto make = [&](const std::string& entry) {
+        return hard ? ::linkat(sourceFd_, name.c_str(), destinationFd_, entry.c_str(),
+                               AT_SYMLINK_FOLLOW)
+                    : ::symlinkat(target.c_str(), destinationFd_, entry.c_str());
+    };
 
     struct stat there {};
-    const bool exists = ::lstat(destinationPath.c_str(), &there) == 0;
+    const bool exists = ::fstatat(destinationFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     if (hard && exists && SameFile(there, source)) {
         // Already the source's own inode; renaming another link of it over
         // this one would change nothing and leave the temporary name behind.
@@ -263,32 +254,38 @@ CopyStatus FileCopier::Link(std::string_view name, const std::string& sourcePath
     if (!hard && exists && options_.skipIdentical && S_ISLNK(there.st_mode) &&
         static_cast<std::size_t>(there.st_size) == target.size()) {
         std::string current(target.size() + 1, '\0');
-        const ssize_t n = ::readlink(destinationPath.c_str(), current.data(), current.size());
+        const ssize_t n = ::readlinkat(destinationFd_, name.c_str(), current.data(), current.size());
         if (n >= 0 && static_cast<std::size_t>(n) == target.size() &&
             current.compare(0, target.size(), target) == 0) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
     }
+    // A new link is whole the moment it exists, so a free name takes it
+    // directly; a temporary name and a rename replace an existing entry in
+    // one step.
+    if (!exists) {
+        if (make(name) == 0) return CopyStatus{CopyResult::Linked, {}};
+        if (errno != EEXIST) return LinkFailure(hard, errno);
+    }
 
-    std::string tempPath;
+    std::string tempName;
     int made = -1;
     for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
-        tempPath = TemporaryPath();
-        made = hard ? ::linkat(AT_FDCWD, sourcePath.c_str(), AT_FDCWD, tempPath.c_str(),
-                               AT_SYMLINK_FOLLOW)
-                    : ::symlink(target.c_str(), tempPath.c_str());
+        tempName = TemporaryName();
+        made = make(tempName);
         if (made != 0 && errno != EEXIST) break;
     }
-    if (made != 0) {
-        const int error = errno;
-        if (hard && error == EXDEV) return Failure("cannot hard-link across file systems", error);
-        return Failure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
-    }
-    return PutInPlace(tempPath, destinationPath, CopyResult::Linked);
+    if (made != 0) return LinkFailure(hard, errno);
+    return PutInPlace(tempName, name, CopyResult::Linked);
 }
 
-bool FileCopier::SameBytes(int in, long long size, const std::string& destinationPath) {
-    FileDescriptor other(::open(destinationPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+CopyStatus FileCopier::LinkFailure(bool hard, int error) {
+    if (hard && error == EXDEV) return Failure("cannot hard-link across file systems", error);
+    return Failure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
+}
+
+bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
+    FileDescriptor other(::openat(destinationFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (other.get() < 0) return false;
     if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
     char* mine = buffers_.data();

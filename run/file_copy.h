@@ -7,22 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/transfer_mode.h"
+
 namespace varevor {
-
-// How a file reaches the destination.
-enum class TransferMode { Copy, HardLink, SymbolicLink, Reflink };
-
-// "copy", "hardlink", "symlink", "reflink".
-const char* TransferModeName(TransferMode mode);
-// The mode of one of those names; false for anything else.
-bool ParseTransferMode(std::string_view name, TransferMode& mode);
-
-struct TransferOptions {
-    TransferMode mode = TransferMode::Copy;
-    // Leave a destination file alone when it already is what the mode would
-    // make of the source (see FileCopier).
-    bool skipIdentical = false;
-};
 
 enum class CopyResult {
     Copied,          // a full copy (also a clone that had to be a full copy)
@@ -39,9 +26,11 @@ struct CopyStatus {
 };
 
 // Puts files of one source directory into one destination directory.
-// Each file is made under a temporary name in the destination (written with
-// the kernel's copy path, cloned with FICLONE, or linked) and renamed to its
-// name only when complete; on any failure the temporary entry is removed.
+// Each copy or clone is made under a temporary name in the destination
+// (written with the kernel's copy path, or cloned with FICLONE) and renamed
+// to its name only when complete; on any failure the temporary entry is
+// removed. A link takes a free name directly (a link is never partial) and
+// replaces an existing entry through a temporary name and a rename.
 // A hard link across file systems fails with EXDEV; a clone where the file
 // system cannot clone becomes a full copy. Symbolic links point at the
 // absolute path of the source file. When both directories are the same
@@ -56,21 +45,28 @@ class FileCopier {
 public:
     FileCopier(std::string sourceDirectory, std::string destinationDirectory,
                TransferOptions options = {});
+    ~FileCopier();
+    FileCopier(const FileCopier&) = delete;
+    FileCopier& operator=(const FileCopier&) = delete;
+
     CopyStatus Copy(std::string_view name);
 
 private:
-    CopyStatus CopyOrClone(const std::string& sourcePath, const std::string& destinationPath);
-    CopyStatus Link(std::string_view name, const std::string& sourcePath,
-                    const std::string& destinationPath);
-    bool SameBytes(int in, long long size, const std::string& destinationPath);
-    std::string TemporaryPath();
+    CopyStatus CopyOrClone(const std::string& name);
+    CopyStatus Link(const std::string& name);
+    static CopyStatus LinkFailure(bool hard, int error);
+    CopyStatus PutInPlace(const std::string& tempName, const std::string& name, CopyResult done);
+    bool SameBytes(int in, long long size, const std::string& name);
+    std::string TemporaryName();
 
-    std::string source_;
-    std::string destination_;
+    int sourceFd_ = -1;  // the two directories, opened once
+    int destinationFd_ = -1;
+    int sourceError_ = 0;  // why one could not be opened
+    int destinationError_ = 0;
     std::string absoluteSource_;  // the symbolic links' target directory
     TransferOptions options_;
     bool sameDirectory_ = false;
-    std::string temporaryPrefix_;  // "<destination>/.varevor-copy-<pid>-"
+    std::string temporaryPrefix_;  // ".varevor-copy-<pid>-"
     unsigned temporaryCounter_ = 0;
     std::vector<char> buffers_;  // two blocks for comparing contents
 };
