@@ -132,7 +132,13 @@ int GetArtworkRankings(RunContext& context, int count) {
     UiServices& ui = context.ui;
     ui.ShowProgressFace("Searching for artwork files");
     if (context.artSearch != nullptr) {
-        context.artSearch->Finish();
+        // Waiting for the art directories is an event point: a cancel must
+        // not wait for a listing that blocks.
+        const bool finished = context.artSearch->Finish([&ui] {
+            ui.ProcessEvents();
+            return g_cancelFlag == 0;
+        });
+        if (!finished) return -1;
     } else {
         BuildArtIndex(count);
     }

@@ -35,8 +35,9 @@ unsigned ArtSlotsOf(const char* fileName);
 extern uint8_t artSlotMaskArray[MAX_ROM_FILES];
 
 // The art pass: fills artPoints of candidates 0..count-1 with progress on the
-// progress face, using the run's art search when it has one. Returns -1
-// when a panel update fails (after a cancel), else 0.
+// progress face, using the run's art search when it has one (waiting for it
+// lets events run, so a cancel acts even while a listing blocks). Returns -1
+// when a panel update fails or the run is cancelled while waiting, else 0.
 int GetArtworkRankings(RunContext& context, int count);
 
 // The table itself, for ArtSearch.

@@ -1,36 +1,112 @@
 #include "run/art_listing.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "engine/case_fold.h"
+#include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/art_index.h"
 #include "run/directory_listing.h"
 
 namespace varevor {
 
-ArtSearch::ArtSearch() {
+struct ArtSearch::State {
+    std::string directories[ART_DIRS];  // empty: nothing to list for the slot
+    std::string prefixes[ART_DIRS];     // folded name prefixes, NUL-terminated, one after another
+    std::vector<std::string> incomplete;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<bool> abandoned{false};
+    bool candidatesReady = false;
+    bool listed = false;
+    bool matched = false;
+    bool finished = false;  // the second thread is done with the table
+};
+
+namespace {
+
+void ListAll(ArtSearch::State& state) {
+    for (int slot = 0; slot < ART_DIRS; ++slot) {
+        if (state.directories[slot].empty()) continue;
+        std::string& prefixes = state.prefixes[slot];
+        ListingFailure failure;
+        const bool listed = ListDirectory(
+            state.directories[slot].c_str(),
+            [&prefixes](std::string_view name, EntryKind) {
+                // Base names hold no ".", so only the part of a name before
+                // its first "." can equal one.
+                const std::size_t dot = name.find('.');
+                if (dot == std::string_view::npos) return;
+                for (std::size_t i = 0; i < dot; ++i) prefixes.push_back(static_cast<char>(FoldCase(name[i])));
+                prefixes.push_back('\0');
+            },
+            &failure, &state.abandoned);
+        // A directory that cannot be opened holds no art; one that fails
+        // part-way has been read only in part, which the user must learn.
+        if (!listed && failure.partWay) {
+            const std::lock_guard<std::mutex> lock(state.mutex);
+            state.incomplete.push_back(state.directories[slot] + ": " + std::strerror(failure.error));
+        }
+    }
+    state.listed = true;
+}
+
+void MatchAll(ArtSearch::State& state) {
+    for (int slot = 0; slot < ART_DIRS; ++slot) {
+        const std::string& names = state.prefixes[slot];
+        std::size_t start = 0;
+        while (start < names.size() && !state.abandoned.load(std::memory_order_relaxed)) {
+            const std::size_t end = names.find('\0', start);
+            art_table::MatchFoldedPrefix(std::string_view(names.data() + start, end - start), slot);
+            start = end + 1;
+        }
+    }
+    state.matched = true;
+}
+
+void Work(const std::shared_ptr<ArtSearch::State>& shared) {
+    ArtSearch::State& state = *shared;
+    ListAll(state);
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.changed.wait(lock, [&state] { return state.candidatesReady || state.abandoned.load(); });
+    // Matching writes the shared art table; it runs under the mutex, so an
+    // abandoning run waits for it to stop and the table is the next run's.
+    if (!state.abandoned.load()) MatchAll(state);
+    state.finished = true;
+    lock.unlock();
+    state.changed.notify_all();
+}
+
+}  // namespace
+
+ArtSearch::ArtSearch() : state_(std::make_shared<State>()) {
     for (int slot = 0; slot < ART_DIRS; ++slot) {
         if (artOptionStruct.artDirEnabled[slot] == 0) continue;
         // An enabled slot without a directory names no place to look.
-        directories_[slot] = std::string(FieldText(artOptionStruct.artDirectory[slot]));
+        state_->directories[slot] = std::string(FieldText(artOptionStruct.artDirectory[slot]));
     }
 }
 
 ArtSearch::~ArtSearch() {
-    if (!worker_.joinable()) return;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        abandoned_ = true;
-    }
-    ready_.notify_one();
-    worker_.join();
+    if (!threaded_) return;
+    state_->abandoned.store(true);
+    // Taking the mutex waits for a match in progress (which now stops at its
+    // next name), never for a listing.
+    { const std::lock_guard<std::mutex> lock(state_->mutex); }
+    state_->changed.notify_all();
 }
 
 void ArtSearch::StartInBackground() {
-    if (worker_.joinable() || listed_) return;
+    if (threaded_ || state_->listed) return;
     try {
-        worker_ = std::thread([this] { Work(); });
+        std::thread(Work, state_).detach();
+        threaded_ = true;
     } catch (const std::system_error&) {
         // No second thread: Finish() does the work.
     }
@@ -38,61 +114,37 @@ void ArtSearch::StartInBackground() {
 
 void ArtSearch::CandidatesReady(int count) {
     bool anyDirectory = false;
-    for (const std::string& directory : directories_) anyDirectory |= !directory.empty();
+    for (const std::string& directory : state_->directories) anyDirectory |= !directory.empty();
     // With nothing to look in, an empty table gives every name 0 points.
     art_table::IndexCandidates(anyDirectory ? count : 0);
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        candidatesReady_ = true;
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->candidatesReady = true;
     }
-    ready_.notify_one();
+    state_->changed.notify_all();
 }
 
-void ArtSearch::Finish() {
-    if (worker_.joinable()) {
-        worker_.join();
-        return;
+bool ArtSearch::Finish(const std::function<bool()>& keepWaiting) {
+    State& state = *state_;
+    if (!threaded_) {
+        if (!state.listed) ListAll(state);
+        if (!state.matched && state.candidatesReady) MatchAll(state);
+        return true;
     }
-    if (!listed_) ListAll();
-    if (!matched_ && candidatesReady_) MatchAll();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    while (!state.changed.wait_for(lock, std::chrono::milliseconds(50), [&state] { return state.finished; })) {
+        if (!keepWaiting) continue;
+        lock.unlock();
+        const bool goOn = keepWaiting();
+        lock.lock();
+        if (!goOn) return false;
+    }
+    return true;
 }
 
-void ArtSearch::Work() {
-    ListAll();
-    std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [this] { return candidatesReady_ || abandoned_; });
-    if (abandoned_ && !candidatesReady_) return;
-    lock.unlock();
-    MatchAll();
-}
-
-void ArtSearch::ListAll() {
-    for (int slot = 0; slot < ART_DIRS; ++slot) {
-        if (directories_[slot].empty()) continue;
-        std::string& prefixes = prefixes_[slot];
-        ListDirectory(directories_[slot].c_str(), [&prefixes](std::string_view name, EntryKind) {
-            // Base names hold no ".", so only the part of a name before its
-            // first "." can equal one.
-            const std::size_t dot = name.find('.');
-            if (dot == std::string_view::npos) return;
-            for (std::size_t i = 0; i < dot; ++i) prefixes.push_back(static_cast<char>(FoldCase(name[i])));
-            prefixes.push_back('\0');
-        });
-    }
-    listed_ = true;
-}
-
-void ArtSearch::MatchAll() {
-    for (int slot = 0; slot < ART_DIRS; ++slot) {
-        const std::string& names = prefixes_[slot];
-        std::size_t start = 0;
-        while (start < names.size()) {
-            const std::size_t end = names.find('\0', start);
-            art_table::MatchFoldedPrefix(std::string_view(names.data() + start, end - start), slot);
-            start = end + 1;
-        }
-    }
-    matched_ = true;
+std::vector<std::string> ArtSearch::IncompleteDirectories() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->incomplete;
 }
 
 }  // namespace varevor

@@ -5,13 +5,17 @@
 // scan has found the candidates, the same thread matches what it listed
 // against their base names while the run sorts and scores. The art pass then
 // only waits for it and adds up the points.
+//
+// A listing can block for a long time (a directory on a slow or lost network
+// share), and a cancel must not wait for it. So the second thread owns what
+// it works on together with this object, and is never joined: when the run
+// ends first, the thread is told to stop at its next entry and finishes
+// alone, and from then on it touches nothing the next run uses.
 
-#include <condition_variable>
-#include <mutex>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
-
-#include "engine/settings_model.h"
+#include <vector>
 
 namespace varevor {
 
@@ -19,7 +23,8 @@ class ArtSearch {
 public:
     // Takes the enabled art directories from the settings as they are now.
     ArtSearch();
-    // Lets a waiting second thread go and joins it.
+    // Tells a second thread to stop and returns without waiting for a
+    // listing; returns only once the thread can no longer touch the table.
     ~ArtSearch();
     ArtSearch(const ArtSearch&) = delete;
     ArtSearch& operator=(const ArtSearch&) = delete;
@@ -30,23 +35,19 @@ public:
     // Enters the base names of candidates 0..count-1; from now on the names
     // in fileNameArray may be reordered.
     void CandidatesReady(int count);
-    // Returns once every listed name has been matched.
-    void Finish();
+    // Returns true once every listed name has been matched. While it waits
+    // for the second thread it calls keepWaiting about every 50 ms; when that
+    // returns false it gives up and returns false.
+    bool Finish(const std::function<bool()>& keepWaiting = {});
+    // After Finish(): the art directories whose listing failed part-way, each
+    // as "directory: reason". Their points may be missing.
+    std::vector<std::string> IncompleteDirectories() const;
+
+    struct State;
 
 private:
-    void ListAll();
-    void MatchAll();
-    void Work();
-
-    std::string directories_[ART_DIRS];  // empty: nothing to list for the slot
-    std::string prefixes_[ART_DIRS];     // folded name prefixes, NUL-terminated, one after another
-    std::thread worker_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool candidatesReady_ = false;
-    bool abandoned_ = false;
-    bool listed_ = false;
-    bool matched_ = false;
+    std::shared_ptr<State> state_;
+    bool threaded_ = false;
 };
 
 }  // namespace varevor

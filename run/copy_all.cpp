@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "run/copy_stage.h"
 #include "run/directory_listing.h"
 #include "run/file_copy.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 
@@ -22,6 +24,7 @@ int PerformNewCopy(RunContext& context) {
     // are never listed themselves.
     std::vector<std::string> files;
     const bool listed = ListDirectory(source.c_str(), [&](std::string_view name, EntryKind kind) {
+        if (IsTemporaryCopyName(name)) return;  // an unfinished copy is no file of the source
         if (kind == EntryKind::RegularFile) {
             files.emplace_back(name);
         } else if (kind == EntryKind::Unknown || kind == EntryKind::Other) {
@@ -41,11 +44,24 @@ int PerformNewCopy(RunContext& context) {
     tally.ran = true;
     tally.mode = context.transfer.mode;
     tally.requested = static_cast<int>(files.size());
+    RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
+    g_cancelFlag = 0;
     for (const std::string& name : files) {
         AddToTally(tally, name, copier.Copy(name));
+        // Between two files, never inside one: a stop leaves whole files.
+        if (ui.StopRequested()) {
+            g_cancelFlag = 1;
+            break;
+        }
     }
     ui.SetWaitCursor(false);
+    if (g_cancelFlag != 0) {
+        context.outcome.cancelled = true;
+        const CopyMessage message = DescribeCancelledCopy(tally);
+        ui.ShowMessage(message.title, message.text);
+        return 0;
+    }
     const CopyMessage message = DescribeCompletedCopy(tally, destination);
     ui.ShowMessage(message.title, message.text);
     return 0;

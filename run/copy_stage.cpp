@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "run/escape_text.h"
 #include "run/file_copy.h"
+#include "run/leftover_copies.h"
 #include "run/progress.h"
 
 namespace varevor {
@@ -101,9 +103,13 @@ void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& statu
         case CopyResult::AlreadyInPlace:
             ++tally.alreadyInPlace;
             break;
-        case CopyResult::Failed:
-            tally.failures.push_back(std::string(name) + ": " + status.error);
+        case CopyResult::Failed: {
+            // One line per failure, whatever the name holds.
+            std::string line;
+            AppendOnOneLine(line, name);
+            tally.failures.push_back(line + ": " + status.error);
             break;
+        }
     }
 }
 
@@ -148,6 +154,7 @@ int CopyBestRoms(RunContext& context, int count) {
     statuses.reserve(static_cast<std::size_t>(count));
 
     ui.ShowProgressFace("Copying files to destination");
+    RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];

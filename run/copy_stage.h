@@ -27,7 +27,8 @@ struct CopyMessage {
     std::string text;
 };
 CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination);
-// Title and text of the closing message of a copy stopped by a cancel.
+// The message of a copy stopped by a cancel: how many of the requested files
+// are in place (copied or there already) and which failed.
 CopyMessage DescribeCancelledCopy(const CopyTally& tally);
 
 }  // namespace varevor

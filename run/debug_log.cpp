@@ -4,14 +4,18 @@
 #include <string>
 
 #include "engine/candidates.h"
+#include "run/escape_text.h"
+#include "run/replacing_file.h"
 #include "run/text_format.h"
 
 namespace varevor {
 
 int SeeDebug(const RunContext& context, int count) {
     const std::filesystem::path path = context.dataDirectory / DEBUG_LOG_FILE_NAME;
-    std::FILE* log = std::fopen(path.c_str(), "w");
-    if (log == nullptr) return 0;
+    // Written beside the old log and renamed over it when complete, so that
+    // the log is always one run's whole log.
+    ReplacingFile log(path);
+    if (!log.IsOpen()) return 0;
     // Lines as "Region: %3d Option: %3d Text: %3d FileNum: %3d ExcludeFlag: %d
     // ArtPoints: %3d File: %s\n", built without printf: one per candidate.
     std::string line;
@@ -31,11 +35,11 @@ int SeeDebug(const RunContext& context, int count) {
         line += " ArtPoints: ";
         AppendPadded(line, rom.artPoints, 3);
         line += " File: ";
-        line += fileNameArray[i];
+        AppendOnOneLine(line, fileNameArray[i]);
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), log);
+        log.Write(line);
     }
-    return std::fclose(log);
+    return log.Commit();
 }
 
 }  // namespace varevor

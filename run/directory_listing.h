@@ -2,6 +2,7 @@
 // Streams the entry names of one directory, in the order the file system
 // delivers them, without building a path per entry.
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -9,9 +10,18 @@ namespace varevor {
 
 enum class EntryKind { RegularFile, Directory, Other, Unknown };
 
+struct ListingFailure {
+    int error = 0;         // the errno
+    bool partWay = false;  // the directory was opened, and reading it failed later
+};
+
 // Calls visit(name, kind) for every entry except "." and "..". Returns false
-// when the directory cannot be opened.
+// when the directory cannot be opened or reading it fails part-way (a listing
+// that stops early is never taken for a complete one); *failure then tells
+// how. When `stop` becomes true the listing ends before its next entry
+// and counts as complete.
 bool ListDirectory(const char* directory,
-                   const std::function<void(std::string_view name, EntryKind kind)>& visit);
+                   const std::function<void(std::string_view name, EntryKind kind)>& visit,
+                   ListingFailure* failure = nullptr, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace varevor

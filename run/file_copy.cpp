@@ -13,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "run/leftover_copies.h"
+
 namespace varevor {
 namespace {
 
@@ -145,7 +147,9 @@ FileCopier::~FileCopier() {
 }
 
 std::string FileCopier::TemporaryName() {
-    if (temporaryPrefix_.empty()) temporaryPrefix_ = ".varevor-copy-" + std::to_string(::getpid()) + "-";
+    if (temporaryPrefix_.empty()) {
+        temporaryPrefix_ = std::string(TEMPORARY_COPY_PREFIX) + std::to_string(::getpid()) + "-";
+    }
     return temporaryPrefix_ + std::to_string(temporaryCounter_++);
 }
 

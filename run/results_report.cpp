@@ -5,7 +5,9 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/copy_stage.h"
+#include "run/escape_text.h"
 #include "run/progress.h"
+#include "run/replacing_file.h"
 #include "run/text_format.h"
 
 namespace varevor {
@@ -25,7 +27,7 @@ void AppendResultLine(std::string& out, int i) {
     out += '/';
     AppendPadded(out, rom.artPoints, 3);
     out += ")| ";
-    out += fileNameArray[i];
+    AppendOnOneLine(out, fileNameArray[i]);
     out += '\n';
 }
 
@@ -39,13 +41,11 @@ int ShowInfo(RunContext& context, int count) {
     for (int i = 0; i < count; ++i) AppendResultLine(report, i);
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    bool written = file != nullptr;
-    if (file != nullptr) {
-        written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
-        written = (std::fclose(file) == 0) && written;
-    }
-    if (!written) {
+    // Through a temporary file and a rename: the report on disk is always
+    // one run's whole report, and a failed write leaves the old one.
+    ReplacingFile file(path);
+    file.Write(report);
+    if (file.Commit() != 0) {
         // Without a report there is nothing to decide on: end the run here
         // instead of leaving the user on a progress panel with nothing to do.
         context.outcome.reportFailed = true;

@@ -11,7 +11,8 @@ namespace varevor {
 constexpr const char* RESULTS_FILE_NAME = "results.txt";
 constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Filename\n";
 
-// Appends the report line of candidate i, line feed included.
+// Appends the report line of candidate i, line feed included; a CR or LF in
+// the name is escaped so that the line stays one line.
 void AppendResultLine(std::string& out, int i);
 
 // Writes the report and shows it on the results panel, whose buttons then

@@ -27,11 +27,14 @@ struct RunOutcome {
     int found = 0;    // names stored by the scan
     int ignored = 0;  // matching names beyond the table's capacity
     int chosen = 0;   // files selected for copying
+    int skipped = 0;  // matching names that are no regular file
     std::string source;       // the directories the run used
     std::string destination;
     bool selected = false;  // every candidate has its result
     bool cancelled = false;
     bool reportFailed = false;
+    bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
+    std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     CopyTally copy;
     // What the copy stage did with each chosen file, in the order of
     // goodRomArray; shorter when the stage was cancelled or never ran.

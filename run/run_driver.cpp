@@ -1,6 +1,7 @@
 #include "run/run_driver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "engine/candidates.h"
@@ -26,11 +27,26 @@ std::string FormatCount(const char* format, int count) {
 }
 
 void WarnAboutIgnoredFiles(RunContext& context) {
+    for (const std::string& directory : context.outcome.incompleteArtDirectories) {
+        context.ui.ShowMessage("Warning", "Could not read the whole art directory " + directory +
+                                              "\nArtwork points from it may be missing\n");
+    }
     if (context.outcome.ignored == 0) return;
     context.ui.ShowMessage(
         "Warning",
         FormatCount("%d matching files were ignored: a run takes at most 50000 files\n",
                     context.outcome.ignored));
+}
+
+// A source directory that cannot be read (missing, no directory, no
+// permission, or failing part-way) ends the run before anything is written:
+// a run over a partial listing would copy a partial set and call it done.
+void ReportUnreadableSource(RunContext& context, const std::string& source, int error) {
+    context.outcome.sourceFailed = true;
+    context.ui.SetWaitCursor(false);
+    context.ui.DiscardProgressPanel();
+    context.ui.ShowMessage("Error", "Could not read the source directory " + source + ": " +
+                                        std::strerror(error) + " - no files copied\n");
 }
 
 }  // namespace
@@ -68,6 +84,15 @@ int PerformCopy(RunContext& context) {
     artSearch.CandidatesReady(count);
     context.outcome.found = count;
     context.outcome.ignored = scan.ignored;
+    context.outcome.skipped = scan.skipped;
+    if (scan.failed) {
+        ReportUnreadableSource(context, source, scan.error);
+        return 0;
+    }
+    if (scan.skipped > 0) {
+        UpdateStatus(context, FormatCount("Skipped %d matching names that are no regular file",
+                                          scan.skipped));
+    }
     if (scan.ignored > 0) {
         UpdateStatus(context, FormatCount("Only the first 50000 matching files are used - %d ignored",
                                           scan.ignored));
@@ -78,7 +103,10 @@ int PerformCopy(RunContext& context) {
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
     if (g_cancelFlag == 0) ParseFilenames(count);
     UpdateStatus(context, "Looking for matching artwork files");
-    if (g_cancelFlag == 0) GetArtworkRankings(context, count);
+    if (g_cancelFlag == 0) {
+        GetArtworkRankings(context, count);
+        context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
+    }
     UpdateStatus(context, "Saving debuglog to file");
     UpdateStatus(context, "Finding the best ROM of each set");
     if (g_cancelFlag == 0) {

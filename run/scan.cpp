@@ -1,7 +1,10 @@
 #include "run/scan.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
 #include "run/directory_listing.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 namespace {
@@ -53,28 +57,56 @@ bool MatchesExtension(const char* name, const char* extension) {
 
 ScanResult ScanSourceDirectory(const std::string& sourceDirectory) {
     ScanResult result;
-    bool anyEnabled = false;
-    for (int slot = 0; slot < SETTINGS_ROWS; ++slot) anyEnabled |= optionStruct.extEnabled[slot] != 0;
-    if (!anyEnabled) return result;
-
-    // One listing serves every slot: names are packed into one buffer.
+    // One listing serves every slot: names are packed into one buffer, each
+    // with what the listing knows of its kind.
     std::vector<char> names;
     std::vector<uint32_t> offsets;
-    const bool listed = ListDirectory(sourceDirectory.c_str(), [&](std::string_view name, EntryKind) {
-        if (name.size() > static_cast<std::size_t>(MAX_FILE_NAME_LEN)) return;
-        offsets.push_back(static_cast<uint32_t>(names.size()));
-        names.insert(names.end(), name.begin(), name.end());
-        names.push_back('\0');
-    });
-    if (!listed) return result;
+    std::vector<EntryKind> kinds;
+    ListingFailure failure;
+    const bool listed = ListDirectory(
+        sourceDirectory.c_str(),
+        [&](std::string_view name, EntryKind kind) {
+            if (name.size() > static_cast<std::size_t>(MAX_FILE_NAME_LEN)) return;
+            if (IsTemporaryCopyName(name)) return;
+            offsets.push_back(static_cast<uint32_t>(names.size()));
+            kinds.push_back(kind);
+            names.insert(names.end(), name.begin(), name.end());
+            names.push_back('\0');
+        },
+        &failure);
+    if (!listed) {
+        result.failed = true;
+        result.error = failure.error;
+        return result;
+    }
+
+    // Links and entries of unknown kind are looked at once, and only when
+    // their name matches: a link counts as the file it leads to.
+    const auto isRegularFile = [&](std::size_t k) {
+        if (kinds[k] == EntryKind::Unknown || kinds[k] == EntryKind::Other) {
+            struct stat info {};
+            std::string path = sourceDirectory;
+            if (!path.empty() && path.back() != '/') path += '/';
+            path += names.data() + offsets[k];
+            // Resolved once: whatever is no regular file (a dangling link
+            // too) is marked as a directory so that it is not looked at again.
+            kinds[k] = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
+                                                                                 : EntryKind::Directory;
+        }
+        return kinds[k] == EntryKind::RegularFile;
+    };
 
     for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
         if (optionStruct.extEnabled[slot] == 0) continue;
         const ExtensionPattern pattern(FieldText(optionStruct.extension[slot]));
-        for (const uint32_t offset : offsets) {
-            const char* name = names.data() + offset;
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            const char* name = names.data() + offsets[k];
             const std::string_view view(name);
             if (!pattern.Matches(view)) continue;
+            if (!isRegularFile(k)) {
+                ++result.skipped;
+                continue;
+            }
             if (result.stored >= MAX_ROM_FILES) {
                 ++result.ignored;
                 continue;

@@ -1,6 +1,7 @@
 #pragma once
-// The scan of the source directory: every entry whose name ends in "." and
-// an enabled extension goes into fileNameArray, slot by slot.
+// The scan of the source directory: every regular file (or link to one)
+// whose name ends in "." and an enabled extension goes into fileNameArray,
+// slot by slot.
 
 #include <string>
 
@@ -9,12 +10,17 @@ namespace varevor {
 struct ScanResult {
     int stored = 0;   // names now in fileNameArray[0..stored-1]
     int ignored = 0;  // matches beyond the table's capacity
+    int skipped = 0;  // matching names that are no regular file (directories, pipes, sockets, ...)
+    bool failed = false;  // the directory could not be listed, or only in part; nothing stored
+    int error = 0;        // the errno of that failure
 };
 
 // Extension slots are taken in order; within a slot, entries come in
 // directory order. A name matches a slot when it ends in "." and the
 // extension, ignoring ASCII case, with "*" and "?" in the extension as
-// wildcards. The same file may be stored once per slot it matches.
+// wildcards. The same file may be stored once per slot it matches. A
+// matching name that is no regular file is skipped, counted once per slot.
+// The temporary files of unfinished copies are never taken.
 ScanResult ScanSourceDirectory(const std::string& sourceDirectory);
 
 // Whether `name` ends in "." and `extension` under those rules.

@@ -45,6 +45,11 @@ public:
     // Returns Cancel when the panel cannot be shown.
     virtual ResultsButton RunResultsPanel(std::string_view reportText) = 0;
 
+    // Whether the user asked to stop the copy-all command, which shows no
+    // progress panel; asked after every file it copies. Without a way to ask
+    // (the desktop program), never.
+    virtual bool StopRequested() { return false; }
+
     // The main panel's directory fields, as they stand now.
     virtual std::string SourceDirectory() = 0;
     virtual std::string DestinationDirectory() = 0;

@@ -1,14 +1,15 @@
 #!/bin/sh
-# Installs the Debian packages the build, the tests and the desktop program
-# need. Quick when everything is already there; runs as root without a
-# prompt (or through sudo for another user).
+# Installs the Debian packages the build, the tests, the desktop program and
+# the package check need. Quick when everything is already there; runs as
+# root without a prompt (or through sudo for another user).
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
 clang libclang-rt-14-dev
-qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
-xvfb xauth"
+qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
+xvfb xauth
+dpkg-dev fakeroot file lintian appstream desktop-file-utils help2man man-db"
 
 missing=""
 for package in $PACKAGES; do

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Builds and runs every test:
 #   1. the normal build and all suites (GUI suites under the offscreen platform);
-#   2. the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. a bounded run of every fuzz target (clang, libFuzzer).
+#   2. the Debian package built from that build, checked with lintian,
+#      installed, its programs run, and removed again (scripts/package-check.sh);
+#   3. the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
+#   4. a bounded run of every fuzz target (clang, libFuzzer).
 # FUZZ_SECONDS bounds each fuzz target (default 60); VAREVOR_TEST_QUICK=1
 # stops after step 1.
 set -eu
@@ -14,6 +16,9 @@ cmake --build build
 ctest --test-dir build --output-on-failure
 
 [ "${VAREVOR_TEST_QUICK:-0}" = 1 ] && exit 0
+
+echo "== Debian package"
+scripts/package-check.sh build
 
 echo "== sanitizer build and tests"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREVOR_SANITIZE=ON

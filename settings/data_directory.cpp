@@ -2,8 +2,13 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <system_error>
+
+#ifndef VAREVOR_INSTALL_BINDIR
+#error "VAREVOR_INSTALL_BINDIR must name the directory the programs are installed to"
+#endif
 
 namespace varevor {
 namespace {
@@ -24,7 +29,26 @@ std::filesystem::path ConfigHome() {
     return {};
 }
 
+std::filesystem::path Canonical(const std::filesystem::path& path) {
+    std::error_code code;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, code);
+    return code ? path.lexically_normal() : canonical;
+}
+
 }  // namespace
+
+bool IsInstalledProgramDirectory(const std::filesystem::path& programDirectory) {
+    // /bin and /usr/bin are one directory on most systems today; comparing
+    // canonical paths finds the program under either name.
+    static const std::array<const char*, 6> kSystemDirectories{VAREVOR_INSTALL_BINDIR, "/usr/bin",
+                                                               "/usr/local/bin",       "/usr/games",
+                                                               "/usr/local/games",     "/bin"};
+    const std::filesystem::path program = Canonical(programDirectory);
+    for (const char* directory : kSystemDirectories) {
+        if (Canonical(directory) == program) return true;
+    }
+    return false;
+}
 
 std::filesystem::path ExecutableDirectory() {
     std::error_code code;
@@ -32,21 +56,22 @@ std::filesystem::path ExecutableDirectory() {
     return code ? std::filesystem::current_path(code) : exe.parent_path();
 }
 
-DataDirectoryChoice ResolveDataDirectory(const std::string& explicitDirectory) {
+DataDirectoryChoice ResolveDataDirectory(const std::string& explicitDirectory,
+                                         const std::filesystem::path& programDirectory) {
     DataDirectoryChoice choice;
     if (!explicitDirectory.empty()) {
         choice.directory = std::filesystem::absolute(explicitDirectory);
         EnsureDirectory(choice.directory, choice.error);
         return choice;
     }
-    const std::filesystem::path programDirectory = ExecutableDirectory();
-    if (::access(programDirectory.c_str(), W_OK) == 0) {
+    if (!IsInstalledProgramDirectory(programDirectory) &&
+        ::access(programDirectory.c_str(), W_OK) == 0) {
         choice.directory = programDirectory;
         return choice;
     }
     const std::filesystem::path configHome = ConfigHome();
     if (configHome.empty()) {
-        choice.error = "Neither the program's directory nor a configuration directory can be written";
+        choice.error = "Neither the program's directory nor a configuration directory can be used";
         return choice;
     }
     choice.directory = configHome / "varevor";

@@ -2,17 +2,24 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "app/cli/settings_printer.h"
+#include "app/version/version.h"
 #include "app/ui/console_ui.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
+#include "run/escape_text.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
+#include "run/run_lock.h"
 #include "settings/data_directory.h"
 #include "settings/settings_file.h"
 
@@ -26,9 +33,14 @@ constexpr const char* kDescription =
     "missing); edit them with the desktop program. The command line never writes that\n"
     "file. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
     "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
-    "on stderr when it is a terminal. Ctrl-C cancels a run where the desktop program's\n"
-    "Cancel button would: between stages, and after every fifth file of the artwork\n"
-    "search and of the copy.\n\n"
+    "on stderr when it is a terminal. Ctrl-C, SIGTERM and SIGHUP cancel a run where the\n"
+    "desktop program's Cancel button would: between stages, and after every fifth file\n"
+    "of the artwork search and of the copy; copy-all stops after the file it is copying.\n"
+    "A cancel never leaves a partial file. One run at a time may use a data directory.\n\n"
+    "Data directory: the program's own directory when it can be written and the program\n"
+    "is not installed in a system directory (such as /usr/bin); otherwise\n"
+    "$XDG_CONFIG_HOME/varevor (~/.config/varevor when XDG_CONFIG_HOME is not set).\n"
+    "--data-dir names another. \"varevor-cli settings show\" prints the one in use.\n\n"
     "--mode chooses how the chosen files reach the destination: copy (the default),\n"
     "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
     "where the file system can make one, else a full copy). A hard link to another file\n"
@@ -36,20 +48,24 @@ constexpr const char* kDescription =
     "already is what the mode would make (same size and bytes; for hardlink the same\n"
     "file, for symlink a link to the same path).\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read, or a --json/--csv report could not be written),\n"
-    "2 bad usage, 130 cancelled.";
+    "directory could not be read, another run holds the data directory, stdout could\n"
+    "not be written, or a --json/--csv report could not be written), 2 bad usage,\n"
+    "130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.";
 
 void PrintMessage(std::string_view title, std::string_view text) {
-    std::string line(title);
+    std::string line = varevor::EscapeForTerminal(title, false);
     line += ": ";
-    line += text;
+    line += varevor::EscapeForTerminal(text, true);
     if (line.back() != '\n') line += '\n';
     std::cerr << line;
 }
 
-int ExitCodeOf(const varevor::RunOutcome& outcome) {
-    if (outcome.cancelled) return kCancelled;
-    if (outcome.reportFailed || !outcome.copy.failures.empty()) return kCopyFailed;
+int ExitCodeOf(const varevor::RunOutcome& outcome, int cancelSignal) {
+    // A cancel by a signal ends as the signal would have: 128 + its number.
+    if (outcome.cancelled) return cancelSignal != 0 ? 128 + cancelSignal : kCancelled;
+    if (outcome.sourceFailed || outcome.reportFailed || !outcome.copy.failures.empty()) {
+        return kCopyFailed;
+    }
     return kSuccess;
 }
 
@@ -77,6 +93,19 @@ bool WriteReports(const varevor::RunContext& context, const std::string& jsonPat
     return written;
 }
 
+// What was printed on stdout must have arrived: a full disk or a closed pipe
+// behind it is an error, not a success with nothing written.
+int CheckStandardOutput(int code) {
+    errno = 0;
+    std::cout.flush();
+    const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+    if (!failed) return code;
+    const int error = errno;
+    std::cerr << "Error: could not write to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return code == kSuccess ? kCopyFailed : code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,10 +116,13 @@ int main(int argc, char** argv) {
     CLI::App app{kDescription, "varevor-cli"};
     app.require_subcommand(1);
     app.fallthrough();
+    app.set_version_flag("--version", std::string("varevor-cli ") + varevor::kVersion,
+                         "Print the version and exit");
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     std::string dataDir;
     app.add_option("--data-dir", dataDir,
-                   "Directory of varevor.dat, varevor.log and results.txt (default: the program's "
-                   "directory, or $XDG_CONFIG_HOME/varevor when that cannot be written)");
+                   "Directory of varevor.dat, varevor.log and results.txt (default: see "
+                   "\"Data directory\" above)");
 
     std::string source;
     std::string destination;
@@ -158,7 +190,7 @@ int main(int argc, char** argv) {
     if (show->parsed()) {
         std::cout << "Data directory: " << data.directory.string() << "\n";
         varevor::PrintSettings(std::cout);
-        return kSuccess;
+        return CheckStandardOutput(kSuccess);
     }
 
     varevor::ConsoleOptions options;
@@ -181,6 +213,16 @@ int main(int argc, char** argv) {
     options.continueAfterReport = yes || (sorting && dryRun);
     options.timings = sorting && timings;
 
+    // One run at a time per data directory: a second one would mix its
+    // varevor.log and results.txt with this one's.
+    std::string lockError;
+    const std::optional<varevor::DataDirectoryLock> lock =
+        varevor::DataDirectoryLock::TryAcquire(data.directory, lockError);
+    if (!lock) {
+        PrintMessage("Error", lockError);
+        return kCopyFailed;
+    }
+
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
@@ -191,9 +233,9 @@ int main(int argc, char** argv) {
         varevor::PerformCopy(context);
         ui.ReportPeakMemory();
         const bool reportsWritten = WriteReports(context, jsonReport, csvReport);
-        const int code = ExitCodeOf(context.outcome);
+        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
         return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
-    return ExitCodeOf(context.outcome);
+    return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
 }

@@ -6,22 +6,28 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
+#include "app/version/version.h"
 #include "settings/data_directory.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("varevor");
-    QApplication::setApplicationVersion(VAREVOR_VERSION);
+    QApplication::setApplicationVersion(QString::fromLatin1(varevor::kVersion));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Pick the best dump of every game in a ROM directory and copy it.");
+        "Pick the best dump of every game in a ROM directory and copy it.\n\n"
+        "Data directory: varevor.dat (settings), varevor.log and results.txt live in the\n"
+        "program's own directory when it can be written and the program is not installed\n"
+        "in a system directory (such as /usr/bin); otherwise in $XDG_CONFIG_HOME/varevor\n"
+        "(~/.config/varevor when XDG_CONFIG_HOME is not set). --data-dir names another.\n"
+        "Help > About varevor shows the one in use.");
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDirOption(
         "data-dir",
-        "Directory of varevor.dat, varevor.log and results.txt (default: the program's directory, "
-        "or $XDG_CONFIG_HOME/varevor when that cannot be written).",
+        "Directory of varevor.dat, varevor.log and results.txt (default: see \"Data "
+        "directory\" above).",
         "DIR");
     parser.addOption(dataDirOption);
     parser.process(app);

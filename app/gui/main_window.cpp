@@ -1,8 +1,11 @@
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
+#include <optional>
 #include <QPainter>
+#include <QSvgRenderer>
 
+#include "app/gui/about_dialog.h"
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
@@ -11,6 +14,7 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "ui_main.h"
 
@@ -39,6 +43,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] { OptionsCallback(ui_, this); });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this); });
+    connect(form_->aboutAction, &QAction::triggered, this, &MainWindow::AboutCallback);
 }
 
 MainWindow::~MainWindow() = default;
@@ -94,9 +99,33 @@ void MainWindow::IgnorePCCallback(bool checked) {
 
 void MainWindow::ExitCallback() { close(); }
 
-void MainWindow::SortCommand() { PerformCopy(context_); }
+namespace {
 
-void MainWindow::CopyAllCommand() { PerformNewCopy(context_); }
+// One run at a time per data directory: another program's run (or the
+// command line's) would mix its log and report with this one's.
+std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
+    std::string error;
+    std::optional<DataDirectoryLock> lock = DataDirectoryLock::TryAcquire(context.dataDirectory, error);
+    if (!lock) context.ui.ShowMessage("Error", error);
+    return lock;
+}
+
+}  // namespace
+
+void MainWindow::SortCommand() {
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformCopy(context_);
+}
+
+void MainWindow::CopyAllCommand() {
+    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
+    if (lock) PerformNewCopy(context_);
+}
+
+void MainWindow::AboutCallback() {
+    AboutDialog dialog(dataDirectory_, this);
+    ui_.RunModal(dialog);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
@@ -104,20 +133,20 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 QIcon MakeAppIcon() {
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0x2e, 0x6b, 0x8a));
-    painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(4, 4, 56, 56, 12, 12);
-    painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(40);
-    painter.setFont(font);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
-    return QIcon(pixmap);
+    // The same drawing as the installed icon, rendered at the sizes window
+    // managers and task bars ask for.
+    QSvgRenderer renderer(QStringLiteral(":/icons/varevor.svg"));
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 }  // namespace varevor

@@ -39,6 +39,7 @@ public:
     void ExitCallback();
     void SortCommand();
     void CopyAllCommand();
+    void AboutCallback();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +54,8 @@ private:
     bool saved_ = false;
 };
 
+// The program's icon, drawn from the SVG file that is also installed for the
+// desktop's launcher; null when that drawing cannot be read.
 QIcon MakeAppIcon();
 
 }  // namespace varevor

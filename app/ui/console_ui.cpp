@@ -7,12 +7,20 @@
 #include <csignal>
 #include <iostream>
 
+#include "run/escape_text.h"
+
 namespace varevor {
 namespace {
 
 volatile std::sig_atomic_t interruptRequested = 0;
+volatile std::sig_atomic_t receivedSignal = 0;
 
-extern "C" void OnInterrupt(int) { interruptRequested = 1; }
+constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void OnInterrupt(int signal) {
+    receivedSignal = signal;
+    interruptRequested = 1;
+}
 
 int TerminalWidth() {
     winsize size{};
@@ -27,23 +35,31 @@ ConsoleUi::ConsoleUi(ConsoleOptions options)
 
 ConsoleUi::~ConsoleUi() {
     EndProgressLine();
-    if (handlerInstalled_) std::signal(SIGINT, SIG_DFL);
+    if (handlerInstalled_) {
+        for (const int signal : kCancelSignals) std::signal(signal, SIG_DFL);
+    }
 }
 
 void ConsoleUi::InstallInterruptHandler() {
     interruptRequested = 0;
+    receivedSignal = 0;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
+    // No SA_RESTART: a signal ends a wait for the y/N answer at once.
+    for (const int signal : kCancelSignals) ::sigaction(signal, &action, nullptr);
     handlerInstalled_ = true;
 }
 
+int ConsoleUi::ReceivedSignal() const { return receivedSignal; }
+
+bool ConsoleUi::StopRequested() { return interruptRequested != 0; }
+
 void ConsoleUi::ShowMessage(std::string_view title, std::string_view text) {
     EndProgressLine();
-    std::string line(title);
+    std::string line = EscapeForTerminal(title, false);
     line += ": ";
-    line += text;
+    line += EscapeForTerminal(text, true);
     if (line.empty() || line.back() != '\n') line += '\n';
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
@@ -116,7 +132,7 @@ void ConsoleUi::DiscardProgressPanel() {
 
 ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText) {
     EndProgressLine();
-    std::cout << reportText;
+    std::cout << EscapeForTerminal(reportText, true);
     std::cout.flush();
     if (options_.continueAfterReport) return ResultsButton::Continue;
     if (::isatty(STDIN_FILENO) != 1) return ResultsButton::Cancel;
@@ -134,7 +150,7 @@ void ConsoleUi::MarkStage(std::string_view stage) {
     if (!stage_.empty()) {
         EndProgressLine();
         const std::chrono::duration<double> took = now - stageStart_;
-        std::fprintf(stderr, "Timing: %9.3f s  %s\n", took.count(), stage_.c_str());
+        std::fprintf(stderr, "Timing: %9.3f s  %s\n", took.count(), EscapeForTerminal(stage_, false).c_str());
     }
     stage_ = stage;
     stageStart_ = now;
@@ -149,7 +165,8 @@ void ConsoleUi::ReportPeakMemory() {
 
 void ConsoleUi::DrawProgressLine() {
     if (!terminal_ || !progressOpen_) return;
-    std::string line = caption_.empty() ? status_ : caption_ + "  " + percent_ + "  " + file_;
+    std::string line = EscapeForTerminal(
+        caption_.empty() ? status_ : caption_ + "  " + percent_ + "  " + file_, false);
     const std::size_t width = static_cast<std::size_t>(TerminalWidth()) - 1;
     if (line.size() > width) line.resize(width);
     std::fprintf(stderr, "\r\033[K%s", line.c_str());

@@ -2,7 +2,10 @@
 // The command line's user interface: messages on stderr as "Title: text",
 // progress as one updating line on stderr when it is a terminal, popups
 // answered by command-line flags or, on a terminal, by a y/N prompt, and
-// Ctrl-C acting as the progress panel's cancel button.
+// Ctrl-C, SIGTERM and SIGHUP acting as the progress panel's cancel button.
+// Control characters in what it prints (file names can hold them) are shown
+// as escapes, so that nothing printed can move the cursor or drive the
+// terminal.
 
 #include <chrono>
 #include <cstdio>
@@ -25,8 +28,11 @@ public:
     explicit ConsoleUi(ConsoleOptions options);
     ~ConsoleUi() override;
 
-    // Routes SIGINT to the cancel button for the lifetime of this object.
+    // Routes SIGINT, SIGTERM and SIGHUP to the cancel button for the
+    // lifetime of this object.
     void InstallInterruptHandler();
+    // The last of those signals that arrived; 0 when none did.
+    int ReceivedSignal() const;
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     bool Confirm(std::string_view title, std::string_view text) override;
@@ -40,6 +46,7 @@ public:
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText) override;
+    bool StopRequested() override;
     std::string SourceDirectory() override { return options_.source; }
     std::string DestinationDirectory() override { return options_.destination; }
 

@@ -19,6 +19,7 @@ public:
     bool confirmAnswer = false;
     ResultsButton resultsAnswer = ResultsButton::Continue;
     int cancelAtEventCall = 0;  // press cancel inside the n-th ProcessEvents call (1-based); 0: never
+    int stopAtQuestion = 0;     // answer the n-th StopRequested call (1-based) with yes; 0: never
 
     // Record.
     std::vector<std::pair<std::string, std::string>> messages;  // (title, text)
@@ -30,6 +31,7 @@ public:
     std::vector<std::string> reportsShown;
     int plotSteps = 0;
     int eventCalls = 0;
+    int stopQuestions = 0;
     int progressOpened = 0;
     int progressDiscarded = 0;
     int failedUpdates = 0;  // panel updates refused because the panel was gone
@@ -49,6 +51,7 @@ public:
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText) override;
+    bool StopRequested() override { return ++stopQuestions == stopAtQuestion; }
     std::string SourceDirectory() override { return source; }
     std::string DestinationDirectory() override { return destination; }
 

@@ -7,13 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "tests/run/fixture_files.h"
 #include "tests/run/sample_collection.h"
@@ -31,30 +39,71 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the command line with stdin on /dev/null (never a terminal) and
-// stdout and stderr captured into files of the test's folder. A nonzero
-// fileSizeCap makes every write beyond that size fail, as on a full disk.
-CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args,
-                 rlim_t fileSizeCap = 0) {
+// How a run is started besides its arguments.
+struct Launch {
+    rlim_t fileSizeCap = 0;          // nonzero: writes beyond this size fail, as on a full disk
+    bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
+    std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
+    int signal = 0;                  // sent once the first file is complete in `watched`
+    fs::path watched;
+    std::string program = VAREVOR_CLI_PATH;
+    std::vector<std::string> environment;  // "NAME=value" set in the child
+    std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
+};
+
+// Stops the child the moment a complete (not temporary) file shows in
+// `directory`, sends it `signal`, and lets it go on: the signal then arrives
+// while the run is copying.
+void SignalWhenCopying(pid_t child, const fs::path& directory, int signal) {
+    for (int wait = 0; wait < 200000; ++wait) {
+        for (const std::string& name : EntryNames(directory)) {
+            if (name.rfind(".varevor-copy-", 0) == 0) continue;
+            ::kill(child, SIGSTOP);
+            ::kill(child, signal);
+            ::kill(child, SIGCONT);
+            return;
+        }
+        siginfo_t info{};
+        if (::waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
+            return;  // ended already
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// Runs the command line with stdin on /dev/null (never a terminal, unless
+// the launch types an answer on a pseudo-terminal) and stdout and stderr
+// captured into files of the test's folder.
+CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, const Launch& launch) {
     const fs::path outPath = scratch / "cli.stdout";
     const fs::path errPath = scratch / "cli.stderr";
     std::vector<char*> argv;
-    std::string program = VAREVOR_CLI_PATH;
+    std::string program = launch.program;
     argv.push_back(program.data());
     std::vector<std::string> owned = args;
     for (std::string& arg : owned) argv.push_back(arg.data());
     argv.push_back(nullptr);
 
+    int terminal = -1;
+    std::string terminalName;
+    if (!launch.terminalAnswer.empty()) {
+        terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
+        terminalName = ::ptsname(terminal);
+    }
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
+                                     : ::open("/dev/null", O_RDONLY);
+        const int out = launch.stdoutFull ? ::open("/dev/full", O_WRONLY)
+                                          : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
-        if (fileSizeCap != 0) {
-            const rlimit cap{fileSizeCap, fileSizeCap};
+        if (launch.fileSizeCap != 0) {
+            const rlimit cap{launch.fileSizeCap, launch.fileSizeCap};
             if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(126);
         }
+        for (const std::string& variable : launch.environment) ::putenv(const_cast<char*>(variable.c_str()));
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
@@ -62,8 +111,16 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args,
         ::_exit(127);
     }
     CliResult result;
+    if (terminal >= 0) {
+        // Typed ahead: the terminal keeps the line until the program reads it.
+        const std::string typed = launch.terminalAnswer + "\n";
+        if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return result;
+    }
+    if (child > 0 && launch.signal != 0) SignalWhenCopying(child, launch.watched, launch.signal);
     int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return result;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (terminal >= 0) ::close(terminal);
+    if (!waited) return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
@@ -75,7 +132,7 @@ bool Contains(const std::string& text, const std::string& part) {
 }
 
 class CliTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         source = folder.Make("source");
         destination = folder.Make("destination");
@@ -100,8 +157,14 @@ protected:
     }
 
     CliResult Run(std::vector<std::string> args, rlim_t fileSizeCap = 0) {
+        Launch launch;
+        launch.fileSizeCap = fileSizeCap;
+        return Run(std::move(args), launch);
+    }
+
+    CliResult Run(std::vector<std::string> args, const Launch& launch) {
         args.insert(args.begin(), {"--data-dir", data.string()});
-        return RunCli(scratch, args, fileSizeCap);
+        return RunCli(scratch, args, launch);
     }
 
     std::vector<std::string> SortArgs() const {
@@ -418,6 +481,266 @@ TEST_F(CliTest, HelpDocumentsTheExitCodes) {
         EXPECT_TRUE(Contains(result.out, part)) << part;
     }
 }
+
+// The command line's contract: one invocation per row, with the exit code,
+// what stdout holds and the text of a line stderr must hold. Every row starts from the
+// fixture: the sample collection in the source, an empty destination and
+// data directory, no settings file (the defaults).
+struct Invocation {
+    const char* what;
+    // Prepares the directories; returns the arguments after --data-dir and
+    // fills in how the program is started.
+    std::function<std::vector<std::string>(CliTest& t, Launch& launch)> arrange;
+    int exitCode;
+    std::function<std::string(const CliTest& t)> out;      // stdout, exactly
+    std::function<std::string(const CliTest& t)> errLine;  // one whole line of stderr
+    // What the destination must hold afterwards, by name.
+    std::function<Snapshot(const CliTest& t, const CliResult& result)> destination;
+    std::function<void(const CliTest& t)> alsoCheck = nullptr;
+    bool needsAccessDenied = false;  // the case needs permission bits that deny access
+};
+
+constexpr int kBigGames = 24;
+
+std::string BigGame(int game) { return "Big " + std::to_string(100 + game) + " (U).zip"; }
+
+// Large winners, so that a signal can arrive while they are copied.
+std::vector<std::string> SortLargeFiles(CliTest& t, Launch& launch, int signal) {
+    fs::remove_all(t.source);
+    fs::create_directories(t.source);
+    for (int game = 0; game < kBigGames; ++game) {
+        WriteFile(t.source / BigGame(game), DistinctContents(BigGame(game), 2 << 20));
+    }
+    launch.signal = signal;
+    launch.watched = t.destination;
+    return t.SortArgs();
+}
+
+std::string CancelLineFor(const CliTest& t) {
+    return "Copy Cancelled: File copy cancelled - " + std::to_string(EntryNames(t.destination).size()) + " of " +
+           std::to_string(kBigGames) + " files copied";
+}
+
+// Whatever a cancel left: whole copies of source files and nothing else.
+Snapshot WholeFilesOnly(const CliTest& t, const CliResult&) {
+    Snapshot expected;
+    for (const std::string& name : EntryNames(t.destination)) {
+        expected[name] = fs::exists(t.source / name) ? ReadFile(t.source / name) : "<not a source file>";
+    }
+    return expected;
+}
+
+std::string Nothing(const CliTest&) { return ""; }
+Snapshot NothingCopied(const CliTest&, const CliResult&) { return {}; }
+Snapshot Winners(const CliTest& t, const CliResult&) { return t.ExpectedCopies(SampleWinners()); }
+
+void PrintTo(const Invocation& c, std::ostream* os) { *os << c.what; }
+
+class CliContract : public CliTest, public ::testing::WithParamInterface<Invocation> {};
+
+TEST_P(CliContract, ExitCodeOutputAndFiles) {
+    const Invocation& c = GetParam();
+    if (c.needsAccessDenied && ::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not keep root from writing the program's directory";
+    }
+    Launch launch;
+    const std::vector<std::string> args = c.arrange(*this, launch);
+    // The source may have been made a plain file.
+    const auto sourceSnapshot = [this] {
+        return fs::is_directory(source) ? TakeSnapshot(source) : Snapshot{{"<file>", ReadFile(source)}};
+    };
+    const Snapshot sourceNow = sourceSnapshot();
+
+    const CliResult result = launch.program == VAREVOR_CLI_PATH ? Run(args, launch)
+                                                                : RunCli(scratch, args, launch);
+
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    if (c.out) EXPECT_EQ(result.out, c.out(*this));
+    const std::vector<std::string> lines = SplitLines(result.err);
+    const std::string wanted = c.errLine(*this);
+    // One line holds the wanted text: after a y/N prompt the answer's line
+    // feed was typed on the terminal, not written to stderr, and a reason
+    // may follow an error.
+    const auto holdsWanted = [&wanted](const std::string& line) { return Contains(line, wanted); };
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), holdsWanted), lines.end())
+        << "no line \"" << wanted << "\" in:\n" << result.err;
+    EXPECT_EQ(TakeSnapshot(destination), c.destination(*this, result));
+    EXPECT_EQ(sourceSnapshot(), sourceNow);
+    if (c.alsoCheck) c.alsoCheck(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliContract,
+    ::testing::Values(
+        Invocation{"SortCopiesTheWinners", [](CliTest& t, Launch&) { return t.SortArgs(); }, 0, Nothing,
+                   [](const CliTest& t) {
+                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
+                   },
+                   Winners},
+        Invocation{"MissingSourceIsAnError",
+                   [](CliTest& t, Launch&) {
+                       fs::remove_all(t.source);
+                       return t.SortArgs();
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not read the source directory " + t.source.string() +
+                              ": No such file or directory - no files copied";
+                   },
+                   NothingCopied},
+        Invocation{"SourceThatIsAFileIsAnError",
+                   [](CliTest& t, Launch&) {
+                       fs::remove_all(t.source);
+                       WriteFile(t.source, "a file");
+                       return t.SortArgs();
+                   },
+                   1, nullptr,
+                   [](const CliTest& t) {
+                       return "Error: Could not read the source directory " + t.source.string() +
+                              ": Not a directory - no files copied";
+                   },
+                   NothingCopied},
+        // A directory where results.txt must go: the report cannot be put in
+        // place, so nothing is copied.
+        Invocation{"UnwritableReportCopiesNothing",
+                   [](CliTest& t, Launch&) {
+                       fs::create_directories(t.data / "results.txt");
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--report");
+                       args.push_back("--yes");
+                       return args;
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not write the results report " + (t.data / "results.txt").string() +
+                              " - no files copied";
+                   },
+                   NothingCopied},
+        Invocation{"DryRunWithoutDestination",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"sort", "--source", t.source.string(), "--dry-run"};
+                   },
+                   0, Nothing,
+                   [](const CliTest&) {
+                       return std::string("Dry Run: Dry run - 2 files would be copied; nothing was copied");
+                   },
+                   NothingCopied},
+        Invocation{"ReportAnsweredYes",
+                   [](CliTest& t, Launch& launch) {
+                       launch.terminalAnswer = "y";
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--report");
+                       return args;
+                   },
+                   0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   [](const CliTest& t) {
+                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
+                   },
+                   Winners},
+        Invocation{"ReportAnsweredNo",
+                   [](CliTest& t, Launch& launch) {
+                       launch.terminalAnswer = "n";
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--report");
+                       return args;
+                   },
+                   130, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   [](const CliTest&) {
+                       return std::string("Copy Cancelled: File copy cancelled - no files copied");
+                   },
+                   NothingCopied},
+        Invocation{"InterruptWhileCopyingLargeFiles",
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGINT); }, 130, Nothing,
+                   CancelLineFor, WholeFilesOnly},
+        Invocation{"TerminateWhileCopyingLargeFiles",
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGTERM); }, 143, Nothing,
+                   CancelLineFor, WholeFilesOnly},
+        Invocation{"HangUpWhileCopyingLargeFiles",
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGHUP); }, 129, Nothing,
+                   CancelLineFor, WholeFilesOnly},
+        Invocation{"InterruptDuringCopyAll",
+                   [](CliTest& t, Launch& launch) {
+                       SortLargeFiles(t, launch, SIGINT);
+                       return std::vector<std::string>{"copy-all", "--source", t.source.string(),
+                                                       "--destination", t.destination.string()};
+                   },
+                   130, Nothing, CancelLineFor, WholeFilesOnly},
+        Invocation{"SecondRunOnTheDataDirectoryIsRefused",
+                   [](CliTest& t, Launch& launch) {
+                       std::string error;
+                       launch.heldLock = varevor::DataDirectoryLock::TryAcquire(t.data, error);
+                       return t.SortArgs();
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Another run is using the data directory " + t.data.string() +
+                              " - try again when it has finished";
+                   },
+                   NothingCopied},
+        Invocation{"SettingsShowIntoAFullDisk",
+                   [](CliTest&, Launch& launch) {
+                       launch.stdoutFull = true;
+                       return std::vector<std::string>{"settings", "show"};
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output");
+                   },
+                   NothingCopied},
+        Invocation{"ReportIntoAFullDisk",
+                   [](CliTest& t, Launch& launch) {
+                       launch.stdoutFull = true;
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--dry-run");
+                       args.push_back("--report");
+                       return args;
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output");
+                   },
+                   NothingCopied},
+        // A control character in a name is shown escaped on the terminal:
+        // the failure line stays one line and no escape sequence gets out.
+        Invocation{"ControlCharactersAreEscaped",
+                   [](CliTest& t, Launch&) {
+                       WriteFile(t.source / "Zed\x1b[2J\rline\nbreak (U).zip", "rom");
+                       fs::create_directories(t.destination / "Zed\x1b[2J\rline\nbreak (U).zip");
+                       return t.SortArgs();
+                   },
+                   1, Nothing,
+                   [](const CliTest&) {
+                       return std::string("  Zed\\x1B[2J\\rline\\nbreak (U).zip: a directory of that name is "
+                                          "in the destination: Is a directory");
+                   },
+                   [](const CliTest& t, const CliResult&) {
+                       Snapshot expected = t.ExpectedCopies(SampleWinners());
+                       expected["Zed\x1b[2J\rline\nbreak (U).zip"] = "<dir>";
+                       return expected;
+                   }},
+        // With the program's own directory read-only, the data go to
+        // $XDG_CONFIG_HOME/varevor.
+        Invocation{"DataDirectoryFallsBackToTheConfigHome",
+                   [](CliTest& t, Launch& launch) {
+                       const fs::path bin = t.folder.Make("bin");
+                       fs::copy_file(VAREVOR_CLI_PATH, bin / "varevor-cli");
+                       fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec);
+                       launch.program = (bin / "varevor-cli").string();
+                       launch.environment = {"XDG_CONFIG_HOME=" + (t.folder.path() / "config").string()};
+                       return t.SortArgs();
+                   },
+                   0, Nothing,
+                   [](const CliTest& t) {
+                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
+                   },
+                   Winners,
+                   [](const CliTest& t) {
+                       EXPECT_TRUE(fs::exists(t.folder.path() / "config" / "varevor" / "varevor.log"));
+                       EXPECT_EQ(EntryNames(t.folder.path() / "bin"), std::set<std::string>{"varevor-cli"});
+                       fs::permissions(t.folder.path() / "bin", fs::perms::owner_all);
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace varevor_test

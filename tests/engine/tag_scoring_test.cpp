@@ -116,6 +116,15 @@ const ScoreCase kRegionCases[] = {
      },
      "Game) (J).zip", 4, false},
     {"empty pair then a tag", DistinctFallbacks, "Game () (J).zip", 4, false},
+    // An empty pair is no tag at all: it neither takes the row of untagged
+    // names nor adds that row's points (as an empty tag would).
+    {"empty pair beside an unknown code", DistinctFallbacks, "Game () (E).zip", -7, false},
+    {"empty pair then a tag, sum",
+     [] {
+         DistinctFallbacks();
+         optionStruct.sumPoints = 1;
+     },
+     "Game () (J).zip", 4, false},
     {"tag holding a blank",
      [] {
          SetText(optionStruct.regionCode[6], "U, E");
@@ -336,6 +345,9 @@ const ScoreCase kOptionCases[] = {
          optionStruct.optionPoints[2] = INT_MAX;
      },
      "Game [a] [!].zip", INT_MAX, false},
+    // An empty pair is no tag, unlike the empty tag of a stray "]".
+    {"empty bracket pair beside an unknown code", DistinctFallbacks, "Game (U) [] [zz].zip", -7, false},
+    {"empty bracket pair beside a lower code", nullptr, "Game (U) [] [h].zip", -10, false},
 };
 
 class TagScoringTest : public EngineTest {};

@@ -16,6 +16,7 @@
 #include "engine/settings_model.h"
 #include "run/debug_log.h"
 #include "run/results_report.h"
+#include "run/run_lock.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {
@@ -275,6 +276,30 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
         EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(30)});
         EXPECT_FALSE(window->lastRun().outcome.cancelled);
         ExpectCopied(chosen);
+        ExpectIdle();
+    }
+}
+
+// While another run holds the data directory, both commands are refused
+// with a message naming it, and nothing is written or copied.
+TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
+    AddFiles(kCollection);
+    std::string error;
+    const std::optional<varevor::DataDirectoryLock> otherRun = varevor::DataDirectoryLock::TryAcquire(data, error);
+    ASSERT_TRUE(otherRun.has_value()) << error;
+    for (const char* button : {"sortButton", "copyAllButton"}) {
+        SCOPED_TRACE(button);
+        messages.clear();
+        confirms.clear();
+
+        Click(MainChild<QPushButton>(button));
+
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Error");
+        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(data.string()))) << messages[0].text.toStdString();
+        EXPECT_TRUE(confirms.empty());
+        EXPECT_TRUE(EntriesOf(destination).empty());
+        EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
         ExpectIdle();
     }
 }

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "run/art_index.h"
 #include "run/run_driver.h"
+#include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"
 
 namespace varevor_test {
@@ -213,6 +216,74 @@ TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
                                  CopyCompleteText(static_cast<int>(copied.size()))));
     }
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// An art directory whose listing fails part-way has been read only in part:
+// the run goes on, and a warning names the directory, since some of its
+// points may be missing. A missing art directory is no such case.
+TEST_F(ArtPassTest, ArtDirectoryFailingPartWayIsNamedInAWarning) {
+    const listing_faults::Scope faults;
+    const fs::path failing = AddArtSlot(0, 20, {"Alpha (U).png", "Bravo (U).png", "Charlie (U).png"}, "art/a");
+    AddArtSlot(1, 5, {}, "art/missing");
+    fs::remove_all(folder.path() / "art/missing");
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip"});
+    listing_faults::FailReadingAfter(failing.string(), 3, EIO);
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].first, "Copy Complete");
+    EXPECT_EQ(ui.messages[1].first, "Warning");
+    EXPECT_EQ(ui.messages[1].second, "Could not read the whole art directory " + failing.string() + ": " +
+                                         std::strerror(EIO) + "\nArtwork points from it may be missing\n");
+    EXPECT_EQ(EntryNames(destination).size(), 3u);
+}
+
+// Presses the cancel button once the art pass waits for the art directories
+// while a listing is stuck in opendir.
+class CancelWhileListingBlocksUi : public varevor::RecordingUi {
+public:
+    void ProcessEvents() override {
+        if (!captions.empty() && listing_faults::OpeningBlocked() && cancelAtEventCall == 0) {
+            cancelAtEventCall = eventCalls + 1;
+        }
+        RecordingUi::ProcessEvents();
+    }
+};
+
+// A cancel must act while an art directory's listing blocks (a directory on
+// a slow share): the run ends without waiting for the listing, which is
+// still blocked when the run has returned, and writes nothing.
+TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
+    const listing_faults::Scope faults;
+    const fs::path slow = AddArtSlot(0, 20, {"Alpha (U).png"}, "art/slow");
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
+    listing_faults::BlockOpening(slow.string());
+    CancelWhileListingBlocksUi cancelling;
+    cancelling.source = source.string();
+    cancelling.destination = destination.string();
+    varevor::RunContext cancellingContext{cancelling, data, false, {}, nullptr};
+
+    varevor::PerformCopy(cancellingContext);
+
+    EXPECT_TRUE(listing_faults::OpeningBlocked()) << "the run waited for the blocked listing";
+    EXPECT_TRUE(cancellingContext.outcome.cancelled);
+    EXPECT_FALSE(cancelling.ProgressOpen());
+    EXPECT_TRUE(cancelling.messages.empty());
+    EXPECT_FALSE(fs::exists(data / "varevor.log"));
+    EXPECT_TRUE(EntryNames(destination).empty());
+
+    // The listing finishes alone once released; a new run is not disturbed.
+    listing_faults::Release();
+    varevor::RecordingUi next;
+    next.source = source.string();
+    next.destination = destination.string();
+    varevor::RunContext nextContext{next, data, false, {}, nullptr};
+    varevor::PerformCopy(nextContext);
+    ASSERT_EQ(nextContext.outcome.found, 2);
+    EXPECT_EQ(std::string(varevor::fileNameArray[0]), "Alpha (U).zip");
+    EXPECT_EQ(varevor::romStructArray[0].artPoints, 20);
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip", "Bravo (U).zip"}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -113,6 +115,49 @@ TEST_F(CopyAllTest, IntoTheSourceItselfLeavesEveryFileIntact) {
         EXPECT_EQ(ui.messages[0].first, "Copy Complete");
         EXPECT_NE(ui.messages[0].second.find("already in place"), std::string::npos);
     }
+}
+
+// A stop asked for between files (Ctrl-C at the command line) ends the copy
+// after the file in progress: the message counts what is in place, and only
+// whole files are there.
+TEST_F(CopyAllTest, StopEndsBetweenFilesWithTheTrueCount) {
+    ui.stopAtQuestion = 2;
+
+    EXPECT_EQ(varevor::PerformNewCopy(context), 0);
+
+    EXPECT_TRUE(context.outcome.cancelled);
+    EXPECT_EQ(ui.messages, Messages({{"Copy Cancelled", "File copy cancelled - 2 of 5 files copied\n"}}));
+    const Snapshot copied = TakeSnapshot(destination);
+    EXPECT_EQ(copied.size(), 2u);
+    for (const auto& [name, contents] : copied) EXPECT_EQ(contents, ReadFile(source / name)) << name;
+    EXPECT_FALSE(ui.waitCursor);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// Temporary files of copies whose process was killed are removed before a
+// copy starts; those of a live process are not; and such a file in the
+// source is never copied or counted.
+TEST_F(CopyAllTest, LeftoversOfKilledCopiesAreRemovedAndNeverCounted) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string deadName = ".varevor-copy-" + std::to_string(gone) + "-0";
+    const std::string liveName = ".varevor-copy-" + std::to_string(::getppid()) + "-3";
+    WriteFile(destination / deadName, "partial");
+    WriteFile(destination / liveName, "being written");
+    WriteFile(destination / ".varevor-copy-notes", "no temporary name");
+    WriteFile(source / (".varevor-copy-" + std::to_string(gone) + "-7"), "partial");
+    const Snapshot sourceNow = TakeSnapshot(source);
+
+    EXPECT_EQ(varevor::PerformNewCopy(context), 0);
+
+    Snapshot expected = ExpectedCopies(files);
+    expected[liveName] = "being written";
+    expected[".varevor-copy-notes"] = "no temporary name";
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(5)}}));
+    EXPECT_EQ(TakeSnapshot(source), sourceNow);
 }
 
 }  // namespace

@@ -163,19 +163,99 @@ TEST_F(CopyStageTest, SourceFileRemovedBeforeTheCopy) {
     EXPECT_EQ(TakeSnapshot(source), expectedSource);
 }
 
-TEST_F(CopyStageTest, WinnerThatIsNoRegularFileFailsWithoutWaiting) {
-    // A named pipe and a directory can carry a matching name; neither is
-    // copied, and reading the pipe must not block the run.
+TEST_F(CopyStageTest, EntriesThatAreNoRegularFileNeverReachTheCopy) {
+    // A named pipe and a directory can carry a matching name; the scan skips
+    // them, so the real files are copied and reading the pipe never blocks.
     ASSERT_EQ(::mkfifo((source / "Echo (U).zip").c_str(), 0644), 0);
     fs::create_directories(source / "Foxtrot (U).zip");
     sourceBefore = TakeSnapshot(source);
 
     varevor::PerformCopy(context);
 
-    ExpectErrorNaming({"Echo (U).zip", "Foxtrot (U).zip"}, allRoms);
+    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(4)}}));
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(allRoms));
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+
+    // Offered to the copy all the same, the pipe is refused at once.
+    const varevor::CopyStatus pipe = varevor::CopyFileInto(source.string(), destination.string(), "Echo (U).zip");
+    EXPECT_EQ(pipe.result, varevor::CopyResult::Failed);
+    EXPECT_EQ(pipe.error, "not a regular file");
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(allRoms));
 }
+
+// The numbers of every closing message of the copy stage, from real runs:
+// a wrong count must not pass because the title and the names are right.
+struct OutcomeCase {
+    const char* what;
+    int games;                                   // winners "Game NN (U).zip"
+    void (*arrange)(const fs::path& source, fs::path& destination, varevor::RecordingUi& ui);
+    std::string (*expected)(const std::string& destination);  // title + ": " + text
+};
+
+std::string GameName(int game) {
+    return "Game " + std::string(game < 10 ? "0" : "") + std::to_string(game) + " (U).zip";
+}
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.what; }
+
+class CopyOutcome : public RunTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(CopyOutcome, MessageCountsWhatHappened) {
+    const OutcomeCase& c = GetParam();
+    for (int game = 0; game < c.games; ++game) AddRoms({GameName(game)});
+    c.arrange(source, destination, ui);
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first + ": " + ui.messages[0].second, c.expected(ui.destination));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyStage, CopyOutcome,
+    ::testing::Values(
+        OutcomeCase{"OneOfFourFails", 4,
+                    [](const fs::path&, fs::path& destination, varevor::RecordingUi&) {
+                        fs::create_directories(destination / GameName(2));
+                    },
+                    [](const std::string& destination) {
+                        return "Error: 3 of 4 files copied to " + destination +
+                               "\nThese files could not be copied:\n  " + GameName(2) +
+                               ": a directory of that name is in the destination: Is a directory\n";
+                    }},
+        OutcomeCase{"MoreFailuresThanNamed", 23,
+                    [](const fs::path&, fs::path& destination, varevor::RecordingUi& ui) {
+                        destination = destination / "missing";
+                        ui.destination = destination.string();
+                    },
+                    [](const std::string& destination) {
+                        std::string text = "Error: 0 of 23 files copied to " + destination +
+                                           "\nThese files could not be copied:\n";
+                        for (int game = 0; game < 20; ++game) {
+                            text += "  " + GameName(game) +
+                                    ": cannot write to the destination directory: No such file or directory\n";
+                        }
+                        return text + "  ... and 3 more\n";
+                    }},
+        OutcomeCase{"AllAlreadyInPlace", 3,
+                    [](const fs::path& source, fs::path&, varevor::RecordingUi& ui) {
+                        ui.destination = source.string();
+                    },
+                    [](const std::string& destination) {
+                        return "Copy Complete: 0 files copied have been copied to " + destination +
+                               "\n3 files were already in place and were left as they are\n";
+                    }},
+        // Events run after the files with index 0 and 5: a cancel there
+        // leaves 6 files in place, which the message counts.
+        OutcomeCase{"CancelWithFilesAlreadyInPlace", 8,
+                    [](const fs::path& source, fs::path&, varevor::RecordingUi& ui) {
+                        ui.destination = source.string();
+                        ui.cancelAtEventCall = 11;
+                    },
+                    [](const std::string&) {
+                        return std::string("Copy Cancelled: File copy cancelled - 6 of 8 files copied\n");
+                    }}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Copying into the source directory itself, by any path, must leave every
 // file as it is and say so.

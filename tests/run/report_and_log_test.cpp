@@ -2,12 +2,19 @@
 // collection whose scoring is worked out by hand in sample_collection.h.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run/run_driver.h"
+#include "run/run_lock.h"
 #include "tests/run/run_test_support.h"
 #include "tests/run/sample_collection.h"
 
@@ -187,6 +194,90 @@ TEST_F(WideNumbersTest, ColumnsWidenInsteadOfCutting) {
               "WILL COPY |  12364 ( 10/  9/12345/1000)| Demo Game (U).zip\n");
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Big (J).zip", "Demo Game (U).zip"}));
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// Both files are replaced only by a complete new one: a write that fails
+// part-way (here a file-size limit, as on a full disk) leaves the earlier
+// run's files whole, and no temporary file behind. The run happens in a
+// child process so that the limit touches nothing else.
+TEST_F(ReportTest, FailedWriteKeepsTheEarlierLogAndReport) {
+    for (int game = 0; game < 40; ++game) AddRoms({"Filler " + std::to_string(game) + " (U).zip"});
+    WriteFile(data / "varevor.log", "log of an earlier run\n");
+    WriteFile(data / "results.txt", "report of an earlier run\n");
+    ui.confirmAnswer = true;
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        varevor::PerformCopy(context);
+        const bool reported = context.outcome.reportFailed && ui.messages.size() == 1 &&
+                              ui.messages[0].first == "Error";
+        ::_exit(reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed report was not reported";
+
+    EXPECT_EQ(ReadFile(data / "varevor.log"), "log of an earlier run\n");
+    EXPECT_EQ(ReadFile(data / "results.txt"), "report of an earlier run\n");
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"results.txt", "varevor.log"}));
+    EXPECT_TRUE(EntryNames(destination).empty());
+}
+
+// A file name may hold CR, LF and other control bytes. In the log and the
+// report each candidate stays one line: CR and LF are escaped, every other
+// byte is kept as it is.
+TEST_F(WideNumbersTest, ControlCharactersInNamesKeepEveryRecordOnOneLine) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Esc\x1b[2J (J).zip", "Esc\x1b[2J (J).zip"},
+        {"Evil\rGame (U).zip", "Evil\\rGame (U).zip"},
+        {"Split\nName (E).zip", "Split\\nName (E).zip"},
+    };
+    for (const auto& [name, shown] : names) AddRoms({name});
+    ui.confirmAnswer = true;
+
+    varevor::PerformCopy(context);
+
+    const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
+    const std::vector<std::string> report = SplitLines(ReadFile(data / "results.txt"));
+    ASSERT_EQ(log.size(), names.size());
+    ASSERT_EQ(report.size(), names.size() + 2);
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& shown = names[k].second;
+        EXPECT_EQ(log[k].substr(log[k].size() - shown.size() - 6), "File: " + shown) << log[k];
+        EXPECT_EQ(report[k + 2].substr(report[k + 2].size() - shown.size() - 2), "| " + shown) << report[k + 2];
+    }
+    // The files themselves are copied under their own names.
+    EXPECT_EQ(TakeSnapshot(destination).size(), names.size());
+}
+
+// One run at a time per data directory: while one holds it, another is
+// refused with a message naming the directory; once released it is free.
+TEST(DataDirectoryLock, SecondRunIsRefusedUntilTheFirstEnds) {
+    TempFolder folder;
+    const fs::path data = folder.Make("data");
+    std::string error;
+    {
+        std::optional<varevor::DataDirectoryLock> first = varevor::DataDirectoryLock::TryAcquire(data, error);
+        ASSERT_TRUE(first.has_value()) << error;
+        std::string refused;
+        EXPECT_FALSE(varevor::DataDirectoryLock::TryAcquire(data, refused).has_value());
+        EXPECT_NE(refused.find(data.string()), std::string::npos) << refused;
+
+        // A lock moved to another owner is still held.
+        std::optional<varevor::DataDirectoryLock> moved = std::move(first);
+        first.reset();
+        EXPECT_FALSE(varevor::DataDirectoryLock::TryAcquire(data, refused).has_value());
+    }
+    EXPECT_TRUE(varevor::DataDirectoryLock::TryAcquire(data, error).has_value()) << error;
+
+    std::string missing;
+    EXPECT_FALSE(varevor::DataDirectoryLock::TryAcquire(folder.path() / "none", missing).has_value());
+    EXPECT_NE(missing.find((folder.path() / "none").string()), std::string::npos) << missing;
 }
 
 }  // namespace

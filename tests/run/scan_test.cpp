@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "run/run_driver.h"
 #include "run/scan.h"
+#include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"
 
 namespace varevor_test {
@@ -46,6 +53,10 @@ struct ExtensionCase {
     bool matches;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << "name \"" << c.name << "\", extension \"" << c.extension << "\"";
+}
+
 class ExtensionMatch : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionMatch, NameEndsInDotAndExtension) {
@@ -72,7 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"Game.zp", "z?p", false}, ExtensionCase{"Game.zip.bak", "z*", true},
         ExtensionCase{"Game.smc", "s*c", true}, ExtensionCase{"Game.smd", "s*c", false},
         // Every other character is literal, "[" included.
-        ExtensionCase{"Game.smc", "s[m]c", false}, ExtensionCase{"Game.S[M]C", "s[m]c", true}));
+        ExtensionCase{"Game.smc", "s[m]c", false}, ExtensionCase{"Game.S[M]C", "s[m]c", true}),
+    [](const ::testing::TestParamInfo<ExtensionCase>& info) {
+        // "3_x_tar_gz_as_tar_gz_yes": the index keeps names that differ only
+        // in punctuation apart.
+        const auto readable = [](std::string text) {
+            for (char& c : text) {
+                if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            }
+            return text;
+        };
+        return std::to_string(info.index) + "_" + readable(info.param.name) + "_as_" +
+               readable(info.param.extension) + (info.param.matches ? "_yes" : "_no");
+    });
 
 class ScanTest : public RunTest {};
 
@@ -139,7 +162,7 @@ TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
 // no file was copied.
 struct EmptyScanCase {
     const char* what;
-    bool sourceExists;
+    std::vector<std::string> files;
     bool extensionEnabled;
 };
 
@@ -147,12 +170,7 @@ class EmptyScan : public RunTest, public ::testing::WithParamInterface<EmptyScan
 
 TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
     const EmptyScanCase& c = GetParam();
-    if (c.sourceExists) {
-        AddRoms({"Alpha (U).zip"});
-    } else {
-        source = folder.path() / "no such directory";
-        ui.source = source.string();
-    }
+    AddRoms(c.files);
     if (!c.extensionEnabled) DisableAllExtensions();
     WriteFile(data / "varevor.log", "from an earlier run\n");
 
@@ -170,9 +188,158 @@ TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scan, EmptyScan,
-                         ::testing::Values(EmptyScanCase{"MissingSource", false, true},
-                                           EmptyScanCase{"NoExtensionEnabled", true, false}),
+                         ::testing::Values(EmptyScanCase{"EmptySource", {}, true},
+                                           EmptyScanCase{"NoMatchingName", {"notes.txt"}, true},
+                                           EmptyScanCase{"NoExtensionEnabled", {"Alpha (U).zip"}, false}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A source directory that cannot be read, in whole or in part, is an error
+// that names the directory and the reason; the run writes nothing (no log,
+// no report, no copy) and never calls it a success.
+struct UnreadableSourceCase {
+    const char* what;
+    // Turns the test's source directory into the fault; returns the errno
+    // the message must give.
+    int (*makeFault)(const fs::path& source);
+    bool deniedToRootToo;
+};
+
+void PrintTo(const UnreadableSourceCase& c, std::ostream* os) { *os << c.what; }
+
+class UnreadableSource : public RunTest, public ::testing::WithParamInterface<UnreadableSourceCase> {
+protected:
+    listing_faults::Scope faults;
+};
+
+TEST_P(UnreadableSource, IsAnErrorAndWritesNothing) {
+    const UnreadableSourceCase& c = GetParam();
+    if (!c.deniedToRootToo && ::geteuid() == 0) {
+        GTEST_SKIP() << "permission bits do not deny access to root";
+    }
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip"});
+    WriteFile(data / "varevor.log", "from an earlier run\n");
+    const int error = c.makeFault(source);
+    for (const bool showResults : {false, true}) {
+        SCOPED_TRACE(showResults ? "with the results report" : "copying at once");
+        ui = varevor::RecordingUi{};
+        ui.source = source.string();
+        ui.destination = destination.string();
+        ui.confirmAnswer = showResults;
+
+        varevor::PerformCopy(context);
+
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].first, "Error");
+        EXPECT_EQ(ui.messages[0].second, "Could not read the source directory " + source.string() + ": " +
+                                             std::strerror(error) + " - no files copied\n");
+        EXPECT_TRUE(context.outcome.sourceFailed);
+        EXPECT_FALSE(context.outcome.copy.ran);
+        EXPECT_TRUE(ui.reportsShown.empty());
+        EXPECT_FALSE(ui.ProgressOpen());
+        EXPECT_FALSE(ui.waitCursor);
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_EQ(ReadFile(data / "varevor.log"), "from an earlier run\n");
+        EXPECT_FALSE(fs::exists(data / "results.txt"));
+    }
+    ::chmod(source.c_str(), 0755);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, UnreadableSource,
+    ::testing::Values(
+        UnreadableSourceCase{"Missing",
+                             [](const fs::path& source) {
+                                 fs::remove_all(source);
+                                 return ENOENT;
+                             },
+                             true},
+        UnreadableSourceCase{"PlainFile",
+                             [](const fs::path& source) {
+                                 fs::remove_all(source);
+                                 WriteFile(source, "not a directory");
+                                 return ENOTDIR;
+                             },
+                             true},
+        UnreadableSourceCase{"NamedPipe",
+                             [](const fs::path& source) {
+                                 fs::remove_all(source);
+                                 ::mkfifo(source.c_str(), 0644);
+                                 return ENOTDIR;
+                             },
+                             true},
+        // Reading the entries fails after "." and ".." and one name.
+        UnreadableSourceCase{"FailingPartWay",
+                             [](const fs::path& source) {
+                                 listing_faults::FailReadingAfter(source.string(), 3, EIO);
+                                 return EIO;
+                             },
+                             true},
+        // Search permission without read permission.
+        UnreadableSourceCase{"SearchOnly",
+                             [](const fs::path& source) {
+                                 ::chmod(source.c_str(), 0311);
+                                 return EACCES;
+                             },
+                             false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Only regular files, and links to them, are candidates: a directory, a
+// pipe, a socket or a dangling link with a matching name must not win its
+// set over the game's real file. What is skipped is counted on the status
+// line; temporary files of unfinished copies are not even that.
+TEST_F(ScanTest, OnlyRegularFilesAndLinksToThemAreCandidates) {
+    AddRoms({"Game (J).zip", "Other (E).zip"});
+    fs::create_directories(source / "Game (U) [!].zip");
+    ASSERT_EQ(::mkfifo((source / "Game (U).zip").c_str(), 0644), 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (source / "Game (E) [!].zip").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(folder.path() / "nowhere.zip", source / "Game (4) [!].zip");
+    const fs::path elsewhere = folder.Make("elsewhere");
+    WriteFile(elsewhere / "real.bin", DistinctContents("Other (U) [!].zip"));
+    fs::create_symlink(elsewhere / "real.bin", source / "Other (U) [!].zip");
+    WriteFile(source / ".varevor-copy-1-0", "unfinished");
+    EnableExtension(1, "*");  // takes the temporary file's name too, were it scanned
+    optionStruct.extEnabled[0] = 0;
+    const Snapshot before = TakeSnapshot(source);
+
+    varevor::PerformCopy(context);
+    ::close(socketFd);
+
+    EXPECT_EQ(context.outcome.found, 3);
+    EXPECT_EQ(context.outcome.skipped, 4);
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
+                        "Skipped 4 matching names that are no regular file"),
+              ui.statuses.end());
+    Snapshot expected = ExpectedCopies({"Game (J).zip", "Other (U) [!].zip"});
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], std::make_pair(std::string("Copy Complete"), CopyCompleteText(2)));
+    EXPECT_EQ(TakeSnapshot(source), before);
+}
+
+// The sort through a whole run with short names that share a start: case
+// folded byte order, " " before "." before letters, equal names in listing
+// order, and a set per key.
+TEST_F(ScanTest, ShortNamesSharingAStartSortAndGroup) {
+    AddRoms({"Abc.zip", "ab.zip", "Ab (U).zip", "A.zip", "Ab.zip"});
+    const std::vector<std::string> equalPair = InListingOrder(ListingOrder(source), {"Ab.zip", "ab.zip"});
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(context.outcome.found, 5);
+    const std::vector<std::string> expected = {"A.zip", "Ab (U).zip", equalPair[0], equalPair[1], "Abc.zip"};
+    EXPECT_EQ(StoredNames(5), expected);
+    const std::vector<int> sets = {1, 2, 3, 3, 4};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(varevor::romStructArray[i].setNumber, sets[i]) << expected[i];
+    // One file per set; "Ab.zip" and "ab.zip" score alike and the first wins.
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"A.zip", "Ab (U).zip", equalPair[0], "Abc.zip"}));
+}
 
 TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     // 25001 files matched by two slots: 50002 matches, of which the first

@@ -1,0 +1,34 @@
+#pragma once
+// One run at a time per data directory. A sorting run and a copy-all hold
+// an advisory lock on the data directory while they work, so that two runs
+// (two programs, or the desktop program and the command line) never write
+// "varevor.log" and "results.txt" at the same time. Another process that
+// holds the lock makes TryAcquire fail at once instead of waiting.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace varevor {
+
+class DataDirectoryLock {
+public:
+    // Takes the lock on `directory`. When another run holds it, or the
+    // directory cannot be opened, returns nothing and sets `error` to a
+    // message that names the directory. On a file system without advisory
+    // locks the run goes ahead unlocked.
+    static std::optional<DataDirectoryLock> TryAcquire(const std::filesystem::path& directory,
+                                                       std::string& error);
+
+    ~DataDirectoryLock();
+    DataDirectoryLock(DataDirectoryLock&& other) noexcept;
+    DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
+    DataDirectoryLock(const DataDirectoryLock&) = delete;
+    DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
+
+private:
+    explicit DataDirectoryLock(int fd) : fd_(fd) {}
+    int fd_ = -1;  // the open directory that carries the lock; -1 when unlocked
+};
+
+}  // namespace varevor

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the data directory is: the program's own directory for a program
+// run from where it was built, the user's configuration directory for an
+// installed one or one whose directory cannot be written, and --data-dir
+// above both.
+
+#include "settings/data_directory.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable (or removes it, for nullopt) for the life of
+// the object and puts the old value back afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+        if (const char* old = ::getenv(name)) old_ = old;
+        if (value) {
+            ::setenv(name, value->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class DataDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varevor-datadir-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        programDir = root / "build" / "app";
+        home = root / "home";
+        configHome = root / "config";
+        fs::create_directories(programDir);
+        fs::create_directories(home);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(programDir, fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path root;
+    fs::path programDir;
+    fs::path home;
+    fs::path configHome;
+};
+
+TEST_F(DataDirectoryTest, InstalledProgramsUseTheConfigurationDirectoryAndBuiltOnesTheirOwn) {
+    struct Case {
+        const char* what;
+        fs::path program;  // empty: the writable build directory of the fixture
+        bool expectConfigHome;
+    };
+    const Case cases[] = {
+        {"a program in its build directory", {}, false},
+        {"a program in /usr/bin", "/usr/bin", true},
+        {"a program in /bin, the same directory on a merged system", "/bin", true},
+        {"a program in /usr/local/bin", "/usr/local/bin", true},
+        {"a program in /usr/games", "/usr/games", true},
+        {"a program in the directory it was configured to be installed to", VAREVOR_INSTALL_BINDIR,
+         true},
+        {"a program in a user's own directory of tools", home / "tools" / "bin", false},
+    };
+    const ScopedEnv xdg("XDG_CONFIG_HOME", configHome.string());
+    const ScopedEnv homeEnv("HOME", home.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path program = c.program.empty() ? programDir : c.program;
+        if (c.program.string().rfind(home.string(), 0) == 0) fs::create_directories(program);
+        EXPECT_EQ(varevor::IsInstalledProgramDirectory(program), c.expectConfigHome);
+
+        const varevor::DataDirectoryChoice choice = varevor::ResolveDataDirectory("", program);
+        EXPECT_EQ(choice.error, "");
+        EXPECT_EQ(choice.directory, c.expectConfigHome ? configHome / "varevor" : program);
+        EXPECT_TRUE(fs::is_directory(choice.directory));
+    }
+}
+
+TEST_F(DataDirectoryTest, ProgramDirectoryThatCannotBeWrittenFallsBackToTheConfigurationDirectory) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write every directory";
+    fs::permissions(programDir, fs::perms::owner_read | fs::perms::owner_exec);
+    const ScopedEnv xdg("XDG_CONFIG_HOME", configHome.string());
+
+    const varevor::DataDirectoryChoice choice = varevor::ResolveDataDirectory("", programDir);
+    EXPECT_EQ(choice.error, "");
+    EXPECT_EQ(choice.directory, configHome / "varevor");
+}
+
+TEST_F(DataDirectoryTest, ConfigurationDirectoryFollowsXdgConfigHomeThenHome) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> xdg;
+        std::optional<std::string> homeValue;
+        std::string expected;  // empty: no directory, an error
+    };
+    const Case cases[] = {
+        {"XDG_CONFIG_HOME set", configHome.string(), home.string(),
+         (configHome / "varevor").string()},
+        {"XDG_CONFIG_HOME not set", std::nullopt, home.string(),
+         (home / ".config" / "varevor").string()},
+        {"XDG_CONFIG_HOME empty", "", home.string(), (home / ".config" / "varevor").string()},
+        {"XDG_CONFIG_HOME relative, which the convention ignores", "relative/config", home.string(),
+         (home / ".config" / "varevor").string()},
+        {"neither variable usable", std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        const ScopedEnv homeEnv("HOME", c.homeValue);
+        const varevor::DataDirectoryChoice choice = varevor::ResolveDataDirectory("", "/usr/bin");
+        if (c.expected.empty()) {
+            EXPECT_NE(choice.error, "");
+        } else {
+            EXPECT_EQ(choice.error, "");
+            EXPECT_EQ(choice.directory, fs::path(c.expected));
+            EXPECT_TRUE(fs::is_directory(choice.directory));
+        }
+    }
+}
+
+TEST_F(DataDirectoryTest, NamedDirectoryWinsForInstalledAndBuiltProgramsAndIsCreated) {
+    const ScopedEnv xdg("XDG_CONFIG_HOME", configHome.string());
+    for (const fs::path& program : {fs::path("/usr/bin"), programDir}) {
+        SCOPED_TRACE(program.string());
+        const fs::path named = root / "named" / program.filename();
+        const varevor::DataDirectoryChoice choice =
+            varevor::ResolveDataDirectory(named.string(), program);
+        EXPECT_EQ(choice.error, "");
+        EXPECT_EQ(choice.directory, named);
+        EXPECT_TRUE(fs::is_directory(named));
+    }
+    EXPECT_FALSE(fs::exists(configHome));
+}
+
+}  // namespace
