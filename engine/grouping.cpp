@@ -1,10 +1,13 @@
 #include "engine/grouping.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
+#include "engine/release_rules.h"
 #include "engine/tag_scoring.h"
 #include "engine/text_scoring.h"
 
@@ -44,6 +47,10 @@ int Comparison_Function(const void* a, const void* b) {
 }
 
 int InSameSet(const char* a, const char* b) {
+    if (g_releaseRules.keepGamesApart) {
+        const std::vector<std::string>& tags = g_releaseRules.gameTags;
+        return SeparatingSetKey(NameView(a), tags) == SeparatingSetKey(NameView(b), tags) ? 1 : 0;
+    }
     return CompareFolded(SetKey(NameView(a)), SetKey(NameView(b))) == 0 ? 1 : 0;
 }
 

@@ -13,7 +13,8 @@ int Comparison_Function(const void* a, const void* b);
 
 // 1 when both names have the same set key (the name cut before its first
 // "(", else its first "[", else its first "."), compared as StringCompare
-// does; else 0.
+// does; else 0. Under g_releaseRules.keepGamesApart the keys are those of
+// SeparatingSetKey instead.
 int InSameSet(const char* a, const char* b);
 
 // Scores names 0..count-1 of fileNameArray (already sorted) into their

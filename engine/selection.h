@@ -6,7 +6,9 @@ namespace varevor {
 
 // Marks records 0..count-1 Excluded, Low Points, Outranked or WILL COPY,
 // fills goodRomArray[0..result-1] with the chosen index of each set and
-// returns how many sets have a chosen file.
+// returns how many files were chosen: one per set that keeps an eligible
+// file, and under g_releaseRules.wholeDiscReleases the other discs of a
+// chosen disc's release besides.
 int FindBestRoms(int count);
 
 }  // namespace varevor

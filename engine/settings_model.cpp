@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/candidates.h"
+#include "engine/release_rules.h"
 #include "engine/text_field.h"
 
 namespace varevor {
@@ -73,6 +74,7 @@ void InitOptions() {
         textOptionStruct.textPoints[row] = 0;
     }
     textOptionStruct.caseSensitive = 1;
+    g_releaseRules = ReleaseRules{};
 }
 
 void ClearAllSettings() {
@@ -88,6 +90,7 @@ void ClearAllSettings() {
     g_wildCardFlag = 0;
     g_wildCardFlag2 = 0;
     g_wildCardFlag3 = 0;
+    g_releaseRules = ReleaseRules{};
 }
 
 }  // namespace varevor

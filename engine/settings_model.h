@@ -93,7 +93,8 @@ extern int32_t g_wildCardFlag3;  // text tags are wildcard patterns
 
 // Installs the defaults. Clears the candidate records too. Leaves the run
 // settings other than g_source and g_destination untouched, and leaves the
-// text exclude column as it is.
+// text exclude column as it is. The release rules (engine/release_rules.h)
+// go back to their defaults as well.
 void InitOptions();
 
 // Puts every global setting back to the state of a fresh process (all

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "engine/grouping.h"
+#include "engine/release_rules.h"
 
 namespace varevor {
 namespace {
@@ -31,11 +34,26 @@ void SortFileNames(int count) {
     if (count <= 1) return;
     // Sort indices, not the 256-byte fields, then move every name once.
     std::iota(sortOrder, sortOrder + count, 0);
-    for (int i = 0; i < count; ++i) sortPrefix[i] = FoldedPrefix(fileNameArray[i]);
-    std::stable_sort(sortOrder, sortOrder + count, [](int32_t a, int32_t b) {
-        if (sortPrefix[a] != sortPrefix[b]) return sortPrefix[a] < sortPrefix[b];
-        return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
-    });
+    if (g_releaseRules.keepGamesApart) {
+        // Names of one set must stand together, and a tag that marks another
+        // game can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U)
+        // [a1]"): order by set key first.
+        std::vector<std::string> keys(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            keys[i] = SeparatingSetKey(fileNameArray[i], g_releaseRules.gameTags);
+        }
+        std::stable_sort(sortOrder, sortOrder + count, [&keys](int32_t a, int32_t b) {
+            const int byKey = keys[a].compare(keys[b]);
+            if (byKey != 0) return byKey < 0;
+            return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
+        });
+    } else {
+        for (int i = 0; i < count; ++i) sortPrefix[i] = FoldedPrefix(fileNameArray[i]);
+        std::stable_sort(sortOrder, sortOrder + count, [](int32_t a, int32_t b) {
+            if (sortPrefix[a] != sortPrefix[b]) return sortPrefix[a] < sortPrefix[b];
+            return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
+        });
+    }
 
     // Apply the permutation in place by following its cycles: position k
     // receives the name that stood at sortOrder[k].

@@ -21,7 +21,9 @@
 #include "run/run_report.h"
 #include "run/run_lock.h"
 #include "settings/data_directory.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
+#include "settings/sidecar.h"
 
 namespace {
 
@@ -29,9 +31,10 @@ enum ExitCode { kSuccess = 0, kCopyFailed = 1, kBadUsage = 2, kCancelled = 130 }
 
 constexpr const char* kDescription =
     "varevor-cli - pick the best dump of every game in a ROM directory and copy it.\n\n"
-    "Settings come from \"varevor.dat\" in the data directory (the defaults when it is\n"
-    "missing); edit them with the desktop program. The command line never writes that\n"
-    "file. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
+    "Settings come from \"varevor.dat\" and \"varevor.toml\" in the data directory (the\n"
+    "defaults when they are missing); edit them with the desktop program, or use a preset\n"
+    "(--preset classic, goodtools or no-intro) instead. The command line never writes\n"
+    "those files. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
     "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
     "on stderr when it is a terminal. Ctrl-C, SIGTERM and SIGHUP cancel a run where the\n"
     "desktop program's Cancel button would: between stages, and after every fifth file\n"
@@ -139,6 +142,10 @@ int main(int argc, char** argv) {
     sort->add_flag("--yes", yes, "With --report: copy without asking");
     sort->add_flag("--dry-run", dryRun,
                    "Run every stage up to varevor.log and results.txt and copy nothing");
+    std::string preset;
+    sort->add_option("--preset", preset,
+                     "Score and select by this preset instead of the stored settings (the stored "
+                     "directories still apply); nothing is written to the settings files");
     bool timings = false;
     sort->add_flag("--timings", timings,
                    "Print how long every stage took and the peak memory, on stderr");
@@ -170,6 +177,8 @@ int main(int argc, char** argv) {
     CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
     settings->require_subcommand(1);
     CLI::App* show = settings->add_subcommand("show", "Print every setting.");
+    std::string showPreset;
+    show->add_option("--preset", showPreset, "Print the settings of this preset instead");
 
     try {
         app.parse(argc, argv);
@@ -186,9 +195,22 @@ int main(int argc, char** argv) {
     const varevor::SettingsContext settingsContext{data.directory, PrintMessage};
     varevor::InitOptions();
     varevor::ReadOptionInfo(settingsContext);
+    const std::string& presetName = show->parsed() ? showPreset : preset;
+    if (presetName.empty()) {
+        varevor::g_releaseRules = varevor::ReadSidecar(settingsContext).releases;
+    } else {
+        varevor::Preset chosen;
+        std::string error;
+        if (!varevor::LoadPreset(presetName, chosen, error)) {
+            std::cerr << "Error: " << error << "\n";
+            return kBadUsage;
+        }
+        varevor::ApplyPreset(chosen);
+    }
 
     if (show->parsed()) {
         std::cout << "Data directory: " << data.directory.string() << "\n";
+        if (!presetName.empty()) std::cout << "Preset: " << presetName << "\n";
         varevor::PrintSettings(std::cout);
         return CheckStandardOutput(kSuccess);
     }

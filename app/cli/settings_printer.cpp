@@ -2,6 +2,7 @@
 
 #include <iomanip>
 
+#include "engine/release_rules.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 
@@ -58,6 +59,14 @@ void PrintSettings(std::ostream& out) {
             << artOptionStruct.artDirPoints[row] << "  \""
             << FieldText(artOptionStruct.artDirectory[row]) << "\"\n";
     }
+    const ReleaseRules& rules = g_releaseRules;
+    out << "\nReleases\n"
+        << "  Whole multi-disc releases:     " << OnOff(rules.wholeDiscReleases) << "\n"
+        << "  Keep different games apart:    " << OnOff(rules.keepGamesApart) << "\n"
+        << "  Tags that mark another game:  ";
+    for (const std::string& tag : rules.gameTags) out << " \"" << tag << "\"";
+    out << (rules.gameTags.empty() ? " none\n" : "\n")
+        << "  Prefer the plain, latest release: " << OnOff(rules.preferPlainRelease) << "\n";
 }
 
 }  // namespace varevor

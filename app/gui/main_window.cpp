@@ -16,6 +16,7 @@
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "settings/settings_file.h"
+#include "settings/sidecar.h"
 #include "ui_main.h"
 
 namespace varevor {
@@ -50,9 +51,12 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::LoadSettings() {
     InitOptions();
-    ReadOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
-                                       ui_.ShowMessage(title, text);
-                                   }});
+    const SettingsContext context{dataDirectory_, [this](std::string_view title, std::string_view text) {
+                                      ui_.ShowMessage(title, text);
+                                  }};
+    ReadOptionInfo(context);
+    sidecar_ = ReadSidecar(context);
+    g_releaseRules = sidecar_.releases;
     form_->sourceDirEdit->setText(QString::fromUtf8(g_source));
     form_->destinationDirEdit->setText(QString::fromUtf8(g_destination));
     {
@@ -67,10 +71,13 @@ bool MainWindow::SaveSettings() {
     SetFieldText(g_source, form_->sourceDirEdit->text().toStdString());
     SetFieldText(g_destination, form_->destinationDirEdit->text().toStdString());
     saved_ = true;
-    return SaveOptionInfo(SettingsContext{dataDirectory_, [this](std::string_view title,
-                                                                 std::string_view text) {
-                                              ui_.ShowMessage(title, text);
-                                          }});
+    const SettingsContext context{dataDirectory_, [this](std::string_view title,
+                                                         std::string_view text) {
+                                      ui_.ShowMessage(title, text);
+                                  }};
+    const bool saved = SaveOptionInfo(context);
+    sidecar_.releases = g_releaseRules;
+    return SaveSidecar(context, sidecar_) && saved;
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "run/run_context.h"
+#include "settings/sidecar.h"
 
 class QLineEdit;
 
@@ -49,6 +50,7 @@ private:
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
+    SidecarSettings sidecar_;  // varevor.toml as read at start, kept whole for the save
     std::unique_ptr<Ui::MainWindow> form_;
     RunContext context_;
     bool saved_ = false;

@@ -11,7 +11,9 @@
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/release_controls.h"
 #include "engine/text_field.h"
+#include "settings/presets.h"
 #include "ui_options.h"
 #include "ui_preview.h"
 
@@ -79,6 +81,9 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::OptionsDialog>()) {
     form_->setupUi(this);
     BuildTables();
+    releaseControls_ = std::make_unique<ReleaseControls>(this);
+    connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
+            &OptionsDialog::LoadPresetCallback);
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
@@ -148,7 +153,12 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
 }
 
 void OptionsDialog::PopulateOptions() {
-    OptionsPanelValues values = CurrentOptionsValues();
+    ShowValues(CurrentOptionsValues());
+    releaseControls_->Show(g_releaseRules);
+    ApplyGeometry();
+}
+
+void OptionsDialog::ShowValues(OptionsPanelValues values) {
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         for (const int columnCode : kOptionsColumns) {
             QWidget* cell = Cell(columnCode, row);
@@ -161,7 +171,17 @@ void OptionsDialog::PopulateOptions() {
     form_->regionWildcardCheck->setChecked(values.wildCardFlag != 0);
     form_->optionWildcardCheck->setChecked(values.wildCardFlag2 != 0);
     form_->textWildcardCheck->setChecked(values.wildCardFlag3 != 0);
-    ApplyGeometry();
+}
+
+void OptionsDialog::LoadPresetCallback() {
+    Preset preset;
+    std::string error;
+    if (!LoadPreset(releaseControls_->ChosenPreset(), preset, error)) {
+        ui_.ShowMessage("Error", error + "\n");
+        return;
+    }
+    ShowValues(preset.values);
+    releaseControls_->Show(preset.releases);
 }
 
 OptionsPanelValues OptionsDialog::Snapshot() const {
@@ -192,6 +212,7 @@ void OptionsDialog::ApplyGeometry() {
                                 form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
+    releaseControls_->Place(buttonTop);
 }
 
 void OptionsDialog::MiscCallback() {
@@ -203,6 +224,7 @@ void OptionsDialog::AcceptOptionsCallback() {
     const int broken = ValidateOptions(Snapshot());
     if (broken == 0) {
         StoreOptions();
+        g_releaseRules = releaseControls_->Rules();
         accept();
         return;
     }

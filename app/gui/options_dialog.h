@@ -18,6 +18,7 @@ class OptionsDialog;
 namespace varevor {
 
 class QtUi;
+class ReleaseControls;
 
 constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
 constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
@@ -41,16 +42,20 @@ public:
     void AcceptOptionsCallback();
     void ExitOptionsCallback();
     void RankOrderCallback();
+    // Fills the panel with the preset chosen beside the button.
+    void LoadPresetCallback();
 
 private:
     void BuildTables();
     void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
                     int code, int points);
     void ApplyGeometry();
+    void ShowValues(OptionsPanelValues values);
 
     QtUi& ui_;
     std::unique_ptr<Ui::OptionsDialog> form_;
     std::map<int, QWidget*> cells_;
+    std::unique_ptr<ReleaseControls> releaseControls_;
 };
 
 // Opens the options panel as a modal dialog.

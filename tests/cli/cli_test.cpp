@@ -471,8 +471,82 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"SettingsWithoutShow", {"settings"}},
                       UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
                       UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
-                      UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}}),
+                      UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
+                      UsageCase{"UnknownPreset",
+                                {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
+                      UsageCase{"PresetNameWithAPath",
+                                {"settings", "show", "--preset", "../classic"}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Names whose outcome depends on what the classic settings leave alone:
+// equal points decided by sort order, untagged names with a dot, a revision,
+// a variant with an extra tag and a game-boy-color tag.
+const std::vector<std::string> kClassicFixture = {
+    "Dr. Mario.zip",          "Dr. Robotnik.zip",           "BIOS V1.30.zip",
+    "BIOS V1.40.zip",         "Sonic (USA) (Rev 1).zip",    "Sonic (USA).zip",
+    "Sonic (Japan) (Beta).zip", "Sonic (USA) (Sega Channel).zip", "Tetris DX (U) [C][!].zip",
+    "Tetris DX (U) [!].zip",  "Tetris DX (J) [b1].zip",     "Pac-Man (U) [a1].zip",
+};
+
+TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    for (const std::string& name : kClassicFixture) WriteFile(source / name, name);
+    std::vector<std::string> args = {"sort", "--source", source.string(), "--dry-run"};
+
+    // Today's behaviour: the built-in defaults with every release rule off.
+    WriteFile(data / "varevor.toml", "[releases]\nwhole_disc_releases = false\n");
+    ASSERT_EQ(Run(args).exitCode, 0);
+    const std::string todaysLog = ReadFile(data / "varevor.log");
+    const std::string todaysReport = ReadFile(data / "results.txt");
+    ASSERT_FALSE(todaysReport.empty());
+
+    args.insert(args.end(), {"--preset", "classic"});
+    const CliResult classic = Run(args);
+    EXPECT_EQ(classic.exitCode, 0) << classic.err;
+    EXPECT_EQ(ReadFile(data / "varevor.log"), todaysLog);
+    EXPECT_EQ(ReadFile(data / "results.txt"), todaysReport);
+
+    // The fixture does tell the rules apart.
+    args.back() = "goodtools";
+    ASSERT_EQ(Run(args).exitCode, 0);
+    EXPECT_NE(ReadFile(data / "results.txt"), todaysReport);
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"results.txt", "varevor.log", "varevor.toml"}))
+        << "a preset run writes no settings";
+}
+
+TEST_F(CliTest, NoIntroPresetCopiesWholeReleasesAndPlainLatestReleases) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    const std::vector<std::string> names = {
+        "Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 2).chd",
+        "Final Fantasy VII (Europe) (Disc 1).chd", "Final Fantasy VII (Europe) (Disc 2).chd",
+        "Sonic (USA) (Sega Channel).zip", "Sonic (USA).zip", "Sonic (USA) (Rev 1).zip",
+        "Sonic (Japan).zip", "Sonic (USA) (Beta).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"};
+    for (const std::string& name : names) WriteFile(source / name, name);
+
+    const CliResult result =
+        Run({"sort", "--source", source.string(), "--destination", destination.string(),
+             "--preset", "no-intro"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(EntryNames(destination),
+              (std::set<std::string>{"Final Fantasy VII (USA) (Disc 1).chd",
+                                     "Final Fantasy VII (USA) (Disc 2).chd",
+                                     "Sonic (USA) (Rev 1).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"}));
+    EXPECT_FALSE(fs::exists(data / "varevor.dat"));
+    EXPECT_FALSE(fs::exists(data / "varevor.toml"));
+}
+
+TEST_F(CliTest, SettingsShowPrintsAPreset) {
+    const CliResult result = Run({"settings", "show", "--preset", "goodtools"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char* part : {"Preset: goodtools", "\"*U*\"", "\"b*\"", "Region wildcards:      on",
+                             "Keep different games apart:    on", "\"SGX\""}) {
+        EXPECT_TRUE(Contains(result.out, part)) << part << "\n" << result.out;
+    }
+    EXPECT_TRUE(EntryNames(data).empty());
+}
 
 TEST_F(CliTest, HelpDocumentsTheExitCodes) {
     const CliResult result = Run({"--help"});

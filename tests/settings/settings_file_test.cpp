@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/settings_model.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -673,27 +674,6 @@ TEST_F(SettingsFileTest, SaveReplacesTheOldFileAndLeavesNothingElse) {
 
 // Lowers the largest file this process may write for the life of the object,
 // so that a write past it fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, previousHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
-
 TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
     varevor::g_pointCutoff = 1;
     Save();

@@ -1,0 +1,75 @@
+#include "app/gui/release_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QWidget>
+
+#include "settings/presets.h"
+
+namespace varevor {
+namespace {
+
+QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, const QString& tip) {
+    auto* check = new QCheckBox(text, parent);
+    check->setObjectName(QString::fromLatin1(name));
+    check->setToolTip(tip);
+    return check;
+}
+
+}  // namespace
+
+ReleaseControls::ReleaseControls(QWidget* dialog)
+    : presetCombo_(new QComboBox(dialog)),
+      loadPresetButton_(new QPushButton(QObject::tr("&Load preset"), dialog)),
+      wholeDiscCheck_(MakeCheck(dialog, "wholeDiscCheck", QObject::tr("Copy every disc of a release"),
+                                QObject::tr("When one disc of a multi-disc release wins, all its "
+                                            "discs are copied"))),
+      keepGamesApartCheck_(MakeCheck(dialog, "keepGamesApartCheck",
+                                     QObject::tr("Keep different games apart"), QString())),
+      preferPlainCheck_(MakeCheck(dialog, "preferPlainCheck",
+                                  QObject::tr("Prefer the plain, latest release"),
+                                  QObject::tr("Of files with equal points: the later revision, then "
+                                              "the name with fewer tags"))) {
+    presetCombo_->setObjectName(QStringLiteral("presetCombo"));
+    presetCombo_->setToolTip(QObject::tr("Built-in settings for a naming convention"));
+    for (const std::string& name : PresetNames()) presetCombo_->addItem(QString::fromStdString(name));
+    loadPresetButton_->setObjectName(QStringLiteral("loadPresetButton"));
+    loadPresetButton_->setToolTip(
+        QObject::tr("Fill the panel with the chosen preset; Accept keeps it, Cancel drops it"));
+    loadPresetButton_->setEnabled(presetCombo_->count() > 0);
+    loadPresetButton_->setAutoDefault(false);
+}
+
+void ReleaseControls::Show(const ReleaseRules& rules) {
+    shown_ = rules;
+    wholeDiscCheck_->setChecked(rules.wholeDiscReleases);
+    keepGamesApartCheck_->setChecked(rules.keepGamesApart);
+    preferPlainCheck_->setChecked(rules.preferPlainRelease);
+    QString tip = QObject::tr(
+        "Untagged names are grouped up to their extension, and these tags mark another game:");
+    for (const std::string& tag : rules.gameTags) tip += " " + QString::fromStdString(tag);
+    if (rules.gameTags.empty()) tip += QObject::tr(" none");
+    keepGamesApartCheck_->setToolTip(tip);
+}
+
+ReleaseRules ReleaseControls::Rules() const {
+    ReleaseRules rules = shown_;
+    rules.wholeDiscReleases = wholeDiscCheck_->isChecked();
+    rules.keepGamesApart = keepGamesApartCheck_->isChecked();
+    rules.preferPlainRelease = preferPlainCheck_->isChecked();
+    return rules;
+}
+
+std::string ReleaseControls::ChosenPreset() const { return presetCombo_->currentText().toStdString(); }
+
+void ReleaseControls::Place(int buttonTop) {
+    presetCombo_->setGeometry(290, buttonTop + 2, 140, 26);
+    loadPresetButton_->setGeometry(435, buttonTop, 115, 30);
+    const int checkTop = buttonTop + 36;
+    wholeDiscCheck_->setGeometry(10, checkTop, 230, 24);
+    keepGamesApartCheck_->setGeometry(250, checkTop, 230, 24);
+    preferPlainCheck_->setGeometry(490, checkTop, 300, 24);
+}
+
+}  // namespace varevor

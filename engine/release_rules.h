@@ -1,0 +1,61 @@
+#pragma once
+// Rules about releases rather than single files: which names are the discs
+// of one release, which tags mark a different game, and how files of equal
+// points are told apart. They live beside the fixed-layout records because
+// the settings file has no room for them; the sidecar file and the presets
+// carry them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varevor {
+
+struct ReleaseRules {
+    // When one disc of a multi-disc release wins its set, every disc of that
+    // release is chosen with it.
+    bool wholeDiscReleases = true;
+    // Sets are keyed so that different games stay apart: a name without tags
+    // is keyed up to its extension instead of its first ".", the key ends at
+    // the first "(" or "[" whichever comes first, and the tags that match
+    // one of gameTags become part of the key.
+    bool keepGamesApart = false;
+    // Wildcard patterns ("*", "?") of tag texts, without their brackets,
+    // that mark a different game ("C" for "[C]", "32X" for "(32X)").
+    std::vector<std::string> gameTags;
+    // Among files of a set with equal points: the name with fewer tags (a
+    // revision tag not counted), then the later revision or version of one
+    // release (names that agree up to the revision tag), then the sort
+    // order. Off: the sort order alone.
+    bool preferPlainRelease = false;
+
+    bool operator==(const ReleaseRules& other) const {
+        return wholeDiscReleases == other.wholeDiscReleases &&
+               keepGamesApart == other.keepGamesApart && gameTags == other.gameTags &&
+               preferPlainRelease == other.preferPlainRelease;
+    }
+    bool operator!=(const ReleaseRules& other) const { return !(*this == other); }
+};
+
+// The rules every run reads, like the other process-wide settings.
+extern ReleaseRules g_releaseRules;
+
+// The disc tag of a name: a tag such as "(Disc 1)", "(Disc 2 of 3)",
+// "(CD2)", "(Disk B)" or "(Side A)". release receives the name without that
+// tag (and the blank before it), case-folded: names whose release texts are
+// equal are discs of one release. Returns false, leaving release alone,
+// when the name has no disc tag.
+bool DiscRelease(std::string_view name, std::string& release);
+
+// The set key under keepGamesApart, case-folded, with the tags that mark a
+// different game appended.
+std::string SeparatingSetKey(std::string_view name, const std::vector<std::string>& gameTags);
+
+// Positive when name a is the better pick of two files of equal points by
+// the tie-break rules, negative when b is, 0 when the rules do not decide.
+int CompareAsTieBreak(std::string_view a, std::string_view b);
+
+// Number of "(...)" and "[...]" tags in a name.
+int CountTags(std::string_view name);
+
+}  // namespace varevor

@@ -1,0 +1,43 @@
+#pragma once
+// Presets: named, complete sets of the options panel's settings and of the
+// release rules, kept as readable TOML files ("classic.toml",
+// "goodtools.toml", "no-intro.toml") that are installed with the program.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/release_rules.h"
+#include "settings/options_rules.h"
+
+namespace varevor {
+
+struct Preset {
+    std::string name;
+    std::string description;
+    OptionsPanelValues values;  // extension, region, option and text tables, switches
+    ReleaseRules releases;
+};
+
+// Where presets are looked for, in order: beside the installed program
+// ("<program directory>/../share/varevor/presets"), the source tree's
+// "resources/presets" (for a program run from its build tree), and the
+// directory the build installs them to.
+std::vector<std::filesystem::path> PresetDirectories();
+
+// The names of the presets found, sorted, without repeats.
+std::vector<std::string> PresetNames();
+
+// Reads a preset from its text. Rows a preset leaves out are empty and
+// switched off; a preset must pass the options panel's validation. Returns
+// false with a description in error when it cannot be used.
+bool ParsePreset(std::string_view text, Preset& preset, std::string& error);
+
+// Finds the preset called name in the preset directories and reads it.
+bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
+
+// Makes a preset the settings of this process. Nothing is written.
+void ApplyPreset(const Preset& preset);
+
+}  // namespace varevor

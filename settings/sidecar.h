@@ -1,0 +1,54 @@
+#pragma once
+// The sidecar file "varevor.toml": settings that the fixed layout of
+// "varevor.dat" has no room for, in a readable file beside it. The binary
+// file keeps its layout for the programs and older copies that read it.
+//
+// To add a setting: give SidecarSettings (or a new section struct in it) a
+// field whose default means "as before", and read and write it in
+// sidecar.cpp. Keys the program does not know are kept when it saves, so a
+// newer copy's settings survive an older copy.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "engine/release_rules.h"
+#include "settings/settings_file.h"
+
+namespace varevor {
+
+constexpr const char* SIDECAR_FILE_NAME = "varevor.toml";
+// Where a sidecar that could not be read is moved before a save replaces it.
+constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
+
+struct SidecarSettings {
+    ReleaseRules releases;  // [releases]
+};
+
+std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);
+
+// Settings from the text of a sidecar file. Keys that are missing keep
+// their defaults. Returns false, with a description in error, when the
+// text is no TOML or a known key has the wrong type; what could be read is
+// still in settings.
+bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string& error);
+
+// The text of a sidecar file that holds settings and, from existingText (a
+// sidecar read earlier, or empty), every key the program does not know.
+// Returns false when existingText is no TOML; the result then holds only
+// the settings.
+bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings,
+                  std::string& text);
+
+// Reads the sidecar of the data directory. A missing file gives the
+// defaults without a word; a damaged one gives what could be read and a
+// message.
+SidecarSettings ReadSidecar(const SettingsContext& context);
+
+// Writes the settings to the sidecar through a temporary file and a rename,
+// keeping the keys it does not know. A sidecar that cannot be read is first
+// moved to "varevor.toml.damaged", with a message. Returns false (after a
+// message) when the file could not be written.
+bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings);
+
+}  // namespace varevor

@@ -1,0 +1,173 @@
+// The sidecar file "varevor.toml": defaults when it is missing, round trips,
+// keys it does not know, damaged and wrongly typed contents, and saves that
+// cannot be done.
+
+#include "settings/sidecar.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file_size_limit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Message {
+    std::string title;
+    std::string text;
+};
+
+class SidecarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "varevor-sidecar-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        context_.dataDirectory = dir_;
+        context_.message = [this](std::string_view title, std::string_view text) {
+            messages_.push_back({std::string(title), std::string(text)});
+        };
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    fs::path FilePath() const { return dir_ / "varevor.toml"; }
+
+    void Write(const std::string& text) const {
+        std::ofstream out(FilePath(), std::ios::binary);
+        out << text;
+    }
+    std::string Read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+    varevor::SettingsContext context_;
+    std::vector<Message> messages_;
+};
+
+varevor::SidecarSettings Changed() {
+    varevor::SidecarSettings settings;
+    settings.releases.wholeDiscReleases = false;
+    settings.releases.keepGamesApart = true;
+    settings.releases.gameTags = {"C", "32X", "S*", "with \"quotes\" and \\"};
+    settings.releases.preferPlainRelease = true;
+    return settings;
+}
+
+TEST_F(SidecarTest, MissingFileGivesTodaysBehaviourWithWholeDiscReleases) {
+    const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(settings.releases.wholeDiscReleases);
+    EXPECT_FALSE(settings.releases.keepGamesApart);
+    EXPECT_TRUE(settings.releases.gameTags.empty());
+    EXPECT_FALSE(settings.releases.preferPlainRelease);
+    EXPECT_TRUE(Entries().empty()) << "reading writes nothing";
+}
+
+TEST_F(SidecarTest, SettingsRoundTripThroughTheFile) {
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+    EXPECT_TRUE(messages_.empty()) << messages_[0].text;
+    EXPECT_EQ(back.releases, Changed().releases);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"varevor.toml"}) << "no temporary file left";
+}
+
+TEST_F(SidecarTest, UnknownKeysSurviveASave) {
+    Write(
+        "future_number = 7\n"
+        "[copy]\nmode = \"link\"\n"
+        "[releases]\nkeep_games_apart = false\nsomething_new = [1, 2]\n");
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    EXPECT_TRUE(messages_.empty());
+
+    const std::string text = Read(FilePath());
+    EXPECT_NE(text.find("future_number = 7"), std::string::npos) << text;
+    EXPECT_NE(text.find("mode = 'link'"), std::string::npos) << text;
+    EXPECT_NE(text.find("something_new = [ 1, 2 ]"), std::string::npos) << text;
+    varevor::SidecarSettings back;
+    std::string error;
+    ASSERT_TRUE(varevor::ParseSidecar(text, back, error)) << error;
+    EXPECT_EQ(back.releases, Changed().releases);
+}
+
+TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool wholeDisc;   // what the reader ends with
+        bool keepApart;
+    } cases[] = {
+        {"not TOML", "[releases\nkeep_games_apart = true\n", true, false},
+        {"releases not a table", "releases = 3\n", true, false},
+        {"flag of the wrong type", "[releases]\nwhole_disc_releases = \"no\"\nkeep_games_apart = true\n",
+         true, true},
+        {"tags not texts", "[releases]\ngame_tags = [\"C\", 3]\nwhole_disc_releases = false\n", false,
+         false},
+        {"binary junk", "\x01\x02\xff\xfe=", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_NE(messages_[0].text.find(FilePath().string()), std::string::npos);
+        EXPECT_EQ(settings.releases.wholeDiscReleases, c.wholeDisc);
+        EXPECT_EQ(settings.releases.keepGamesApart, c.keepApart);
+        EXPECT_TRUE(settings.releases.gameTags.empty());
+    }
+}
+
+TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
+    Write("[releases\nhand-edited but broken\n");
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].text.find("varevor.toml.damaged"), std::string::npos);
+    EXPECT_EQ(Read(dir_ / "varevor.toml.damaged"), "[releases\nhand-edited but broken\n");
+    messages_.clear();
+    EXPECT_EQ(varevor::ReadSidecar(context_).releases, Changed().releases);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SidecarTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+    ASSERT_TRUE(varevor::SaveSidecar(context_, varevor::SidecarSettings{}));
+    const std::string old = Read(FilePath());
+    bool saved;
+    {
+        FileSizeLimit limit(20);  // the temporary file cannot be written whole
+        ASSERT_TRUE(limit.ok());
+        saved = varevor::SaveSidecar(context_, Changed());
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].title, "ERROR");
+    EXPECT_NE(messages_[0].text.find(FilePath().string()), std::string::npos);
+    EXPECT_EQ(Read(FilePath()), old);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"varevor.toml"});
+}
+
+}  // namespace
