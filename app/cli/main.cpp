@@ -155,13 +155,16 @@ int main(int argc, char** argv) {
                      "Write every candidate, its points, result and what happened to it as JSON");
     sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
 
-    std::string modeName = "copy";
+    std::string modeName;
     bool skipIdentical = false;
     const auto addTransferOptions = [&](CLI::App* command) {
-        command->add_option("--mode", modeName, "How files reach the destination (default: copy)")
+        command->add_option("--mode", modeName,
+                            "How files reach the destination (default: the desktop program's "
+                            "choice in varevor.toml, else copy)")
             ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
         command->add_flag("--skip-identical", skipIdentical,
-                          "Leave destination files alone that are already identical");
+                          "Leave destination files alone that are already identical (also on "
+                          "when the desktop program's choice in varevor.toml says so)");
     };
     addTransferOptions(sort);
 
@@ -196,8 +199,9 @@ int main(int argc, char** argv) {
     varevor::InitOptions();
     varevor::ReadOptionInfo(settingsContext);
     const std::string& presetName = show->parsed() ? showPreset : preset;
+    const varevor::SidecarSettings stored = varevor::ReadSidecar(settingsContext);
     if (presetName.empty()) {
-        varevor::g_releaseRules = varevor::ReadSidecar(settingsContext).releases;
+        varevor::g_releaseRules = stored.releases;
     } else {
         varevor::Preset chosen;
         std::string error;
@@ -248,8 +252,11 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
-    varevor::ParseTransferMode(modeName, context.transfer.mode);
-    context.transfer.skipIdentical = skipIdentical;
+    // The desktop program's choice in varevor.toml, unless the command line
+    // says otherwise.
+    context.transfer = stored.transfer;
+    if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
+    if (skipIdentical) context.transfer.skipIdentical = true;
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);

@@ -37,6 +37,8 @@ public:
     void BrowseDestinationCallback();
     void PointCutoffCallback();
     void IgnorePCCallback(bool checked);
+    void TransferModeCallback(int index);
+    void SkipIdenticalCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     void CopyAllCommand();
