@@ -407,6 +407,24 @@ TEST_F(CliTest, CopyAllSkipsWhatIsAlreadyLinked) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
+TEST_F(CliTest, StoredChoiceOfTheDesktopProgramAppliesUnlessTheCommandLineSaysOtherwise) {
+    StoreSampleSettings();
+    WriteFile(data / "varevor.toml", "[transfer]\nmode = \"symlink\"\nskip_identical = false\n");
+
+    const CliResult stored = Run(SortArgs());
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    for (const std::string& name : SampleWinners()) {
+        EXPECT_EQ(fs::read_symlink(destination / name), source / name) << name;
+    }
+
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--mode", "copy"});
+    const CliResult overridden = Run(args);
+    EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 TEST_F(CliTest, CopyAllFromMissingSourceFails) {
     const CliResult result = Run({"copy-all", "--source", (folder.path() / "none").string(),
                                   "--destination", destination.string()});
