@@ -54,11 +54,14 @@ void ReportUnreadableSource(RunContext& context, const std::string& source, int 
 int PerformCopy(RunContext& context) {
     UiServices& ui = context.ui;
     context.outcome = RunOutcome{};
-    g_showResultsFlag =
-        ui.Confirm("Results Option",
-                   "Would you like to display the point assignment results before copying?")
-            ? 1
-            : 0;
+    const Answer showResults = ui.Ask(
+        "Results Option", "Would you like to display the point assignment results before copying?");
+    // Leaving the question unanswered cancels the run before it starts.
+    if (showResults == Answer::Cancel) {
+        context.outcome.cancelled = true;
+        return 0;
+    }
+    g_showResultsFlag = showResults == Answer::Yes ? 1 : 0;
 
     ui.SetWaitCursor(true);
     g_cancelFlag = 0;

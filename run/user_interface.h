@@ -13,13 +13,17 @@ namespace varevor {
 
 enum class ResultsButton { Continue, Cancel };
 
+// The answer to a question: Cancel when the user leaves it without
+// answering (Escape, the close box).
+enum class Answer { Yes, No, Cancel };
+
 class UiServices {
 public:
     virtual ~UiServices() = default;
 
     // Popups. Both wait for the user.
     virtual void ShowMessage(std::string_view title, std::string_view text) = 0;
-    virtual bool Confirm(std::string_view title, std::string_view text) = 0;
+    virtual Answer Ask(std::string_view title, std::string_view text) = 0;
 
     virtual void SetWaitCursor(bool on) = 0;
 

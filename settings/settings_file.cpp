@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,14 +86,62 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool LoadFileHead(const std::filesystem::path& path, std::vector<char>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+// Closes a file descriptor when it goes out of scope.
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() { ::close(fd_); }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+private:
+    int fd_;
+};
+
+const char* KindOfNonRegularFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a directory";
+    if (S_ISFIFO(mode)) return "it is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+// Reads the head of the settings file into bytes. On failure returns the
+// state with, for an unreadable file, the reason in `reason`.
+SettingsFileState LoadFileHead(const std::filesystem::path& path, std::vector<char>& bytes,
+                               std::string& reason) {
+    // Non-blocking, so that a named pipe without a writer cannot hold the
+    // program; a regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return SettingsFileState::Missing;
+        reason = std::strerror(errno);
+        return SettingsFileState::Unreadable;
+    }
+    const FdCloser closer(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+        return SettingsFileState::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = KindOfNonRegularFile(info.st_mode);
+        return SettingsFileState::Unreadable;
+    }
     bytes.resize(kLongestUsefulFile);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return false;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            reason = std::strerror(errno);
+            return SettingsFileState::Unreadable;
+        }
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    return SettingsFileState::Read;
 }
 
 // Writes whole items to a file descriptor without user-space buffering, so a
@@ -167,16 +214,24 @@ bool IsStorableDirectory(std::string_view directory) {
     return directory.size() <= MAX_STORED_DIR_LEN && directory.find('\n') == std::string_view::npos;
 }
 
-void ReadOptionInfo(const SettingsContext& context) {
+SettingsFileState ReadOptionInfo(const SettingsContext& context) {
     ResetTextDefaultRow();
+    const std::filesystem::path path = SettingsFilePath(context.dataDirectory);
     std::vector<char> bytes;
-    if (!LoadFileHead(SettingsFilePath(context.dataDirectory), bytes)) {
+    std::string reason;
+    const SettingsFileState state = LoadFileHead(path, bytes, reason);
+    if (state == SettingsFileState::Missing) {
         Report(context.message, "Error",
                "Could not find varevor.dat (this is normal when running for the first time) - "
                "loading defaults\n");
-        return;
+    } else if (state == SettingsFileState::Unreadable) {
+        Report(context.message, "Error",
+               "Could not read the settings file " + path.string() + " (" + reason +
+                   ") - loading defaults.  The file is left as it is.\n");
+    } else {
+        ReadOptionInfoFromBytes(std::string_view(bytes.data(), bytes.size()), context.message);
     }
-    ReadOptionInfoFromBytes(std::string_view(bytes.data(), bytes.size()), context.message);
+    return state;
 }
 
 void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message) {

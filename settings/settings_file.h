@@ -30,9 +30,18 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path& dataDirector
 // and read back unchanged: at most 998 bytes and no line feed.
 bool IsStorableDirectory(std::string_view directory);
 
+// What a load found in place of the settings file.
+enum class SettingsFileState {
+    Read,        // a regular file was read (perhaps only in part)
+    Missing,     // there is no file: the first start
+    Unreadable,  // something is there but could not be read: never write over it
+};
+
 // Loads the settings file over the current settings. Whatever the file
-// lacks keeps its current value; every problem is reported once.
-void ReadOptionInfo(const SettingsContext& context);
+// lacks keeps its current value; every problem is reported once. Only a
+// regular file is read, and opening it never blocks (a named pipe in its
+// place is refused, not waited on).
+SettingsFileState ReadOptionInfo(const SettingsContext& context);
 
 // Loads settings from the bytes of a settings file, as ReadOptionInfo does
 // once it has the file's contents.

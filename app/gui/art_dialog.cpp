@@ -8,6 +8,8 @@
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/stored_fields.h"
+#include "engine/text_field.h"
 #include "settings/options_rules.h"
 #include "ui_art.h"
 
@@ -62,27 +64,28 @@ QWidget* ArtDialog::Cell(int columnCode, int row) const {
 
 void ArtDialog::PopulateArtOptions() {
     const ArtSettings& art = artOptionStruct;
+    // Every control gives back what it shows here unless the user changes it.
     for (int row = 0; row < ART_DIRS; ++row) {
-        static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->setChecked(art.artDirEnabled[row] != 0);
+        ShowStoredFlag(static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row)), art.artDirEnabled[row]);
         auto* directory = static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row));
         const QSignalBlocker block(directory);
-        directory->setText(QString::fromUtf8(art.artDirectory[row]));
+        ShowStoredText(directory, FieldText(art.artDirectory[row]));
         static_cast<QSpinBox*>(Cell(COL_ART_POINTS, row))->setValue(art.artDirPoints[row]);
     }
-    form_->artClearsExclusionCheck->setChecked(art.artClearsExclusion != 0);
-    form_->artInTotalCheck->setChecked(art.artInTotal != 0);
+    ShowStoredFlag(form_->artClearsExclusionCheck, art.artClearsExclusion);
+    ShowStoredFlag(form_->artInTotalCheck, art.artInTotal);
 }
 
 ArtSettings ArtDialog::Snapshot() const {
     ArtSettings art{};
     for (int row = 0; row < ART_DIRS; ++row) {
-        art.artDirEnabled[row] = static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->isChecked() ? 1 : 0;
-        StoreTextField(static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->text(),
+        art.artDirEnabled[row] = StoredFlag(static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row)));
+        StoreFieldText(static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row)),
                        art.artDirectory[row]);
         art.artDirPoints[row] = static_cast<QSpinBox*>(Cell(COL_ART_POINTS, row))->value();
     }
-    art.artClearsExclusion = form_->artClearsExclusionCheck->isChecked() ? 1 : 0;
-    art.artInTotal = form_->artInTotalCheck->isChecked() ? 1 : 0;
+    art.artClearsExclusion = StoredFlag(form_->artClearsExclusionCheck);
+    art.artInTotal = StoredFlag(form_->artInTotalCheck);
     return art;
 }
 
@@ -105,7 +108,7 @@ void ArtDialog::BrowseArtCallback(int row) {
         ui_.BrowseDirectory(QStringLiteral("Art Source #%1 directory").arg(row + 1));
     if (!chosen) return;
     // A shortened path would name another directory: refuse it whole.
-    if (chosen->toUtf8().size() > MAX_TEXT_FIELD_BYTES) {
+    if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_TEXT_FIELD_BYTES)) {
         ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
                                      " is longer than 199 bytes and cannot be stored.  Choose a "
                                      "directory with a shorter path.\n");

@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QValidator>
-#include <cstring>
 
 namespace varevor {
 
@@ -12,12 +11,6 @@ QString CutToUtf8Bytes(const QString& text, int maxBytes) {
         cut.chop(cut.size() >= 2 && cut.back().isLowSurrogate() ? 2 : 1);
     }
     return cut;
-}
-
-void StoreTextField(const QString& text, char* field) {
-    const QByteArray bytes = CutToUtf8Bytes(text, MAX_TEXT_FIELD_BYTES).toUtf8();
-    std::memcpy(field, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    field[bytes.size()] = '\0';
 }
 
 namespace {

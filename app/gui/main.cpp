@@ -6,6 +6,7 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/stored_fields.h"
 #include "app/version/version.h"
 #include "settings/data_directory.h"
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     const varevor::DataDirectoryChoice data =
-        varevor::ResolveDataDirectory(parser.value(dataDirOption).toStdString());
+        varevor::ResolveDataDirectory(varevor::PathBytes(parser.value(dataDirOption)));
     if (!data.error.empty()) {
         QMessageBox::critical(nullptr, "Error", QString::fromStdString(data.error));
         return 2;

@@ -1,15 +1,17 @@
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
-#include <optional>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <csignal>
+#include <optional>
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/stored_fields.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
@@ -26,8 +28,14 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
       dataDirectory_(std::move(dataDirectory)),
       form_(std::make_unique<Ui::MainWindow>()),
       context_{ui, dataDirectory_, false, {}, nullptr} {
+    // A write over a file-size limit must fail as an error that the run
+    // reports, not end the program with a partial copy behind it and the
+    // settings unsaved.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     form_->setupUi(this);
     setWindowIcon(MakeAppIcon());
+    form_->cutoffSpin->setRange(MIN_POINTS, MAX_POINTS);
     ui_.SetWindow(this);
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
@@ -52,16 +60,19 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
 
 MainWindow::~MainWindow() = default;
 
+SettingsContext MainWindow::Settings() {
+    return SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
+                               ui_.ShowMessage(title, text);
+                           }};
+}
+
 void MainWindow::LoadSettings() {
     InitOptions();
-    const SettingsContext context{dataDirectory_, [this](std::string_view title, std::string_view text) {
-                                      ui_.ShowMessage(title, text);
-                                  }};
-    ReadOptionInfo(context);
-    sidecar_ = ReadSidecar(context);
+    settingsFile_ = ReadOptionInfo(Settings());
+    sidecar_ = ReadSidecar(Settings());
     g_releaseRules = sidecar_.releases;
-    form_->sourceDirEdit->setText(QString::fromUtf8(g_source));
-    form_->destinationDirEdit->setText(QString::fromUtf8(g_destination));
+    ShowStoredText(form_->sourceDirEdit, FieldText(g_source));
+    ShowStoredText(form_->destinationDirEdit, FieldText(g_destination));
     {
         const QSignalBlocker block(form_->cutoffSpin);
         form_->cutoffSpin->setValue(g_pointCutoff);
@@ -79,23 +90,26 @@ void MainWindow::LoadSettings() {
 }
 
 bool MainWindow::SaveSettings() {
-    SetFieldText(g_source, form_->sourceDirEdit->text().toStdString());
-    SetFieldText(g_destination, form_->destinationDirEdit->text().toStdString());
     saved_ = true;
-    const SettingsContext context{dataDirectory_, [this](std::string_view title,
-                                                         std::string_view text) {
-                                      ui_.ShowMessage(title, text);
-                                  }};
-    const bool saved = SaveOptionInfo(context);
+    if (settingsFile_ == SettingsFileState::Unreadable) {
+        // The user's file may hold settings worth more than these defaults.
+        ui_.ShowMessage("ERROR", "The settings file " + SettingsFilePath(dataDirectory_).string() +
+                                     " could not be read at start and is left as it is: the "
+                                     "settings were not saved.\n");
+        return false;
+    }
+    SetFieldText(g_source, StoredText(form_->sourceDirEdit));
+    SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
     sidecar_.releases = g_releaseRules;
     sidecar_.transfer = context_.transfer;
-    return SaveSidecar(context, sidecar_) && saved;
+    const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
+    return SaveOptionInfo(Settings()) && sidecarSaved;
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
     const std::optional<QString> chosen = ui_.BrowseDirectory(title);
     if (!chosen) return;
-    if (chosen->toUtf8().size() > MAX_DIRECTORY_BYTES) {
+    if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_DIRECTORY_BYTES)) {
         ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
                                      " is longer than 998 bytes and cannot be used.\n");
         return;
@@ -124,6 +138,19 @@ void MainWindow::SkipIdenticalCallback(bool checked) { context_.transfer.skipIde
 
 void MainWindow::ExitCallback() { close(); }
 
+bool MainWindow::DirectoriesGiven() {
+    std::string missing;
+    if (ui_.SourceDirectory().empty()) {
+        missing += "No source directory is given.  Choose the directory to copy from.\n";
+    }
+    if (ui_.DestinationDirectory().empty()) {
+        missing += "No destination directory is given.  Choose the directory to copy to.\n";
+    }
+    if (missing.empty()) return true;
+    ui_.ShowMessage("Error", missing);
+    return false;
+}
+
 namespace {
 
 // One run at a time per data directory: another program's run (or the
@@ -138,11 +165,13 @@ std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
 }  // namespace
 
 void MainWindow::SortCommand() {
+    if (!DirectoriesGiven()) return;
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
     if (lock) PerformCopy(context_);
 }
 
 void MainWindow::CopyAllCommand() {
+    if (!DirectoriesGiven()) return;
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
     if (lock) PerformNewCopy(context_);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "run/run_context.h"
+#include "settings/settings_file.h"
 #include "settings/sidecar.h"
 
 class QLineEdit;
@@ -28,7 +29,8 @@ public:
 
     // Installs the defaults, reads the settings file and fills the window.
     void LoadSettings();
-    // Copies the directory fields into the settings and writes the file.
+    // Copies the directory fields into the settings and writes the file,
+    // unless a file that could not be read at start stands in its place.
     bool SaveSettings();
 
     const RunContext& lastRun() const { return context_; }
@@ -49,6 +51,9 @@ protected:
 
 private:
     void BrowseInto(QLineEdit* field, const QString& title);
+    SettingsContext Settings();
+    // False, after an "Error" message, when a directory field is empty.
+    bool DirectoriesGiven();
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<Ui::MainWindow> form_;
     RunContext context_;
     bool saved_ = false;
+    SettingsFileState settingsFile_ = SettingsFileState::Missing;
 };
 
 // The program's icon, drawn from the SVG file that is also installed for the

@@ -8,10 +8,12 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <cstring>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/release_controls.h"
+#include "app/gui/stored_fields.h"
 #include "engine/text_field.h"
 #include "settings/presets.h"
 #include "ui_options.h"
@@ -31,23 +33,27 @@ const QString kExcludeTip = QStringLiteral("Exclude: a file carrying this code i
 const QString kPointsTip =
     QStringLiteral("Points of the row; the DEFAULT row's points go to files no included row matches");
 
+// A cell gives back exactly what it was filled with unless the user
+// changed it: a switch stored as 2 stays 2, a code that is not UTF-8 keeps
+// its bytes, and the points fields hold every int32 value.
 void SetCell(QWidget* widget, const CellField& field) {
     if (auto* check = qobject_cast<QCheckBox*>(widget)) {
-        check->setChecked(*std::get<int32_t*>(field) != 0);
+        ShowStoredFlag(check, *std::get<int32_t*>(field));
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(*std::get<int32_t*>(field));
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        edit->setText(QString::fromUtf8(std::get<char*>(field)));
+        const char* text = std::get<char*>(field);
+        ShowStoredText(edit, std::string_view(text, strnlen(text, NAME_FIELD_LEN)));
     }
 }
 
 void GetCell(const QWidget* widget, const CellField& field) {
     if (const auto* check = qobject_cast<const QCheckBox*>(widget)) {
-        *std::get<int32_t*>(field) = check->isChecked() ? 1 : 0;
+        *std::get<int32_t*>(field) = StoredFlag(check);
     } else if (const auto* spin = qobject_cast<const QSpinBox*>(widget)) {
         *std::get<int32_t*>(field) = spin->value();
     } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
-        StoreTextField(edit->text(), std::get<char*>(field));
+        StoreFieldText(edit, std::get<char*>(field));
     }
 }
 
@@ -166,11 +172,12 @@ void OptionsDialog::ShowValues(OptionsPanelValues values) {
             SetCell(cell, OptionsCellField(values, columnCode, row));
         }
     }
-    form_->sumPointsCheck->setChecked(values.options.sumPoints != 0);
-    form_->caseSensitiveCheck->setChecked(values.text.caseSensitive != 0);
-    form_->regionWildcardCheck->setChecked(values.wildCardFlag != 0);
-    form_->optionWildcardCheck->setChecked(values.wildCardFlag2 != 0);
-    form_->textWildcardCheck->setChecked(values.wildCardFlag3 != 0);
+    ShowStoredFlag(form_->sumPointsCheck, values.options.sumPoints);
+    ShowStoredFlag(form_->caseSensitiveCheck, values.text.caseSensitive);
+    ShowStoredFlag(form_->regionWildcardCheck, values.wildCardFlag);
+    ShowStoredFlag(form_->optionWildcardCheck, values.wildCardFlag2);
+    ShowStoredFlag(form_->textWildcardCheck, values.wildCardFlag3);
+    ApplyGeometry();
 }
 
 void OptionsDialog::LoadPresetCallback() {
@@ -191,11 +198,11 @@ OptionsPanelValues OptionsDialog::Snapshot() const {
             GetCell(Cell(columnCode, row), OptionsCellField(values, columnCode, row));
         }
     }
-    values.options.sumPoints = form_->sumPointsCheck->isChecked() ? 1 : 0;
-    values.text.caseSensitive = form_->caseSensitiveCheck->isChecked() ? 1 : 0;
-    values.wildCardFlag = form_->regionWildcardCheck->isChecked() ? 1 : 0;
-    values.wildCardFlag2 = form_->optionWildcardCheck->isChecked() ? 1 : 0;
-    values.wildCardFlag3 = form_->textWildcardCheck->isChecked() ? 1 : 0;
+    values.options.sumPoints = StoredFlag(form_->sumPointsCheck);
+    values.text.caseSensitive = StoredFlag(form_->caseSensitiveCheck);
+    values.wildCardFlag = StoredFlag(form_->regionWildcardCheck);
+    values.wildCardFlag2 = StoredFlag(form_->optionWildcardCheck);
+    values.wildCardFlag3 = StoredFlag(form_->textWildcardCheck);
     return values;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/gui/progress_dialog.h"
 #include "app/gui/results_dialog.h"
+#include "app/gui/stored_fields.h"
 
 namespace varevor {
 
@@ -63,9 +64,21 @@ void QtUi::ShowMessage(std::string_view title, std::string_view text) {
     if (restore) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-bool QtUi::Confirm(std::string_view title, std::string_view text) {
-    if (hooks_.confirm) return hooks_.confirm(ToQString(title), ToQString(text));
-    return QMessageBox::question(window_, ToQString(title), ToQString(text)) == QMessageBox::Yes;
+Answer QtUi::Ask(std::string_view title, std::string_view text) {
+    QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window_);
+    box.setObjectName(QStringLiteral("questionBox"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    RunModal(box);
+    switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+    }
 }
 
 void QtUi::SetWaitCursor(bool on) {
@@ -136,11 +149,11 @@ ResultsButton QtUi::RunResultsPanel(std::string_view reportText) {
 ProgressDialog* QtUi::progressDialog() const { return progress_.data(); }
 
 std::string QtUi::SourceDirectory() {
-    return sourceField_ ? sourceField_->text().toStdString() : std::string();
+    return sourceField_ ? StoredText(sourceField_) : std::string();
 }
 
 std::string QtUi::DestinationDirectory() {
-    return destinationField_ ? destinationField_->text().toStdString() : std::string();
+    return destinationField_ ? StoredText(destinationField_) : std::string();
 }
 
 }  // namespace varevor

@@ -22,12 +22,12 @@ class ProgressDialog;
 struct PopupHooks {
     // Replaces the message box.
     std::function<void(const QString& title, const QString& text)> message;
-    // Replaces the yes/no box.
-    std::function<bool(const QString& title, const QString& text)> confirm;
     // Replaces the directory dialog; nullopt means the user cancelled.
     std::function<std::optional<QString>(const QString& title)> directory;
     // Called with a modal dialog already shown instead of running its own
-    // event loop; the hook should finish the dialog (accept or reject).
+    // event loop; the hook should finish the dialog (accept or reject). The
+    // question box of Ask comes here too, as a QMessageBox named
+    // "questionBox".
     std::function<void(QDialog& dialog)> modal;
 };
 
@@ -45,7 +45,8 @@ public:
     std::optional<QString> BrowseDirectory(const QString& title);
 
     void ShowMessage(std::string_view title, std::string_view text) override;
-    bool Confirm(std::string_view title, std::string_view text) override;
+    // A Yes / No / Cancel box; Escape and the close box mean Cancel.
+    Answer Ask(std::string_view title, std::string_view text) override;
     void SetWaitCursor(bool on) override;
     void ProcessEvents() override;
     void OpenProgressPanel(std::function<void()> onCancel) override;

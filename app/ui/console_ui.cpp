@@ -65,9 +65,9 @@ void ConsoleUi::ShowMessage(std::string_view title, std::string_view text) {
     std::fflush(stderr);
 }
 
-bool ConsoleUi::Confirm(std::string_view, std::string_view) {
+Answer ConsoleUi::Ask(std::string_view, std::string_view) {
     // The one question of a run is whether to show the report first.
-    return options_.showReport;
+    return options_.showReport ? Answer::Yes : Answer::No;
 }
 
 void ConsoleUi::ProcessEvents() {

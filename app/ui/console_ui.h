@@ -35,7 +35,7 @@ public:
     int ReceivedSignal() const;
 
     void ShowMessage(std::string_view title, std::string_view text) override;
-    bool Confirm(std::string_view title, std::string_view text) override;
+    Answer Ask(std::string_view title, std::string_view text) override;
     void SetWaitCursor(bool) override {}
     void ProcessEvents() override;
     void OpenProgressPanel(std::function<void()> onCancel) override;

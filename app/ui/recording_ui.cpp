@@ -6,9 +6,10 @@ void RecordingUi::ShowMessage(std::string_view title, std::string_view text) {
     messages.emplace_back(title, text);
 }
 
-bool RecordingUi::Confirm(std::string_view title, std::string_view text) {
+Answer RecordingUi::Ask(std::string_view title, std::string_view text) {
     confirms.emplace_back(title, text);
-    return confirmAnswer;
+    if (cancelQuestion) return Answer::Cancel;
+    return confirmAnswer ? Answer::Yes : Answer::No;
 }
 
 void RecordingUi::ProcessEvents() {

@@ -16,14 +16,15 @@ public:
     // Script.
     std::string source;
     std::string destination;
-    bool confirmAnswer = false;
+    bool confirmAnswer = false;   // the answer to a question: Yes or No...
+    bool cancelQuestion = false;  // ...or leave it unanswered (Cancel)
     ResultsButton resultsAnswer = ResultsButton::Continue;
     int cancelAtEventCall = 0;  // press cancel inside the n-th ProcessEvents call (1-based); 0: never
     int stopAtQuestion = 0;     // answer the n-th StopRequested call (1-based) with yes; 0: never
 
     // Record.
     std::vector<std::pair<std::string, std::string>> messages;  // (title, text)
-    std::vector<std::pair<std::string, std::string>> confirms;
+    std::vector<std::pair<std::string, std::string>> confirms;  // questions asked
     std::vector<std::string> statuses;
     std::vector<std::string> captions;
     std::vector<std::string> currentFiles;
@@ -40,7 +41,7 @@ public:
     bool ProgressOpen() const { return progressOpen_; }
 
     void ShowMessage(std::string_view title, std::string_view text) override;
-    bool Confirm(std::string_view title, std::string_view text) override;
+    Answer Ask(std::string_view title, std::string_view text) override;
     void SetWaitCursor(bool on) override { waitCursor = on; }
     void ProcessEvents() override;
     void OpenProgressPanel(std::function<void()> onCancel) override;

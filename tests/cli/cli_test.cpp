@@ -4,14 +4,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
+#include <future>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -307,6 +309,29 @@ TEST_F(CliTest, WithoutSettingsFileDefaultsApplyAndNoneIsWritten) {
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
     EXPECT_FALSE(fs::exists(data / "varevor.dat"));
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(CliTest, SettingsFileThatIsANamedPipeIsReportedAndTheDefaultsApply) {
+    const fs::path settings = data / "varevor.dat";
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);
+
+    // Run from a second thread, so that a program waiting for a writer to the
+    // pipe fails the test instead of hanging it.
+    auto run = std::async(std::launch::async, [this] { return Run(SortArgs()); });
+    if (run.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "varevor-cli waited on the named pipe";
+        const int writer = ::open(settings.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    const CliResult result = run.get();
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Error: Could not read the settings file " + settings.string() +
+                                          " (it is a named pipe) - loading defaults"))
+        << result.err;
+    EXPECT_FALSE(Contains(result.err, "Could not find varevor.dat")) << result.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_TRUE(fs::is_fifo(settings));
 }
 
 TEST_F(CliTest, CopyAllCopiesRegularFiles) {

@@ -1,10 +1,15 @@
 #include "tests/gui/gui_test_support.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWindow>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -120,15 +125,15 @@ void GuiTest::StartWindow() {
     hooks.message = [this](const QString& title, const QString& text) {
         messages.push_back({title, text});
     };
-    hooks.confirm = [this](const QString& title, const QString& text) {
-        confirms.push_back({title, text});
-        return confirmAnswer;
-    };
     hooks.directory = [this](const QString& title) {
         directoryTitles.push_back(title);
         return directoryAnswer;
     };
     hooks.modal = [this](QDialog& dialog) {
+        if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+            AnswerQuestion(*question);
+            return;
+        }
         dialogsShown.push_back(dialog.objectName());
         const auto found = dialogHandlers_.find(dialog.objectName());
         if (found == dialogHandlers_.end()) {
@@ -142,6 +147,23 @@ void GuiTest::StartWindow() {
     window = std::make_unique<varevor::MainWindow>(*ui, data);
     window->LoadSettings();
     window->show();
+}
+
+void GuiTest::AnswerQuestion(QMessageBox& question) {
+    confirms.push_back({question.windowTitle(), question.text()});
+    if (questionHandler) {
+        questionHandler(question);
+        return;
+    }
+    Click(question.button(confirmAnswer ? QMessageBox::Yes : QMessageBox::No));
+}
+
+void PressCloseBox(QWidget* window) {
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(handle, &event);
 }
 
 void GuiTest::Restart() {

@@ -21,6 +21,7 @@
 #include "app/gui/qt_ui.h"
 
 class QAbstractButton;
+class QMessageBox;
 class QWidget;
 
 // Readable failure messages for Qt's strings.
@@ -73,6 +74,10 @@ void Type(QWidget* widget, const QString& text);
 // empty replacement deletes the field's text.
 void Retype(QWidget* widget, const QString& text);
 
+// What the window system sends when the user clicks a window's close box:
+// a spontaneous close event to the native window.
+void PressCloseBox(QWidget* window);
+
 template <typename T>
 T* Find(const QObject& parent, const QString& name) {
     T* child = parent.findChild<T*>(name);
@@ -111,8 +116,11 @@ protected:
     std::vector<QString> directoryTitles;
     std::vector<QString> dialogsShown;
 
-    // How the popups are answered.
+    // How the popups are answered. A question is answered Yes or No by
+    // clicking that button on the real question box, or by the handler
+    // when one is set.
     bool confirmAnswer = false;
+    std::function<void(QMessageBox&)> questionHandler;
     std::optional<QString> directoryAnswer;
 
     TempFolder folder;
@@ -121,6 +129,8 @@ protected:
     std::unique_ptr<varevor::MainWindow> window;
 
 private:
+    void AnswerQuestion(QMessageBox& question);
+
     std::map<QString, std::function<void(QDialog&)>> dialogHandlers_;
 };
 

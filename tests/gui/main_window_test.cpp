@@ -1,6 +1,8 @@
 // The main window: what it shows at start, the point cutoff switch, the
 // browse buttons, and the settings it writes when it is closed.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -10,6 +12,8 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWindow>
+#include <cstdint>
+#include <limits>
 
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
@@ -115,16 +119,6 @@ TEST_F(MainWindowTest, CutoffCheckboxSwitchesTheFlagAndTheValueControl) {
     EXPECT_EQ(cutoffSpin()->value(), -15);
 }
 
-// What the window system sends when the user clicks the close box: a
-// spontaneous close event to the native window.
-void PressCloseBox(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    ASSERT_NE(handle, nullptr);
-    QCloseEvent event;
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(handle, &event);
-}
-
 TEST_F(MainWindowTest, ExitButtonAndCloseBoxBothSaveTheSettingsForTheNextStart) {
     const struct {
         const char* name;
@@ -213,6 +207,144 @@ TEST_F(MainWindowTest, DirectoryFieldsHoldAtMost998Bytes) {
     Type(field, "xy");  // one more byte fits, then nothing
     EXPECT_EQ(field->text(), fits + "x");
     EXPECT_EQ(field->text().toUtf8().size(), 998);
+}
+
+TEST_F(MainWindowTest, BrowsedDirectoryOver998BytesIsRefused) {
+    // Two-byte characters: both paths are 500 characters long, but only the
+    // second one fits the 998 bytes a stored directory may take.
+    const QString tooLong = "/" + QStringLiteral("é").repeated(499);     // 999 bytes
+    const QString fits = "/" + QStringLiteral("é").repeated(498) + "d";  // 998 bytes
+    StartWindow();
+    for (const char* button : {"browseSourceButton", "browseDestinationButton"}) {
+        SCOPED_TRACE(button);
+        QLineEdit* field = MainChild<QLineEdit>(
+            std::string(button) == "browseSourceButton" ? "sourceDirEdit" : "destinationDirEdit");
+        Retype(field, "/typed/before");
+        messages.clear();
+
+        directoryAnswer = tooLong;
+        Click(MainChild<QPushButton>(button));
+        EXPECT_EQ(messages, OneError("The directory " + tooLong +
+                                     " is longer than 998 bytes and cannot be used.\n"));
+        EXPECT_EQ(field->text(), "/typed/before");
+
+        messages.clear();
+        directoryAnswer = fits;
+        Click(MainChild<QPushButton>(button));
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(field->text(), fits);
+    }
+}
+
+// Settings the desktop program shows but cannot represent exactly: bytes
+// that are not UTF-8 in every kind of text, switches stored as numbers
+// other than 1, points beyond any range a spin box would choose.
+void StoreSettingsNoWidgetMakesUp(const fs::path& folder) {
+    constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+    auto& o = varevor::optionStruct;
+    auto& t = varevor::textOptionStruct;
+    auto& a = varevor::artOptionStruct;
+    varevor::InitOptions();
+    varevor::SetFieldText(g_source, (folder / "source caf\xe9").string());
+    varevor::SetFieldText(g_destination, (folder / "destination \xff\xfe").string());
+    g_pointCutoff = 2000000000;
+    g_ignorePCFlag = 1;
+    o.sumPoints = 2;  // "highest counts", not "add"
+    o.extEnabled[0] = 3;
+    varevor::SetFieldText(o.extension[5], "z\xe9p");
+    o.regionInclude[1] = 7;
+    varevor::SetFieldText(o.regionCode[2], "caf\xe9");
+    o.regionPoints[0] = 5000000;
+    o.regionPoints[3] = kLowest;
+    varevor::SetFieldText(o.optionCode[9], "\xb5");
+    o.optionPoints[3] = -1000000;
+    varevor::SetFieldText(t.textTag[2], "D\xe9mo");
+    t.textPoints[1] = kHighest;
+    t.caseSensitive = 5;
+    varevor::g_wildCardFlag2 = -1;
+    a.artDirEnabled[0] = 2;
+    varevor::SetFieldText(a.artDirectory[0], "/art/caf\xe9");
+    a.artDirPoints[0] = -3000000;
+    varevor::SetFieldText(a.artDirectory[1], "/art/\xff\xfe");
+    a.artDirPoints[1] = kHighest;
+    a.artClearsExclusion = 9;
+    a.artInTotal = 4;
+}
+
+TEST_F(MainWindowTest, SettingsTheUserNeverEditedAreStoredBackByteForByte) {
+    StoreSettingsNoWidgetMakesUp(folder.path());
+    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
+    const fs::path file = data / varevor::SETTINGS_FILE_NAME;
+    const std::string stored = ReadFile(file);
+    varevor::ClearAllSettings();
+    StartWindow();
+    EXPECT_EQ(cutoffSpin()->value(), 2000000000);
+
+    // Both settings dialogs opened and accepted without an edit, then Exit.
+    for (const auto& [button, dialogName] :
+         {std::pair{"optionsButton", "OptionsDialog"}, std::pair{"artButton", "ArtDialog"}}) {
+        WithDialog(button, dialogName, [](QDialog& dialog) {
+            Click(Find<QPushButton>(dialog, "acceptButton"));
+            EXPECT_FALSE(dialog.isVisible());
+        });
+    }
+    Click(MainChild<QPushButton>("exitButton"));
+
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(file), stored);
+}
+
+// Something that cannot be read in place of the settings file: the start
+// says so and runs on the defaults; the exit says that it kept the file
+// and writes nothing over it.
+class MainWindowUnreadableSettingsTest : public MainWindowTest {
+protected:
+    fs::path File() const { return data / varevor::SETTINGS_FILE_NAME; }
+
+    void StartAndExit(const std::string& reason) {
+        messages.clear();
+        StartWindow();
+        const QString path = QString::fromStdString(File().string());
+        EXPECT_EQ(messages, OneError("Could not read the settings file " + path + " (" +
+                                     QString::fromStdString(reason) +
+                                     ") - loading defaults.  The file is left as it is.\n"));
+        EXPECT_EQ(sourceField()->text(), "");
+        EXPECT_EQ(cutoffSpin()->value(), 0);
+
+        Type(sourceField(), "/typed/source");
+        messages.clear();
+        Click(MainChild<QPushButton>("exitButton"));
+        EXPECT_EQ(
+            messages,
+            (std::vector<Popup>{{"ERROR", "The settings file " + path +
+                                              " could not be read at start and is left as it is: "
+                                              "the settings were not saved.\n"}}));
+        EXPECT_EQ(EntriesOf(data), std::set<std::string>{varevor::SETTINGS_FILE_NAME});
+    }
+};
+
+TEST_F(MainWindowUnreadableSettingsTest, DirectoryOrDeviceInPlaceOfTheFileIsKept) {
+    // A directory, and a link to a device full of zero bytes, which read
+    // would set every setting to 0.
+    fs::create_directories(File() / "inside");
+    StartAndExit("it is a directory");
+    EXPECT_TRUE(fs::is_directory(File() / "inside"));
+
+    fs::remove_all(File());
+    fs::create_symlink("/dev/zero", File());
+    StartAndExit("it is a device");
+    EXPECT_EQ(fs::read_symlink(File()), "/dev/zero");
+}
+
+TEST_F(MainWindowUnreadableSettingsTest, FileWithoutReadPermissionIsKept) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits say";
+    WriteSettingsFile("/stored/source", "/stored/destination", 12, 1);
+    const std::string stored = ReadFile(File());
+    fs::permissions(File(), fs::perms::none);
+    StartAndExit("Permission denied");
+    fs::permissions(File(), fs::perms::owner_read);
+    EXPECT_EQ(ReadFile(File()), stored);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <variant>
 
@@ -572,6 +573,38 @@ TEST_F(OptionsDialogTest, RankOrderPreviewShowsEditsThatAreNotAccepted) {
     EXPECT_EQ(optionStruct.regionInclude[6], 0);
 }
 
+TEST_F(OptionsDialogTest, RankOrderPreviewLeavesOutAnExcludedDefaultRow) {
+    // Both DEFAULT rows are included by default; excluding one as well
+    // passes the rules and drops its pairings from the preview.
+    const struct {
+        const char* name;
+        int excludeColumn;
+        int lines;  // included rows of the other table times those left of this one
+        QString label;
+    } rows[] = {
+        {"region DEFAULT row", 3, 6 * 11, "(DEFAULT)"},
+        {"option DEFAULT row", 7, 7 * 10, "[DEFAULT]"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList lines;
+        OnDialog("PreviewDialog", [&lines](QDialog& preview) {
+            lines = PreviewLines(preview);
+            Click(Find<QPushButton>(preview, "closeButton"));
+        });
+        WithOptions([&row](QDialog& dialog) {
+            Click(Cell<QCheckBox>(dialog, row.excludeColumn, 10));
+            Click(Find<QPushButton>(dialog, "rankOrderButton"));
+            Click(Find<QPushButton>(dialog, "exitButton"));
+        });
+
+        EXPECT_EQ(lines.size(), row.lines);
+        EXPECT_TRUE(lines.filter(row.label).isEmpty()) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.value(0), "20: (U) [!]");
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(OptionsDialogTest, RankOrderWithBrokenRulesShowsAnErrorInsteadOfThePreview) {
     const struct {
         const char* name;
@@ -660,28 +693,34 @@ TEST_F(OptionsDialogTest, PastingIntoATextFieldKeepsWhatFits) {
     });
 }
 
-TEST_F(OptionsDialogTest, PointsFieldsAreBoundedAndTakeNegativeValues) {
+constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
+constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
+
+TEST_F(OptionsDialogTest, PointsFieldsTakeEveryValueTheSettingsFileHolds) {
     WithOptions([](QDialog& dialog) {
         Click(Find<QPushButton>(dialog, "expandButton"));
         for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
             for (const int code : kPointsColumns) {
                 QSpinBox* spin = Cell<QSpinBox>(dialog, code, row);
-                EXPECT_EQ(spin->minimum(), -999999) << CellName(code, row).toStdString();
-                EXPECT_EQ(spin->maximum(), 999999) << CellName(code, row).toStdString();
+                EXPECT_EQ(spin->minimum(), kLowest) << CellName(code, row).toStdString();
+                EXPECT_EQ(spin->maximum(), kHighest) << CellName(code, row).toStdString();
             }
         }
         Retype(Cell<QSpinBox>(dialog, 9, 3), "-999999");
-        Retype(Cell<QSpinBox>(dialog, 5, 2), "-1000000");
-        Retype(Cell<QSpinBox>(dialog, 16, 4), "1000000");
+        Retype(Cell<QSpinBox>(dialog, 5, 2), "-2147483648");
+        Retype(Cell<QSpinBox>(dialog, 16, 4), "2147483647");
         Retype(Cell<QSpinBox>(dialog, 16, 5), "-5");
-        EXPECT_GE(Cell<QSpinBox>(dialog, 5, 2)->value(), -999999);
-        EXPECT_LE(Cell<QSpinBox>(dialog, 16, 4)->value(), 999999);
+        Retype(Cell<QSpinBox>(dialog, 5, 3), "1000000");
+        // One more digit would leave the range: it is not taken.
+        Type(Cell<QSpinBox>(dialog, 16, 4), "0");
+        EXPECT_EQ(Cell<QSpinBox>(dialog, 16, 4)->value(), kHighest);
         Click(Find<QPushButton>(dialog, "acceptButton"));
         EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(optionStruct.optionPoints[3], -999999);
-    EXPECT_GE(optionStruct.regionPoints[2], -999999);
-    EXPECT_LE(textOptionStruct.textPoints[4], 999999);
+    EXPECT_EQ(optionStruct.regionPoints[2], kLowest);
+    EXPECT_EQ(optionStruct.regionPoints[3], 1000000);
+    EXPECT_EQ(textOptionStruct.textPoints[4], kHighest);
     EXPECT_EQ(textOptionStruct.textPoints[5], -5);
 }
 

@@ -1,22 +1,30 @@
 // Whole sorting runs started from the main window's sort button, with the
-// results dialog's Continue and Cancel, and the progress dialog's Cancel
-// pressed during the art pass and during the copy.
+// results question, the results dialog's Continue and Cancel, and the
+// progress dialog's Cancel pressed during the art pass and during the copy;
+// the copy-all button; runs refused before they start.
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
+#include "engine/text_field.h"
 #include "run/debug_log.h"
 #include "run/results_report.h"
 #include "run/run_lock.h"
+#include "settings/settings_file.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {
@@ -106,6 +114,10 @@ protected:
         GuiTest::SetUp();
         source = folder.Make("source");
         destination = folder.Make("destination");
+        StartWithDirectories();
+    }
+
+    void StartWithDirectories() {
         StartWindow();
         messages.clear();
         // The directories are typed by hand, as a user may do.
@@ -280,6 +292,37 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
     }
 }
 
+TEST_F(RunFromGuiTest, QuestionLeftWithoutAnAnswerCancelsTheRun) {
+    AddFiles(kCollection);
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> leave;
+    } ways[] = {
+        {"Escape key", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"close box", [](QMessageBox& box) { PressCloseBox(&box); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        confirms.clear();
+        bool left = false;
+        questionHandler = [&](QMessageBox& box) {
+            way.leave(box);
+            left = !box.isVisible();
+        };
+
+        Sort();
+
+        EXPECT_TRUE(left);
+        EXPECT_EQ(confirms, std::vector<Popup>{kResultsQuestion});
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(dialogsShown.empty());
+        EXPECT_TRUE(window->lastRun().outcome.cancelled);
+        EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+        ExpectCopied({});
+        ExpectIdle();
+    }
+}
+
 // While another run holds the data directory, both commands are refused
 // with a message naming it, and nothing is written or copied.
 TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
@@ -302,6 +345,136 @@ TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
         EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
         ExpectIdle();
     }
+}
+
+TEST_F(RunFromGuiTest, CopyAllButtonCopiesEveryRegularFileWithoutAQuestion) {
+    AddFiles(kCollection);
+    fs::create_directory(source / "a directory.zip");
+
+    Click(MainChild<QPushButton>("copyAllButton"));
+
+    EXPECT_TRUE(confirms.empty());
+    EXPECT_TRUE(dialogsShown.empty());
+    EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(10)});
+    ExpectCopied(std::set<std::string>(kCollection.begin(), kCollection.end()));
+    ExpectIdle();
+}
+
+TEST_F(RunFromGuiTest, StoredDirectoriesThatAreNotUtf8AreTheOnesARunUses) {
+    // Names in a single-byte encoding, as an older system may have left them.
+    source = folder.Make("source caf\xe9");
+    destination = folder.Make("destination \xff");
+    AddFiles({"Alpha (U) [!].zip", "Beta (4).zip"});
+    varevor::InitOptions();
+    varevor::SetFieldText(varevor::g_source, source.string());
+    varevor::SetFieldText(varevor::g_destination, destination.string());
+    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
+    varevor::ClearAllSettings();
+    StartWindow();
+    messages.clear();
+
+    Click(MainChild<QPushButton>("copyAllButton"));
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Copy Complete");
+    ExpectCopied({"Alpha (U) [!].zip", "Beta (4).zip"});
+}
+
+// Changes the working directory for the life of the object.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& directory) : previous_(fs::current_path()) {
+        fs::current_path(directory);
+    }
+    ~WorkingDirectory() { fs::current_path(previous_); }
+
+private:
+    fs::path previous_;
+};
+
+TEST_F(RunFromGuiTest, EmptyDirectoryFieldIsRefusedBeforeTheRun) {
+    const QString noSource = "No source directory is given.  Choose the directory to copy from.\n";
+    const QString noDestination =
+        "No destination directory is given.  Choose the directory to copy to.\n";
+    const struct {
+        const char* name;
+        bool emptySource;
+        bool emptyDestination;
+        QString expected;
+    } fields[] = {
+        {"no source", true, false, noSource},
+        {"no destination", false, true, noDestination},
+        {"neither", true, true, noSource + noDestination},
+    };
+    AddFiles(kCollection);
+    // An empty directory must not be taken as the working directory.
+    const fs::path working = folder.Make("working");
+    const WorkingDirectory inWorking(working);
+    confirmAnswer = false;
+    for (const char* button : {"sortButton", "copyAllButton"}) {
+        for (const auto& field : fields) {
+            SCOPED_TRACE(std::string(button) + ", " + field.name);
+            Retype(MainChild<QLineEdit>("sourceDirEdit"),
+                   field.emptySource ? QString() : QString::fromStdString(source.string()));
+            Retype(
+                MainChild<QLineEdit>("destinationDirEdit"),
+                field.emptyDestination ? QString() : QString::fromStdString(destination.string()));
+            messages.clear();
+            confirms.clear();
+
+            Click(MainChild<QPushButton>(button));
+
+            EXPECT_EQ(messages, OneError(field.expected));
+            EXPECT_TRUE(confirms.empty());
+            EXPECT_TRUE(EntriesOf(working).empty());
+            EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+            ExpectCopied({});
+            ExpectIdle();
+        }
+    }
+}
+
+// Lowers the limit on the size of files this process writes, for the life
+// of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit lowered{bytes, previous_.rlim_max};
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous_); }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit previous_{};
+    bool ok_ = false;
+};
+
+TEST_F(RunFromGuiTest, CopyOverTheFileSizeLimitFailsAsAnError) {
+    // A fresh process: the signal of a write over the limit ends it, unless
+    // the program says otherwise when its window starts.
+    std::signal(SIGXFSZ, SIG_DFL);
+    StartWithDirectories();
+    AddFiles(kCollection);
+    const std::string large = "Alpha (U) [!].zip";  // one of the chosen files
+    WriteFile(source / large, std::string(256 * 1024, 'x'));
+    confirmAnswer = false;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.ok());
+        Sort();
+    }
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    const QString head =
+        QStringLiteral("3 of 4 files copied to %1\nThese files could not be copied:\n  %2: ")
+            .arg(QString::fromStdString(destination.string()), QString::fromStdString(large));
+    EXPECT_TRUE(messages[0].text.startsWith(head)) << messages[0].text.toStdString();
+    // The other chosen files are whole, and nothing is left of the large one.
+    ExpectCopied({"Beta (4).zip", "Delta (1) [t].zip", "Gamma (J) [h].zip"});
+    ExpectIdle();
 }
 
 }  // namespace

@@ -13,12 +13,19 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -391,12 +398,79 @@ TEST_F(SettingsFileTest, MissingFileKeepsTheSettings) {
     Snapshot expected = Take();
     ResetTextDefaultRow(expected.text);
 
-    varevor::ReadOptionInfo(context_);
+    EXPECT_EQ(varevor::ReadOptionInfo(context_), varevor::SettingsFileState::Missing);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].title, "Error");
     EXPECT_EQ(messages_[0].text, kMissingFileText);
     ExpectSameSettings(Take(), expected);
     EXPECT_FALSE(fs::exists(FilePath()));
+}
+
+// Something in place of the settings file that cannot be read as one: the
+// load says so with the reason, not that the file is missing, never blocks,
+// reads nothing and leaves the thing as it was.
+class UnreadableSettingsFileTest : public SettingsFileTest {
+protected:
+    void ExpectRefused(const std::string& reason) {
+        optionStruct.regionPoints[0] = 77;
+        SetText(varevor::g_source, "/kept");
+        Snapshot expected = Take();
+        ResetTextDefaultRow(expected.text);
+
+        // Loaded on a second thread, so that a load that waits for a writer
+        // to the named pipe fails the test instead of hanging it.
+        auto load = std::async(std::launch::async, [this] { return varevor::ReadOptionInfo(context_); });
+        if (load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the load blocked";
+            const int writer = ::open(FilePath().c_str(), O_WRONLY);  // lets the reader go on
+            if (writer >= 0) ::close(writer);
+        }
+        EXPECT_EQ(load.get(), varevor::SettingsFileState::Unreadable);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_EQ(messages_[0].text, "Could not read the settings file " + FilePath().string() +
+                                         " (" + reason +
+                                         ") - loading defaults.  The file is left as it is.\n");
+        ExpectSameSettings(Take(), expected);
+    }
+};
+
+TEST_F(UnreadableSettingsFileTest, NamedPipeDirectoryOrDeviceInPlaceOfTheFile) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+        fs::file_type left;
+    } cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a named pipe", fs::file_type::fifo},
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         "it is a directory", fs::file_type::directory},
+        // A link to a device full of zero bytes: read, it would set every
+        // setting to 0.
+        {"link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "it is a device", fs::file_type::character},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        c.make(FilePath());
+        ExpectRefused(c.reason);
+        EXPECT_EQ(fs::status(FilePath()).type(), c.left);
+        fs::remove_all(FilePath());
+    }
+}
+
+TEST_F(UnreadableSettingsFileTest, FileWithoutReadPermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits say";
+    varevor::g_pointCutoff = 5;
+    Save();
+    const Bytes stored = ReadBytes(FilePath());
+    varevor::InitOptions();
+    fs::permissions(FilePath(), fs::perms::none);
+    ExpectRefused("Permission denied");
+    fs::permissions(FilePath(), fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(FilePath()), stored);
 }
 
 TEST_F(SettingsFileTest, MissingDataDirectoryReadsAsMissingFile) {
