@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A repeatable, realistic ROM collection: games with several dumps each,
 // tagged the way collectors' tools name them, plus artwork for a random

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a generated collection to disk: DIR/source, DIR/art1..art8 and a
 // settings file in DIR/data with every art directory enabled.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Quality of the choices on real, published name lists: builds a collection
 // of empty files from each list, runs varevor-cli with each preset, and
 // judges the report against the naming convention's rules (see the README,

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures a sorting run against the machine's floor on one generated
 # collection and prints a table: the dry run against "ls -f" of the same nine
 # directories, the copy stage against "cp" of the same files, the hard-link
 # and symbolic-link modes against "cp -l" and "cp -s" of the same files, a
 # second run with --skip-identical over the first copy, the reflink mode
 # against "cp --reflink=always" on a loop-mounted XFS (or Btrfs) image where
-# one can be made, the peak memory of the dry run, then the selection stages
-# alone under Google Benchmark.
+# one can be made, the peak memory of the dry run, the desktop program's run
+# and results panel against the command line, then the selection stages alone
+# under Google Benchmark.
 #
 # Environment: BUILD (build directory, default build), NAMES (50000),
 # RUNS (5), FILE_SIZE (bytes per ROM file, 16384), SEED (1), TMPDIR.
@@ -21,6 +23,7 @@ SEED=${SEED:-1}
 cli="$BUILD/app/varevor-cli"
 generate="$BUILD/bench/varevor-generate-collection"
 selection="$BUILD/bench/varevor-selection-bench"
+gui_bench="$BUILD/bench/varevor-gui-bench"
 for tool in "$cli" "$generate"; do
     [ -x "$tool" ] || { echo "missing $tool: build first (cmake --build $BUILD)" >&2; exit 2; }
 done
@@ -215,6 +218,13 @@ else
 fi
 row "peak memory of the dry run (MiB, target < 64)" "$(awk -v k="$peak_kib" 'BEGIN {printf "%.1f", k / 1024}')" "" ""
 echo
+
+# The desktop program's real window on the offscreen platform, against the
+# command line on the same collection.
+if [ -x "$gui_bench" ]; then
+    QT_QPA_PLATFORM=offscreen "$gui_bench" --data-dir "$data" --cli "$cli" --runs "$RUNS" 2>/dev/null
+    echo
+fi
 
 if [ -x "$selection" ]; then
     "$selection" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection stages alone on a generated collection held in memory:
 // sort, parse, art index and look-ups, best-of-set selection.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The working tables of one sorting run: candidate names, one scoring
 // record per name, and the chosen file of every set.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ASCII case folding as the file-name rules use it: a..z become A..Z, every
 // other byte (also bytes above 127) stays as it is.

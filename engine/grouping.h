@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sort order of the names, the game-set key, and the parse stage that
 // scores every sorted name and numbers the sets.

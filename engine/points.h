@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Points may be any int a settings file holds, so sums are taken in 64 bits
 // and brought back into the 32-bit fields without wrapping.

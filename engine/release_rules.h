@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rules about releases rather than single files: which names are the discs
 // of one release, which tags mark a different game, and how files of equal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Best-of-set selection: marks every candidate and lists the chosen file of
 // every set that keeps an eligible file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selection settings: three fixed-layout records and the run settings
 // beside them. The records are byte images; the settings file stores them

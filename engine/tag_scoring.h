@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Region codes "(U)" and option codes "[!]" turned into points and an
 // exclusion verdict by the region and option tables.

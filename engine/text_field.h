@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bounded views of the fixed-width text fields. A field is read only up to
 // its own width, even if it lacks a terminator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Free words in the title of a file name ("Demo") turned into points and an
 // exclusion verdict by the text table.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary settings records and arbitrary file names through the scorers,
 // the sort, grouping and best-of-set selection. Checks what the program
 // promises about the marks and the list of chosen files.

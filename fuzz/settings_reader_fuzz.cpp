@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a settings file: loading never reads or writes past a field
 // and leaves every text field terminated.
 

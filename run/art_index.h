@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Artwork points. Instead of searching every art directory once per
 // candidate, the candidates' art base names go into one table, each enabled

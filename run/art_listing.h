@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The art directories of a run, listed ahead of the art pass. Listing them
 // is the costly part of looking for artwork and needs nothing from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/copy_all.h"
 
 #include <sys/stat.h>
@@ -13,17 +14,8 @@
 
 namespace varevor {
 
-int PerformNewCopy(RunContext& context) {
-    UiServices& ui = context.ui;
-    context.outcome = RunOutcome{};
-    ui.SetWaitCursor(true);
-    const std::string source = ui.SourceDirectory();
-    const std::string destination = ui.DestinationDirectory();
-
-    // Take the listing first so that copies landing in the same directory
-    // are never listed themselves.
-    std::vector<std::string> files;
-    const bool listed = ListDirectory(source.c_str(), [&](std::string_view name, EntryKind kind) {
+bool ListCopyAllFiles(const std::string& source, std::vector<std::string>& files) {
+    return ListDirectory(source.c_str(), [&](std::string_view name, EntryKind kind) {
         if (IsTemporaryCopyName(name)) return;  // an unfinished copy is no file of the source
         if (kind == EntryKind::RegularFile) {
             files.emplace_back(name);
@@ -34,6 +26,19 @@ int PerformNewCopy(RunContext& context) {
             if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files.emplace_back(name);
         }
     });
+}
+
+int PerformNewCopy(RunContext& context) {
+    UiServices& ui = context.ui;
+    context.outcome = RunOutcome{};
+    ui.SetWaitCursor(true);
+    const std::string source = ui.SourceDirectory();
+    const std::string destination = ui.DestinationDirectory();
+
+    // Take the listing first so that copies landing in the same directory
+    // are never listed themselves.
+    std::vector<std::string> files;
+    const bool listed = ListCopyAllFiles(source, files);
     if (!listed) {
         ui.ShowMessage("ERROR", "Could not find valid file.");
         ui.SetWaitCursor(false);

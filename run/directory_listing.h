@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Streams the entry names of one directory, in the order the file system
 // delivers them, without building a path per entry.

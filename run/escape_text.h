@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names may hold any byte but "/" and NUL. Where they are printed, a
 // control character must not act: a CR would move the cursor back over what

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Puts one file of a source directory into a destination directory, as a
 // copy, a hard link, a symbolic link or a copy-on-write clone, without ever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The temporary files a copy writes beside its target (".varevor-copy-PID-N")
 // and the ones a killed process left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress panel's status line, its cancel button, and the share of the
 // 1000 chart steps and the percent text that each file of a pass earns.

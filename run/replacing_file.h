@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file rewritten as a whole: the new contents go to a temporary file beside
 // it, which replaces the old file by a rename only once it is complete.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The results report: "results.txt" and the results panel show how every
 // candidate scored and which file of each set will be copied.

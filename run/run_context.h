@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything a sorting run or a copy-all needs besides the global settings:
 // the user interface it talks to, where its files go, and what happened.

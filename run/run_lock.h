@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run at a time per data directory. A sorting run and a copy-all hold
 // an advisory lock on the data directory while they work, so that two runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scan of the source directory: every regular file (or link to one)
 // whose name ends in "." and an enabled extension goes into fileNameArray,

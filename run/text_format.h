@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fast formatting for the per-candidate lines: the debug log, the report
 // and the percent text are written for every candidate, so they avoid the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a sorting run needs from whoever shows it: popups, the wait cursor,
 // event processing (the only place a cancel can act), the progress panel,

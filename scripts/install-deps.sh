@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests, the desktop program and
 # the package check need. Quick when everything is already there; runs as
 # root without a prompt (or through sudo for another user).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test:
 #   1. the normal build and all suites (GUI suites under the offscreen platform);
 #   2. the Debian package built from that build, checked with lintian,

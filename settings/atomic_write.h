@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole file so that readers see either the old file or the new
 // one, never a part: the text goes to a temporary file beside the target,

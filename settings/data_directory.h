@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where "varevor.dat", "varevor.log" and "results.txt" live. A program run
 // from where it was built or unpacked keeps them in its own directory

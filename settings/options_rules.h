@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the options and art panels, and the rank order preview, as
 // pure functions over a snapshot of the values a panel shows. The panels
@@ -22,6 +23,9 @@ struct OptionsPanelValues {
 };
 
 OptionsPanelValues CurrentOptionsValues();
+// What the options panel holds on a first start, without touching the
+// settings.
+OptionsPanelValues DefaultOptionsValues();
 void StoreOptionsValues(const OptionsPanelValues& values);
 
 // Column codes of the settings cells, as the panels address them.

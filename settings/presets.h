@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Presets: named, complete sets of the options panel's settings and of the
 // release rules, kept as readable TOML files ("classic.toml",

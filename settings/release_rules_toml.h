@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The release rules as a TOML table, shared by the sidecar file and the
 // presets. Only the settings library sees toml++.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file "varevor.dat": the three settings records, the two
 // directory lines and the single settings, in a fixed binary layout with no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sidecar file "varevor.toml": settings that the fixed layout of
 // "varevor.dat" has no room for, in a readable file beside it. The binary

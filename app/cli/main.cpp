@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli: the sorting run and the copy-all command without a display.
 
 #include <CLI/CLI.hpp>

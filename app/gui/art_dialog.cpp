@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/art_dialog.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent)
         LimitUtf8Bytes(directory, MAX_TEXT_FIELD_BYTES);
         auto* points = new QSpinBox();
         points->setRange(MIN_POINTS, MAX_POINTS);
-        auto* browse = new QPushButton(tr("Browse..."));
+        auto* browse = new QPushButton(tr("Browse... (&%1)").arg(row + 1));
         enable->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_ENABLED).arg(row));
         directory->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_DIRECTORY).arg(row));
         points->setObjectName(QStringLiteral("cell_%1_%2").arg(COL_ART_POINTS).arg(row));
@@ -51,6 +52,26 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent)
         grid->addWidget(points, row + 1, 4);
         connect(browse, &QPushButton::clicked, this, [this, row] { BrowseArtCallback(row); });
     }
+    // Row by row, then the switches and the buttons; the first row's switch
+    // has the focus when the panel opens.
+    QWidget* previous = nullptr;
+    const auto chain = [this, &previous](QWidget* next) {
+        if (previous != nullptr) setTabOrder(previous, next);
+        previous = next;
+    };
+    for (int row = 0; row < ART_DIRS; ++row) {
+        chain(Cell(COL_ART_ENABLED, row));
+        chain(Cell(COL_ART_DIRECTORY, row));
+        chain(browseButtons_[row]);
+        chain(Cell(COL_ART_POINTS, row));
+    }
+    for (QWidget* next : {static_cast<QWidget*>(form_->artClearsExclusionCheck),
+                          static_cast<QWidget*>(form_->artInTotalCheck),
+                          static_cast<QWidget*>(form_->acceptButton),
+                          static_cast<QWidget*>(form_->cancelButton)}) {
+        chain(next);
+    }
+    Cell(COL_ART_ENABLED, 0)->setFocus();
     connect(form_->acceptButton, &QPushButton::clicked, this, &ArtDialog::AcceptArtworkCallback);
     connect(form_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -105,7 +126,8 @@ void ArtDialog::AcceptArtworkCallback() {
 
 void ArtDialog::BrowseArtCallback(int row) {
     const std::optional<QString> chosen =
-        ui_.BrowseDirectory(QStringLiteral("Art Source #%1 directory").arg(row + 1));
+        ui_.BrowseDirectory(QStringLiteral("Art Source #%1 directory").arg(row + 1),
+                            static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->text(), false);
     if (!chosen) return;
     // A shortened path would name another directory: refuse it whole.
     if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_TEXT_FIELD_BYTES)) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The art panel: eight art directories with their enable switch and points,
 // and the two art switches. Accept refuses a directory enabled twice.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text fields of the settings hold bytes, not characters: a field accepts
 // at most so many UTF-8 bytes, whatever the characters are.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
@@ -5,12 +6,15 @@
 #include <QSvgRenderer>
 #include <csignal>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/art_dialog.h"
 #include "app/gui/field_limits.h"
 #include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/window_places.h"
 #include "app/gui/stored_fields.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
@@ -37,6 +41,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     setWindowIcon(MakeAppIcon());
     form_->cutoffSpin->setRange(MIN_POINTS, MAX_POINTS);
     ui_.SetWindow(this);
+    form_->sourceDirEdit->setFocus();
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
     LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);
@@ -67,6 +72,7 @@ SettingsContext MainWindow::Settings() {
 }
 
 void MainWindow::LoadSettings() {
+    RestoreWindowPlace(this, QStringLiteral("MainWindow"));
     InitOptions();
     settingsFile_ = ReadOptionInfo(Settings());
     sidecar_ = ReadSidecar(Settings());
@@ -106,8 +112,8 @@ bool MainWindow::SaveSettings() {
     return SaveOptionInfo(Settings()) && sidecarSaved;
 }
 
-void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
-    const std::optional<QString> chosen = ui_.BrowseDirectory(title);
+void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCreate) {
+    const std::optional<QString> chosen = ui_.BrowseDirectory(title, field->text(), mayCreate);
     if (!chosen) return;
     if (PathBytes(*chosen).size() > static_cast<std::size_t>(MAX_DIRECTORY_BYTES)) {
         ui_.ShowMessage("Error", "The directory " + chosen->toStdString() +
@@ -117,10 +123,10 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title) {
     field->setText(*chosen);
 }
 
-void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory"); }
+void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory", false); }
 
 void MainWindow::BrowseDestinationCallback() {
-    BrowseInto(form_->destinationDirEdit, "Destination directory");
+    BrowseInto(form_->destinationDirEdit, "Destination directory", true);
 }
 
 void MainWindow::PointCutoffCallback() { g_pointCutoff = form_->cutoffSpin->value(); }
@@ -138,19 +144,6 @@ void MainWindow::SkipIdenticalCallback(bool checked) { context_.transfer.skipIde
 
 void MainWindow::ExitCallback() { close(); }
 
-bool MainWindow::DirectoriesGiven() {
-    std::string missing;
-    if (ui_.SourceDirectory().empty()) {
-        missing += "No source directory is given.  Choose the directory to copy from.\n";
-    }
-    if (ui_.DestinationDirectory().empty()) {
-        missing += "No destination directory is given.  Choose the directory to copy to.\n";
-    }
-    if (missing.empty()) return true;
-    ui_.ShowMessage("Error", missing);
-    return false;
-}
-
 namespace {
 
 // One run at a time per data directory: another program's run (or the
@@ -164,6 +157,19 @@ std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
 
 }  // namespace
 
+bool MainWindow::DirectoriesGiven() {
+    std::string missing;
+    if (ui_.SourceDirectory().empty()) {
+        missing += "No source directory is given.  Choose the directory to copy from.\n";
+    }
+    if (ui_.DestinationDirectory().empty()) {
+        missing += "No destination directory is given.  Choose the directory to copy to.\n";
+    }
+    if (missing.empty()) return true;
+    ui_.ShowMessage("Error", missing);
+    return false;
+}
+
 void MainWindow::SortCommand() {
     if (!DirectoriesGiven()) return;
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
@@ -173,7 +179,23 @@ void MainWindow::SortCommand() {
 void MainWindow::CopyAllCommand() {
     if (!DirectoriesGiven()) return;
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
-    if (lock) PerformNewCopy(context_);
+    if (!lock) return;
+    // Ask first, with what will be copied from where to where; an unreadable
+    // source is reported by the copy itself.
+    std::vector<std::string> files;
+    const bool listed = ListCopyAllFiles(ui_.SourceDirectory(), files);
+    if (listed) {
+        const int count = static_cast<int>(files.size());
+        const QString question =
+            QStringLiteral("Copy all %1 %2 of the source directory\n%3\ninto the destination directory\n%4?")
+                .arg(count)
+                .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                .arg(form_->sourceDirEdit->text(), form_->destinationDirEdit->text());
+        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return;
+        ui_.BeginCopyAllProgress(count);
+    }
+    PerformNewCopy(context_);
+    ui_.EndCopyAllProgress();
 }
 
 void MainWindow::AboutCallback() {
@@ -183,6 +205,7 @@ void MainWindow::AboutCallback() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
+    SaveWindowPlace(this, QStringLiteral("MainWindow"));
     event->accept();
 }
 

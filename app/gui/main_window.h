@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: source and destination directories, the point cutoff
 // and the commands. Settings are read when it starts and written when it
@@ -50,7 +51,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BrowseInto(QLineEdit* field, const QString& title);
+    // A source is picked, never made: only a destination may be created.
+    void BrowseInto(QLineEdit* field, const QString& title, bool mayCreate);
     SettingsContext Settings();
     // False, after an "Error" message, when a directory field is empty.
     bool DirectoriesGiven();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/options_dialog.h"
 
 #include <QCheckBox>
@@ -6,14 +7,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStringList>
+#include <QStyle>
+#include <QTextCursor>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
-#include "app/gui/release_controls.h"
+#include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
+#include "app/gui/release_controls.h"
 #include "engine/text_field.h"
 #include "settings/presets.h"
 #include "ui_options.h"
@@ -27,6 +36,9 @@ QLabel* Header(const QString& text, const QString& tip) {
     label->setToolTip(tip);
     return label;
 }
+
+// The width the panel's tables are laid out for.
+constexpr int kOptionsDesignWidth = 800;
 
 const QString kIncludeTip = QStringLiteral("Include: a file carrying this code gets the row's points");
 const QString kExcludeTip = QStringLiteral("Exclude: a file carrying this code is never copied");
@@ -87,6 +99,7 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::OptionsDialog>()) {
     form_->setupUi(this);
     BuildTables();
+    WrapTablesInScrollArea();
     releaseControls_ = std::make_unique<ReleaseControls>(this);
     connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
             &OptionsDialog::LoadPresetCallback);
@@ -94,6 +107,9 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
     connect(form_->rankOrderButton, &QPushButton::clicked, this, &OptionsDialog::RankOrderCallback);
+    connect(form_->restoreDefaultsButton, &QPushButton::clicked, this,
+            &OptionsDialog::RestoreDefaultsCallback);
+    SetTabOrder();
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -177,7 +193,6 @@ void OptionsDialog::ShowValues(OptionsPanelValues values) {
     ShowStoredFlag(form_->regionWildcardCheck, values.wildCardFlag);
     ShowStoredFlag(form_->optionWildcardCheck, values.wildCardFlag2);
     ShowStoredFlag(form_->textWildcardCheck, values.wildCardFlag3);
-    ApplyGeometry();
 }
 
 void OptionsDialog::LoadPresetCallback() {
@@ -189,6 +204,11 @@ void OptionsDialog::LoadPresetCallback() {
     }
     ShowValues(preset.values);
     releaseControls_->Show(preset.releases);
+}
+
+void OptionsDialog::RestoreDefaultsCallback() {
+    ShowValues(DefaultOptionsValues());
+    releaseControls_->Show(ReleaseRules{});
 }
 
 OptionsPanelValues OptionsDialog::Snapshot() const {
@@ -208,18 +228,102 @@ OptionsPanelValues OptionsDialog::Snapshot() const {
 
 void OptionsDialog::StoreOptions() { StoreOptionsValues(Snapshot()); }
 
+void OptionsDialog::WrapTablesInScrollArea() {
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("tablesContent"));
+    for (QWidget* part : {static_cast<QWidget*>(form_->extensionsGroup),
+                          static_cast<QWidget*>(form_->regionsGroup),
+                          static_cast<QWidget*>(form_->optionsGroup),
+                          static_cast<QWidget*>(form_->sumPointsCheck),
+                          static_cast<QWidget*>(form_->regionWildcardCheck),
+                          static_cast<QWidget*>(form_->optionWildcardCheck),
+                          static_cast<QWidget*>(form_->textGroup)}) {
+        const QRect place = part->geometry();
+        part->setParent(content);
+        part->setGeometry(place);
+    }
+    tablesScroll_ = new QScrollArea(this);
+    tablesScroll_->setObjectName(QStringLiteral("tablesScrollArea"));
+    tablesScroll_->setFrameShape(QFrame::NoFrame);
+    tablesScroll_->setWidgetResizable(false);
+    tablesScroll_->setWidget(content);
+    tablesScroll_->lower();  // below the buttons, which keep their own place
+    // Tab from the last cell reaches the buttons, not the scroll area.
+    tablesScroll_->setFocusPolicy(Qt::NoFocus);
+}
+
 void OptionsDialog::ApplyGeometry() {
     const bool expanded = g_MiscState != 0;
-    const int height = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
-    const int buttonTop = expanded ? EXPAND_BUTTON_EXPANDED_TOP : EXPAND_BUTTON_RETRACTED_TOP;
-    setFixedSize(width(), height);
+    const int designHeight = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
     form_->textGroup->setVisible(expanded);
-    form_->expandButton->setText(expanded ? QStringLiteral("Retract <<") : QStringLiteral("Expand >>"));
-    for (QPushButton* button : {form_->expandButton, form_->rankOrderButton, form_->acceptButton,
-                                form_->exitButton}) {
+    form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<") : QStringLiteral("&Expand >>"));
+
+    // The text table grows when its rows need more room than designed (large
+    // fonts); the tables then scroll within the panel.
+    QWidget* text = form_->textGroup;
+    const int textHeight = std::max(text->height(), text->minimumSizeHint().height());
+    if (textHeight != text->height()) text->resize(text->width(), textHeight);
+    const int designTablesHeight = designHeight - OPTIONS_BUTTON_ROW_FROM_BOTTOM - 5;
+    const int tablesHeight =
+        expanded ? std::max(designTablesHeight, text->geometry().bottom() + 1 + 5) : designTablesHeight;
+
+    // The panel keeps its designed height where the screen has room for it;
+    // on a lower screen it takes what there is and the tables scroll.
+    const QRect room = AvailableScreenRect(this);
+    const QMargins frame = FrameMargins(this);
+    const int roomHeight = room.height() - frame.top() - frame.bottom();
+    const int height = std::min(designHeight, roomHeight);
+    const int buttonTop = height - OPTIONS_BUTTON_ROW_FROM_BOTTOM;
+    const bool scrolls = buttonTop - 5 < tablesHeight;
+    const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = std::min(kOptionsDesignWidth + scrollBarWidth,
+                               room.width() - frame.left() - frame.right());
+
+    tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, tablesHeight);
+    tablesScroll_->setGeometry(0, 0, width, buttonTop - 5);
+    setFixedSize(width, height);
+    for (QPushButton* button : {form_->expandButton, form_->rankOrderButton,
+                                form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
     releaseControls_->Place(buttonTop);
+    if (isVisible()) KeepOnScreen(this);
+}
+
+void OptionsDialog::SetTabOrder() {
+    // Each table row by row, one table after the other, then the switches
+    // below them, the text table and the buttons.
+    std::vector<QWidget*> order;
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        order.push_back(Cell(COL_EXT_ENABLED, row));
+        order.push_back(Cell(COL_EXTENSION, row));
+    }
+    const int region[] = {COL_REGION_INCLUDE, COL_REGION_EXCLUDE, COL_REGION_CODE, COL_REGION_POINTS};
+    const int option[] = {COL_OPTION_INCLUDE, COL_OPTION_EXCLUDE, COL_OPTION_CODE, COL_OPTION_POINTS};
+    const int text[] = {COL_TEXT_INCLUDE, COL_TEXT_EXCLUDE, COL_TEXT_TAG, COL_TEXT_POINTS};
+    for (const auto* columns : {region, option}) {
+        for (int row = 0; row < SETTINGS_ROWS; ++row) {
+            for (int i = 0; i < 4; ++i) order.push_back(Cell(columns[i], row));
+        }
+    }
+    order.insert(order.end(), {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck});
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        for (int i = 0; i < 4; ++i) order.push_back(Cell(text[i], row));
+    }
+    order.insert(order.end(), {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
+                               form_->rankOrderButton, form_->restoreDefaultsButton});
+    for (const char* name : {"presetCombo", "loadPresetButton", "wholeDiscCheck", "keepGamesApartCheck",
+                             "preferPlainCheck"}) {
+        if (auto* control = findChild<QWidget*>(QLatin1String(name))) order.push_back(control);
+    }
+    order.insert(order.end(), {form_->acceptButton, form_->exitButton});
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    Cell(COL_EXT_ENABLED, 0)->setFocus();
+}
+
+void OptionsDialog::showEvent(QShowEvent* event) {
+    ApplyGeometry();
+    QDialog::showEvent(event);
 }
 
 void OptionsDialog::MiscCallback() {
@@ -251,9 +355,11 @@ void OptionsDialog::RankOrderCallback() {
     Ui::PreviewDialog previewForm;
     previewForm.setupUi(&preview);
     previewForm.previewText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const std::string& line : BuildRankOrderLines(values)) {
-        previewForm.previewText->appendPlainText(QString::fromStdString(line));
-    }
+    QStringList lines;
+    for (const std::string& line : BuildRankOrderLines(values)) lines << QString::fromStdString(line);
+    // One fill, and the preview opens at its first line.
+    previewForm.previewText->setPlainText(lines.join(QLatin1Char('\n')));
+    previewForm.previewText->moveCursor(QTextCursor::Start);
     // ExitPreviewCallback: the close button ends the preview.
     connect(previewForm.closeButton, &QPushButton::clicked, &preview, &QDialog::accept);
     ui_.RunModal(preview);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options panel: extension, region, option and text tables with their
 // switches. Accept validates and stores; Cancel (or Escape) stores nothing.
@@ -10,6 +11,7 @@
 #include "settings/options_rules.h"
 
 class QGridLayout;
+class QScrollArea;
 
 namespace Ui {
 class OptionsDialog;
@@ -24,6 +26,8 @@ constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
 constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
 constexpr int EXPAND_BUTTON_RETRACTED_TOP = 460;
 constexpr int EXPAND_BUTTON_EXPANDED_TOP = 710;
+// The buttons keep this distance from the bottom edge at any height.
+constexpr int OPTIONS_BUTTON_ROW_FROM_BOTTOM = OPTIONS_RETRACTED_HEIGHT - EXPAND_BUTTON_RETRACTED_TOP;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -44,17 +48,28 @@ public:
     void RankOrderCallback();
     // Fills the panel with the preset chosen beside the button.
     void LoadPresetCallback();
+    // Fills the panel with the built-in defaults; Accept or Cancel as usual.
+    void RestoreDefaultsCallback();
+
+protected:
+    // Fits the panel again once its widgets are polished for the screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildTables();
+    void ShowValues(OptionsPanelValues values);
+    void SetTabOrder();
     void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
                     int code, int points);
     void ApplyGeometry();
-    void ShowValues(OptionsPanelValues values);
+    // Moves the tables and switches into a scroll area so that a screen too
+    // low for the panel scrolls them while the buttons stay in view.
+    void WrapTablesInScrollArea();
 
     QtUi& ui_;
     std::unique_ptr<Ui::OptionsDialog> form_;
     std::map<int, QWidget*> cells_;
+    QScrollArea* tablesScroll_ = nullptr;
     std::unique_ptr<ReleaseControls> releaseControls_;
 };
 

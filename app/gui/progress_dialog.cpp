@@ -1,4 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/progress_dialog.h"
+
+#include <algorithm>
 
 #include "ui_progress.h"
 
@@ -27,8 +30,11 @@ void ProgressDialog::ShowProgressFace(const QString& caption) {
 
 void ProgressDialog::SetCurrentFile(const QString& name) { ui_->currentFileLabel->setText(name); }
 
-void ProgressDialog::PlotStep() {
-    ui_->progressBar->setValue(std::min(ui_->progressBar->maximum(), ui_->progressBar->value() + 1));
+void ProgressDialog::PlotStep() { PlotSteps(1); }
+
+void ProgressDialog::PlotSteps(int steps) {
+    QProgressBar* bar = ui_->progressBar;
+    bar->setValue(std::min(bar->maximum(), bar->value() + steps));
 }
 
 void ProgressDialog::SetPercent(const QString& text) { ui_->percentLabel->setText(text); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress panel of a run: a status line, then, during a pass over the
 // files, a caption, the current file, a bar that 1000 steps fill once and
@@ -23,6 +24,7 @@ public:
     void ShowProgressFace(const QString& caption);
     void SetCurrentFile(const QString& name);
     void PlotStep();
+    void PlotSteps(int steps);
     void SetPercent(const QString& text);
 
     QString status() const;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/qt_ui.h"
 
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include "app/gui/progress_dialog.h"
 #include "app/gui/results_dialog.h"
 #include "app/gui/stored_fields.h"
+#include "app/gui/window_places.h"
+#include "run/progress.h"
 
 namespace varevor {
 
@@ -28,20 +31,37 @@ void QtUi::SetDirectoryFields(QLineEdit* source, QLineEdit* destination) {
 }
 
 int QtUi::RunModal(QDialog& dialog) {
-    if (!hooks_.modal) return dialog.exec();
-    dialog.setModal(true);
-    dialog.show();
-    hooks_.modal(dialog);
-    if (dialog.isVisible()) dialog.reject();
-    return dialog.result();
+    // The program's own dialogs open where the user last left them.
+    const bool remembered = dialog.objectName().endsWith(QLatin1String("Dialog"));
+    if (remembered) {
+        dialog.ensurePolished();
+        RestoreWindowPlace(&dialog, dialog.objectName());
+    }
+    int result = 0;
+    if (!hooks_.modal) {
+        result = dialog.exec();
+    } else {
+        dialog.setModal(true);
+        dialog.show();
+        hooks_.modal(dialog);
+        if (dialog.isVisible()) dialog.reject();
+        result = dialog.result();
+    }
+    if (remembered) SaveWindowPlace(&dialog, dialog.objectName());
+    return result;
 }
 
-std::optional<QString> QtUi::BrowseDirectory(const QString& title) {
+std::optional<QString> QtUi::BrowseDirectory(const QString& title, const QString& start,
+                                             bool mayCreate) {
     if (hooks_.directory) return hooks_.directory(title);
-    const QString chosen = QFileDialog::getExistingDirectory(window_, title, QString(),
-                                                             QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
+    QFileDialog dialog(window_, title, start);
+    dialog.setObjectName(QStringLiteral("directoryDialog"));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // A directory that is picked, not made, offers no new folder.
+    dialog.setOption(QFileDialog::ReadOnly, !mayCreate);
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 void QtUi::ShowMessage(std::string_view title, std::string_view text) {
@@ -52,16 +72,21 @@ void QtUi::ShowMessage(std::string_view title, std::string_view text) {
         hooks_.message(qtitle, ToQString(text));
         return;
     }
-    const bool restore = waitCursor_;
-    if (restore) QApplication::restoreOverrideCursor();
-    if (qtitle.compare("error", Qt::CaseInsensitive) == 0) {
-        QMessageBox::critical(window_, qtitle, qtext);
+    // The first start's notice that there is no settings file yet says
+    // itself that this is normal: it informs, it does not alarm.
+    const bool normal = qtext.contains(QLatin1String("this is normal"));
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (qtitle.compare("error", Qt::CaseInsensitive) == 0 && !normal) {
+        icon = QMessageBox::Critical;
     } else if (qtitle == "Warning") {
-        QMessageBox::warning(window_, qtitle, qtext);
-    } else {
-        QMessageBox::information(window_, qtitle, qtext);
+        icon = QMessageBox::Warning;
     }
-    if (restore) QApplication::setOverrideCursor(Qt::WaitCursor);
+    QMessageBox box(icon, qtitle, qtext, QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("messageBox"));
+    const bool restore = waitCursor_;
+    if (restore) SetWaitCursor(false);
+    RunModal(box);
+    if (restore) SetWaitCursor(true);
 }
 
 Answer QtUi::Ask(std::string_view title, std::string_view text) {
@@ -84,48 +109,82 @@ Answer QtUi::Ask(std::string_view title, std::string_view text) {
 void QtUi::SetWaitCursor(bool on) {
     if (on == waitCursor_) return;
     waitCursor_ = on;
-    if (on) {
+    // Busy over the main window only: the progress panel, its Cancel button
+    // and the popups keep the normal pointer.
+    if (window_ != nullptr) {
+        if (on) {
+            window_->setCursor(Qt::WaitCursor);
+        } else {
+            window_->unsetCursor();
+        }
+    } else if (on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
         QApplication::restoreOverrideCursor();
     }
 }
 
-void QtUi::ProcessEvents() { QCoreApplication::processEvents(); }
+void QtUi::ProcessEvents() {
+    const bool due = !sinceEvents_.isValid() || panelChanged_ ||
+                     sinceEvents_.elapsed() >= EVENT_INTERVAL_MS;
+    if (!due) return;
+    FlushProgress();
+    panelChanged_ = false;
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
+
+void QtUi::FlushProgress() {
+    if (!progress_) return;
+    if (filePending_) progress_->SetCurrentFile(ToQString(pendingFile_));
+    if (percentPending_) progress_->SetPercent(ToQString(pendingPercent_));
+    if (pendingSteps_ > 0) progress_->PlotSteps(pendingSteps_);
+    filePending_ = false;
+    percentPending_ = false;
+    pendingSteps_ = 0;
+}
 
 void QtUi::OpenProgressPanel(std::function<void()> onCancel) {
     if (progress_) delete progress_.data();
     progress_ = new ProgressDialog(window_, std::move(onCancel));
+    filePending_ = percentPending_ = false;
+    pendingSteps_ = 0;
+    panelChanged_ = true;
     progress_->show();
 }
 
 bool QtUi::SetStatusText(std::string_view text) {
     if (!progress_) return false;
     progress_->SetStatus(ToQString(text));
+    panelChanged_ = true;
     return true;
 }
 
 bool QtUi::ShowProgressFace(std::string_view caption) {
     if (!progress_) return false;
+    FlushProgress();
     progress_->ShowProgressFace(ToQString(caption));
+    panelChanged_ = true;
     return true;
 }
 
 bool QtUi::SetCurrentFile(std::string_view name) {
     if (!progress_) return false;
-    progress_->SetCurrentFile(ToQString(name));
+    pendingFile_.assign(name);
+    filePending_ = true;
     return true;
 }
 
 bool QtUi::PlotProgressStep() {
     if (!progress_) return false;
-    progress_->PlotStep();
+    ++pendingSteps_;
     return true;
 }
 
 bool QtUi::SetPercentText(std::string_view text) {
     if (!progress_) return false;
-    progress_->SetPercent(ToQString(text));
+    pendingPercent_.assign(text);
+    percentPending_ = true;
     return true;
 }
 
@@ -133,17 +192,51 @@ void QtUi::DiscardProgressPanel() {
     if (!progress_) return;
     ProgressDialog* dialog = progress_.data();
     progress_ = nullptr;
+    filePending_ = percentPending_ = false;
+    pendingSteps_ = 0;
     dialog->hide();
     dialog->deleteLater();  // may be inside the dialog's own Cancel click
 }
 
 ResultsButton QtUi::RunResultsPanel(std::string_view reportText) {
-    ResultsDialog dialog(window_, ToQString(reportText));
+    FlushProgress();
+    ResultsDialog dialog(window_, QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())));
     const bool restore = waitCursor_;
     if (restore) SetWaitCursor(false);
     const int result = RunModal(dialog);
     if (restore) SetWaitCursor(true);
     return result == QDialog::Accepted ? ResultsButton::Continue : ResultsButton::Cancel;
+}
+
+void QtUi::BeginCopyAllProgress(int files) {
+    copyAllFiles_ = files;
+    copyAllDone_ = 0;
+    stopRequested_ = false;
+    OpenProgressPanel([this] {
+        stopRequested_ = true;
+        DiscardProgressPanel();
+    });
+    progress_->setWindowTitle(QStringLiteral("Copy All"));
+    ShowProgressFace("Copying all files");
+    SetCurrentFile(QStringLiteral("0 of %1 files").arg(files).toStdString());
+    ProcessEvents();
+}
+
+void QtUi::EndCopyAllProgress() {
+    copyAllFiles_ = -1;
+    DiscardProgressPanel();
+}
+
+bool QtUi::StopRequested() {
+    if (copyAllFiles_ < 0) return false;
+    const int file = copyAllDone_++;
+    if (file < copyAllFiles_) {
+        SetCurrentFile(QStringLiteral("%1 of %2 files").arg(file + 1).arg(copyAllFiles_).toStdString());
+        PlotItemSteps(*this, file, copyAllFiles_);
+        ShowItemPercent(*this, file, copyAllFiles_);
+    }
+    ProcessEvents();
+    return stopRequested_;
 }
 
 ProgressDialog* QtUi::progressDialog() const { return progress_.data(); }

@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program's user interface services: message boxes, the
 // directory dialog, the wait cursor, event processing, and the progress and
 // results dialogs. Every popup goes through here, so a test can answer it
 // through PopupHooks instead of a real modal window.
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "run/user_interface.h"
 
@@ -42,7 +45,10 @@ public:
     // Runs a modal dialog and returns its result (QDialog::Accepted or
     // Rejected).
     int RunModal(QDialog& dialog);
-    std::optional<QString> BrowseDirectory(const QString& title);
+    // Asks for a directory, starting at `start` (when it exists); offers to
+    // make a new one only when mayCreate.
+    std::optional<QString> BrowseDirectory(const QString& title, const QString& start = {},
+                                           bool mayCreate = true);
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.
@@ -57,19 +63,50 @@ public:
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText) override;
+    // Asked by the copy-all command after every file: counts it on the
+    // progress panel that BeginCopyAllProgress opened, lets events through
+    // and reports whether that panel's Cancel was pressed.
+    bool StopRequested() override;
     std::string SourceDirectory() override;
     std::string DestinationDirectory() override;
+
+    // The copy-all command's progress panel: "n of N files" and the chart,
+    // with a Cancel that stops the copy between two files.
+    void BeginCopyAllProgress(int files);
+    void EndCopyAllProgress();
 
     // The open progress dialog, for tests; null when none is open.
     ProgressDialog* progressDialog() const;
 
+    // Pending events are handled at an event point only when this many
+    // milliseconds have passed since they were last handled there, or when
+    // the panel changed its status line or its face since. The run's event
+    // points stay the same; only the work done at each one shrinks.
+    static constexpr int EVENT_INTERVAL_MS = 8;
+
 private:
+    // Hands the file name, chart steps and percent text gathered since the
+    // last event point to the progress dialog.
+    void FlushProgress();
+
     PopupHooks hooks_;
     QWidget* window_ = nullptr;
     QPointer<QLineEdit> sourceField_;
     QPointer<QLineEdit> destinationField_;
     QPointer<ProgressDialog> progress_;
     bool waitCursor_ = false;
+
+    QElapsedTimer sinceEvents_;
+    bool panelChanged_ = false;
+    std::string pendingFile_;
+    std::string pendingPercent_;
+    int pendingSteps_ = 0;
+    bool filePending_ = false;
+    bool percentPending_ = false;
+
+    int copyAllFiles_ = -1;  // -1: no copy-all running
+    int copyAllDone_ = 0;
+    bool stopRequested_ = false;
 };
 
 QString ToQString(std::string_view text);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/release_controls.h"
 
 #include <QCheckBox>
@@ -64,8 +65,8 @@ ReleaseRules ReleaseControls::Rules() const {
 std::string ReleaseControls::ChosenPreset() const { return presetCombo_->currentText().toStdString(); }
 
 void ReleaseControls::Place(int buttonTop) {
-    presetCombo_->setGeometry(290, buttonTop + 2, 140, 26);
-    loadPresetButton_->setGeometry(435, buttonTop, 115, 30);
+    presetCombo_->setGeometry(375, buttonTop + 2, 105, 26);
+    loadPresetButton_->setGeometry(485, buttonTop, 105, 30);
     const int checkTop = buttonTop + 36;
     wholeDiscCheck_->setGeometry(10, checkTop, 230, 24);
     keepGamesApartCheck_->setGeometry(250, checkTop, 230, 24);

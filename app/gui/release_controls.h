@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options panel's preset chooser and release switches: a list of the
 // presets with a "Load preset" button, and the switches for whole

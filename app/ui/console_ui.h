@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's user interface: messages on stderr as "Title: text",
 // progress as one updating line on stderr when it is a terminal, popups

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A user interface for tests: records every call, answers popups from a
 // script and can press the progress panel's cancel button at a chosen

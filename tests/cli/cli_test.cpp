@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli run as a process on fixture directories: its files, its
 // output and its exit code. Every run names its own --data-dir.
 

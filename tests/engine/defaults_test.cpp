@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The defaults that InitOptions installs, and what it deliberately leaves.
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared set-up of the engine suites. The settings and the candidate tables
 // are process globals, so every test starts from a fresh process state with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sort order of names, set keys, and the parse stage that scores the sorted
 // names and numbers their sets.
 

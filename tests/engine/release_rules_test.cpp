@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rules about releases: the discs of one release, tags that mark a different
 // game, and the tie-breaks among files of equal points. Names are real-looking
 // No-Intro, Redump and GoodTools names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Best-of-set selection: the marks every file gets, the chosen file of each
 // set in goodRomArray, the point cutoff, and the two art modes.
 

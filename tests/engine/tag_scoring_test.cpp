@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Region codes "(U)" and option codes "[!]": points and exclusion verdicts
 // for tables of file names, on the default tables and on changed ones.
 //

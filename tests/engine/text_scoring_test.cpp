@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Free words in the title of a file name: the title is what stands before
 // the first "(" or "[", less the byte in front of that bracket.
 //

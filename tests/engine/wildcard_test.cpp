@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-string wildcard matching: "*" is any run of bytes (the empty run
 // too), "?" exactly one byte, every other byte must be equal, case included.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The art dialog, opened from the main window: what it shows and stores,
 // the rule against a directory enabled twice, and the browse buttons.
 

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/gui/gui_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QListView>
+#include <QSettings>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QSpontaneKeyEvent>
@@ -111,7 +114,18 @@ void Retype(QWidget* widget, const QString& text) {
     }
 }
 
+QString ShownLines(const QListView& view) {
+    QString text;
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; model != nullptr && row < model->rowCount(); ++row) {
+        text += model->index(row, 0).data().toString() + QLatin1Char('\n');
+    }
+    return text;
+}
+
 void GuiTest::SetUp() {
+    // Window places from an earlier test are not this test's.
+    QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
     varevor::ClearAllSettings();
     varevor::g_cancelFlag = 0;
     varevor::g_numGoodRoms = 0;
@@ -122,15 +136,20 @@ void GuiTest::StartWindow() {
     window.reset();
     ui.reset();
     varevor::PopupHooks hooks;
-    hooks.message = [this](const QString& title, const QString& text) {
-        messages.push_back({title, text});
-    };
-    hooks.directory = [this](const QString& title) {
-        directoryTitles.push_back(title);
-        return directoryAnswer;
-    };
+    if (!realMessageBoxes) {
+        hooks.message = [this](const QString& title, const QString& text) {
+            messages.push_back({title, text});
+        };
+    }
+    if (!realDirectoryDialogs) {
+        hooks.directory = [this](const QString& title) {
+            directoryTitles.push_back(title);
+            return directoryAnswer;
+        };
+    }
     hooks.modal = [this](QDialog& dialog) {
-        if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
+        auto* question = qobject_cast<QMessageBox*>(&dialog);
+        if (question != nullptr && question->objectName() == QLatin1String("questionBox")) {
             AnswerQuestion(*question);
             return;
         }

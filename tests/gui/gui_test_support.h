@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Set-up shared by the widget suites: fresh settings, a private folder for
 // the data directory, a main window whose popups are answered by the test,
@@ -21,6 +22,7 @@
 #include "app/gui/qt_ui.h"
 
 class QAbstractButton;
+class QListView;
 class QMessageBox;
 class QWidget;
 
@@ -74,6 +76,8 @@ void Type(QWidget* widget, const QString& text);
 // empty replacement deletes the field's text.
 void Retype(QWidget* widget, const QString& text);
 
+// The lines a list view shows, each followed by a line feed.
+QString ShownLines(const QListView& view);
 // What the window system sends when the user clicks a window's close box:
 // a spontaneous close event to the native window.
 void PressCloseBox(QWidget* window);
@@ -120,6 +124,10 @@ protected:
     // clicking that button on the real question box, or by the handler
     // when one is set.
     bool confirmAnswer = false;
+    // Set before StartWindow: messages and directory requests come as real
+    // dialogs ("messageBox", "directoryDialog") to the OnDialog handlers.
+    bool realMessageBoxes = false;
+    bool realDirectoryDialogs = false;
     std::function<void(QMessageBox&)> questionHandler;
     std::optional<QString> directoryAnswer;
 

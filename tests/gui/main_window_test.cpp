@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: what it shows at start, the point cutoff switch, the
 // browse buttons, and the settings it writes when it is closed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog, opened from the main window: its geometry, what it
 // shows and stores, the accept rules and their messages, the rank order
 // preview and the limits of its fields.
@@ -16,6 +17,7 @@
 #include <map>
 #include <variant>
 
+#include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -144,7 +146,8 @@ void ExpectGeometry(QDialog& dialog, bool expanded) {
     auto* expand = Find<QPushButton>(dialog, "expandButton");
     ASSERT_NE(expand, nullptr);
     EXPECT_EQ(dialog.height(), expanded ? 780 : 530);
-    EXPECT_EQ(expand->text(), expanded ? "Retract <<" : "Expand >>");
+    // "Expand >>" and "Retract <<", reached with Alt+E.
+    EXPECT_EQ(expand->text(), expanded ? "R&etract <<" : "&Expand >>");
     EXPECT_EQ(expand->y(), expanded ? 710 : 460);
     // The text table lies in the part that only the expanded dialog shows.
     EXPECT_EQ(Cell<QLineEdit>(dialog, 15, 0)->isVisible(), expanded);
@@ -722,6 +725,50 @@ TEST_F(OptionsDialogTest, PointsFieldsTakeEveryValueTheSettingsFileHolds) {
     EXPECT_EQ(optionStruct.regionPoints[3], 1000000);
     EXPECT_EQ(textOptionStruct.textPoints[4], kHighest);
     EXPECT_EQ(textOptionStruct.textPoints[5], -5);
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
+
+namespace varevor_gui_test {
+namespace {
+
+TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
+    SetPatternSettings(1);
+    varevor::g_wildCardFlag = 1;
+    std::snprintf(varevor::g_source, varevor::DIR_FIELD_LEN, "%s", "/roms/incoming");
+    varevor::romStructArray[0].totalPoints = 77;  // a run's table, not a setting
+    const std::string patterned = StoredOptionsImage();
+
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "Accept" : "Cancel");
+        WithOptions([&](QDialog& dialog) {
+            Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
+            EXPECT_TRUE(Cell<QCheckBox>(dialog, 1, 0)->isChecked());
+            EXPECT_EQ(Cell<QLineEdit>(dialog, 2, 0)->text(), "zip");
+            EXPECT_FALSE(Cell<QCheckBox>(dialog, 1, 1)->isChecked());
+            EXPECT_EQ(Cell<QLineEdit>(dialog, 4, 0)->text(), "U");
+            EXPECT_EQ(Cell<QSpinBox>(dialog, 5, 0)->value(), 10);
+            EXPECT_EQ(Cell<QLineEdit>(dialog, 8, 9)->text(), "b");
+            EXPECT_EQ(Cell<QSpinBox>(dialog, 9, 9)->value(), -100);
+            EXPECT_EQ(Cell<QLineEdit>(dialog, 15, 0)->text(), "Demo");
+            EXPECT_FALSE(Cell<QCheckBox>(dialog, 14, 1)->isChecked());
+            EXPECT_TRUE(Find<QCheckBox>(dialog, "caseSensitiveCheck")->isChecked());
+            EXPECT_FALSE(Find<QCheckBox>(dialog, "regionWildcardCheck")->isChecked());
+            Click(Find<QPushButton>(dialog, accept ? "acceptButton" : "exitButton"));
+        });
+        if (accept) {
+            EXPECT_EQ(optionStruct.regionPoints[0], 10);
+            EXPECT_STREQ(optionStruct.optionCode[9], "b");
+            EXPECT_STREQ(textOptionStruct.textTag[0], "Demo");
+            EXPECT_EQ(varevor::g_wildCardFlag, 0);
+        } else {
+            EXPECT_EQ(StoredOptionsImage(), patterned);
+        }
+        // Only the panel's settings change.
+        EXPECT_STREQ(varevor::g_source, "/roms/incoming");
+        EXPECT_EQ(varevor::romStructArray[0].totalPoints, 77);
+    }
 }
 
 }  // namespace

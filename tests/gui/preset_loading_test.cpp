@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options panel's presets and release switches: a preset loads into the
 // panel and is kept by Accept or dropped by Cancel; the release switches
 // are stored in "varevor.toml" when the program closes.

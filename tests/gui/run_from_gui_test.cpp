@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole sorting runs started from the main window's sort button, with the
 // results question, the results dialog's Continue and Cancel, and the
 // progress dialog's Cancel pressed during the art pass and during the copy;
@@ -10,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -85,6 +87,9 @@ public:
     }
 
     bool pressed() const { return pressed_; }
+    // What the progress dialog showed when Cancel was pressed.
+    const QString& titleWhenPressed() const { return title_; }
+    const QString& fileWhenPressed() const { return file_; }
 
 private:
     void Check() {
@@ -94,6 +99,8 @@ private:
         if (caption == nullptr || caption->text() != caption_) return;
         timer_.stop();
         pressed_ = true;
+        title_ = progress->windowTitle();
+        file_ = progress->findChild<QLabel*>("currentFileLabel")->text();
         if (by_ == CancelBy::Button) {
             Click(progress->findChild<QPushButton*>("cancelButton"));
         } else {
@@ -106,6 +113,8 @@ private:
     CancelBy by_;
     QTimer timer_;
     bool pressed_ = false;
+    QString title_;
+    QString file_;
 };
 
 class RunFromGuiTest : public GuiTest {
@@ -136,6 +145,16 @@ protected:
         return {"Copy Complete", QStringLiteral("%1 files copied have been copied to %2\n")
                                      .arg(files)
                                      .arg(QString::fromStdString(destination.string()))};
+    }
+
+    // The question Copy All asks first.
+    Popup CopyAllQuestion(int files) const {
+        return {"Copy All", QStringLiteral("Copy all %1 %2 of the source directory\n%3\ninto the "
+                                           "destination directory\n%4?")
+                                .arg(files)
+                                .arg(files == 1 ? "file" : "files")
+                                .arg(QString::fromStdString(source.string()),
+                                     QString::fromStdString(destination.string()))};
     }
 
     // The destination holds exactly these files, each a whole copy.
@@ -174,9 +193,9 @@ TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
 
         QString shownReport;
         OnDialog("ResultsDialog", [&](QDialog& results) {
-            auto* report = Find<QPlainTextEdit>(results, "reportText");
+            auto* report = Find<QListView>(results, "reportView");
             ASSERT_NE(report, nullptr);
-            shownReport = report->toPlainText();
+            shownReport = ShownLines(*report);
             // The columns line up: narrow and wide letters take the same room.
             const QFontMetrics metrics(report->font());
             EXPECT_EQ(metrics.horizontalAdvance("iiii||"), metrics.horizontalAdvance("WWWWMM"));
@@ -347,13 +366,14 @@ TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
     }
 }
 
-TEST_F(RunFromGuiTest, CopyAllButtonCopiesEveryRegularFileWithoutAQuestion) {
+TEST_F(RunFromGuiTest, CopyAllButtonCopiesEveryRegularFileAfterItsQuestion) {
     AddFiles(kCollection);
     fs::create_directory(source / "a directory.zip");
+    confirmAnswer = true;
 
     Click(MainChild<QPushButton>("copyAllButton"));
 
-    EXPECT_TRUE(confirms.empty());
+    EXPECT_EQ(confirms, std::vector<Popup>{CopyAllQuestion(10)});
     EXPECT_TRUE(dialogsShown.empty());
     EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(10)});
     ExpectCopied(std::set<std::string>(kCollection.begin(), kCollection.end()));
@@ -372,9 +392,11 @@ TEST_F(RunFromGuiTest, StoredDirectoriesThatAreNotUtf8AreTheOnesARunUses) {
     varevor::ClearAllSettings();
     StartWindow();
     messages.clear();
+    confirmAnswer = true;  // the copy's question
 
     Click(MainChild<QPushButton>("copyAllButton"));
 
+    EXPECT_EQ(confirms.size(), 1u);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Copy Complete");
     ExpectCopied({"Alpha (U) [!].zip", "Beta (4).zip"});
@@ -475,6 +497,97 @@ TEST_F(RunFromGuiTest, CopyOverTheFileSizeLimitFailsAsAnError) {
     // The other chosen files are whole, and nothing is left of the large one.
     ExpectCopied({"Beta (4).zip", "Delta (1) [t].zip", "Gamma (J) [h].zip"});
     ExpectIdle();
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
+
+namespace varevor_gui_test {
+namespace {
+
+class CopyAllFromGuiTest : public RunFromGuiTest {
+protected:
+    void CopyAll() { Click(MainChild<QPushButton>("copyAllButton")); }
+};
+
+TEST_F(CopyAllFromGuiTest, AsksFirstAndCopiesOnlyOnYes) {
+    const struct {
+        std::vector<std::string> files;
+        bool yes;
+    } cases[] = {
+        {{"Alpha (U).zip", "notes.txt", "Beta (J).7z"}, false},
+        {{"Alpha (U).zip", "notes.txt", "Beta (J).7z"}, true},
+        {{"only.bin"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files.size()) + (c.yes ? " files, yes" : " files, no"));
+        fs::remove_all(source);
+        fs::remove_all(destination);
+        fs::create_directory(source);
+        fs::create_directory(destination);
+        AddFiles(c.files);
+        fs::create_directory(source / "a directory");  // not a file: neither counted nor copied
+        confirms.clear();
+        messages.clear();
+        confirmAnswer = c.yes;
+
+        CopyAll();
+
+        const int count = static_cast<int>(c.files.size());
+        EXPECT_EQ(confirms, std::vector<Popup>{CopyAllQuestion(count)});
+        if (c.yes) {
+            EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(count)});
+            ExpectCopied(std::set<std::string>(c.files.begin(), c.files.end()));
+        } else {
+            EXPECT_TRUE(messages.empty());
+            ExpectCopied({});
+        }
+        ExpectIdle();
+    }
+}
+
+TEST_F(CopyAllFromGuiTest, UnreadableSourceIsReportedWithoutAQuestion) {
+    Retype(MainChild<QLineEdit>("sourceDirEdit"),
+           QString::fromStdString((source / "missing").string()));
+    confirmAnswer = true;
+    CopyAll();
+    EXPECT_TRUE(confirms.empty());
+    EXPECT_EQ(messages, (std::vector<Popup>{{"ERROR", "Could not find valid file."}}));
+    ExpectCopied({});
+    ExpectIdle();
+}
+
+TEST_F(CopyAllFromGuiTest, ProgressShowsTheFilesAndCancelStopsBetweenTwoFiles) {
+    const std::vector<std::string> names = LargeCollection();
+    AddFiles(names);
+    confirmAnswer = true;
+    QString shownWhenPressed;
+    const struct {
+        const char* name;
+        CancelBy by;
+    } ways[] = {{"Cancel button", CancelBy::Button}, {"Escape key", CancelBy::EscapeKey}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        messages.clear();
+        {
+            CancelDuringStage cancel(*ui, "Copying all files", way.by);
+            CopyAll();
+            ASSERT_TRUE(cancel.pressed());
+            EXPECT_EQ(cancel.titleWhenPressed(), "Copy All");
+            EXPECT_EQ(cancel.fileWhenPressed(), QStringLiteral("0 of %1 files").arg(names.size()));
+        }
+        // Pressed before the first file was done: the copy stops after it,
+        // and that file is whole.
+        EXPECT_EQ(messages, (std::vector<Popup>{{"Copy Cancelled",
+                                                 "File copy cancelled - 1 of 60 files copied\n"}}));
+        EXPECT_TRUE(window->lastRun().outcome.cancelled);
+        const std::set<std::string> copied = EntriesOf(destination);
+        ASSERT_EQ(copied.size(), 1u);
+        ExpectCopied(copied);
+        ExpectIdle();
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults during a sorting run and a copy-all: whatever fails, the source
 // directory stays byte for byte as it was, the destination never holds a
 // partial or temporary file, and every failure is reported and counted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names that stress the rules: bytes that are not UTF-8, names of 255 bytes,
 // names made only of brackets, wildcard characters and leading dots, and
 // more files than a run takes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Art points: which art files count for a candidate, how the slots add up,
 // and the exclusion that art can lift.
 

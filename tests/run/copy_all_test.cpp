@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy-all command: every regular file at the top of the source
 // directory, unscored, and a closing message that tells the truth.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The copy stage of a sorting run: copies that fail, copies onto the source
 // itself, and what is left behind in the destination.
 

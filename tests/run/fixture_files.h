@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File-system helpers shared by the run and command-line suites: a private
 // temporary folder per test, writing and reading whole files, and a snapshot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/run/listing_faults.h"
 
 #include <dirent.h>

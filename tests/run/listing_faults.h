@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Faults of directory listings that no test directory can be made to show:
 // a read that fails after some entries (as on a failing disk or a lost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress panel during a run: status lines, captions, chart steps and
 // percent texts, and what a cancel pressed at each point of the run leaves.
 

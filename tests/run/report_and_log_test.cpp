@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "varevor.log", "results.txt" and the results panel's two buttons, on a
 // collection whose scoring is worked out by hand in sample_collection.h.
 

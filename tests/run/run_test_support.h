@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Set-up shared by the sorting-run suites: fresh settings, a private folder
 // with source, destination and data directories, and a recording UI whose

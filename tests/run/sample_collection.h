@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small collection whose scoring is worked out by hand below, shared by the
 // run suite (in process) and the command-line suite (as a process).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of the source directory: which names each extension slot takes,
 // in which order, and what a run does when nothing is found.
 

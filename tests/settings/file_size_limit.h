@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lowers the file-size limit of the process for its lifetime, so that a
 // write beyond it fails with EFBIG instead of ending the process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Presets: the shipped files load and pass the options panel's rules,
 // "classic" is exactly the built-in defaults, and broken preset texts are
 // refused with a reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "varevor.dat": its byte layout, round trips, short and
 // damaged files, and saves that fail.
 //

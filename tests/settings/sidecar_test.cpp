@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sidecar file "varevor.toml": defaults when it is missing, round trips,
 // keys it does not know, damaged and wrongly typed contents, and saves that
 // cannot be done.

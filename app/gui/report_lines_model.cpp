@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/gui/report_lines_model.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace varevor {
+namespace {
+
+// A candidate line: "<label>|  <points>| <file name>".
+constexpr char kNameSeparator[] = "| ";
+
+bool StartsWith(const QByteArray& line, const char* label) { return line.startsWith(label); }
+
+}  // namespace
+
+ReportLinesModel::ReportLinesModel(QByteArray report, QObject* parent)
+    : QAbstractListModel(parent), report_(std::move(report)) {
+    int start = 0;
+    while (start < report_.size()) {
+        lineStarts_.push_back(start);
+        const int end = report_.indexOf('\n', start);
+        longestLine_ = std::max(longestLine_, (end < 0 ? static_cast<int>(report_.size()) : end) - start);
+        if (end < 0) break;
+        start = end + 1;
+    }
+    rows_.resize(lineStarts_.size());
+    std::iota(rows_.begin(), rows_.end(), 0);
+    for (int line = HEADING_LINES; line < lineCount(); ++line) {
+        const QByteArray text = LineBytes(line);
+        ++counts_.files;
+        if (StartsWith(text, "WILL COPY ")) ++counts_.chosen;
+        else if (StartsWith(text, "Excluded  ")) ++counts_.excluded;
+        else if (StartsWith(text, "Low Points")) ++counts_.belowCutoff;
+        else if (StartsWith(text, "Outranked ")) ++counts_.outranked;
+    }
+}
+
+QByteArray ReportLinesModel::LineBytes(int line) const {
+    const int start = lineStarts_[static_cast<std::size_t>(line)];
+    int end = report_.indexOf('\n', start);
+    if (end < 0) end = static_cast<int>(report_.size());
+    return QByteArray::fromRawData(report_.constData() + start, end - start);
+}
+
+int ReportLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::SizeHintRole && rowSize_.isValid()) return rowSize_;
+    if (role != Qt::DisplayRole) return {};
+    return QString::fromUtf8(LineBytes(LineOfRow(index.row())));
+}
+
+int ReportLinesModel::CandidateOfRow(int row) const {
+    const int line = LineOfRow(row);
+    return line < HEADING_LINES ? -1 : line - HEADING_LINES;
+}
+
+QByteArray ReportLinesModel::FileNameOfLine(int line) const {
+    const QByteArray text = LineBytes(line);
+    const int first = text.indexOf(kNameSeparator);
+    const int name = first < 0 ? -1 : text.indexOf(kNameSeparator, first + 1);
+    return name < 0 ? QByteArray() : text.mid(name + 2);
+}
+
+void ReportLinesModel::SetFilter(const QString& text) {
+    beginResetModel();
+    rows_.clear();
+    const QByteArray wanted = text.toUtf8().toLower();
+    for (int line = 0; line < lineCount(); ++line) {
+        if (line < HEADING_LINES || wanted.isEmpty() ||
+            FileNameOfLine(line).toLower().contains(wanted)) {
+            rows_.push_back(line);
+        }
+    }
+    endResetModel();
+}
+
+}  // namespace varevor

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/gui/window_places.h"
+
+#include <QRect>
+#include <QSettings>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/gui/screen_fit.h"
+
+namespace varevor {
+namespace {
+
+QSettings Store() { return QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")); }
+
+QString Key(const QString& key) { return QStringLiteral("windows/") + key; }
+
+bool Resizable(const QWidget* window) {
+    return window->minimumSize() != window->maximumSize();
+}
+
+}  // namespace
+
+void RestoreWindowPlace(QWidget* window, const QString& key) {
+    const QRect place = Store().value(Key(key)).toRect();
+    if (!place.isValid()) return;
+    const QRect room = AvailableScreenRect(window);
+    if (Resizable(window)) {
+        const QSize size(std::clamp(place.width(), window->minimumWidth(), std::max(window->minimumWidth(), room.width())),
+                         std::clamp(place.height(), window->minimumHeight(), std::max(window->minimumHeight(), room.height())));
+        window->resize(size);
+    }
+    window->move(place.topLeft());
+    KeepOnScreen(window);
+}
+
+void SaveWindowPlace(const QWidget* window, const QString& key) {
+    // The frame's corner and the client area's size: what move and resize take.
+    Store().setValue(Key(key), QRect(window->pos(), window->size()));
+}
+
+}  // namespace varevor

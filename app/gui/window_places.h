@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Where the windows were: the main window's and every dialog's position
+// (and size, where the user can change it) are kept between starts in the
+// desktop platform's own settings store, never in the settings file of the
+// sorting rules.
+
+#include <QString>
+
+class QWidget;
+
+namespace varevor {
+
+// Puts a window where it was last left, as far as the screen it opens on
+// still holds it. Windows of a fixed size get their position only.
+void RestoreWindowPlace(QWidget* window, const QString& key);
+
+// Remembers where a window is now.
+void SaveWindowPlace(const QWidget* window, const QString& key);
+
+}  // namespace varevor

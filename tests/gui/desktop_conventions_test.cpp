@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a desktop user expects of every window: the keyboard walks the
+// tables row by row and each dialog opens on its first field, buttons have
+// mnemonics, directory pickers start where the field points and offer a new
+// folder only for the destination, the first start's notice informs, the
+// busy pointer stays off the progress panel, and windows open where they
+// were left.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "app/gui/progress_dialog.h"
+#include "engine/settings_model.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace varevor_gui_test {
+namespace {
+
+QString CellName(int code, int row) { return QStringLiteral("cell_%1_%2").arg(code).arg(row); }
+
+// The object names focus passes through on n presses of Tab from `from`.
+QStringList TabWalk(QWidget& window, QWidget* from, int presses) {
+    QStringList names;
+    from->setFocus();
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+        QWidget* focus = window.focusWidget();
+        // A spin box's line edit stands for the spin box.
+        if (focus != nullptr && qobject_cast<QSpinBox*>(focus->parentWidget()) != nullptr) {
+            focus = focus->parentWidget();
+        }
+        names << (focus != nullptr ? focus->objectName() : QStringLiteral("<none>"));
+    }
+    return names;
+}
+
+class DesktopConventionsTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        StartWindow();
+        messages.clear();
+    }
+};
+
+TEST_F(DesktopConventionsTest, TabWalksTheOptionTablesRowByRow) {
+    WithDialog("optionsButton", "OptionsDialog", [](QDialog& dialog) {
+        dialog.activateWindow();
+        const struct {
+            QString from;
+            QStringList then;
+        } walks[] = {
+            // Region table: Inc, Exc, Code, Points, then the next row.
+            {CellName(6, 0), {CellName(3, 0), CellName(4, 0), CellName(5, 0), CellName(6, 1)}},
+            // From the last region row to the first option row.
+            {CellName(4, 10), {CellName(5, 10), CellName(10, 0), CellName(7, 0)}},
+            // Extensions: On, Extension, next row.
+            {CellName(1, 0), {CellName(2, 0), CellName(1, 1)}},
+            {CellName(2, 10), {CellName(6, 0)}},
+        };
+        for (const auto& walk : walks) {
+            SCOPED_TRACE(walk.from.toStdString());
+            EXPECT_EQ(TabWalk(dialog, Find<QWidget>(dialog, walk.from), int(walk.then.size())), walk.then);
+        }
+    });
+}
+
+TEST_F(DesktopConventionsTest, EachDialogOpensOnItsFirstField) {
+    EXPECT_EQ(window->focusWidget(), MainChild<QLineEdit>("sourceDirEdit"));
+    const struct {
+        const char* button;
+        QString dialog;
+        QString first;
+    } dialogs[] = {
+        {"optionsButton", "OptionsDialog", CellName(1, 0)},
+        {"artButton", "ArtDialog", CellName(11, 0)},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog.toStdString());
+        WithDialog(d.button, d.dialog, [&](QDialog& dialog) {
+            QWidget* focus = dialog.focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_EQ(focus->objectName(), d.first);
+        });
+    }
+}
+
+TEST_F(DesktopConventionsTest, ButtonsHaveMnemonics) {
+    for (const char* name : {"browseSourceButton", "browseDestinationButton", "sortButton",
+                             "copyAllButton", "optionsButton", "artButton", "exitButton"}) {
+        EXPECT_TRUE(MainChild<QPushButton>(name)->text().contains('&')) << name;
+    }
+    WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
+        for (int row = 1; row <= varevor::ART_DIRS; ++row) {
+            EXPECT_EQ(Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row))->text(),
+                      QStringLiteral("Browse... (&%1)").arg(row));
+        }
+    });
+    WithDialog("optionsButton", "OptionsDialog", [](QDialog& dialog) {
+        for (const char* name : {"expandButton", "rankOrderButton", "restoreDefaultsButton", "acceptButton"}) {
+            EXPECT_TRUE(Find<QPushButton>(dialog, name)->text().contains('&')) << name;
+        }
+        // Expand and Retract share their key, so Alt+E goes back and forth.
+        const auto* expand = Find<QPushButton>(dialog, "expandButton");
+        const QKeySequence expandKey = QKeySequence::mnemonic(expand->text());
+        Click(Find<QPushButton>(dialog, "expandButton"));
+        EXPECT_EQ(QKeySequence::mnemonic(expand->text()), expandKey);
+        EXPECT_EQ(expandKey, QKeySequence(Qt::ALT | Qt::Key_E));
+    });
+}
+
+TEST_F(DesktopConventionsTest, RankOrderPreviewOpensAtItsFirstLine) {
+    // Enough included codes for a preview longer than its window.
+    for (int row = 0; row < 10; ++row) {
+        varevor::optionStruct.regionInclude[row] = 1;
+        varevor::optionStruct.optionInclude[row] = 1;
+        std::snprintf(varevor::optionStruct.regionCode[row], varevor::NAME_FIELD_LEN, "R%d", row);
+        std::snprintf(varevor::optionStruct.optionCode[row], varevor::NAME_FIELD_LEN, "o%d", row);
+    }
+    bool shown = false;
+    OnDialog("PreviewDialog", [&](QDialog& preview) {
+        shown = true;
+        auto* text = Find<QPlainTextEdit>(preview, "previewText");
+        QScrollBar* bar = text->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the preview fits its window: nothing to scroll";
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_EQ(text->textCursor().position(), 0);
+    });
+    WithDialog("optionsButton", "OptionsDialog",
+               [](QDialog& dialog) { Click(Find<QPushButton>(dialog, "rankOrderButton")); });
+    EXPECT_TRUE(shown);
+}
+
+class RealDialogsTest : public GuiTest {};
+
+TEST_F(RealDialogsTest, DirectoryPickersStartAtTheFieldAndOnlyTheDestinationMayBeCreated) {
+    realDirectoryDialogs = true;
+    StartWindow();
+    const fs::path source = folder.Make("roms");
+    const fs::path destination = folder.Make("best");
+    const fs::path art = folder.Make("boxes");
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"), QString::fromStdString(destination.string()));
+    std::snprintf(varevor::artOptionStruct.artDirectory[2], varevor::NAME_FIELD_LEN, "%s", art.c_str());
+
+    struct Seen {
+        QString start;
+        bool readOnly = false;
+    };
+    std::vector<Seen> seen;
+    OnDialog("directoryDialog", [&](QDialog& dialog) {
+        auto* picker = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        seen.push_back({picker->directory().absolutePath(), picker->testOption(QFileDialog::ReadOnly)});
+        picker->reject();
+    });
+    Click(MainChild<QPushButton>("browseSourceButton"));
+    Click(MainChild<QPushButton>("browseDestinationButton"));
+    WithDialog("artButton", "ArtDialog",
+               [](QDialog& dialog) { Click(Find<QPushButton>(dialog, "browseArtButton3")); });
+
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].start, QString::fromStdString(source.string()));
+    EXPECT_TRUE(seen[0].readOnly);
+    EXPECT_EQ(seen[1].start, QString::fromStdString(destination.string()));
+    EXPECT_FALSE(seen[1].readOnly);
+    EXPECT_EQ(seen[2].start, QString::fromStdString(art.string()));
+    EXPECT_TRUE(seen[2].readOnly);
+    // Cancelled pickers leave the fields as they were.
+    EXPECT_EQ(MainChild<QLineEdit>("sourceDirEdit")->text(), QString::fromStdString(source.string()));
+}
+
+TEST_F(RealDialogsTest, FirstStartNoticeInformsAndARealErrorAlarms) {
+    realMessageBoxes = true;
+    std::vector<std::pair<QString, QMessageBox::Icon>> boxes;
+    OnDialog("messageBox", [&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        boxes.emplace_back(box->text(), box->icon());
+        box->accept();
+    });
+    StartWindow();  // no settings file yet
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].first.startsWith("Could not find varevor.dat (this is normal"));
+    EXPECT_EQ(boxes[0].second, QMessageBox::Information);
+
+    // A run without directories is refused with a real error.
+    boxes.clear();
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), "");
+    Click(MainChild<QPushButton>("sortButton"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, QMessageBox::Critical);
+}
+
+TEST_F(DesktopConventionsTest, BusyPointerCoversTheMainWindowButNotTheProgressPanel) {
+    const fs::path source = folder.Make("source");
+    for (int game = 0; game < 30; ++game) WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "x");
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"), QString::fromStdString(folder.Make("dst").string()));
+    confirmAnswer = false;
+    Qt::CursorShape overWindow = Qt::ArrowCursor;
+    Qt::CursorShape overCancel = Qt::WaitCursor;
+    bool looked = false;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        varevor::ProgressDialog* progress = ui->progressDialog();
+        if (progress == nullptr || looked) return;
+        looked = true;
+        overWindow = window->cursor().shape();
+        const QWidget* cancel = progress->findChild<QPushButton*>("cancelButton");
+        overCancel = (QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
+                                                               : cancel->cursor().shape());
+    });
+    look.start();
+    Click(MainChild<QPushButton>("sortButton"));
+    look.stop();
+    ASSERT_TRUE(looked);
+    EXPECT_EQ(overWindow, Qt::WaitCursor);
+    EXPECT_EQ(overCancel, Qt::ArrowCursor);
+    // And the pointer is back to normal after the run.
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(DesktopConventionsTest, WindowsOpenWhereTheyWereLeft) {
+    const QRect artPlace(120, 90, 760, 470);
+    WithDialog("artButton", "ArtDialog", [&](QDialog& dialog) {
+        dialog.move(artPlace.topLeft());
+        dialog.resize(artPlace.size());
+        Click(Find<QPushButton>(dialog, "cancelButton"));
+    });
+    window->move(200, 150);
+    window->resize(700, 260);
+    window->close();
+
+    Restart();
+    EXPECT_EQ(window->pos(), QPoint(200, 150));
+    EXPECT_EQ(window->size(), QSize(700, 260));
+    WithDialog("artButton", "ArtDialog", [&](QDialog& dialog) {
+        EXPECT_EQ(dialog.pos(), artPlace.topLeft());
+        EXPECT_EQ(dialog.size(), artPlace.size());
+    });
+    // Kept in the desktop's own settings store, not in the settings file.
+    const QSettings store(QStringLiteral("varevor"), QStringLiteral("varevor"));
+    EXPECT_TRUE(store.contains("windows/ArtDialog"));
+    EXPECT_EQ(ReadFile(data / "varevor.dat").find("ArtDialog"), std::string::npos);
+}
+
+TEST_F(DesktopConventionsTest, AWindowLeftOffTheScreenComesBackOnIt) {
+    QSettings(QStringLiteral("varevor"), QStringLiteral("varevor"))
+        .setValue("windows/ArtDialog", QRect(5000, 4000, 700, 420));
+    WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
+        const QRect room = dialog.screen()->availableGeometry();
+        EXPECT_TRUE(room.contains(dialog.frameGeometry()));
+    });
+}
+
+}  // namespace
+}  // namespace varevor_gui_test

@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The results dialog of a run: its counts, the filter that finds a game's
+// files, and the artwork of the selected line, from the art directories that
+// gave the file its points.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/gui/results_dialog.h"
+#include "engine/settings_model.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace varevor_gui_test {
+namespace {
+
+const char kHeading[] = "Result    | Points(reg/opt/txt/art)| Filename\n\n";
+
+class ResultsDialogTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        source = folder.Make("source");
+        StartWindow();
+        Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+        Retype(MainChild<QLineEdit>("destinationDirEdit"),
+               QString::fromStdString(folder.Make("destination").string()));
+        confirmAnswer = true;  // show the results
+    }
+
+    // Runs a sort over these files and hands the results dialog to body;
+    // the dialog is then cancelled.
+    void WithResults(const std::vector<std::string>& names, std::function<void(QDialog&)> body) {
+        for (const std::string& name : names) WriteFile(source / name, name);
+        bool shown = false;
+        OnDialog("ResultsDialog", [&](QDialog& results) {
+            shown = true;
+            body(results);
+            Click(Find<QPushButton>(results, "cancelButton"));
+        });
+        Click(MainChild<QPushButton>("sortButton"));
+        EXPECT_TRUE(shown);
+    }
+
+    // Enables art directory `slot` with these points, holding these files.
+    fs::path ArtDirectory(int slot, int points, bool enabled = true) {
+        const fs::path directory = folder.Make("art" + std::to_string(slot + 1));
+        varevor::artOptionStruct.artDirEnabled[slot] = enabled ? 1 : 0;
+        varevor::artOptionStruct.artDirPoints[slot] = points;
+        std::snprintf(varevor::artOptionStruct.artDirectory[slot], varevor::NAME_FIELD_LEN, "%s",
+                      directory.c_str());
+        return directory;
+    }
+
+    fs::path source;
+};
+
+// Clicks the line of the report view that ends with this file name.
+void SelectFile(QDialog& results, const QString& fileName) {
+    auto* view = Find<QListView>(results, "reportView");
+    ASSERT_NE(view, nullptr);
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (!index.data().toString().endsWith("| " + fileName)) continue;
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(index).center());
+        return;
+    }
+    ADD_FAILURE() << "no line for " << fileName.toStdString();
+}
+
+void SavePicture(const fs::path& path, QSize size, QColor color) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "PNG"));
+}
+
+// The colour in the middle of the picture the art label shows.
+QColor ShownColour(QDialog& results) {
+    const QPixmap shown = Find<QLabel>(results, "artImageLabel")->pixmap();
+    if (shown.isNull()) return {};
+    const QImage image = shown.toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+TEST_F(ResultsDialogTest, CountsSayWhatTheRunDecided) {
+    // [b] dumps are excluded, and a cutoff of 1 drops the negative Gamma;
+    // (U) and (4) outrank (J).
+    varevor::optionStruct.optionInclude[9] = 0;  // "b"
+    varevor::optionStruct.optionExclude[9] = 1;
+    Click(MainChild<QCheckBox>("cutoffEnableCheck"));
+    Retype(MainChild<QSpinBox>("cutoffSpin"), "1");
+    WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Alpha (U) [b].zip", "Beta (4).zip",
+                 "Beta (J).zip", "Gamma (J) [h].zip"},
+                [](QDialog& results) {
+                    EXPECT_EQ(Find<QLabel>(results, "countsLabel")->text(),
+                              "6 files in 3 games: 2 chosen, 1 excluded, 1 below the cutoff, "
+                              "2 outranked");
+                });
+}
+
+TEST_F(ResultsDialogTest, FilterShowsTheFilesOfTheGamesTyped) {
+    const std::vector<std::string> names = {"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip",
+                                            "Beta (J) [a].zip", "Alphabet (E).zip"};
+    WithResults(names, [this](QDialog& results) {
+        auto* view = Find<QListView>(results, "reportView");
+        auto* filter = Find<QLineEdit>(results, "filterEdit");
+        const struct {
+            QString typed;
+            QStringList files;  // in report order
+            QString shown;
+        } cases[] = {
+            {"beta", {"Beta (4).zip", "Beta (J) [a].zip"}, "2 of 5 files"},
+            {"ALPHA (", {"Alpha (J).zip", "Alpha (U) [!].zip"}, "2 of 5 files"},
+            {"alpha", {"Alpha (J).zip", "Alpha (U) [!].zip", "Alphabet (E).zip"}, "3 of 5 files"},
+            {"[a]", {"Beta (J) [a].zip"}, "1 of 5 files"},
+            {"zelda", {}, "0 of 5 files"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed.toStdString());
+            Retype(filter, c.typed);
+            const QStringList lines = ShownLines(*view).split('\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), c.files.size() + 1);
+            EXPECT_EQ(lines[0] + "\n\n", kHeading);
+            for (int i = 0; i < c.files.size(); ++i) EXPECT_TRUE(lines[i + 1].endsWith("| " + c.files[i]));
+            EXPECT_EQ(Find<QLabel>(results, "shownLabel")->text(), c.shown);
+        }
+        // Emptying the filter shows the whole report again.
+        Retype(filter, "");
+        EXPECT_EQ(ShownLines(*view), QString::fromStdString(ReadFile(
+                                         data / "results.txt")));
+    });
+}
+
+TEST_F(ResultsDialogTest, ALongFileNameIsShownWhole) {
+    const std::string longName = "Alpha - " + std::string(180, 'x') + " (U).zip";
+    WithResults({"Alpha (J).zip", longName}, [&](QDialog& results) {
+        auto* view = Find<QListView>(results, "reportView");
+        const QFontMetrics metrics(view->font());
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString line = index.data().toString();
+            EXPECT_GE(view->visualRect(index).width(), metrics.horizontalAdvance(line)) << row;
+        }
+    });
+}
+
+TEST_F(ResultsDialogTest, SelectedLineShowsTheArtworkThatGaveItsPoints) {
+    const fs::path boxes = ArtDirectory(0, 5);
+    const fs::path titles = ArtDirectory(2, 7);
+    const fs::path disabled = ArtDirectory(1, 100, false);
+    SavePicture(boxes / "alpha (u) [!].PNG", {300, 150}, Qt::red);  // case does not matter
+    SavePicture(boxes / "Alpha (U) [!]x.png", {10, 10}, Qt::green);  // another base name
+    SavePicture(titles / "Alpha (U) [!].title.png", {80, 120}, Qt::blue);
+    SavePicture(disabled / "Alpha (U) [!].png", {10, 10}, Qt::yellow);
+    WriteFile(boxes / "Beta (4).nfo", "not a picture");
+
+    WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip"}, [&](QDialog& results) {
+        auto* image = Find<QLabel>(results, "artImageLabel");
+        auto* caption = Find<QLabel>(results, "artCaptionLabel");
+        auto* choice = Find<QComboBox>(results, "artChoiceCombo");
+
+        SelectFile(results, "Alpha (U) [!].zip");
+        // Both art directories that gave points, the box art first.
+        ASSERT_EQ(choice->count(), 2);
+        EXPECT_TRUE(choice->isVisible());
+        EXPECT_EQ(ShownColour(results), QColor(Qt::red));
+        EXPECT_TRUE(caption->text().contains(QString::fromStdString((boxes / "alpha (u) [!].PNG").string())));
+        EXPECT_TRUE(caption->text().startsWith("Art directory #1 gives 5 points"));
+        // Scaled into the label, the shape kept.
+        const QSize shown = image->pixmap().deviceIndependentSize().toSize();
+        EXPECT_LE(shown.width(), image->contentsRect().width());
+        EXPECT_LE(shown.height(), image->contentsRect().height());
+        EXPECT_NEAR(double(shown.width()) / shown.height(), 2.0, 0.05);
+
+        choice->setCurrentIndex(1);
+        EXPECT_EQ(ShownColour(results), QColor(Qt::blue));
+        EXPECT_TRUE(caption->text().startsWith("Art directory #3 gives 7 points"));
+
+        // A file without art, and art that is not a picture.
+        SelectFile(results, "Alpha (J).zip");
+        EXPECT_TRUE(image->pixmap().isNull());
+        EXPECT_EQ(image->text(), "No artwork");
+        EXPECT_FALSE(choice->isVisible());
+        SelectFile(results, "Beta (4).zip");
+        EXPECT_TRUE(image->pixmap().isNull());
+        EXPECT_EQ(image->text(), "Not a picture");
+        EXPECT_TRUE(caption->text().contains("Beta (4).nfo"));
+    });
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
