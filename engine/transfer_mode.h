@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the chosen files reach the destination: a setting of its own, kept in
 // the sidecar file and taken by the copy stage and the copy-all command.

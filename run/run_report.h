@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reports of a sorting run for scripts and spreadsheets: every candidate
 // with its set, its points, the art directories that gave it points, its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names are bytes; JSON text is UTF-8. These helpers tell the two apart
 // and turn a name into text without losing what it was.

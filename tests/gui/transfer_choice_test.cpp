@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's choice of how files reach the destination and whether
 // identical files are skipped: kept in varevor.toml, and used by a run.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON and CSV reports of a run, read back the way a script would: every
 // candidate with its points, art directories, result and what happened to
 // it, names with commas, quotes, line breaks and bytes that are not UTF-8.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ways the chosen files reach the destination (copies, hard links,
 // symbolic links, clones), leaving identical files alone, and what is left
 // behind when a file fails or the run is cancelled.
