@@ -47,9 +47,10 @@ int PerformNewCopy(RunContext& context) {
 
     CopyTally& tally = context.outcome.copy;
     tally.ran = true;
+    tally.mode = context.transfer.mode;
     tally.requested = static_cast<int>(files.size());
     RemoveAbandonedCopies(destination);
-    FileCopier copier(source, destination);
+    FileCopier copier(source, destination, context.transfer);
     g_cancelFlag = 0;
     for (const std::string& name : files) {
         AddToTally(tally, name, copier.Copy(name));

@@ -2,6 +2,7 @@
 #include "run/copy_stage.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "run/escape_text.h"
@@ -16,13 +17,46 @@ namespace {
 constexpr std::size_t kFailuresNamed = 20;
 
 std::string Format(const char* format, int a, const std::string& text) {
-    char buffer[64];
+    char buffer[160];
     std::snprintf(buffer, sizeof buffer, format, a);
     return buffer + text;
 }
 
+// The words of the closing messages for each way of putting files in place;
+// a copy keeps its long-standing texts.
+struct ModeWords {
+    const char* done;           // "copied"
+    const char* completeTitle;  // "Copy Complete"
+    const char* cancelTitle;    // "Copy Cancelled"
+    const char* cancelText;     // "File copy cancelled - %d of %d files copied\n"
+    const char* how;            // what kind of entries were made, "" for copies
+};
+
+const ModeWords& WordsOf(TransferMode mode) {
+    static const ModeWords copy{"copied", "Copy Complete", "Copy Cancelled",
+                                "File copy cancelled - %d of %d files copied\n", ""};
+    static const ModeWords hard{"linked", "Link Complete", "Link Cancelled",
+                                "File linking cancelled - %d of %d files linked\n", " (hard links)"};
+    static const ModeWords soft{"linked", "Link Complete", "Link Cancelled",
+                                "File linking cancelled - %d of %d files linked\n",
+                                " (symbolic links)"};
+    static const ModeWords clone{"cloned", "Clone Complete", "Clone Cancelled",
+                                 "File cloning cancelled - %d of %d files cloned\n", ""};
+    switch (mode) {
+        case TransferMode::HardLink:
+            return hard;
+        case TransferMode::SymbolicLink:
+            return soft;
+        case TransferMode::Reflink:
+            return clone;
+        case TransferMode::Copy:
+            break;
+    }
+    return copy;
+}
+
 std::string ListFailures(const CopyTally& tally) {
-    std::string text = "These files could not be copied:\n";
+    std::string text = std::string("These files could not be ") + WordsOf(tally.mode).done + ":\n";
     for (std::size_t k = 0; k < tally.failures.size() && k < kFailuresNamed; ++k) {
         text += "  " + tally.failures[k] + "\n";
     }
@@ -32,10 +66,24 @@ std::string ListFailures(const CopyTally& tally) {
     return text;
 }
 
-std::string InPlaceNote(const CopyTally& tally) {
-    if (tally.alreadyInPlace == 0) return {};
-    return Format("%d files were already in place and were left as they are\n",
-                  tally.alreadyInPlace, "");
+// The lines after the head of a closing message: files left as they were,
+// and clones that had to be full copies (said once).
+std::string Notes(const CopyTally& tally) {
+    std::string text;
+    if (tally.alreadyInPlace != 0) {
+        text += Format("%d files were already in place and were left as they are\n",
+                       tally.alreadyInPlace, "");
+    }
+    if (tally.skipped != 0) {
+        text += Format("%d files were already identical in the destination and were skipped\n",
+                       tally.skipped, "");
+    }
+    if (tally.copiedInFull != 0) {
+        text += Format("The destination's file system cannot make clones: %d of these files were "
+                       "copied in full instead\n",
+                       tally.copiedInFull, "");
+    }
+    return text;
 }
 
 }  // namespace
@@ -44,6 +92,14 @@ void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& statu
     switch (status.result) {
         case CopyResult::Copied:
             ++tally.copied;
+            if (tally.mode == TransferMode::Reflink) ++tally.copiedInFull;
+            break;
+        case CopyResult::Cloned:
+        case CopyResult::Linked:
+            ++tally.copied;
+            break;
+        case CopyResult::Skipped:
+            ++tally.skipped;
             break;
         case CopyResult::AlreadyInPlace:
             ++tally.alreadyInPlace;
@@ -59,32 +115,53 @@ void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& statu
 }
 
 CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination) {
+    const ModeWords& words = WordsOf(tally.mode);
     if (tally.failures.empty()) {
-        return {"Copy Complete",
-                Format("%d files copied have been copied to ", tally.copied, destination + "\n") +
-                    InPlaceNote(tally)};
+        const std::string head =
+            tally.mode == TransferMode::Copy
+                ? Format("%d files copied have been copied to ", tally.copied, destination + "\n")
+                : Format("%d files ", tally.copied,
+                         std::string(words.done) + " to " + destination + words.how + "\n");
+        return {words.completeTitle, head + Notes(tally)};
     }
     char head[96];
-    std::snprintf(head, sizeof head, "%d of %d files copied to ", tally.copied, tally.requested);
-    return {"Error", head + destination + "\n" + InPlaceNote(tally) + ListFailures(tally)};
+    std::snprintf(head, sizeof head, "%d of %d files %s to ", tally.copied, tally.requested,
+                  words.done);
+    return {"Error", head + destination + words.how + "\n" + Notes(tally) + ListFailures(tally)};
+}
+
+CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
+    const ModeWords& words = WordsOf(tally.mode);
+    char text[128];
+    std::snprintf(text, sizeof text, words.cancelText,
+                  tally.copied + tally.alreadyInPlace + tally.skipped, tally.requested);
+    std::string message = text;
+    if (!tally.failures.empty()) message += ListFailures(tally);
+    return {tally.failures.empty() ? words.cancelTitle : "Error", message};
 }
 
 int CopyBestRoms(RunContext& context, int count) {
     UiServices& ui = context.ui;
     const std::string source = ui.SourceDirectory();
     const std::string destination = ui.DestinationDirectory();
+    context.outcome.destination = destination;
     CopyTally& tally = context.outcome.copy;
     tally = CopyTally{};
     tally.ran = true;
+    tally.mode = context.transfer.mode;
     tally.requested = count;
+    std::vector<CopyStatus>& statuses = context.outcome.chosenFiles;
+    statuses.clear();
+    statuses.reserve(static_cast<std::size_t>(count));
 
     ui.ShowProgressFace("Copying files to destination");
     RemoveAbandonedCopies(destination);
-    FileCopier copier(source, destination);
+    FileCopier copier(source, destination, context.transfer);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
         ui.SetCurrentFile(name);
-        AddToTally(tally, name, copier.Copy(name));
+        statuses.push_back(copier.Copy(name));
+        AddToTally(tally, name, statuses.back());
         PlotItemSteps(ui, i, count);
         ShowItemPercent(ui, i, count);
         if (i % 5 == 0) ui.ProcessEvents();
@@ -102,21 +179,14 @@ int CopyBestRoms(RunContext& context, int count) {
     return 0;
 }
 
-CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
-    char text[96];
-    std::snprintf(text, sizeof text, "File copy cancelled - %d of %d files copied\n",
-                  tally.copied + tally.alreadyInPlace, tally.requested);
-    std::string message = text;
-    if (!tally.failures.empty()) message += ListFailures(tally);
-    return {tally.failures.empty() ? "Copy Cancelled" : "Error", message};
-}
-
 void FinishDryRun(RunContext& context, int count) {
     UiServices& ui = context.ui;
     ui.DiscardProgressPanel();
     // The chosen files are the "WILL COPY" lines of the report.
-    char text[96];
-    std::snprintf(text, sizeof text, "Dry run - %d files would be copied; nothing was copied\n", count);
+    const char* done = WordsOf(context.transfer.mode).done;
+    char text[128];
+    std::snprintf(text, sizeof text, "Dry run - %d files would be %s; nothing was %s\n", count, done,
+                  done);
     ui.ShowMessage("Dry Run", text);
 }
 

@@ -9,9 +9,10 @@
 
 namespace varevor {
 
-// Copies the files listed in goodRomArray[0..count-1] from the source to the
-// destination directory field, with progress and a closing message that
-// names every file that could not be copied. Returns 0.
+// Puts the files listed in goodRomArray[0..count-1] from the source into the
+// destination directory field, in the run's transfer mode, with progress and
+// a closing message that names every file that could not be copied. What
+// happened to each file is kept in context.outcome.chosenFiles. Returns 0.
 int CopyBestRoms(RunContext& context, int count);
 
 // Ends a dry run where the copy stage would start: lists what would be

@@ -1,40 +1,79 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Copies one file from a source directory into a destination directory
-// without ever exposing a partial file or touching the source.
+// Puts one file of a source directory into a destination directory, as a
+// copy, a hard link, a symbolic link or a copy-on-write clone, without ever
+// exposing a partial file or touching the source.
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/transfer_mode.h"
 
 namespace varevor {
 
-enum class CopyResult { Copied, AlreadyInPlace, Failed };
+enum class CopyResult {
+    Copied,          // a full copy (also a clone that had to be a full copy)
+    Cloned,          // a copy-on-write clone
+    Linked,          // a hard or symbolic link
+    Skipped,         // the destination already held it; left alone
+    AlreadyInPlace,  // source and destination are the same directory
+    Failed,
+};
 
 struct CopyStatus {
     CopyResult result = CopyResult::Failed;
-    std::string error;  // why a copy failed
+    std::string error;  // why it failed
 };
 
-// Copies files of one source directory into one destination directory.
-// Each copy is written under a temporary name in the destination with the
-// kernel's copy path and renamed to its name only when complete; on any
-// failure the temporary file is removed. When both directories are the same
+// Puts files of one source directory into one destination directory.
+// Each copy or clone is made under a temporary name in the destination
+// (written with the kernel's copy path, or cloned with FICLONE) and renamed
+// to its name only when complete; on any failure the temporary entry is
+// removed. A link takes a free name directly (a link is never partial) and
+// replaces an existing entry through a temporary name and a rename.
+// A hard link across file systems fails with EXDEV; a clone where the file
+// system cannot clone becomes a full copy. Symbolic links point at the
+// absolute path of the source file. When both directories are the same
 // (also through another path or a link) nothing is written and every file
-// is reported as already in place. Only regular files are copied.
+// is reported as already in place. Only regular files are taken.
+//
+// With skipIdentical a file is skipped when the destination already holds:
+// for a copy or clone, a regular file of the same size and the same bytes;
+// for a hard link, the source file itself (same inode); for a symbolic
+// link, a symbolic link to the same absolute path.
 class FileCopier {
 public:
-    FileCopier(std::string sourceDirectory, std::string destinationDirectory);
+    FileCopier(std::string sourceDirectory, std::string destinationDirectory,
+               TransferOptions options = {});
+    ~FileCopier();
+    FileCopier(const FileCopier&) = delete;
+    FileCopier& operator=(const FileCopier&) = delete;
+
     CopyStatus Copy(std::string_view name);
 
 private:
-    std::string source_;
-    std::string destination_;
+    CopyStatus CopyOrClone(const std::string& name);
+    CopyStatus Link(const std::string& name);
+    static CopyStatus LinkFailure(bool hard, int error);
+    CopyStatus PutInPlace(const std::string& tempName, const std::string& name, CopyResult done);
+    bool SameBytes(int in, long long size, const std::string& name);
+    std::string TemporaryName();
+
+    int sourceFd_ = -1;  // the two directories, opened once
+    int destinationFd_ = -1;
+    int sourceError_ = 0;  // why one could not be opened
+    int destinationError_ = 0;
+    std::string absoluteSource_;  // the symbolic links' target directory
+    TransferOptions options_;
     bool sameDirectory_ = false;
+    std::string temporaryPrefix_;  // ".varevor-copy-<pid>-"
     unsigned temporaryCounter_ = 0;
+    std::vector<char> buffers_;  // two blocks for comparing contents
 };
 
 // One file, as FileCopier does it.
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,
-                        std::string_view name);
+                        std::string_view name, TransferOptions options = {});
 
 }  // namespace varevor

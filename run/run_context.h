@@ -5,17 +5,22 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "run/file_copy.h"
 #include "run/user_interface.h"
 
 namespace varevor {
 
 struct CopyTally {
     bool ran = false;
+    TransferMode mode = TransferMode::Copy;
     int requested = 0;  // files the stage was asked to copy
-    int copied = 0;
+    int copied = 0;     // files put into the destination: copied, cloned or linked
     int alreadyInPlace = 0;  // source and destination are the same file
+    int skipped = 0;         // already identical in the destination, left alone
+    int copiedInFull = 0;    // clones the destination's file system could not make
     std::vector<std::string> failures;  // "name: reason"
 };
 
@@ -24,21 +29,37 @@ struct RunOutcome {
     int ignored = 0;  // matching names beyond the table's capacity
     int chosen = 0;   // files selected for copying
     int skipped = 0;  // matching names that are no regular file
+    std::string source;       // the directories the run used
+    std::string destination;
+    bool selected = false;  // every candidate has its result
     bool cancelled = false;
     bool reportFailed = false;
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     CopyTally copy;
+    // What the copy stage did with each chosen file, in the order of
+    // goodRomArray; shorter when the stage was cancelled or never ran.
+    std::vector<CopyStatus> chosenFiles;
 };
 
 class ArtSearch;
 
 struct RunContext {
+    RunContext(UiServices& ui, std::filesystem::path dataDirectory = {}, bool dryRun = false,
+               RunOutcome outcome = {}, ArtSearch* artSearch = nullptr, TransferOptions transfer = {})
+        : ui(ui),
+          dataDirectory(std::move(dataDirectory)),
+          dryRun(dryRun),
+          outcome(std::move(outcome)),
+          artSearch(artSearch),
+          transfer(transfer) {}
+
     UiServices& ui;
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
     bool dryRun = false;                  // stop before copying anything
     RunOutcome outcome;
     ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
+    TransferOptions transfer;             // how files reach the destination
 };
 
 }  // namespace varevor

@@ -79,6 +79,8 @@ int PerformCopy(RunContext& context) {
 
     ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
     const std::string source = ui.SourceDirectory();
+    context.outcome.source = source;
+    context.outcome.destination = ui.DestinationDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
     const ScanResult scan = ScanSourceDirectory(source);
@@ -114,6 +116,7 @@ int PerformCopy(RunContext& context) {
     if (g_cancelFlag == 0) {
         g_numGoodRoms = FindBestRoms(count);
         context.outcome.chosen = g_numGoodRoms;
+        context.outcome.selected = true;
     }
     if (g_cancelFlag == 0) SeeDebug(context, count);
 

@@ -6,7 +6,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
-libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libtomlplusplus-dev
+libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
 clang libclang-rt-14-dev
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
 xvfb xauth

@@ -2,6 +2,7 @@
 #include "settings/sidecar.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -15,6 +16,25 @@ namespace varevor {
 namespace {
 
 constexpr const char* kReleasesSection = "releases";
+constexpr const char* kTransferSection = "transfer";
+
+void ReadTransfer(const toml::table& table, TransferOptions& transfer,
+                  std::vector<std::string>& problems) {
+    if (const toml::node* mode = table.get("mode")) {
+        const std::optional<std::string> name = mode->value<std::string>();
+        if (!name || !ParseTransferMode(*name, transfer.mode)) {
+            problems.push_back("transfer.mode must be \"copy\", \"hardlink\", \"symlink\" or "
+                               "\"reflink\"");
+        }
+    }
+    if (const toml::node* skip = table.get("skip_identical")) {
+        if (const std::optional<bool> value = skip->value<bool>()) {
+            transfer.skipIdentical = *value;
+        } else {
+            problems.push_back("transfer.skip_identical must be true or false");
+        }
+    }
+}
 
 void Report(const MessageHook& message, std::string_view title, std::string_view text) {
     if (message) message(title, text);
@@ -62,6 +82,13 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kReleasesSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kTransferSection)) {
+        if (const toml::table* transfer = node->as_table()) {
+            ReadTransfer(*transfer, settings.transfer, problems);
+        } else {
+            problems.push_back(std::string(kTransferSection) + " must be a table");
+        }
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -86,6 +113,13 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
         node = root.get(kReleasesSection);
     }
     WriteReleaseRules(*node->as_table(), settings.releases);
+    toml::node* transfer = root.get(kTransferSection);
+    if (transfer == nullptr || !transfer->is_table()) {
+        root.insert_or_assign(kTransferSection, toml::table{});
+        transfer = root.get(kTransferSection);
+    }
+    transfer->as_table()->insert_or_assign("mode", TransferModeName(settings.transfer.mode));
+    transfer->as_table()->insert_or_assign("skip_identical", settings.transfer.skipIdentical);
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

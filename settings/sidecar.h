@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/release_rules.h"
+#include "engine/transfer_mode.h"
 #include "settings/settings_file.h"
 
 namespace varevor {
@@ -23,7 +24,8 @@ constexpr const char* SIDECAR_FILE_NAME = "varevor.toml";
 constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 
 struct SidecarSettings {
-    ReleaseRules releases;  // [releases]
+    ReleaseRules releases;     // [releases]
+    TransferOptions transfer;  // [transfer]: mode, skip_identical
 };
 
 std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);

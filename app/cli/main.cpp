@@ -19,6 +19,7 @@
 #include "run/copy_all.h"
 #include "run/escape_text.h"
 #include "run/run_driver.h"
+#include "run/run_report.h"
 #include "run/run_lock.h"
 #include "settings/data_directory.h"
 #include "settings/presets.h"
@@ -44,10 +45,16 @@ constexpr const char* kDescription =
     "is not installed in a system directory (such as /usr/bin); otherwise\n"
     "$XDG_CONFIG_HOME/varevor (~/.config/varevor when XDG_CONFIG_HOME is not set).\n"
     "--data-dir names another. \"varevor-cli settings show\" prints the one in use.\n\n"
+    "--mode chooses how the chosen files reach the destination: copy (the default),\n"
+    "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
+    "where the file system can make one, else a full copy). A hard link to another file\n"
+    "system fails for that file. --skip-identical leaves a destination file alone when it\n"
+    "already is what the mode would make (same size and bytes; for hardlink the same\n"
+    "file, for symlink a link to the same path).\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read, another run holds the data directory, or stdout\n"
-    "could not be written), 2 bad usage, 130 cancelled by Ctrl-C, 143 by SIGTERM,\n"
-    "129 by SIGHUP.";
+    "directory could not be read, another run holds the data directory, stdout could\n"
+    "not be written, or a --json/--csv report could not be written), 2 bad usage,\n"
+    "130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.";
 
 void PrintMessage(std::string_view title, std::string_view text) {
     std::string line = varevor::EscapeForTerminal(title, false);
@@ -64,6 +71,30 @@ int ExitCodeOf(const varevor::RunOutcome& outcome, int cancelSignal) {
         return kCopyFailed;
     }
     return kSuccess;
+}
+
+// Writes the --json and --csv reports that were asked for; false when one
+// could not be written.
+bool WriteReports(const varevor::RunContext& context, const std::string& jsonPath,
+                  const std::string& csvPath) {
+    if (jsonPath.empty() && csvPath.empty()) return true;
+    if (!context.outcome.selected) {
+        std::cerr << "Error: the run ended before every file had its result: no report written\n";
+        return false;
+    }
+    bool written = true;
+    const auto write = [&](const std::string& path, const char* kind, std::string text) {
+        if (path.empty()) return;
+        std::string error;
+        if (!varevor::WriteRunReport(path, text, error)) {
+            std::cerr << "Error: could not write the " << kind << " report " << path << ": " << error
+                      << "\n";
+            written = false;
+        }
+    };
+    write(jsonPath, "JSON", jsonPath.empty() ? std::string() : varevor::JsonRunReport(context));
+    write(csvPath, "CSV", csvPath.empty() ? std::string() : varevor::CsvRunReport(context));
+    return written;
 }
 
 // What was printed on stdout must have arrived: a full disk or a closed pipe
@@ -119,6 +150,24 @@ int main(int argc, char** argv) {
     bool timings = false;
     sort->add_flag("--timings", timings,
                    "Print how long every stage took and the peak memory, on stderr");
+    std::string jsonReport;
+    std::string csvReport;
+    sort->add_option("--json", jsonReport,
+                     "Write every candidate, its points, result and what happened to it as JSON");
+    sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
+
+    std::string modeName;
+    bool skipIdentical = false;
+    const auto addTransferOptions = [&](CLI::App* command) {
+        command->add_option("--mode", modeName,
+                            "How files reach the destination (default: the desktop program's "
+                            "choice in varevor.toml, else copy)")
+            ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
+        command->add_flag("--skip-identical", skipIdentical,
+                          "Leave destination files alone that are already identical (also on "
+                          "when the desktop program's choice in varevor.toml says so)");
+    };
+    addTransferOptions(sort);
 
     std::string copySource;
     std::string copyDestination;
@@ -127,6 +176,7 @@ int main(int argc, char** argv) {
     copyAll->add_option("--source", copySource, "Source directory (default: the stored one)");
     copyAll->add_option("--destination", copyDestination,
                         "Destination directory (default: the stored one)");
+    addTransferOptions(copyAll);
 
     CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
     settings->require_subcommand(1);
@@ -150,8 +200,9 @@ int main(int argc, char** argv) {
     varevor::InitOptions();
     varevor::ReadOptionInfo(settingsContext);
     const std::string& presetName = show->parsed() ? showPreset : preset;
+    const varevor::SidecarSettings stored = varevor::ReadSidecar(settingsContext);
     if (presetName.empty()) {
-        varevor::g_releaseRules = varevor::ReadSidecar(settingsContext).releases;
+        varevor::g_releaseRules = stored.releases;
     } else {
         varevor::Preset chosen;
         std::string error;
@@ -202,11 +253,18 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
+    // The desktop program's choice in varevor.toml, unless the command line
+    // says otherwise.
+    context.transfer = stored.transfer;
+    if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
+    if (skipIdentical) context.transfer.skipIdentical = true;
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
         ui.ReportPeakMemory();
-        return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
+        const bool reportsWritten = WriteReports(context, jsonReport, csvReport);
+        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
+        return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
     return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));

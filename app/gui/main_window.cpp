@@ -51,6 +51,9 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::BrowseDestinationCallback);
     connect(form_->cutoffSpin, &QSpinBox::valueChanged, this, &MainWindow::PointCutoffCallback);
     connect(form_->cutoffEnableCheck, &QCheckBox::clicked, this, &MainWindow::IgnorePCCallback);
+    connect(form_->transferModeCombo, &QComboBox::currentIndexChanged, this,
+            &MainWindow::TransferModeCallback);
+    connect(form_->skipIdenticalCheck, &QCheckBox::toggled, this, &MainWindow::SkipIdenticalCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -82,6 +85,14 @@ void MainWindow::LoadSettings() {
     }
     form_->cutoffEnableCheck->setChecked(g_ignorePCFlag != 0);
     form_->cutoffSpin->setEnabled(g_ignorePCFlag != 0);
+    // The combo box lists the modes in the order of TransferMode.
+    context_.transfer = sidecar_.transfer;
+    {
+        const QSignalBlocker blockMode(form_->transferModeCombo);
+        const QSignalBlocker blockSkip(form_->skipIdenticalCheck);
+        form_->transferModeCombo->setCurrentIndex(static_cast<int>(sidecar_.transfer.mode));
+        form_->skipIdenticalCheck->setChecked(sidecar_.transfer.skipIdentical);
+    }
 }
 
 bool MainWindow::SaveSettings() {
@@ -96,6 +107,7 @@ bool MainWindow::SaveSettings() {
     SetFieldText(g_source, StoredText(form_->sourceDirEdit));
     SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
     sidecar_.releases = g_releaseRules;
+    sidecar_.transfer = context_.transfer;
     const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
     return SaveOptionInfo(Settings()) && sidecarSaved;
 }
@@ -123,6 +135,12 @@ void MainWindow::IgnorePCCallback(bool checked) {
     g_ignorePCFlag = checked ? 1 : 0;
     form_->cutoffSpin->setEnabled(checked);
 }
+
+void MainWindow::TransferModeCallback(int index) {
+    if (index >= 0) context_.transfer.mode = static_cast<TransferMode>(index);
+}
+
+void MainWindow::SkipIdenticalCallback(bool checked) { context_.transfer.skipIdentical = checked; }
 
 void MainWindow::ExitCallback() { close(); }
 

@@ -40,6 +40,8 @@ public:
     void BrowseDestinationCallback();
     void PointCutoffCallback();
     void IgnorePCCallback(bool checked);
+    void TransferModeCallback(int index);
+    void SkipIdenticalCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     void CopyAllCommand();

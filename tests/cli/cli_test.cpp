@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <thread>
@@ -353,6 +354,103 @@ TEST_F(CliTest, CopyAllCopiesRegularFiles) {
     EXPECT_FALSE(fs::exists(data / "varevor.dat"));
 }
 
+TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
+    StoreSampleSettings();
+    std::vector<std::string> args = SortArgs();
+    const fs::path json = scratch / "run.json";
+    const fs::path csv = scratch / "run.csv";
+    args.insert(args.end(), {"--mode", "hardlink", "--json", json.string(), "--csv", csv.string()});
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Link Complete: 2 files linked to " + destination.string() +
+                                         " (hard links)\n"))
+        << result.err;
+    EXPECT_EQ(EntryNames(destination),
+              std::set<std::string>(SampleWinners().begin(), SampleWinners().end()));
+    for (const std::string& name : SampleWinners()) {
+        EXPECT_TRUE(fs::equivalent(destination / name, source / name)) << name;
+    }
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    EXPECT_EQ(report.at("schema"), 1);
+    EXPECT_EQ(report.at("mode"), "hardlink");
+    EXPECT_EQ(report.at("candidates").size(), SampleRomNames().size());
+    EXPECT_EQ(report.at("totals").at("linked"), 2);
+    const std::vector<std::string> csvLines = SplitLines(ReadFile(csv));
+    ASSERT_EQ(csvLines.size(), 1 + SampleRomNames().size());
+    EXPECT_EQ(csvLines[2], "Game (U) [!].zip,1,10,10,0,0,20,will_copy,linked,,,\r");
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(CliTest, HardLinkToAnotherFileSystemExitsOneWithTheReason) {
+    ForeignFolder foreign(destination);
+    if (foreign.empty()) GTEST_SKIP() << "no second writable file system next to " << destination;
+    StoreSampleSettings();
+    const fs::path json = scratch / "run.json";
+
+    const CliResult result = Run({"sort", "--source", source.string(), "--destination",
+                                  foreign.path().string(), "--mode", "hardlink", "--json",
+                                  json.string()});
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Error: 0 of 2 files linked to ")) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Other (J).zip: cannot hard-link across file systems"))
+        << result.err;
+    EXPECT_TRUE(EntryNames(foreign.path()).empty());
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    EXPECT_EQ(report.at("totals").at("failed"), 2);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(CliTest, ReportThatCannotBeWrittenExitsOneAfterTheCopy) {
+    StoreSampleSettings();
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--csv", (scratch / "missing" / "run.csv").string()});
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Error: could not write the CSV report ")) << result.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+}
+
+TEST_F(CliTest, CopyAllSkipsWhatIsAlreadyLinked) {
+    const std::vector<std::string> args = {"copy-all",          "--source", source.string(),
+                                           "--destination",     destination.string(),
+                                           "--mode",            "symlink",
+                                           "--skip-identical"};
+    ASSERT_EQ(Run(args).exitCode, 0);
+
+    const CliResult second = Run(args);
+
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_TRUE(Contains(second.err, "Link Complete: 0 files linked to " + destination.string() +
+                                         " (symbolic links)\n7 files were already identical in the "
+                                         "destination and were skipped\n"))
+        << second.err;
+    EXPECT_EQ(fs::read_symlink(destination / "readme.txt"), source / "readme.txt");
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+TEST_F(CliTest, StoredChoiceOfTheDesktopProgramAppliesUnlessTheCommandLineSaysOtherwise) {
+    StoreSampleSettings();
+    WriteFile(data / "varevor.toml", "[transfer]\nmode = \"symlink\"\nskip_identical = false\n");
+
+    const CliResult stored = Run(SortArgs());
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    for (const std::string& name : SampleWinners()) {
+        EXPECT_EQ(fs::read_symlink(destination / name), source / name) << name;
+    }
+
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--mode", "copy"});
+    const CliResult overridden = Run(args);
+    EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 TEST_F(CliTest, CopyAllFromMissingSourceFails) {
     const CliResult result = Run({"copy-all", "--source", (folder.path() / "none").string(),
                                   "--destination", destination.string()});
@@ -415,6 +513,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
                       UsageCase{"UnknownOption", {"sort", "--sideways"}},
                       UsageCase{"SettingsWithoutShow", {"settings"}},
+                      UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
                       UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
                       UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
                       UsageCase{"UnknownPreset",

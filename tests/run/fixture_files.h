@@ -50,6 +50,37 @@ private:
     fs::path path_;
 };
 
+// A folder of its own on another file system than `than`, for links that
+// cannot cross one; empty() when no writable candidate is on another one.
+class ForeignFolder {
+public:
+    explicit ForeignFolder(const fs::path& than) {
+        struct stat here {};
+        if (::stat(than.c_str(), &here) != 0) return;
+        for (const char* root : {"/dev/shm", "/run/user", "/var/tmp", "/tmp", "/run"}) {
+            struct stat there {};
+            if (::stat(root, &there) != 0 || there.st_dev == here.st_dev) continue;
+            std::string pattern = std::string(root) + "/varevor-test-XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                path_ = pattern;
+                return;
+            }
+        }
+    }
+    ~ForeignFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ForeignFolder(const ForeignFolder&) = delete;
+    ForeignFolder& operator=(const ForeignFolder&) = delete;
+
+    bool empty() const { return path_.empty(); }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 inline void WriteFile(const fs::path& path, const std::string& contents) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));

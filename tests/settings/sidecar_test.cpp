@@ -143,6 +143,46 @@ TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
     }
 }
 
+TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
+    using varevor::TransferMode;
+    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                              TransferMode::Reflink}) {
+        for (bool skip : {false, true}) {
+            varevor::SidecarSettings settings = Changed();
+            settings.transfer = {mode, skip};
+            ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+            const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_EQ(back.transfer.mode, mode) << varevor::TransferModeName(mode);
+            EXPECT_EQ(back.transfer.skipIdentical, skip);
+            EXPECT_EQ(back.releases, Changed().releases);
+        }
+    }
+
+    const struct {
+        const char* name;
+        const char* text;
+        TransferMode mode;  // what the reader ends with
+        bool skip;
+    } cases[] = {
+        {"unknown mode", "[transfer]\nmode = \"move\"\nskip_identical = true\n", TransferMode::Copy, true},
+        {"mode not a text", "[transfer]\nmode = 2\n", TransferMode::Copy, false},
+        {"skip not a flag", "[transfer]\nmode = \"symlink\"\nskip_identical = \"yes\"\n",
+         TransferMode::SymbolicLink, false},
+        {"transfer not a table", "transfer = \"hardlink\"\n", TransferMode::Copy, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_EQ(settings.transfer.mode, c.mode);
+        EXPECT_EQ(settings.transfer.skipIdentical, c.skip);
+    }
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "engine/transfer_mode.h"
+
+namespace varevor {
+
+const char* TransferModeName(TransferMode mode) {
+    switch (mode) {
+        case TransferMode::Copy:
+            return "copy";
+        case TransferMode::HardLink:
+            return "hardlink";
+        case TransferMode::SymbolicLink:
+            return "symlink";
+        case TransferMode::Reflink:
+            return "reflink";
+    }
+    return "copy";
+}
+
+bool ParseTransferMode(std::string_view name, TransferMode& mode) {
+    for (TransferMode m : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                           TransferMode::Reflink}) {
+        if (name == TransferModeName(m)) {
+            mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace varevor

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Reports of a sorting run for scripts and spreadsheets: every candidate
+// with its set, its points, the art directories that gave it points, its
+// result and, for the chosen files, what the copy stage did with them.
+//
+// JSON: one object with "schema": 1, the run's directories, mode and
+// totals, and a "candidates" array. Every text is valid UTF-8: a name (or
+// directory) that is not has each invalid byte replaced by U+FFFD and gets
+// a second member with the suffix "_hex" holding its exact bytes in
+// lower-case hexadecimal.
+// CSV: RFC 4180, a header line, one line per candidate, CRLF line ends;
+// names are written byte for byte.
+
+#include <filesystem>
+#include <string>
+
+#include "run/run_context.h"
+
+namespace varevor {
+
+// The texts of the last run's reports. Valid once context.outcome.selected
+// is set; they read the candidate tables and the art settings as they are.
+std::string JsonRunReport(const RunContext& context);
+std::string CsvRunReport(const RunContext& context);
+
+// Writes a report through a temporary file beside `path` and a rename, so
+// that `path` holds either the whole report or what it held before. On
+// failure returns false and says why in `error`.
+bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error);
+
+}  // namespace varevor

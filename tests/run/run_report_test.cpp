@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The JSON and CSV reports of a run, read back the way a script would: every
+// candidate with its points, art directories, result and what happened to
+// it, names with commas, quotes, line breaks and bytes that are not UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "run/run_driver.h"
+#include "run/run_report.h"
+#include "run/utf8_text.h"
+#include "tests/run/run_test_support.h"
+#include "tests/run/sample_collection.h"
+
+namespace varevor_test {
+namespace {
+
+using Json = nlohmann::json;
+
+// Names that a CSV or JSON writer must take care of; each is a game of its
+// own, region U (10) and no option tag (9).
+const std::string kComma = "Comma, \"Quote\" (U).zip";
+const std::string kNotUtf8 = "Bad\xff Byte (U).zip";
+const std::string kNewLine = "New\nLine (U).zip";
+
+struct Expected {
+    std::string game;  // candidates of one game share a set number
+    int region, option, text, art, total;
+    std::string result;
+    std::string action;  // "" for a file that was not chosen
+    std::string reason;
+    bool artFromSlotOne;
+};
+
+// The sample collection worked out in sample_collection.h, the three names
+// above, one winner already identical in the destination (skipped) and one
+// blocked by a directory (failed).
+const std::map<std::string, Expected>& ExpectedRows() {
+    static const std::map<std::string, Expected> rows = {
+        {"Game (E).ZIP", {"Game", 0, 9, 0, 0, 9, "outranked", "", "", false}},
+        {"Game (U) [!].zip", {"Game", 10, 10, 0, 0, 20, "will_copy", "skipped", "", false}},
+        {"Game (U) [b].zip", {"Game", 10, -100, 0, 0, -90, "low_points", "", "", false}},
+        {"Game (U) [x].zip", {"Game", 10, 0, 0, 0, 0, "excluded", "", "", false}},
+        {"Other (J).zip",
+         {"Other", 4, 9, 0, 20, 13, "will_copy", "failed",
+          "a directory of that name is in the destination: Is a directory", true}},
+        {"Other (U) [h].zip", {"Other", 10, -10, 0, 0, 0, "low_points", "", "", false}},
+        {kComma, {"Comma", 10, 9, 0, 0, 19, "will_copy", "copied", "", false}},
+        {kNotUtf8, {"Bad", 10, 9, 0, 0, 19, "will_copy", "copied", "", false}},
+        {kNewLine, {"New", 10, 9, 0, 0, 19, "will_copy", "copied", "", false}},
+    };
+    return rows;
+}
+
+std::string FromHex(const std::string& hex) {
+    std::string bytes;
+    for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
+        bytes += static_cast<char>(std::stoi(hex.substr(k, 2), nullptr, 16));
+    }
+    return bytes;
+}
+
+// RFC 4180: fields split by commas, records by line breaks, quoted fields
+// may hold both and double their quotes.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+    std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+    bool quoted = false;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        std::string& field = records.back().back();
+        if (quoted) {
+            if (c == '"' && k + 1 < text.size() && text[k + 1] == '"') {
+                field += '"';
+                ++k;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            records.back().emplace_back();
+        } else if (c == '\r' || c == '\n') {
+            // Outside quotes a line break ends the record, as spreadsheet
+            // programs read it.
+            if (c == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+            records.emplace_back(1);
+        } else {
+            field += c;
+        }
+    }
+    if (records.back().size() == 1 && records.back()[0].empty()) records.pop_back();
+    return records;
+}
+
+class RunReportTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        art = folder.Make("art");
+        WriteSampleCollection(source, art);
+        ApplySampleSettings(art);
+        AddRoms({kComma, kNotUtf8, kNewLine});
+        WriteFile(destination / "Game (U) [!].zip", ReadFile(source / "Game (U) [!].zip"));
+        fs::create_directories(destination / "Other (J).zip");
+        context.transfer.skipIdentical = true;
+    }
+
+    // Every candidate's set number, by name, checked against the games.
+    void ExpectSetsFollowGames(const std::map<std::string, int>& sets) const {
+        ASSERT_EQ(sets.size(), ExpectedRows().size());
+        for (const auto& [a, expectA] : ExpectedRows()) {
+            for (const auto& [b, expectB] : ExpectedRows()) {
+                EXPECT_EQ(sets.at(a) == sets.at(b), expectA.game == expectB.game) << a << " / " << b;
+            }
+        }
+    }
+
+    fs::path art;
+};
+
+TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
+    varevor::PerformCopy(context);
+    ASSERT_TRUE(context.outcome.selected);
+    const fs::path path = folder.path() / "report.json";
+    std::string error;
+    ASSERT_TRUE(varevor::WriteRunReport(path, varevor::JsonRunReport(context), error)) << error;
+
+    const Json report = Json::parse(ReadFile(path));  // throws on anything but valid JSON
+
+    EXPECT_EQ(report.at("schema"), 1);
+    EXPECT_EQ(report.at("source"), source.string());
+    EXPECT_EQ(report.at("destination"), destination.string());
+    EXPECT_EQ(report.at("mode"), "copy");
+    EXPECT_EQ(report.at("skip_identical"), true);
+    EXPECT_EQ(report.at("cancelled"), false);
+    const Json& totals = report.at("totals");
+    EXPECT_EQ(totals.at("candidates"), 9);
+    EXPECT_EQ(totals.at("chosen"), 5);
+    EXPECT_EQ(totals.at("copied"), 3);
+    EXPECT_EQ(totals.at("skipped"), 1);
+    EXPECT_EQ(totals.at("failed"), 1);
+    EXPECT_EQ(totals.at("linked"), 0);
+
+    std::map<std::string, int> sets;
+    for (const Json& candidate : report.at("candidates")) {
+        // A name that is not UTF-8 is shown with U+FFFD and given exactly in hex.
+        std::string name = candidate.at("name");
+        if (candidate.contains("name_hex")) {
+            EXPECT_EQ(name, "Bad\xEF\xBF\xBD Byte (U).zip");
+            name = FromHex(candidate.at("name_hex"));
+        }
+        SCOPED_TRACE(name);
+        ASSERT_EQ(ExpectedRows().count(name), 1u);
+        const Expected& e = ExpectedRows().at(name);
+        EXPECT_EQ(candidate.contains("name_hex"), name == kNotUtf8);
+        sets[name] = candidate.at("set");
+        const Json& points = candidate.at("points");
+        EXPECT_EQ(points.at("region"), e.region);
+        EXPECT_EQ(points.at("option"), e.option);
+        EXPECT_EQ(points.at("text"), e.text);
+        EXPECT_EQ(points.at("art"), e.art);
+        EXPECT_EQ(points.at("total"), e.total);
+        EXPECT_EQ(candidate.at("result"), e.result);
+        EXPECT_EQ(candidate.at("action"), e.action.empty() ? Json(nullptr) : Json(e.action));
+        EXPECT_EQ(candidate.at("reason"), e.reason.empty() ? Json(nullptr) : Json(e.reason));
+        const Json expectedArt =
+            e.artFromSlotOne ? Json::array({{{"slot", 1}, {"path", art.string()}}}) : Json::array();
+        EXPECT_EQ(candidate.at("art_directories"), expectedArt);
+    }
+    ExpectSetsFollowGames(sets);
+}
+
+TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
+    varevor::PerformCopy(context);
+    const std::vector<std::vector<std::string>> records = ParseCsv(varevor::CsvRunReport(context));
+
+    ASSERT_EQ(records.size(), 1 + ExpectedRows().size());
+    EXPECT_EQ(records[0],
+              std::vector<std::string>({"name", "set", "region", "option", "text", "art", "total",
+                                        "result", "action", "reason", "art_slots",
+                                        "art_directories"}));
+    std::map<std::string, int> sets;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        const std::vector<std::string>& row = records[r];
+        ASSERT_EQ(row.size(), 12u);
+        SCOPED_TRACE(row[0]);
+        ASSERT_EQ(ExpectedRows().count(row[0]), 1u);  // names byte for byte
+        const Expected& e = ExpectedRows().at(row[0]);
+        sets[row[0]] = std::stoi(row[1]);
+        EXPECT_EQ(row[2], std::to_string(e.region));
+        EXPECT_EQ(row[3], std::to_string(e.option));
+        EXPECT_EQ(row[4], std::to_string(e.text));
+        EXPECT_EQ(row[5], std::to_string(e.art));
+        EXPECT_EQ(row[6], std::to_string(e.total));
+        EXPECT_EQ(row[7], e.result);
+        EXPECT_EQ(row[8], e.action);
+        EXPECT_EQ(row[9], e.reason);
+        EXPECT_EQ(row[10], e.artFromSlotOne ? "1" : "");
+        EXPECT_EQ(row[11], e.artFromSlotOne ? art.string() : "");
+    }
+    ExpectSetsFollowGames(sets);
+}
+
+TEST_F(RunReportTest, ChosenFilesOfADryRunAreNotCopied) {
+    context.dryRun = true;
+    varevor::PerformCopy(context);
+
+    const Json report = Json::parse(varevor::JsonRunReport(context));
+
+    EXPECT_EQ(report.at("dry_run"), true);
+    EXPECT_EQ(report.at("totals").at("not_copied"), 5);
+    for (const Json& candidate : report.at("candidates")) {
+        if (candidate.at("result") == "will_copy") {
+            EXPECT_EQ(candidate.at("action"), "not_copied");
+            EXPECT_EQ(candidate.at("reason"), "dry run");
+        } else {
+            EXPECT_TRUE(candidate.at("action").is_null());
+        }
+    }
+}
+
+TEST_F(RunReportTest, ReportFileIsWholeOrAsItWas) {
+    const fs::path path = folder.path() / "report.csv";
+    WriteFile(path, "an earlier report");
+    std::string error;
+
+    EXPECT_FALSE(varevor::WriteRunReport(folder.path() / "missing" / "report.csv", "new", error));
+    EXPECT_EQ(error, "No such file or directory");
+
+    ASSERT_TRUE(varevor::WriteRunReport(path, "name\r\nnew\r\n", error)) << error;
+    EXPECT_EQ(ReadFile(path), "name\r\nnew\r\n");
+    EXPECT_EQ(EntryNames(folder.path()), std::set<std::string>({"report.csv", "source", "destination",
+                                                                "data", "art"}));
+}
+
+struct Utf8Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+    std::string replaced;
+};
+
+TEST(Utf8Text, ValidTextIsKeptAndEveryBadByteReplaced) {
+    const std::string r = "\xEF\xBF\xBD";
+    const Utf8Case cases[] = {
+        {"empty", "", true, ""},
+        {"ascii", "Game (U).zip", true, "Game (U).zip"},
+        {"two bytes", "Pok\xC3\xA9mon", true, "Pok\xC3\xA9mon"},
+        {"four bytes", "\xF0\x9F\x8E\xAE", true, "\xF0\x9F\x8E\xAE"},
+        {"latin-1 byte", "Pok\xE9mon", false, "Pok" + r + "mon"},
+        {"lone 0xFF", "\xFF", false, r},
+        {"cut short", "a\xC3", false, "a" + r},
+        {"overlong slash", "\xC0\xAF", false, r + r},
+        {"surrogate", "\xED\xA0\x80", false, r + r + r},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false, r + r + r + r},
+    };
+    for (const Utf8Case& c : cases) {
+        EXPECT_EQ(varevor::IsValidUtf8(c.bytes), c.valid) << c.what;
+        EXPECT_EQ(varevor::ReplaceInvalidUtf8(c.bytes), c.replaced) << c.what;
+        EXPECT_TRUE(varevor::IsValidUtf8(varevor::ReplaceInvalidUtf8(c.bytes))) << c.what;
+        EXPECT_EQ(FromHex(varevor::HexBytes(c.bytes)), c.bytes) << c.what;
+    }
+    EXPECT_EQ(varevor::HexBytes(std::string("\x00\xFF A", 4)), "00ff2041");
+}
+
+}  // namespace
+}  // namespace varevor_test

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ways the chosen files reach the destination (copies, hard links,
+// symbolic links, clones), leaving identical files alone, and what is left
+// behind when a file fails or the run is cancelled.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/copy_all.h"
+#include "run/file_copy.h"
+#include "run/run_driver.h"
+#include "tests/run/run_test_support.h"
+#include "tests/run/sample_collection.h"
+
+namespace varevor_test {
+namespace {
+
+using varevor::CopyResult;
+using varevor::TransferMode;
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+struct stat LinkStatus(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) info.st_ino = 0;
+    return info;
+}
+
+class TransferTest : public RunTest {
+protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        art = folder.Make("art");
+        WriteSampleCollection(source, art);
+        ApplySampleSettings(art);
+        sourceBefore = TakeSnapshot(source);
+    }
+
+    // The destination entry of `name` is what `mode` makes of the source file.
+    void ExpectPlacedAs(TransferMode mode, const std::string& name) const {
+        SCOPED_TRACE(name);
+        const struct stat from = LinkStatus(source / name);
+        const struct stat to = LinkStatus(destination / name);
+        ASSERT_NE(to.st_ino, 0u) << "missing";
+        switch (mode) {
+            case TransferMode::Copy:
+            case TransferMode::Reflink:
+                EXPECT_TRUE(S_ISREG(to.st_mode));
+                EXPECT_NE(to.st_ino, from.st_ino);
+                EXPECT_EQ(ReadFile(destination / name), ReadFile(source / name));
+                break;
+            case TransferMode::HardLink:
+                EXPECT_TRUE(S_ISREG(to.st_mode));
+                EXPECT_EQ(to.st_dev, from.st_dev);
+                EXPECT_EQ(to.st_ino, from.st_ino);
+                break;
+            case TransferMode::SymbolicLink:
+                ASSERT_TRUE(S_ISLNK(to.st_mode));
+                EXPECT_EQ(fs::read_symlink(destination / name), fs::absolute(source / name));
+                EXPECT_EQ(ReadFile(destination / name), ReadFile(source / name));
+                break;
+        }
+    }
+
+    // Everything in the source as it was; hard links add to the link count
+    // only, which a snapshot of names and contents does not see.
+    void ExpectSourceUnchanged() const { EXPECT_EQ(TakeSnapshot(source), sourceBefore); }
+
+    std::set<std::string> Winners() const {
+        return {SampleWinners().begin(), SampleWinners().end()};
+    }
+
+    fs::path art;
+    Snapshot sourceBefore;
+};
+
+struct ModeCase {
+    const char* what;
+    TransferMode mode;
+    const char* title;
+    const char* textAfterCount;  // "%d files" + this + destination + ...
+    const char* how;
+    CopyResult placed;
+};
+
+const ModeCase kModes[] = {
+    {"Copy", TransferMode::Copy, "Copy Complete", " files copied have been copied to ", "",
+     CopyResult::Copied},
+    {"HardLink", TransferMode::HardLink, "Link Complete", " files linked to ", " (hard links)",
+     CopyResult::Linked},
+    {"SymbolicLink", TransferMode::SymbolicLink, "Link Complete", " files linked to ",
+     " (symbolic links)", CopyResult::Linked},
+    {"Reflink", TransferMode::Reflink, "Clone Complete", " files cloned to ", "", CopyResult::Cloned},
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
+
+class EveryMode : public TransferTest, public ::testing::WithParamInterface<ModeCase> {
+protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        context.transfer.mode = GetParam().mode;
+    }
+};
+
+TEST_P(EveryMode, DestinationHoldsExactlyTheWinners) {
+    const ModeCase& c = GetParam();
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(EntryNames(destination), Winners());
+    for (const std::string& name : SampleWinners()) ExpectPlacedAs(c.mode, name);
+    ExpectSourceUnchanged();
+
+    // A clone where the file system cannot make one is a full copy, said
+    // once in the closing message.
+    ASSERT_EQ(context.outcome.chosenFiles.size(), 2u);
+    int fullCopies = 0;
+    for (const varevor::CopyStatus& status : context.outcome.chosenFiles) {
+        const bool fellBack = c.mode == TransferMode::Reflink && status.result == CopyResult::Copied;
+        fullCopies += fellBack ? 1 : 0;
+        EXPECT_TRUE(status.result == c.placed || fellBack) << static_cast<int>(status.result);
+    }
+    std::string text = "2" + std::string(c.textAfterCount) + destination.string() + c.how + "\n";
+    if (fullCopies != 0) {
+        text += "The destination's file system cannot make clones: " + std::to_string(fullCopies) +
+                " of these files were copied in full instead\n";
+    }
+    EXPECT_EQ(ui.messages, Messages({{c.title, text}}));
+}
+
+TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
+    const ModeCase& c = GetParam();
+    varevor::PerformCopy(context);
+    ASSERT_EQ(context.outcome.copy.copied, 2);
+
+    // One winner is left as the first run made it; the other is replaced by
+    // something that only looks alike to this mode and must be redone.
+    const std::string kept = "Other (J).zip";
+    const std::string redone = "Game (U) [!].zip";
+    const ino_t keptInode = LinkStatus(destination / kept).st_ino;
+    fs::remove(destination / redone);
+    switch (c.mode) {
+        case TransferMode::Copy:
+        case TransferMode::Reflink: {
+            std::string sameSize = ReadFile(source / redone);
+            sameSize.back() ^= 1;
+            WriteFile(destination / redone, sameSize);
+            break;
+        }
+        case TransferMode::HardLink:  // the same bytes, but a file of its own
+            WriteFile(destination / redone, ReadFile(source / redone));
+            break;
+        case TransferMode::SymbolicLink: {  // a link to the same bytes elsewhere
+            const fs::path elsewhere = folder.Make("elsewhere") / redone;
+            WriteFile(elsewhere, ReadFile(source / redone));
+            fs::create_symlink(elsewhere, destination / redone);
+            break;
+        }
+    }
+
+    varevor::RecordingUi second;
+    second.source = source.string();
+    second.destination = destination.string();
+    varevor::RunContext secondContext{second, data, false, {}, nullptr,
+                                      {c.mode, /*skipIdentical=*/true}};
+    varevor::PerformCopy(secondContext);
+
+    EXPECT_EQ(secondContext.outcome.copy.skipped, 1);
+    EXPECT_EQ(secondContext.outcome.copy.copied, 1);
+    EXPECT_TRUE(secondContext.outcome.copy.failures.empty());
+    EXPECT_EQ(LinkStatus(destination / kept).st_ino, keptInode);
+    EXPECT_EQ(EntryNames(destination), Winners());
+    for (const std::string& name : SampleWinners()) ExpectPlacedAs(c.mode, name);
+    ASSERT_EQ(second.messages.size(), 1u);
+    EXPECT_EQ(second.messages[0].first, c.title);
+    EXPECT_NE(second.messages[0].second.find(
+                  "1 files were already identical in the destination and were skipped\n"),
+              std::string::npos)
+        << second.messages[0].second;
+    ExpectSourceUnchanged();
+}
+
+TEST_P(EveryMode, FileInTheWayFailsAloneAndLeavesNothingPartial) {
+    fs::create_directories(destination / "Other (J).zip" / "inside");
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, "Error");
+    EXPECT_NE(ui.messages[0].second.find("Other (J).zip: a directory of that name"), std::string::npos)
+        << ui.messages[0].second;
+    EXPECT_EQ(context.outcome.copy.failures.size(), 1u);
+    // The directory as it was, the other winner, and no temporary entry.
+    EXPECT_EQ(EntryNames(destination), Winners());
+    EXPECT_EQ(EntryNames(destination / "Other (J).zip"), std::set<std::string>{"inside"});
+    ExpectPlacedAs(GetParam().mode, "Game (U) [!].zip");
+    ExpectSourceUnchanged();
+}
+
+TEST_P(EveryMode, CopyAllTakesTheMode) {
+    const ModeCase& c = GetParam();
+    varevor::PerformNewCopy(context);
+
+    std::set<std::string> all(SampleRomNames().begin(), SampleRomNames().end());
+    all.insert("readme.txt");
+    EXPECT_EQ(EntryNames(destination), all);
+    for (const std::string& name : all) ExpectPlacedAs(c.mode, name);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, c.title);
+    ExpectSourceUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, EveryMode, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(TransferTest, HardLinkToAnotherFileSystemFailsEveryFileWithTheReason) {
+    ForeignFolder foreign(destination);
+    if (foreign.empty()) GTEST_SKIP() << "no second writable file system next to " << destination;
+    ui.destination = foreign.path().string();
+    context.transfer.mode = TransferMode::HardLink;
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, "Error");
+    const std::string& text = ui.messages[0].second;
+    EXPECT_EQ(text.rfind("0 of 2 files linked to " + foreign.path().string() + " (hard links)\n", 0),
+              0u)
+        << text;
+    for (const std::string& name : SampleWinners()) {
+        EXPECT_NE(text.find(name + ": cannot hard-link across file systems: Invalid cross-device link"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(context.outcome.copy.failures.size(), 2u);
+    EXPECT_TRUE(EntryNames(foreign.path()).empty());
+    ExpectSourceUnchanged();
+}
+
+TEST_F(TransferTest, HardLinkOverItsOwnLinkLeavesNoTemporaryName) {
+    // Renaming a link over another link of the same file changes nothing
+    // and would leave the temporary name behind.
+    context.transfer.mode = TransferMode::HardLink;
+    varevor::PerformCopy(context);
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(EntryNames(destination), Winners());
+    for (const std::string& name : SampleWinners()) ExpectPlacedAs(TransferMode::HardLink, name);
+    EXPECT_EQ(context.outcome.copy.copied, 2);
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    ExpectSourceUnchanged();
+}
+
+// A cancel after the sixth of seven files: six complete entries, no
+// temporary one, and a message in the words of the mode.
+struct CancelCase {
+    const char* what;
+    TransferMode mode;
+    Messages messages;
+};
+
+class CancelledTransfer : public RunTest, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelledTransfer, LeavesOnlyWholeEntries) {
+    const std::vector<std::string> roms = {"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip",
+                                           "Delta (U).zip", "Echo (U).zip",  "Foxtrot (U).zip",
+                                           "Golf (U).zip"};
+    AddRoms(roms);
+    const Snapshot before = TakeSnapshot(source);
+    context.transfer.mode = GetParam().mode;
+    // Four status lines, the art pass, three more status lines, then the
+    // copy stage's calls after its first and sixth file.
+    ui.cancelAtEventCall = 11;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_TRUE(context.outcome.cancelled);
+    EXPECT_EQ(EntryNames(destination), std::set<std::string>(roms.begin(), roms.begin() + 6));
+    for (auto it = roms.begin(); it != roms.begin() + 6; ++it) {
+        EXPECT_EQ(ReadFile(destination / *it), ReadFile(source / *it)) << *it;
+    }
+    EXPECT_EQ(context.outcome.chosenFiles.size(), 6u);
+    EXPECT_EQ(ui.messages, GetParam().messages);
+    EXPECT_EQ(TakeSnapshot(source), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, CancelledTransfer,
+    ::testing::Values(
+        CancelCase{"HardLink", TransferMode::HardLink,
+                   {{"Link Cancelled", "File linking cancelled - 6 of 7 files linked\n"}}},
+        CancelCase{"SymbolicLink", TransferMode::SymbolicLink,
+                   {{"Link Cancelled", "File linking cancelled - 6 of 7 files linked\n"}}},
+        CancelCase{"Reflink", TransferMode::Reflink,
+                   {{"Clone Cancelled", "File cloning cancelled - 6 of 7 files cloned\n"}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(TransferModeNames, RoundTripAndRefuseOthers) {
+    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                              TransferMode::Reflink}) {
+        TransferMode parsed = mode == TransferMode::Copy ? TransferMode::Reflink : TransferMode::Copy;
+        EXPECT_TRUE(varevor::ParseTransferMode(varevor::TransferModeName(mode), parsed));
+        EXPECT_EQ(parsed, mode);
+    }
+    TransferMode untouched = TransferMode::SymbolicLink;
+    for (const char* other : {"", "Copy", "link", "hardlinks", "copy "}) {
+        EXPECT_FALSE(varevor::ParseTransferMode(other, untouched)) << other;
+        EXPECT_EQ(untouched, TransferMode::SymbolicLink);
+    }
+}
+
+}  // namespace
+}  // namespace varevor_test
