@@ -673,7 +673,9 @@ TEST_P(CliContract, ExitCodeOutputAndFiles) {
                                                                 : RunCli(scratch, args, launch);
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-    if (c.out) EXPECT_EQ(result.out, c.out(*this));
+    if (c.out) {
+        EXPECT_EQ(result.out, c.out(*this));
+    }
     const std::vector<std::string> lines = SplitLines(result.err);
     const std::string wanted = c.errLine(*this);
     // One line holds the wanted text: after a y/N prompt the answer's line
