@@ -33,9 +33,10 @@ class TimedUi : public varevor::QtUi {
 public:
     explicit TimedUi(varevor::PopupHooks hooks) : QtUi(std::move(hooks)) {}
 
-    varevor::ResultsButton RunResultsPanel(std::string_view reportText) override {
+    varevor::ResultsButton RunResultsPanel(std::string_view reportText,
+                                           const varevor::RunReports& reports) override {
         reportReadyNs = clock.nsecsElapsed();
-        return QtUi::RunResultsPanel(reportText);
+        return QtUi::RunResultsPanel(reportText, reports);
     }
 
     QElapsedTimer clock;

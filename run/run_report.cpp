@@ -74,7 +74,12 @@ std::vector<Fate> FatesOf(const RunContext& context) {
             fate.reason = status.error;
         } else {
             fate.action = "not_copied";
-            fate.reason = context.dryRun ? "dry run" : outcome.cancelled ? "cancelled" : "";
+            // Before the copy stage (a report saved from the results
+            // panel) the file is still to be copied.
+            fate.reason = context.dryRun      ? "dry run"
+                          : outcome.cancelled ? "cancelled"
+                          : !outcome.copy.ran ? "not copied yet"
+                                              : "";
         }
     }
     return fates;

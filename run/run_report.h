@@ -21,6 +21,8 @@ namespace varevor {
 
 // The texts of the last run's reports. Valid once context.outcome.selected
 // is set; they read the candidate tables and the art settings as they are.
+// Made before the copy stage, they give every chosen file the action
+// "not_copied" with the reason "not copied yet".
 std::string JsonRunReport(const RunContext& context);
 std::string CsvRunReport(const RunContext& context);
 

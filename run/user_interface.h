@@ -14,6 +14,14 @@ namespace varevor {
 
 enum class ResultsButton { Continue, Cancel };
 
+// The run's reports for scripts and spreadsheets, made when asked for, so a
+// results panel can offer to save them while the run waits on it. Either
+// may be empty when there is no such report to offer.
+struct RunReports {
+    std::function<std::string()> json;
+    std::function<std::string()> csv;
+};
+
 // The answer to a question: Cancel when the user leaves it without
 // answering (Escape, the close box).
 enum class Answer { Yes, No, Cancel };
@@ -50,8 +58,10 @@ public:
     virtual void DiscardProgressPanel() = 0;
 
     // Shows the report on the results panel and waits for one of its buttons.
-    // Returns Cancel when the panel cannot be shown.
-    virtual ResultsButton RunResultsPanel(std::string_view reportText) = 0;
+    // Returns Cancel when the panel cannot be shown. `reports` stay valid
+    // until the call returns.
+    virtual ResultsButton RunResultsPanel(std::string_view reportText,
+                                          const RunReports& reports) = 0;
 
     // Whether the user asked to stop the copy-all command, which shows no
     // progress panel; asked after every file it copies. Without a way to ask

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -61,6 +62,21 @@ std::optional<QString> QtUi::BrowseDirectory(const QString& title, const QString
     // A directory that is picked, not made, offers no new folder.
     dialog.setOption(QFileDialog::ReadOnly, !mayCreate);
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtUi::AskSaveFile(const QString& title, const QString& suggested,
+                                         const QString& filter) {
+    if (hooks_.saveFile) return hooks_.saveFile(title, suggested);
+    QFileDialog dialog(window_, title, suggested, filter);
+    dialog.setObjectName(QStringLiteral("saveFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the suggested one.
+    dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
     return dialog.selectedFiles().constFirst();
 }
 
@@ -206,9 +222,11 @@ void QtUi::DiscardProgressPanel() {
     dialog->deleteLater();  // may be inside the dialog's own Cancel click
 }
 
-ResultsButton QtUi::RunResultsPanel(std::string_view reportText) {
+ResultsButton QtUi::RunResultsPanel(std::string_view reportText, const RunReports& reports) {
     FlushProgress();
-    ResultsDialog dialog(window_, QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())));
+    ResultsDialog dialog(*this, window_,
+                         QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())),
+                         reports);
     const bool restore = waitCursor_;
     if (restore) SetWaitCursor(false);
     const int result = RunModal(dialog);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program's user interface services: message boxes, the
-// directory dialog, the wait cursor, event processing, and the progress and
+// directory and save-file dialogs, the wait cursor, event processing, and the progress and
 // results dialogs. Every popup goes through here, so a test can answer it
 // through PopupHooks instead of a real modal window.
 
@@ -27,6 +27,9 @@ struct PopupHooks {
     std::function<void(const QString& title, const QString& text)> message;
     // Replaces the directory dialog; nullopt means the user cancelled.
     std::function<std::optional<QString>(const QString& title)> directory;
+    // Replaces the save-file dialog, which suggests `suggested` (a path);
+    // nullopt means the user cancelled.
+    std::function<std::optional<QString>(const QString& title, const QString& suggested)> saveFile;
     // Called with a modal dialog already shown instead of running its own
     // event loop; the hook should finish the dialog (accept or reject). The
     // question box of Ask comes here too, as a QMessageBox named
@@ -49,6 +52,10 @@ public:
     // make a new one only when mayCreate.
     std::optional<QString> BrowseDirectory(const QString& title, const QString& start = {},
                                            bool mayCreate = true);
+    // Asks for the name of a file to write, suggesting `suggested` (a path)
+    // and showing the files that match `filter` ("JSON files (*.json)").
+    std::optional<QString> AskSaveFile(const QString& title, const QString& suggested,
+                                       const QString& filter);
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.
@@ -63,7 +70,7 @@ public:
     bool SetPercentText(std::string_view text) override;
     void SetItemCount(int item, int total) override;
     void DiscardProgressPanel() override;
-    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     // Asked by the copy-all command after every file: counts it on the
     // progress panel that BeginCopyAllProgress opened, lets events through
     // and reports whether that panel's Cancel was pressed.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/results_dialog.h"
 
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -10,8 +12,11 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "app/gui/qt_ui.h"
 #include "app/gui/report_lines_model.h"
+#include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
+#include "run/run_report.h"
 #include "ui_results.h"
 
 namespace varevor {
@@ -35,8 +40,12 @@ QString Number(int n) { return QLocale().toString(n); }
 
 }  // namespace
 
-ResultsDialog::ResultsDialog(QWidget* parent, QByteArray report)
-    : QDialog(parent), ui_(std::make_unique<Ui::ResultsDialog>()) {
+ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunReports reports)
+    : QDialog(parent),
+      qtUi_(ui),
+      reports_(std::move(reports)),
+      saveDirectory_(QDir::homePath()),
+      ui_(std::make_unique<Ui::ResultsDialog>()) {
     ui_->setupUi(this);
     model_ = new ReportLinesModel(std::move(report), this);
     ui_->reportView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -60,6 +69,12 @@ ResultsDialog::ResultsDialog(QWidget* parent, QByteArray report)
     connect(ui_->reportView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { ShowArtOfRow(current.isValid() ? current.row() : -1); });
     connect(ui_->artChoiceCombo, &QComboBox::currentIndexChanged, this, &ResultsDialog::ShowArtFile);
+    ui_->saveJsonButton->setEnabled(static_cast<bool>(reports_.json));
+    ui_->saveCsvButton->setEnabled(static_cast<bool>(reports_.csv));
+    connect(ui_->saveJsonButton, &QPushButton::clicked, this,
+            [this] { SaveReport(QStringLiteral("JSON"), reports_.json); });
+    connect(ui_->saveCsvButton, &QPushButton::clicked, this,
+            [this] { SaveReport(QStringLiteral("CSV"), reports_.csv); });
     connect(ui_->continueButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -145,6 +160,29 @@ void ResultsDialog::ScaleArt() {
     QImage scaled = art_.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     ui_->artImageLabel->setPixmap(QPixmap::fromImage(scaled));
+}
+
+void ResultsDialog::SaveReport(const QString& kind, const std::function<std::string()>& make) {
+    if (!make) return;
+    const QString extension = kind.toLower();
+    const std::optional<QString> chosen = qtUi_.AskSaveFile(
+        tr("Save %1 Report").arg(kind),
+        QDir(saveDirectory_).filePath(QStringLiteral("varevor-results.") + extension),
+        tr("%1 files (*.%2)").arg(kind, extension));
+    if (!chosen || chosen->isEmpty()) return;
+    const std::string path = PathBytes(*chosen);
+    std::string error;
+    if (!WriteRunReport(path, make(), error)) {
+        ui_->saveStatusLabel->clear();
+        ui_->saveStatusLabel->setToolTip(QString());
+        qtUi_.ShowMessage("Error", "Could not write the " + kind.toStdString() + " report " + path +
+                                       ": " + error + "\n");
+        return;
+    }
+    saveDirectory_ = QFileInfo(*chosen).absolutePath();
+    ui_->saveStatusLabel->setText(
+        tr("%1 report saved: %2").arg(kind, QFileInfo(*chosen).fileName()));
+    ui_->saveStatusLabel->setToolTip(*chosen);
 }
 
 bool ResultsDialog::eventFilter(QObject* watched, QEvent* event) {

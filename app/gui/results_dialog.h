@@ -8,10 +8,13 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QImage>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/gui/art_files.h"
+#include "run/user_interface.h"
 
 namespace Ui {
 class ResultsDialog;
@@ -19,12 +22,14 @@ class ResultsDialog;
 
 namespace varevor {
 
+class QtUi;
 class ReportLinesModel;
 
 class ResultsDialog : public QDialog {
     Q_OBJECT
 public:
-    ResultsDialog(QWidget* parent, QByteArray report);
+    // `reports` must stay valid while the dialog is open.
+    ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunReports reports);
     ~ResultsDialog() override;
 
     // The art files shown for the selected line, for tests.
@@ -39,7 +44,13 @@ private:
     void ShowArtOfRow(int row);
     void ShowArtFile(int index);
     void ScaleArt();
+    // Asks for a file name and writes the report `make` gives there;
+    // `kind` is "JSON" or "CSV".
+    void SaveReport(const QString& kind, const std::function<std::string()>& make);
 
+    QtUi& qtUi_;
+    RunReports reports_;
+    QString saveDirectory_;  // where the last report went, suggested for the next
     std::unique_ptr<Ui::ResultsDialog> ui_;
     ReportLinesModel* model_ = nullptr;
     std::vector<ArtFile> artFiles_;

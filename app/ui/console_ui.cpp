@@ -131,7 +131,8 @@ void ConsoleUi::DiscardProgressPanel() {
     EndProgressLine();
 }
 
-ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText) {
+ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
+                                         const RunReports& /*reports*/) {
     EndProgressLine();
     std::cout << EscapeForTerminal(reportText, true);
     std::cout.flush();

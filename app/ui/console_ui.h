@@ -46,7 +46,7 @@ public:
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
-    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool StopRequested() override;
     std::string SourceDirectory() override { return options_.source; }
     std::string DestinationDirectory() override { return options_.destination; }

@@ -63,8 +63,9 @@ void RecordingUi::DiscardProgressPanel() {
     onCancel_ = nullptr;
 }
 
-ResultsButton RecordingUi::RunResultsPanel(std::string_view reportText) {
+ResultsButton RecordingUi::RunResultsPanel(std::string_view reportText, const RunReports& reports) {
     reportsShown.emplace_back(reportText);
+    if (atResults) atResults(reports);
     return resultsAnswer;
 }
 

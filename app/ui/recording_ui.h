@@ -4,6 +4,7 @@
 // script and can press the progress panel's cancel button at a chosen
 // event-processing call.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,9 @@ public:
     ResultsButton resultsAnswer = ResultsButton::Continue;
     int cancelAtEventCall = 0;  // press cancel inside the n-th ProcessEvents call (1-based); 0: never
     int stopAtQuestion = 0;     // answer the n-th StopRequested call (1-based) with yes; 0: never
+    // Called on the results panel, before it is answered, with the reports
+    // it offers to save.
+    std::function<void(const RunReports&)> atResults;
 
     // Record.
     std::vector<std::pair<std::string, std::string>> messages;  // (title, text)
@@ -52,7 +56,7 @@ public:
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
-    ResultsButton RunResultsPanel(std::string_view reportText) override;
+    ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool StopRequested() override { return ++stopQuestions == stopAtQuestion; }
     std::string SourceDirectory() override { return source; }
     std::string DestinationDirectory() override { return destination; }

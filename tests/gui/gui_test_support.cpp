@@ -147,6 +147,12 @@ void GuiTest::StartWindow() {
             return directoryAnswer;
         };
     }
+    if (!realSaveFileDialogs) {
+        hooks.saveFile = [this](const QString& title, const QString& suggested) {
+            saveFileRequests.emplace_back(title, suggested);
+            return saveFileAnswer;
+        };
+    }
     hooks.modal = [this](QDialog& dialog) {
         auto* question = qobject_cast<QMessageBox*>(&dialog);
         if (question != nullptr && question->objectName() == QLatin1String("questionBox")) {

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/gui/main_window.h"
@@ -118,18 +119,23 @@ protected:
     std::vector<Popup> messages;
     std::vector<Popup> confirms;
     std::vector<QString> directoryTitles;
+    // Save-file requests: (title, suggested path).
+    std::vector<std::pair<QString, QString>> saveFileRequests;
     std::vector<QString> dialogsShown;
 
     // How the popups are answered. A question is answered Yes or No by
     // clicking that button on the real question box, or by the handler
     // when one is set.
     bool confirmAnswer = false;
-    // Set before StartWindow: messages and directory requests come as real
-    // dialogs ("messageBox", "directoryDialog") to the OnDialog handlers.
+    // Set before StartWindow: messages, directory and save-file requests
+    // come as real dialogs ("messageBox", "directoryDialog",
+    // "saveFileDialog") to the OnDialog handlers.
     bool realMessageBoxes = false;
     bool realDirectoryDialogs = false;
+    bool realSaveFileDialogs = false;
     std::function<void(QMessageBox&)> questionHandler;
     std::optional<QString> directoryAnswer;
+    std::optional<QString> saveFileAnswer;  // nullopt: the user cancels
 
     TempFolder folder;
     fs::path data;

@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The results dialog of a run: its counts, the filter that finds a game's
-// files, and the artwork of the selected line, from the art directories that
-// gave the file its points.
+// files, the artwork of the selected line, from the art directories that
+// gave the file its points, and the reports for scripts it saves before the
+// copy.
+
+#include "app/gui/results_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
-#include <QSpinBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
-#include "app/gui/results_dialog.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -28,11 +33,18 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         source = folder.Make("source");
+        OpenWindow();
+    }
+
+    // A main window on the source and an empty destination that shows the
+    // results before the copy.
+    void OpenWindow() {
         StartWindow();
         Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
         Retype(MainChild<QLineEdit>("destinationDirEdit"),
                QString::fromStdString(folder.Make("destination").string()));
         confirmAnswer = true;  // show the results
+        messages.clear();      // the first start's notice
     }
 
     // Runs a sort over these files and hands the results dialog to body;
@@ -194,6 +206,159 @@ TEST_F(ResultsDialogTest, SelectedLineShowsTheArtworkThatGaveItsPoints) {
         EXPECT_TRUE(image->pixmap().isNull());
         EXPECT_EQ(image->text(), "Not a picture");
         EXPECT_TRUE(caption->text().contains("Beta (4).nfo"));
+    });
+}
+
+QString PathText(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Files of a run whose reports are saved: a name with a comma (quoted in
+// CSV) wins its own game, as does Alpha (U).
+const std::vector<std::string> kReportNames = {"Alpha (U) [!].zip", "Alpha (J).zip",
+                                               "Comma, Name (U).zip"};
+
+struct SaveCase {
+    const char* button;
+    QString kind;  // "JSON" or "CSV"
+    QKeySequence mnemonic;
+};
+
+const SaveCase kSaveCases[] = {
+    {"saveJsonButton", "JSON", QKeySequence(Qt::ALT | Qt::Key_J)},
+    {"saveCsvButton", "CSV", QKeySequence(Qt::ALT | Qt::Key_S)},
+};
+
+// Checks a saved report: every file of the run, each chosen one not copied
+// yet.
+void ExpectReport(const SaveCase& c, const std::string& text) {
+    if (c.kind == "JSON") {
+        const nlohmann::json report = nlohmann::json::parse(text);  // throws unless valid JSON
+        EXPECT_EQ(report.at("dry_run"), false);
+        EXPECT_EQ(report.at("totals").at("chosen"), 2);
+        EXPECT_EQ(report.at("totals").at("not_copied"), 2);
+        ASSERT_EQ(report.at("candidates").size(), kReportNames.size());
+        for (const nlohmann::json& candidate : report.at("candidates")) {
+            const bool chosen = candidate.at("name") != "Alpha (J).zip";
+            EXPECT_EQ(candidate.at("result"), chosen ? "will_copy" : "outranked")
+                << candidate.at("name");
+            EXPECT_EQ(candidate.at("action"),
+                      chosen ? nlohmann::json("not_copied") : nlohmann::json());
+            EXPECT_EQ(candidate.at("reason"),
+                      chosen ? nlohmann::json("not copied yet") : nlohmann::json());
+        }
+        return;
+    }
+    const QStringList lines = QString::fromStdString(text).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1 + static_cast<int>(kReportNames.size())) << text;
+    EXPECT_EQ(lines[0],
+              "name,set,region,option,text,art,total,result,action,reason,art_slots,"
+              "art_directories");
+    const QStringList comma = lines.filter("\"Comma, Name (U).zip\",");
+    ASSERT_EQ(comma.size(), 1) << text;
+    EXPECT_TRUE(comma[0].startsWith("\"Comma, Name (U).zip\",")) << comma[0].toStdString();
+    EXPECT_TRUE(comma[0].endsWith(",will_copy,not_copied,not copied yet,,"))
+        << comma[0].toStdString();
+}
+
+TEST_F(ResultsDialogTest, SaveButtonsWriteTheReportsOfTheRunBeforeTheCopy) {
+    const fs::path reports = folder.Make("reports");
+    WithResults(kReportNames, [&](QDialog& results) {
+        for (const SaveCase& c : kSaveCases) {
+            SCOPED_TRACE(c.button);
+            auto* button = Find<QPushButton>(results, c.button);
+            ASSERT_NE(button, nullptr);
+            // Its own key, used by nothing else on the panel.
+            EXPECT_EQ(QKeySequence::mnemonic(button->text()), c.mnemonic);
+            for (QPushButton* other : results.findChildren<QPushButton*>()) {
+                if (other != button) {
+                    EXPECT_NE(QKeySequence::mnemonic(other->text()), c.mnemonic);
+                }
+            }
+            EXPECT_NE(QKeySequence::mnemonic(Find<QLabel>(results, "filterLabel")->text()),
+                      c.mnemonic);
+
+            const fs::path target = reports / ("run." + c.kind.toLower().toStdString());
+            saveFileAnswer = PathText(target);
+            saveFileRequests.clear();
+            Click(button);
+
+            ASSERT_EQ(saveFileRequests.size(), 1u);
+            EXPECT_EQ(saveFileRequests[0].first, "Save " + c.kind + " Report");
+            EXPECT_TRUE(saveFileRequests[0].second.endsWith("/varevor-results." + c.kind.toLower()))
+                << saveFileRequests[0].second.toStdString();
+            ASSERT_TRUE(fs::exists(target));
+            ExpectReport(c, ReadFile(target));
+            EXPECT_EQ(Find<QLabel>(results, "saveStatusLabel")->text(),
+                      c.kind + " report saved: " + PathText(target.filename()));
+        }
+        // The next report is suggested where the last one went.
+        Click(Find<QPushButton>(results, "saveJsonButton"));
+        EXPECT_EQ(saveFileRequests.back().second, PathText(reports / "varevor-results.json"));
+        EXPECT_TRUE(messages.empty());
+    });
+    // Only the two reports: nothing half-written beside them.
+    EXPECT_EQ(EntriesOf(reports), std::set<std::string>({"run.json", "run.csv"}));
+}
+
+TEST_F(ResultsDialogTest, CancelledFileDialogWritesNothing) {
+    saveFileAnswer = std::nullopt;
+    WithResults(kReportNames, [&](QDialog& results) {
+        const std::set<std::string> before = EntriesOf(folder.path());
+        for (const SaveCase& c : kSaveCases) Click(Find<QPushButton>(results, c.button));
+        EXPECT_EQ(saveFileRequests.size(), 2u);
+        EXPECT_EQ(EntriesOf(folder.path()), before);
+        EXPECT_TRUE(Find<QLabel>(results, "saveStatusLabel")->text().isEmpty());
+        EXPECT_TRUE(messages.empty());
+    });
+}
+
+TEST_F(ResultsDialogTest, UnwritableTargetIsAnErrorAndLeavesNothing) {
+    const fs::path taken = folder.Make("taken");  // a directory where the file would go
+    const struct {
+        fs::path target;
+        QString reason;
+    } targets[] = {
+        {taken, "Is a directory"},
+        {folder.path() / "missing" / "run.report", "No such file or directory"},
+    };
+    WithResults(kReportNames, [&](QDialog& results) {
+        const std::set<std::string> before = EntriesOf(folder.path());
+        for (const auto& t : targets) {
+            for (const SaveCase& c : kSaveCases) {
+                SCOPED_TRACE(t.target.string() + " " + c.button);
+                messages.clear();
+                saveFileAnswer = PathText(t.target);
+                Click(Find<QPushButton>(results, c.button));
+                EXPECT_EQ(messages, OneError("Could not write the " + c.kind + " report " +
+                                             PathText(t.target) + ": " + t.reason + "\n"));
+                EXPECT_TRUE(Find<QLabel>(results, "saveStatusLabel")->text().isEmpty());
+                EXPECT_EQ(EntriesOf(folder.path()), before);
+                EXPECT_TRUE(EntriesOf(taken).empty());
+            }
+        }
+        // The panel stays up after the error, ready for another name.
+        EXPECT_TRUE(results.isVisible());
+    });
+}
+
+TEST_F(ResultsDialogTest, RealSaveDialogAsksForANewFile) {
+    realSaveFileDialogs = true;
+    OpenWindow();
+    const fs::path target = folder.path() / "picked.csv";
+    bool asked = false;
+    OnDialog("saveFileDialog", [&](QDialog& dialog) {
+        auto* picker = qobject_cast<QFileDialog*>(&dialog);
+        ASSERT_NE(picker, nullptr);
+        asked = true;
+        EXPECT_EQ(picker->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(picker->windowTitle(), "Save CSV Report");
+        picker->selectFile(PathText(target));
+        dialog.accept();  // as the Save button does
+    });
+    WithResults(kReportNames, [&](QDialog& results) {
+        Click(Find<QPushButton>(results, "saveCsvButton"));
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(fs::exists(target));
+        ExpectReport(kSaveCases[1], ReadFile(target));
     });
 }
 

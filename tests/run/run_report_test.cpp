@@ -225,6 +225,41 @@ TEST_F(RunReportTest, ChosenFilesOfADryRunAreNotCopied) {
     }
 }
 
+TEST_F(RunReportTest, ReportsOfferedOnTheResultsPanelSayTheCopyIsStillToCome) {
+    ui.confirmAnswer = true;  // show the results panel, then copy
+    ui.resultsAnswer = varevor::ResultsButton::Continue;
+    std::string json;
+    std::string csv;
+    ui.atResults = [&](const varevor::RunReports& reports) {
+        ASSERT_TRUE(reports.json && reports.csv);
+        json = reports.json();
+        csv = reports.csv();
+    };
+    varevor::PerformCopy(context);
+    ASSERT_EQ(ui.reportsShown.size(), 1u);
+
+    const Json before = Json::parse(json);
+    EXPECT_EQ(before.at("dry_run"), false);
+    EXPECT_EQ(before.at("totals").at("copied"), 0);
+    EXPECT_EQ(before.at("totals").at("not_copied"), 5);
+    const std::vector<std::vector<std::string>> rows = ParseCsv(csv);
+    ASSERT_EQ(rows.size(), 1 + ExpectedRows().size());
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const bool chosen = ExpectedRows().at(rows[r][0]).result == "will_copy";
+        EXPECT_EQ(rows[r][8], chosen ? "not_copied" : "") << rows[r][0];
+        EXPECT_EQ(rows[r][9], chosen ? "not copied yet" : "") << rows[r][0];
+    }
+    for (const Json& candidate : before.at("candidates")) {
+        const bool chosen = candidate.at("result") == "will_copy";
+        EXPECT_EQ(candidate.at("action"), chosen ? Json("not_copied") : Json(nullptr));
+        EXPECT_EQ(candidate.at("reason"), chosen ? Json("not copied yet") : Json(nullptr));
+    }
+    // The same run's report after the copy tells what the copy did.
+    const Json after = Json::parse(varevor::JsonRunReport(context));
+    EXPECT_EQ(after.at("totals").at("copied"), 3);
+    EXPECT_EQ(after.at("totals").at("not_copied"), 0);
+}
+
 TEST_F(RunReportTest, ReportFileIsWholeOrAsItWas) {
     const fs::path path = folder.path() / "report.csv";
     WriteFile(path, "an earlier report");
