@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "engine/candidates.h"
 #include "engine/grouping.h"
+#include "engine/release_rules.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
 #include "run/sort_names.h"
@@ -35,6 +37,14 @@ std::size_t Take(void* target, std::size_t size, const uint8_t*& data, std::size
 }
 
 void Fail() { std::abort(); }
+
+// Two chosen files may share a set only as discs of one release.
+bool DiscsOfOneRelease(int a, int b) {
+    std::string first;
+    std::string second;
+    return g_releaseRules.wholeDiscReleases && DiscRelease(fileNameArray[a], first) &&
+           DiscRelease(fileNameArray[b], second) && first == second;
+}
 
 }  // namespace
 
@@ -64,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             textOptionStruct.caseSensitive = bits & 128;
             ++data;
             --left;
+            if (left > 0) {
+                // The release rules that leave the name order alone.
+                g_releaseRules.wholeDiscReleases = (*data & 1) != 0;
+                g_releaseRules.preferPlainRelease = (*data & 2) != 0;
+                ++data;
+                --left;
+            }
         }
     }
 
@@ -121,8 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const int index = goodRomArray[s];
         if (index < 0 || index >= count) Fail();
         if (romStructArray[index].resultCode != RESULT_WILL_COPY) Fail();
-        if (s > 0 && (index <= goodRomArray[s - 1] ||
-                      romStructArray[index].setNumber == romStructArray[goodRomArray[s - 1]].setNumber)) {
+        if (s == 0) continue;
+        const int previous = goodRomArray[s - 1];
+        if (index <= previous) Fail();
+        if (romStructArray[index].setNumber == romStructArray[previous].setNumber &&
+            !DiscsOfOneRelease(index, previous)) {
             Fail();
         }
     }

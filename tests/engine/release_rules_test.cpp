@@ -73,7 +73,9 @@ TEST(DiscTags, NamesThatDifferOnlyInTheDiscTagAreOneRelease) {
         const bool discB = varevor::DiscRelease(c.b, releaseB);
         EXPECT_EQ(discA && discB, c.bothDiscs);
         EXPECT_EQ(discA && discB && releaseA == releaseB, c.sameRelease);
-        if (!discA) EXPECT_EQ(releaseA, "untouched");
+        if (!discA) {
+            EXPECT_EQ(releaseA, "untouched");
+        }
     }
 }
 
