@@ -158,14 +158,19 @@ int main(int argc, char** argv) {
 
     std::string modeName;
     bool skipIdentical = false;
+    bool copyIdentical = false;
     const auto addTransferOptions = [&](CLI::App* command) {
         command->add_option("--mode", modeName,
                             "How files reach the destination (default: the desktop program's "
                             "choice in varevor.toml, else copy)")
             ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
-        command->add_flag("--skip-identical", skipIdentical,
-                          "Leave destination files alone that are already identical (also on "
-                          "when the desktop program's choice in varevor.toml says so)");
+        CLI::Option* skip = command->add_flag(
+            "--skip-identical", skipIdentical,
+            "Leave destination files alone that are already identical (default: the desktop "
+            "program's choice in varevor.toml, else off)");
+        command->add_flag("--no-skip-identical", copyIdentical,
+                          "Copy or link identical files again, whatever varevor.toml says")
+            ->excludes(skip);
     };
     addTransferOptions(sort);
 
@@ -258,6 +263,7 @@ int main(int argc, char** argv) {
     context.transfer = stored.transfer;
     if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
     if (skipIdentical) context.transfer.skipIdentical = true;
+    if (copyIdentical) context.transfer.skipIdentical = false;
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);

@@ -451,6 +451,25 @@ TEST_F(CliTest, StoredChoiceOfTheDesktopProgramAppliesUnlessTheCommandLineSaysOt
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
+TEST_F(CliTest, StoredSkipOfIdenticalFilesCanBeTurnedOffForOneRun) {
+    StoreSampleSettings();
+    WriteFile(data / "varevor.toml", "[transfer]\nmode = \"copy\"\nskip_identical = true\n");
+    ASSERT_EQ(Run(SortArgs()).exitCode, 0);
+
+    const CliResult skipping = Run(SortArgs());
+    EXPECT_EQ(skipping.exitCode, 0) << skipping.err;
+    EXPECT_TRUE(Contains(skipping.err, "were already identical in the destination and were skipped"))
+        << skipping.err;
+
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--no-skip-identical");
+    const CliResult copying = Run(args);
+    EXPECT_EQ(copying.exitCode, 0) << copying.err;
+    EXPECT_FALSE(Contains(copying.err, "skipped")) << copying.err;
+    EXPECT_TRUE(Contains(copying.err, "Copy Complete: ")) << copying.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+}
+
 TEST_F(CliTest, CopyAllFromMissingSourceFails) {
     const CliResult result = Run({"copy-all", "--source", (folder.path() / "none").string(),
                                   "--destination", destination.string()});
