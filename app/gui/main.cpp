@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <string_view>
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
@@ -11,12 +12,22 @@
 #include "app/version/version.h"
 #include "settings/data_directory.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("varevor");
-    QApplication::setApplicationVersion(QString::fromLatin1(varevor::kVersion));
+namespace {
 
-    QCommandLineParser parser;
+// True when the arguments only ask for the help or the version text, which
+// must print without a display (a terminal, a man page generator, a script).
+bool AsksForTextOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "-v" ||
+            arg == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& dataDirOption) {
     parser.setApplicationDescription(
         "Pick the best dump of every game in a ROM directory and copy it.\n\n"
         "Data directory: varevor.dat (settings), varevor.log and results.txt live in the\n"
@@ -26,12 +37,30 @@ int main(int argc, char** argv) {
         "Help > About varevor shows the one in use.");
     parser.addHelpOption();
     parser.addVersionOption();
+    parser.addOption(dataDirOption);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName("varevor");
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(varevor::kVersion));
     const QCommandLineOption dataDirOption(
         "data-dir",
         "Directory of varevor.dat, varevor.log and results.txt (default: see \"Data "
         "directory\" above).",
         "DIR");
-    parser.addOption(dataDirOption);
+    if (AsksForTextOnly(argc, argv)) {
+        // No display needed: process() prints the text and exits.
+        QCoreApplication textOnly(argc, argv);
+        QCommandLineParser parser;
+        DescribeCommandLine(parser, dataDirOption);
+        parser.process(textOnly);
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    DescribeCommandLine(parser, dataDirOption);
     parser.process(app);
 
     const varevor::DataDirectoryChoice data =
