@@ -19,8 +19,7 @@ namespace {
 bool AsksForTextOnly(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-v" ||
-            arg == "--version") {
+        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "-v" || arg == "--version") {
             return true;
         }
     }
@@ -51,7 +50,9 @@ int main(int argc, char** argv) {
         "directory\" above).",
         "DIR");
     if (AsksForTextOnly(argc, argv)) {
-        // No display needed: process() prints the text and exits.
+        // No display needed: process() prints the text and exits. (When
+        // "--help" was only the value of --data-dir, it returns and the
+        // program starts as usual.)
         QCoreApplication textOnly(argc, argv);
         QCommandLineParser parser;
         DescribeCommandLine(parser, dataDirOption);
