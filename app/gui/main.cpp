@@ -19,7 +19,7 @@ namespace {
 bool AsksForTextOnly(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg(argv[i]);
-        if (arg == "-h" || arg == "-?" || arg == "--help" || arg == "-v" || arg == "--version") {
+        if (arg == "-h" || arg == "--help" || arg == "-v" || arg == "--version") {
             return true;
         }
     }
