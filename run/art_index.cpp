@@ -96,24 +96,17 @@ void BuildArtIndex(int count) {
     search.Finish();
 }
 
-uint8_t artSlotMaskArray[MAX_ROM_FILES];
+namespace {
 
-unsigned ArtSlotsOf(const char* fileName) {
-    bool hasDot = false;
-    char folded[FILE_NAME_FIELD_LEN];
-    const std::string_view base = FoldInto(BaseNameOf(fileName, hasDot), folded);
-    if (!hasDot) return 0;
-    uint32_t tag = 0;
-    const ArtEntry& entry = Probe(base, tag);
-    if (entry.used == 0) return 0;
+// The enabled art slots as a mask (bit s for slot s).
+unsigned EnabledSlots() {
     unsigned enabled = 0;
     for (int slot = 0; slot < ART_DIRS; ++slot) {
         if (artOptionStruct.artDirEnabled[slot] != 0) enabled |= 1u << slot;
     }
-    return entry.slotMask & enabled;
+    return enabled;
 }
 
-namespace {
 int PointsOfSlots(unsigned slots) {
     int64_t total = 0;
     for (int slot = 0; slot < ART_DIRS; ++slot) {
@@ -121,13 +114,32 @@ int PointsOfSlots(unsigned slots) {
     }
     return SaturateToInt32(total);
 }
+
+struct ArtMatch {
+    unsigned slots;  // the enabled slots holding art for the name
+    int points;
+};
+
+// One look-up in the table last built: which enabled slots hold art for a
+// name, and the points they give (2 for a name without any ".").
+ArtMatch MatchArt(const char* fileName, unsigned enabled) {
+    bool hasDot = false;
+    char folded[FILE_NAME_FIELD_LEN];
+    const std::string_view base = FoldInto(BaseNameOf(fileName, hasDot), folded);
+    if (!hasDot) return {0, 2};
+    uint32_t tag = 0;
+    const ArtEntry& entry = Probe(base, tag);
+    const unsigned slots = entry.used != 0 ? entry.slotMask & enabled : 0;
+    return {slots, PointsOfSlots(slots)};
+}
+
 }  // namespace
 
-int GetArtRank(const char* fileName) {
-    bool hasDot = false;
-    BaseNameOf(fileName, hasDot);
-    return hasDot ? PointsOfSlots(ArtSlotsOf(fileName)) : 2;
-}
+uint8_t artSlotMaskArray[MAX_ROM_FILES];
+
+unsigned ArtSlotsOf(const char* fileName) { return MatchArt(fileName, EnabledSlots()).slots; }
+
+int GetArtRank(const char* fileName) { return MatchArt(fileName, EnabledSlots()).points; }
 
 int GetArtworkRankings(RunContext& context, int count) {
     UiServices& ui = context.ui;
@@ -143,13 +155,12 @@ int GetArtworkRankings(RunContext& context, int count) {
     } else {
         BuildArtIndex(count);
     }
+    const unsigned enabled = EnabledSlots();
     for (int i = 0; i < count; ++i) {
         RomRecord& rom = romStructArray[i];
-        bool hasDot = false;
-        BaseNameOf(fileNameArray[i], hasDot);
-        const unsigned slots = ArtSlotsOf(fileNameArray[i]);
-        artSlotMaskArray[i] = static_cast<uint8_t>(slots);
-        rom.artPoints = hasDot ? PointsOfSlots(slots) : 2;
+        const ArtMatch art = MatchArt(fileNameArray[i], enabled);
+        artSlotMaskArray[i] = static_cast<uint8_t>(art.slots);
+        rom.artPoints = art.points;
         if (artOptionStruct.artClearsExclusion != 0 && rom.artPoints > 0) {
             rom.excludeFlag = EXCLUDE_NONE;
         }
