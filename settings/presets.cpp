@@ -2,7 +2,7 @@
 #include "settings/presets.h"
 
 #include <algorithm>
-#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -11,6 +11,7 @@
 
 #include "engine/text_field.h"
 #include "settings/data_directory.h"
+#include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
 
 namespace varevor {
@@ -157,14 +158,19 @@ std::vector<std::filesystem::path> PresetDirectories() {
     return directories;
 }
 
-std::vector<std::string> PresetNames() {
+std::vector<std::string> PresetNames() { return PresetNamesIn(PresetDirectories()); }
+
+std::vector<std::string> PresetNamesIn(const std::vector<std::filesystem::path>& directories) {
     std::set<std::string> names;
-    for (const std::filesystem::path& directory : PresetDirectories()) {
+    for (const std::filesystem::path& directory : directories) {
         std::error_code ec;
         for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
              it.increment(ec)) {
             const std::filesystem::path& path = it->path();
-            if (path.extension() == kPresetExtension && IsPresetName(path.stem().string())) {
+            // A directory or pipe named like a preset is no preset to offer.
+            std::error_code kindError;
+            if (path.extension() == kPresetExtension && IsPresetName(path.stem().string()) &&
+                it->is_regular_file(kindError)) {
                 names.insert(path.stem().string());
             }
         }
@@ -173,6 +179,10 @@ std::vector<std::string> PresetNames() {
 }
 
 bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        error = "the preset is empty";
+        return false;
+    }
     toml::table root;
     try {
         root = toml::parse(text);
@@ -198,9 +208,10 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
     const RowColumns texts{textTable.textInclude, textTable.textExclude, textTable.textTag,
                            textTable.textPoints};
     ReleaseRules releases;
+    std::string description;
     std::vector<std::string> problems;
     const bool ok =
-        Read(root, "description", preset.description, error) &&
+        Read(root, "description", description, error) &&
         ReadSwitch(root, "sum_points", options.sumPoints, error) &&
         ReadSwitch(root, "region_wildcards", values.wildCardFlag, error) &&
         ReadSwitch(root, "option_wildcards", values.wildCardFlag2, error) &&
@@ -231,23 +242,38 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
         error = AcceptOptionsErrorText(broken);
         return false;
     }
+    if (std::none_of(std::begin(options.extEnabled), std::end(options.extEnabled),
+                     [](int32_t enabled) { return enabled != 0; })) {
+        error = "the preset names no extensions, so it would select no file";
+        return false;
+    }
+    preset.description = description;
     preset.values = values;
     preset.releases = releases;
     return true;
 }
 
 bool LoadPreset(std::string_view name, Preset& preset, std::string& error) {
+    return LoadPresetFrom(PresetDirectories(), name, preset, error);
+}
+
+bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
+                    Preset& preset, std::string& error) {
     if (!IsPresetName(name)) {
         error = "\"" + std::string(name) + "\" is not a preset name";
         return false;
     }
-    for (const std::filesystem::path& directory : PresetDirectories()) {
+    for (const std::filesystem::path& directory : directories) {
         const std::filesystem::path path = directory / (std::string(name) + kPresetExtension);
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (!ParsePreset(text.str(), preset, error)) {
+        std::string text;
+        std::string reason;
+        const RegularFileState state = ReadRegularFile(path, MAX_SETTINGS_TEXT_BYTES, text, reason);
+        if (state == RegularFileState::Missing) continue;
+        if (state != RegularFileState::Read) {
+            error = path.string() + ": " + reason;
+            return false;
+        }
+        if (!ParsePreset(text, preset, error)) {
             error = path.string() + ": " + error;
             return false;
         }
@@ -255,7 +281,9 @@ bool LoadPreset(std::string_view name, Preset& preset, std::string& error) {
         return true;
     }
     std::string known;
-    for (const std::string& candidate : PresetNames()) known += (known.empty() ? "" : ", ") + candidate;
+    for (const std::string& candidate : PresetNamesIn(directories)) {
+        known += (known.empty() ? "" : ", ") + candidate;
+    }
     error = "no preset \"" + std::string(name) + "\" (presets: " + (known.empty() ? "none found" : known) + ")";
     return false;
 }

@@ -27,16 +27,24 @@ struct Preset {
 // directory the build installs them to.
 std::vector<std::filesystem::path> PresetDirectories();
 
-// The names of the presets found, sorted, without repeats.
+// The names of the presets found, sorted, without repeats: regular files
+// named "<name>.toml" in the preset directories.
 std::vector<std::string> PresetNames();
+std::vector<std::string> PresetNamesIn(const std::vector<std::filesystem::path>& directories);
 
 // Reads a preset from its text. Rows a preset leaves out are empty and
-// switched off; a preset must pass the options panel's validation. Returns
+// switched off; a preset must pass the options panel's validation and name
+// at least one extension (an empty preset would select nothing). Returns
 // false with a description in error when it cannot be used.
 bool ParsePreset(std::string_view text, Preset& preset, std::string& error);
 
-// Finds the preset called name in the preset directories and reads it.
+// Finds the preset called name in the preset directories and reads it. The
+// first directory that holds the name decides: only a regular file of at
+// most 1 MiB is read, and anything else of that name (a directory, a named
+// pipe, a device) is refused with what it is.
 bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
+bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
+                    Preset& preset, std::string& error);
 
 // Makes a preset the settings of this process. Nothing is written.
 void ApplyPreset(const Preset& preset);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/release_rules_toml.h"
 
+#include <algorithm>
+
 namespace varevor {
 namespace {
 
@@ -20,6 +22,42 @@ void ReadFlag(const toml::table& table, const char* key, bool& flag,
     }
 }
 
+void ReadGameTags(const toml::node& node, ReleaseRules& rules, std::vector<std::string>& problems) {
+    const toml::array* list = node.as_array();
+    if (list == nullptr || !std::all_of(list->begin(), list->end(),
+                                        [](const toml::node& item) { return item.is_string(); })) {
+        problems.push_back(std::string(kGameTags) + " must be a list of texts");
+        return;
+    }
+    std::vector<std::string> tags;
+    std::vector<std::size_t> tooLong;  // 1-based entry numbers
+    const std::size_t read = std::min(list->size(), MAX_GAME_TAGS);
+    for (std::size_t i = 0; i < read; ++i) {
+        const std::string& tag = list->get(i)->as_string()->get();
+        if (tag.size() > MAX_GAME_TAG_BYTES) {
+            tooLong.push_back(i + 1);
+        } else {
+            tags.push_back(tag);
+        }
+    }
+    if (list->size() > MAX_GAME_TAGS) {
+        problems.push_back(std::string(kGameTags) + " holds " + std::to_string(list->size()) +
+                           " entries; only the first " + std::to_string(MAX_GAME_TAGS) +
+                           " are used");
+    }
+    if (!tooLong.empty()) {
+        std::string entries;
+        for (std::size_t i = 0; i < tooLong.size() && i < 5; ++i) {
+            entries += (i == 0 ? "" : ", ") + std::to_string(tooLong[i]);
+        }
+        if (tooLong.size() > 5) entries += ", ...";
+        problems.push_back(std::string(kGameTags) + " entries longer than " +
+                           std::to_string(MAX_GAME_TAG_BYTES) + " bytes are left out (number " +
+                           entries + ")");
+    }
+    rules.gameTags = std::move(tags);
+}
+
 }  // namespace
 
 void ReadReleaseRules(const toml::table& table, ReleaseRules& rules,
@@ -27,26 +65,7 @@ void ReadReleaseRules(const toml::table& table, ReleaseRules& rules,
     ReadFlag(table, kWholeDiscReleases, rules.wholeDiscReleases, problems);
     ReadFlag(table, kKeepGamesApart, rules.keepGamesApart, problems);
     ReadFlag(table, kPreferPlainRelease, rules.preferPlainRelease, problems);
-    if (const toml::node* node = table.get(kGameTags)) {
-        const toml::array* list = node->as_array();
-        std::vector<std::string> tags;
-        bool allTexts = list != nullptr;
-        if (list != nullptr) {
-            for (const toml::node& item : *list) {
-                const auto text = item.value_exact<std::string>();
-                if (!text) {
-                    allTexts = false;
-                    break;
-                }
-                tags.push_back(*text);
-            }
-        }
-        if (allTexts) {
-            rules.gameTags = std::move(tags);
-        } else {
-            problems.push_back(std::string(kGameTags) + " must be a list of texts");
-        }
-    }
+    if (const toml::node* node = table.get(kGameTags)) ReadGameTags(*node, rules, problems);
 }
 
 void WriteReleaseRules(toml::table& table, const ReleaseRules& rules) {

@@ -13,6 +13,7 @@
 
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "settings/regular_file.h"
 
 namespace varevor {
 namespace {
@@ -98,14 +99,6 @@ public:
 private:
     int fd_;
 };
-
-const char* KindOfNonRegularFile(mode_t mode) {
-    if (S_ISDIR(mode)) return "it is a directory";
-    if (S_ISFIFO(mode)) return "it is a named pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-    if (S_ISSOCK(mode)) return "it is a socket";
-    return "it is not a regular file";
-}
 
 // Reads the head of the settings file into bytes. On failure returns the
 // state with, for an unreadable file, the reason in `reason`.

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/sidecar.h"
 
-#include <fstream>
 #include <optional>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 #include <toml++/toml.h>
 
 #include "settings/atomic_write.h"
+#include "settings/move_aside.h"
+#include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
 
 namespace varevor {
@@ -28,7 +28,7 @@ void ReadTransfer(const toml::table& table, TransferOptions& transfer,
         }
     }
     if (const toml::node* skip = table.get("skip_identical")) {
-        if (const std::optional<bool> value = skip->value<bool>()) {
+        if (const std::optional<bool> value = skip->value_exact<bool>()) {
             transfer.skipIdentical = *value;
         } else {
             problems.push_back("transfer.skip_identical must be true or false");
@@ -44,20 +44,6 @@ std::string Describe(const toml::parse_error& error) {
     std::ostringstream text;
     text << "line " << error.source().begin.line << ": " << error.description();
     return text.str();
-}
-
-// Reads the whole file; false when it does not exist or cannot be read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, bool& missing) {
-    std::error_code ec;
-    missing = !std::filesystem::exists(path, ec) && !ec;
-    if (missing) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return false;
-    text = buffer.str();
-    return true;
 }
 
 }  // namespace
@@ -133,9 +119,13 @@ SidecarSettings ReadSidecar(const SettingsContext& context) {
     SidecarSettings settings;
     const std::filesystem::path path = SidecarFilePath(context.dataDirectory);
     std::string text;
-    bool missing = false;
-    if (!ReadWholeFile(path, text, missing)) {
-        if (!missing) Report(context.message, "Error", "Could not read " + path.string() + "\n");
+    std::string reason;
+    const RegularFileState state = ReadRegularFile(path, MAX_SETTINGS_TEXT_BYTES, text, reason);
+    if (state == RegularFileState::Missing) return settings;
+    if (state != RegularFileState::Read) {
+        Report(context.message, "Error",
+               "Could not read the settings file " + path.string() + " (" + reason +
+                   ") - its settings keep their defaults\n");
         return settings;
     }
     std::string error;
@@ -150,28 +140,32 @@ SidecarSettings ReadSidecar(const SettingsContext& context) {
 bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings) {
     const std::filesystem::path path = SidecarFilePath(context.dataDirectory);
     std::string existing;
-    bool missing = false;
-    const bool haveExisting = ReadWholeFile(path, existing, missing);
-    if (!haveExisting && !missing) {
-        // Writing now would lose whatever the unreadable file holds.
+    std::string reason;
+    const RegularFileState state = ReadRegularFile(path, MAX_SETTINGS_TEXT_BYTES, existing, reason);
+    if (state == RegularFileState::Refused) {
+        // Writing now would replace something that is no settings file of
+        // ours, or lose whatever the unreadable file holds.
         Report(context.message, "ERROR",
-               "Could not save settings to " + path.string() + ": the file cannot be read\n");
+               "Could not save settings to " + path.string() + ": " + reason + "\n");
         return false;
     }
 
     std::string text;
-    if (!MergeSidecar(haveExisting ? existing : std::string(), settings, text)) {
-        const std::filesystem::path aside = context.dataDirectory / DAMAGED_SIDECAR_FILE_NAME;
-        std::error_code ec;
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
+    const bool merged = MergeSidecar(existing, settings, text);
+    if (state == RegularFileState::TooLarge || (state == RegularFileState::Read && !merged)) {
+        // Kept under a name of its own; an earlier damaged file stays too.
+        std::filesystem::path aside;
+        const std::string error =
+            MoveAsideUnderFreeName(path, context.dataDirectory / DAMAGED_SIDECAR_FILE_NAME, aside);
+        if (!error.empty()) {
             Report(context.message, "ERROR",
                    "Could not save settings to " + path.string() +
-                       ": it is damaged and could not be moved aside (" + ec.message() + ")\n");
+                       ": it is damaged and could not be moved aside (" + error + ")\n");
             return false;
         }
         Report(context.message, "Error",
-               "Settings file " + path.string() + " could not be read; it was moved to " +
+               "Settings file " + path.string() + " could not be read" +
+                   (reason.empty() ? "" : " (" + reason + ")") + "; it was moved to " +
                    aside.string() + "\n");
     }
     const std::string error = WriteFileAtomically(path, text);

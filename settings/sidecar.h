@@ -20,7 +20,9 @@
 namespace varevor {
 
 constexpr const char* SIDECAR_FILE_NAME = "varevor.toml";
-// Where a sidecar that could not be read is moved before a save replaces it.
+// Where a sidecar that could not be read is moved before a save replaces it;
+// when that name is taken, the first free one of "varevor.toml.damaged.1",
+// ".2", ...
 constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 
 struct SidecarSettings {
@@ -45,13 +47,17 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
 
 // Reads the sidecar of the data directory. A missing file gives the
 // defaults without a word; a damaged one gives what could be read and a
-// message.
+// message. Only a regular file of at most 1 MiB is read; anything else in
+// its place (a directory, a named pipe, a device) or a file that cannot be
+// opened gives the defaults and a message with the reason.
 SidecarSettings ReadSidecar(const SettingsContext& context);
 
 // Writes the settings to the sidecar through a temporary file and a rename,
-// keeping the keys it does not know. A sidecar that cannot be read is first
-// moved to "varevor.toml.damaged", with a message. Returns false (after a
-// message) when the file could not be written.
+// keeping the keys it does not know. A sidecar that is no TOML or too large
+// is first moved to the first free damaged name, with a message; something
+// that is not a regular file, or a file that cannot be opened, is left
+// alone and nothing is saved. Returns false (after a message) when the file
+// could not be written.
 bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings);
 
 }  // namespace varevor

@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Presets: the shipped files load and pass the options panel's rules,
-// "classic" is exactly the built-in defaults, and broken preset texts are
-// refused with a reason.
+// "classic" is exactly the built-in defaults, broken preset texts are
+// refused with a reason, and so is what is no preset file.
 
 #include "settings/presets.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/settings_model.h"
+#include "settings/release_rules_toml.h"
 
 namespace {
 
@@ -60,6 +68,10 @@ TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
          "extensions"},
         {"region = [{ code = 5 }]\n", "region row 1"},
         {"[releases]\ngame_tags = \"C\"\n", "game_tags"},
+        {"", "the preset is empty"},
+        {" \n\t\n", "the preset is empty"},
+        {"description = \"nothing\"\nsum_points = true\n", "names no extensions"},
+        {"extensions = []\n", "names no extensions"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -70,6 +82,72 @@ TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(preset.description, "untouched");
     }
+}
+
+TEST(Presets, GameTagsBeyondTheBoundRefuseThePreset) {
+    std::string tags = "\"C\"";
+    for (std::size_t i = 1; i <= varevor::MAX_GAME_TAGS; ++i)
+        tags += ", \"T" + std::to_string(i) + "\"";
+    const std::string tooMany = "extensions = [\"zip\"]\n[releases]\ngame_tags = [" + tags + "]\n";
+    const std::string tooLong = "extensions = [\"zip\"]\n[releases]\ngame_tags = [\"C\", \"" +
+                                std::string(varevor::MAX_GAME_TAG_BYTES + 1, 'L') + "\"]\n";
+    for (const std::string& text : {tooMany, tooLong}) {
+        varevor::Preset preset;
+        std::string error;
+        EXPECT_FALSE(varevor::ParsePreset(text, preset, error));
+        EXPECT_EQ(error.rfind("releases: game_tags ", 0), 0u) << error;
+    }
+}
+
+// A preset directory in a temporary folder, with things in it that are
+// named like presets but are none.
+TEST(Presets, WhatIsNoPresetFileIsRefusedWithTheReason) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "varevor-presets-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const std::vector<fs::path> directories = {dir / "first", dir / "second"};
+    fs::create_directories(directories[0]);
+    fs::create_directories(directories[1]);
+    std::ofstream(directories[1] / "usable.toml") << "extensions = [\"zip\"]\n";
+
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+        bool listed;  // offered by name
+    } cases[] = {
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a named pipe", false},
+        {"zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "it is a device",
+         false},
+        {"folder", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         "it is a directory", false},
+        {"empty", [](const fs::path& p) { std::ofstream{p}; }, "the preset is empty", true},
+        {"huge",
+         [](const fs::path& p) {
+             std::ofstream(p) << "extensions = [\"zip\"]\n# " << std::string(1024 * 1024, 'x');
+         },
+         "it is larger than 1 MiB", true},
+        // The first directory that holds the name decides.
+        {"usable", [](const fs::path& p) { fs::create_directories(p); }, "it is a directory", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = directories[0] / (std::string(c.name) + ".toml");
+        c.make(path);
+        varevor::Preset preset;
+        std::string error;
+        EXPECT_FALSE(varevor::LoadPresetFrom(directories, c.name, preset, error));
+        EXPECT_EQ(error, path.string() + ": " + c.reason);
+        const std::vector<std::string> names = varevor::PresetNamesIn(directories);
+        EXPECT_EQ(std::find(names.begin(), names.end(), c.name) != names.end(), c.listed);
+    }
+    fs::remove_all(directories[0] / "usable.toml");
+    varevor::Preset preset;
+    std::string error;
+    EXPECT_TRUE(varevor::LoadPresetFrom(directories, "usable", preset, error)) << error;
+    fs::remove_all(dir);
 }
 
 }  // namespace

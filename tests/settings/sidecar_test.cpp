@@ -1,22 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sidecar file "varevor.toml": defaults when it is missing, round trips,
-// keys it does not know, damaged and wrongly typed contents, and saves that
-// cannot be done.
+// keys it does not know, damaged and wrongly typed contents, things that are
+// no regular file in its place, bounded lists, damaged files kept aside
+// under their own names, and saves that cannot be done.
 
 #include "settings/sidecar.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "file_size_limit.h"
+#include "settings/release_rules_toml.h"
 
 namespace {
 
@@ -183,6 +192,49 @@ TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
     }
 }
 
+TEST_F(SidecarTest, SkipIdenticalTakesOnlyTrueOrFalse) {
+    for (const char* value : {"1", "0", "\"true\"", "1.0"}) {
+        SCOPED_TRACE(value);
+        messages_.clear();
+        Write(std::string("[transfer]\nmode = \"symlink\"\nskip_identical = ") + value +
+              "\n[releases]\nkeep_games_apart = true\n");
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_NE(messages_[0].text.find("skip_identical must be true or false"), std::string::npos)
+            << messages_[0].text;
+        EXPECT_FALSE(settings.transfer.skipIdentical);
+        // The rest of the file still counts.
+        EXPECT_EQ(settings.transfer.mode, varevor::TransferMode::SymbolicLink);
+        EXPECT_TRUE(settings.releases.keepGamesApart);
+    }
+}
+
+TEST_F(SidecarTest, GameTagsBeyondTheBoundsAreLeftOutAndNamed) {
+    const std::string longest(varevor::MAX_GAME_TAG_BYTES, 'L');
+    std::string tags = "\"" + longest + "\", \"C\", \"" + longest + "X\"";
+    for (int i = 3; i < 1005; ++i) tags += ", \"T" + std::to_string(i) + "\"";
+    Write("[transfer]\nmode = \"hardlink\"\n[releases]\ngame_tags = [" + tags +
+          "]\nkeep_games_apart = true\n");
+
+    const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+    ASSERT_EQ(messages_.size(), 1u);
+    const std::string& text = messages_[0].text;
+    EXPECT_NE(text.find("game_tags holds 1005 entries; only the first 1000 are used"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("longer than 100 bytes are left out (number 3)"), std::string::npos)
+        << text;
+    const std::vector<std::string>& read = settings.releases.gameTags;
+    ASSERT_EQ(read.size(), 999u) << "1000 entries read, one of them too long";
+    EXPECT_EQ(read[0], longest);
+    EXPECT_EQ(read[1], "C");
+    EXPECT_EQ(read[2], "T3");
+    EXPECT_EQ(read.back(), "T999");
+    EXPECT_TRUE(settings.releases.keepGamesApart);
+    EXPECT_EQ(settings.transfer.mode, varevor::TransferMode::HardLink);
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
@@ -192,6 +244,109 @@ TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     messages_.clear();
     EXPECT_EQ(varevor::ReadSidecar(context_).releases, Changed().releases);
     EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SidecarTest, EveryDamagedFileIsKeptUnderItsOwnName) {
+    // A name the user already holds is never taken either.
+    std::ofstream(dir_ / "varevor.toml.damaged.1") << "the user's own file";
+    const char* damaged[] = {"[releases\nfirst\n", "[releases\nsecond\n", "= third\n"};
+    const char* movedTo[] = {"varevor.toml.damaged", "varevor.toml.damaged.2",
+                             "varevor.toml.damaged.3"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(damaged[i]);
+        messages_.clear();
+        Write(damaged[i]);
+        ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].text.find((dir_ / movedTo[i]).string() + "\n"), std::string::npos)
+            << messages_[0].text;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Read(dir_ / movedTo[i]), damaged[i]);
+    EXPECT_EQ(Read(dir_ / "varevor.toml.damaged.1"), "the user's own file");
+    EXPECT_EQ(varevor::ReadSidecar(context_).releases, Changed().releases);
+}
+
+// Runs work on a second thread, so that a reader waiting for a writer to a
+// named pipe at path fails the test instead of hanging it.
+template <typename Work>
+auto WithoutWaiting(const fs::path& path, Work work) {
+    auto running = std::async(std::launch::async, work);
+    if (running.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "waited on " << path;
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    return running.get();
+}
+
+// Only a regular file of at most 1 MiB is read. Anything else in its place
+// is named with the reason, never waited on or read without end, and never
+// replaced by a save; a file that is too large is kept aside on a save.
+TEST_F(SidecarTest, WhatIsNoReadableSidecarIsNamedAndLeftAlone) {
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        std::string reason;
+        bool movedAsideBySave;
+    } cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "it is a named pipe", false},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "it is a device", false},
+        {"directory", [](const fs::path& p) { fs::create_directories(p / "inside"); },
+         "it is a directory", false},
+        {"link to itself", [](const fs::path& p) { fs::create_symlink(p.filename(), p); },
+         std::strerror(ELOOP), false},
+        {"larger than 1 MiB",
+         [](const fs::path& p) {
+             std::ofstream(p) << "# " << std::string(1024 * 1024, 'x') << "\n";
+         },
+         "it is larger than 1 MiB", true},
+        {"no read permission",
+         [](const fs::path& p) {
+             std::ofstream(p) << "[releases]\nkeep_games_apart = true\n";
+             fs::permissions(p, fs::perms::owner_write);
+         },
+         std::strerror(EACCES), false},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        if (root && c.reason == std::strerror(EACCES)) continue;  // root reads it anyway
+        SCOPED_TRACE(c.name);
+        const fs::path data = dir_ / ("case-" + std::to_string(++number));
+        fs::create_directory(data);
+        context_.dataDirectory = data;
+        const fs::path path = data / "varevor.toml";
+        c.make(path);
+        const fs::file_type kind = fs::symlink_status(path).type();
+
+        messages_.clear();
+        const varevor::SidecarSettings settings =
+            WithoutWaiting(path, [this] { return varevor::ReadSidecar(context_); });
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_EQ(messages_[0].text, "Could not read the settings file " + path.string() + " (" +
+                                         c.reason + ") - its settings keep their defaults\n");
+        EXPECT_EQ(settings.releases, varevor::ReleaseRules{});
+
+        messages_.clear();
+        const bool saved =
+            WithoutWaiting(path, [this] { return varevor::SaveSidecar(context_, Changed()); });
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].text.find(c.reason), std::string::npos) << messages_[0].text;
+        if (c.movedAsideBySave) {
+            EXPECT_TRUE(saved);
+            EXPECT_GT(fs::file_size(data / "varevor.toml.damaged"), 1024u * 1024u);
+            EXPECT_EQ(varevor::ReadSidecar(context_).releases, Changed().releases);
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(messages_[0].title, "ERROR");
+            EXPECT_EQ(fs::symlink_status(path).type(), kind) << "left as it was";
+            EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1)
+                << "no temporary file left";
+        }
+    }
 }
 
 TEST_F(SidecarTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
