@@ -1,13 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package from a configured build directory, checks it
-# with lintian, installs it, runs the installed programs, validates the
-# installed launcher and AppStream file, and removes the package again.
-# Runs as root without a prompt (or through sudo for another user).
+# Builds the Debian package from a configured build directory, checks its
+# contents with lintian, validates its launcher and AppStream file, installs
+# it, runs the installed programs and removes the package again. Runs as
+# root without a prompt (or through sudo for another user).
 #
 #   scripts/package-check.sh [BUILD_DIR]     default: build
 #
 # lintian fails the check on errors; its warnings are listed.
+#
+# The check never harms the machine it runs on: where a varevor package is
+# already known to dpkg (installed, or removed with its configuration kept),
+# the install step is skipped and says why, so that the user's installation
+# stays as it was; and where another package manager holds the dpkg lock,
+# the check fails with a message instead of waiting or tripping over it.
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -33,6 +39,35 @@ fail() {
     echo "package check FAILED: $*" >&2
     exit 1
 }
+
+# The process that holds a lock on a file, from the kernel's table of locks
+# (dpkg and apt take fcntl locks, which flock(1) cannot test); empty when
+# the file is not locked.
+lock_holder() {
+    inode=$(stat -L -c %i "$1" 2> /dev/null) || return 0
+    awk -v inode="$inode" \
+        '$2 != "->" { split($6, id, ":"); if (id[3] == inode) { print $5; exit } }' /proc/locks
+}
+
+# Fails when another package manager is at work: installing now would fail
+# with a dpkg lock error, or disturb it.
+check_dpkg_lock_is_free() {
+    for lock in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock \
+        /var/cache/apt/archives/lock; do
+        pid=$(lock_holder "$lock")
+        [ -n "$pid" ] || continue
+        command=$(cat "/proc/$pid/comm" 2> /dev/null || echo "unknown")
+        fail "another package manager holds the dpkg lock ($lock, process $pid, $command);" \
+            "run the check again when it has finished"
+    done
+}
+
+# How dpkg knows a varevor package before the check, or empty when it does
+# not: an installation of the user's own that the check must leave alone.
+varevor_before=$(dpkg-query -W -f='${Status}' varevor 2> /dev/null || true)
+case $varevor_before in
+    *not-installed) varevor_before="" ;;
+esac
 
 echo "-- building the package"
 cmake --build "$build"
@@ -69,6 +104,15 @@ for page in varevor varevor-cli; do
     grep -q "XDG_CONFIG_HOME" "$work/$page.txt" || fail "man $page does not name XDG_CONFIG_HOME"
 done
 
+echo "-- launcher and metadata"
+desktop-file-validate "$work/deb/usr/share/applications/varevor.desktop" ||
+    fail "desktop-file-validate"
+appstreamcli validate --no-net "$work/deb/usr/share/metainfo/org.varevor.varevor.metainfo.xml" ||
+    fail "appstreamcli validate"
+grep -qx "Icon=varevor" "$work/deb/usr/share/applications/varevor.desktop" ||
+    fail "the launcher names another icon"
+bash -n "$work/deb/usr/share/bash-completion/completions/varevor-cli" || fail "the bash completion"
+
 echo "-- lintian"
 lintian --fail-on error --tag-display-limit 0 "$deb" \
     > "$work/lintian.txt" 2>&1 || {
@@ -78,6 +122,16 @@ lintian --fail-on error --tag-display-limit 0 "$deb" \
 grep -v "running with root privileges" "$work/lintian.txt" || echo "(no warnings)"
 
 echo "-- installing"
+if [ -n "$varevor_before" ]; then
+    installed_version=$(dpkg-query -W -f='${Version}' varevor 2> /dev/null || true)
+    echo "skipped: a varevor package ($installed_version, $varevor_before) was on this machine"
+    echo "before the check; installing this one and removing it afterwards would replace"
+    echo "that installation and then remove it. The package's contents, manual pages,"
+    echo "launcher, metadata and lintian were checked; the installed programs were not run."
+    echo "-- package check passed (install step skipped)"
+    exit 0
+fi
+check_dpkg_lock_is_free
 installed=1
 if ! DEBIAN_FRONTEND=noninteractive $SUDO dpkg -i "$deb"; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get -f install -y -qq --no-install-recommends
@@ -111,11 +165,8 @@ XDG_CONFIG_HOME="$work/config" /usr/bin/varevor-cli settings show | grep -qx \
 XDG_CONFIG_HOME="$work/config" /usr/bin/varevor-cli settings show --preset goodtools > /dev/null ||
     fail "the installed varevor-cli does not find its presets"
 
-echo "-- launcher and metadata"
-desktop-file-validate /usr/share/applications/varevor.desktop || fail "desktop-file-validate"
-appstreamcli validate --no-net /usr/share/metainfo/org.varevor.varevor.metainfo.xml ||
-    fail "appstreamcli validate"
-grep -qx "Icon=varevor" /usr/share/applications/varevor.desktop || fail "the launcher names another icon"
-bash -n /usr/share/bash-completion/completions/varevor-cli || fail "the bash completion"
+echo "-- installed launcher"
+cmp -s /usr/share/applications/varevor.desktop "$work/deb/usr/share/applications/varevor.desktop" ||
+    fail "the installed launcher is not the package's"
 
 echo "-- package check passed"

@@ -3,7 +3,9 @@
 # Builds and runs every test:
 #   1. the normal build and all suites (GUI suites under the offscreen platform);
 #   2. the Debian package built from that build, checked with lintian,
-#      installed, its programs run, and removed again (scripts/package-check.sh);
+#      installed, its programs run, and removed again (scripts/package-check.sh;
+#      where varevor is already installed, the install step is skipped and
+#      that installation is left alone);
 #   3. the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. a bounded run of every fuzz target (clang, libFuzzer).
 # FUZZ_SECONDS bounds each fuzz target (default 60); VAREVOR_TEST_QUICK=1
