@@ -928,7 +928,7 @@ TEST_F(CliTest, ReportsGoToStandardOutputWithADash) {
     const CliResult json = Run(args);
     EXPECT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(nlohmann::json::parse(json.out).at("candidates").size(), SampleRomNames().size());
-    EXPECT_FALSE(fs::exists(scratch / "-"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "-"));  // the child's working directory
 
     args = dryRun;
     args.insert(args.end(), {"--csv", "-"});
