@@ -43,11 +43,12 @@ void ReplacingFile::Write(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno != 0 ? errno : EIO;
 }
 
-int ReplacingFile::Commit() {
+int ReplacingFile::Commit(bool syncFirst) {
     if (file_ == nullptr) return error_ != 0 ? error_ : EBADF;
     errno = 0;
     const bool flushed = std::fflush(file_) == 0;
     if (!flushed && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (syncFirst && error_ == 0 && ::fsync(::fileno(file_)) != 0) error_ = errno;
     if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
     file_ = nullptr;
     if (error_ == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;

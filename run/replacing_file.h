@@ -26,7 +26,10 @@ public:
     void Write(std::string_view bytes);
     // Closes the temporary file and renames it over the target. Returns 0,
     // or the errno of the first failure (the target then stays as it was).
-    int Commit();
+    // With syncFirst the bytes reach the disk before the rename, so that a
+    // crash cannot leave an empty file under the target's name, and a device
+    // that fails only at the flush to disk is a failure too.
+    int Commit(bool syncFirst = false);
 
 private:
     std::filesystem::path path_;

@@ -9,6 +9,7 @@
 #include "run/escape_text.h"
 #include "run/progress.h"
 #include "run/replacing_file.h"
+#include "run/report_path.h"
 #include "run/run_report.h"
 #include "run/text_format.h"
 
@@ -61,8 +62,13 @@ int ShowInfo(RunContext& context, int count) {
     ui.SetWaitCursor(false);
     // The panel may save the reports for scripts as they stand before the
     // copy: every chosen file not copied yet.
-    const RunReports reports{[&context] { return JsonRunReport(context); },
-                             [&context] { return CsvRunReport(context); }};
+    const RunReports reports{
+        [&context] { return JsonRunReport(context); }, [&context] { return CsvRunReport(context); },
+        [&context](const std::string& path) {
+            return ReportPathRefusal(path,
+                                     RunPlaces{context.outcome.source, context.outcome.destination,
+                                               context.dataDirectory});
+        }};
     if (context.dryRun) {
         // A dry run shows the report when asked to, and never copies.
         if (g_showResultsFlag != 0) ui.RunResultsPanel(report, reports);

@@ -34,6 +34,7 @@ struct RunOutcome {
     bool selected = false;  // every candidate has its result
     bool cancelled = false;
     bool reportFailed = false;
+    bool logFailed = false;     // "varevor.log" could not be written; the run went on
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     CopyTally copy;

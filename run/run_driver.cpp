@@ -50,6 +50,18 @@ void ReportUnreadableSource(RunContext& context, const std::string& source, int 
                                         std::strerror(error) + " - no files copied\n");
 }
 
+// The log tells how every file was scored; without it the run can still do
+// its work, but the user must learn that the log on disk is not this run's.
+void WriteLog(RunContext& context, int count) {
+    const int error = SeeDebug(context, count);
+    if (error == 0) return;
+    context.outcome.logFailed = true;
+    context.ui.ShowMessage("Error", "Could not write the log " +
+                                        (context.dataDirectory / DEBUG_LOG_FILE_NAME).string() +
+                                        ": " + std::strerror(error) +
+                                        " - the run goes on without it\n");
+}
+
 }  // namespace
 
 int PerformCopy(RunContext& context) {
@@ -118,7 +130,7 @@ int PerformCopy(RunContext& context) {
         context.outcome.chosen = g_numGoodRoms;
         context.outcome.selected = true;
     }
-    if (g_cancelFlag == 0) SeeDebug(context, count);
+    if (g_cancelFlag == 0) WriteLog(context, count);
 
     if (g_cancelFlag == 0 && (g_showResultsFlag != 0 || context.dryRun)) {
         ShowInfo(context, count);

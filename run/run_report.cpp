@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_report.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -14,6 +11,8 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/art_index.h"
+#include "run/replacing_file.h"
+#include "run/report_path.h"
 #include "run/utf8_text.h"
 
 namespace varevor {
@@ -218,28 +217,16 @@ std::string CsvRunReport(const RunContext& context) {
 }
 
 bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    const std::string target = path.string();
-    const std::string temp = target + ".varevor-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    int failure = 0;
-    while (done < text.size() && failure == 0) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR) failure = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-        ::unlink(temp.c_str());
-        error = std::strerror(failure);
-        return false;
-    }
-    return true;
+    // A rename replaces any entry of the name: a link, a directory or a
+    // device in its place stays as it is.
+    error = NotARegularFileRefusal(path);
+    if (!error.empty()) return false;
+    ReplacingFile file(path);
+    file.Write(text);
+    const int failure = file.Commit(true);
+    if (failure == 0) return true;
+    error = std::strerror(failure);
+    return false;
 }
 
 }  // namespace varevor

@@ -26,9 +26,11 @@ namespace varevor {
 std::string JsonRunReport(const RunContext& context);
 std::string CsvRunReport(const RunContext& context);
 
-// Writes a report through a temporary file beside `path` and a rename, so
-// that `path` holds either the whole report or what it held before. On
-// failure returns false and says why in `error`.
+// Writes a report through a temporary file beside `path`, flushed to disk,
+// and a rename, so that `path` holds either the whole report or what it held
+// before. Only a regular file is ever replaced (see run/report_path.h for
+// the paths a caller must refuse first). On failure returns false and says
+// why in `error`.
 bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error);
 
 }  // namespace varevor

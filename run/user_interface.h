@@ -20,6 +20,9 @@ enum class ResultsButton { Continue, Cancel };
 struct RunReports {
     std::function<std::string()> json;
     std::function<std::string()> csv;
+    // Why a report may not be saved at a path (inside the run's source or
+    // destination, one of its files, no regular file); empty when it may.
+    std::function<std::string(const std::string& path)> refusal;
 };
 
 // The answer to a question: Cancel when the user leaves it without

@@ -61,7 +61,18 @@ DataDirectoryChoice ResolveDataDirectory(const std::string& explicitDirectory,
                                          const std::filesystem::path& programDirectory) {
     DataDirectoryChoice choice;
     if (!explicitDirectory.empty()) {
-        choice.directory = std::filesystem::absolute(explicitDirectory);
+        // A relative name needs the working directory, which may have been
+        // removed since the program started.
+        std::error_code code;
+        choice.directory = std::filesystem::absolute(explicitDirectory, code);
+        if (code) {
+            choice.directory.clear();
+            choice.error = "Cannot use " + explicitDirectory +
+                           " as the data directory: the working directory it is relative to cannot "
+                           "be found (" +
+                           code.message() + ") - give an absolute path";
+            return choice;
+        }
         EnsureDirectory(choice.directory, choice.error);
         return choice;
     }

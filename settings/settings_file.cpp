@@ -215,9 +215,9 @@ SettingsFileState ReadOptionInfo(const SettingsContext& context) {
     std::string reason;
     const SettingsFileState state = LoadFileHead(path, bytes, reason);
     if (state == SettingsFileState::Missing) {
-        Report(context.message, "Error",
-               "Could not find varevor.dat (this is normal when running for the first time) - "
-               "loading defaults\n");
+        if (context.firstStartTitle != nullptr) {
+            Report(context.message, context.firstStartTitle, FIRST_START_TEXT);
+        }
     } else if (state == SettingsFileState::Unreadable) {
         Report(context.message, "Error",
                "Could not read the settings file " + path.string() + " (" + reason +

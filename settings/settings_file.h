@@ -19,10 +19,19 @@ constexpr std::size_t MAX_STORED_DIR_LEN = 998;
 // Shows a message (title, text) to the user and waits until it is read.
 using MessageHook = std::function<void(std::string_view title, std::string_view text)>;
 
+// What the first start is told: there is no settings file yet.
+constexpr const char* FIRST_START_TEXT =
+    "Could not find varevor.dat (this is normal when running for the first time) - loading "
+    "defaults\n";
+
 // Where the settings file lives and how its messages reach the user.
 struct SettingsContext {
     std::filesystem::path dataDirectory;
     MessageHook message;
+    // The title of FIRST_START_TEXT, or nullptr to leave it unsaid: the
+    // command line calls a first start a note, and says nothing of it where
+    // the stored settings are not used.
+    const char* firstStartTitle = "Error";
 };
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path& dataDirectory);

@@ -2,15 +2,21 @@
 #include "app/cli/settings_printer.h"
 
 #include <iomanip>
+#include <string>
+#include <string_view>
 
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "run/escape_text.h"
 
 namespace varevor {
 namespace {
 
 const char* OnOff(int32_t flag) { return flag != 0 ? "on" : "off"; }
+
+// A stored text as the terminal should show it: control bytes escaped.
+std::string Shown(std::string_view text) { return EscapeForTerminal(text, false); }
 
 void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NAME_FIELD_LEN],
                     const int32_t* include, const int32_t* exclude, const int32_t* points) {
@@ -18,16 +24,18 @@ void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NA
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         out << "  " << std::setw(3) << row << "  " << std::setw(7) << OnOff(include[row]) << "  "
             << std::setw(7) << OnOff(exclude[row]) << "  " << std::setw(7) << points[row] << "  \""
-            << FieldText(codes[row]) << "\"" << (row == DEFAULT_ROW ? "  (default row)" : "")
+            << Shown(FieldText(codes[row])) << "\"" << (row == DEFAULT_ROW ? "  (default row)" : "")
             << "\n";
     }
 }
 
 }  // namespace
 
-void PrintSettings(std::ostream& out) {
-    out << "Source directory:      \"" << FieldText(g_source) << "\"\n"
-        << "Destination directory: \"" << FieldText(g_destination) << "\"\n"
+void PrintSettings(std::ostream& out, const TransferOptions& transfer) {
+    out << "Source directory:      \"" << Shown(FieldText(g_source)) << "\"\n"
+        << "Destination directory: \"" << Shown(FieldText(g_destination)) << "\"\n"
+        << "Transfer mode:         " << TransferModeName(transfer.mode) << "\n"
+        << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
         << "Point cutoff:          " << g_pointCutoff << " (" << OnOff(g_ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
         << "Region wildcards:      " << OnOff(g_wildCardFlag) << "\n"
@@ -39,8 +47,8 @@ void PrintSettings(std::ostream& out) {
     out << "Extensions\n  row  enabled  extension\n";
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         out << "  " << std::setw(3) << row << "  " << std::setw(7)
-            << OnOff(optionStruct.extEnabled[row]) << "  \"" << FieldText(optionStruct.extension[row])
-            << "\"\n";
+            << OnOff(optionStruct.extEnabled[row]) << "  \""
+            << Shown(FieldText(optionStruct.extension[row])) << "\"\n";
     }
     out << "\n";
     PrintCodeTable(out, "Region codes", optionStruct.regionCode, optionStruct.regionInclude,
@@ -58,14 +66,14 @@ void PrintSettings(std::ostream& out) {
         out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7)
             << OnOff(artOptionStruct.artDirEnabled[row]) << "  " << std::setw(7)
             << artOptionStruct.artDirPoints[row] << "  \""
-            << FieldText(artOptionStruct.artDirectory[row]) << "\"\n";
+            << Shown(FieldText(artOptionStruct.artDirectory[row])) << "\"\n";
     }
     const ReleaseRules& rules = g_releaseRules;
     out << "\nReleases\n"
         << "  Whole multi-disc releases:     " << OnOff(rules.wholeDiscReleases) << "\n"
         << "  Keep different games apart:    " << OnOff(rules.keepGamesApart) << "\n"
         << "  Tags that mark another game:  ";
-    for (const std::string& tag : rules.gameTags) out << " \"" << tag << "\"";
+    for (const std::string& tag : rules.gameTags) out << " \"" << Shown(tag) << "\"";
     out << (rules.gameTags.empty() ? " none\n" : "\n")
         << "  Prefer the plain, latest release: " << OnOff(rules.preferPlainRelease) << "\n";
 }

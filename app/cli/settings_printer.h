@@ -3,9 +3,13 @@
 
 #include <ostream>
 
+#include "engine/transfer_mode.h"
+
 namespace varevor {
 
-// Prints every setting in a readable form.
-void PrintSettings(std::ostream& out);
+// Prints every setting in a readable form: the settings in this process and
+// the stored transfer choice that runs use unless the command line says
+// otherwise. Texts are printed with control characters escaped.
+void PrintSettings(std::ostream& out, const TransferOptions& transfer);
 
 }  // namespace varevor

@@ -171,8 +171,8 @@ void ResultsDialog::SaveReport(const QString& kind, const std::function<std::str
         tr("%1 files (*.%2)").arg(kind, extension));
     if (!chosen || chosen->isEmpty()) return;
     const std::string path = PathBytes(*chosen);
-    std::string error;
-    if (!WriteRunReport(path, make(), error)) {
+    std::string error = reports_.refusal ? reports_.refusal(path) : std::string();
+    if (!error.empty() || !WriteRunReport(path, make(), error)) {
         ui_->saveStatusLabel->clear();
         ui_->saveStatusLabel->setToolTip(QString());
         qtUi_.ShowMessage("Error", "Could not write the " + kind.toStdString() + " report " + path +

@@ -4,8 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +18,8 @@
 #include <cstdlib>
 #include <functional>
 #include <future>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -49,10 +52,27 @@ struct Launch {
     std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
     int signal = 0;                  // sent once the first file is complete in `watched`
     fs::path watched;
+    // Nonempty: the signal waits instead for an entry whose name starts with
+    // this (a report's temporary file, while the report is being written).
+    std::string watchedPrefix;
+    // Nonempty: the child starts in this directory and removes it first, so
+    // that it runs with a working directory that no longer exists.
+    fs::path removedWorkingDirectory;
     std::string program = VAREVOR_CLI_PATH;
     std::vector<std::string> environment;  // "NAME=value" set in the child
     std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
 };
+
+void StopAndSignal(pid_t child, int signal) {
+    ::kill(child, SIGSTOP);
+    ::kill(child, signal);
+    ::kill(child, SIGCONT);
+}
+
+bool HasEnded(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
 
 // Stops the child the moment a complete (not temporary) file shows in
 // `directory`, sends it `signal`, and lets it go on: the signal then arrives
@@ -61,18 +81,52 @@ void SignalWhenCopying(pid_t child, const fs::path& directory, int signal) {
     for (int wait = 0; wait < 200000; ++wait) {
         for (const std::string& name : EntryNames(directory)) {
             if (name.rfind(".varevor-copy-", 0) == 0) continue;
-            ::kill(child, SIGSTOP);
-            ::kill(child, signal);
-            ::kill(child, SIGCONT);
+            StopAndSignal(child, signal);
             return;
         }
-        siginfo_t info{};
-        if (::waitid(P_PID, child, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) {
-            return;  // ended already
-        }
+        if (HasEnded(child)) return;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
+
+// Sends the child `signal` the moment an entry whose name starts with
+// `prefix` is created in `directory` (armed before the child starts, so the
+// creation cannot be missed however briefly the entry lives).
+class SignalOnCreation {
+public:
+    SignalOnCreation(const fs::path& directory, std::string prefix) : prefix_(std::move(prefix)) {
+        fd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, directory.c_str(), IN_CREATE);
+    }
+    ~SignalOnCreation() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SignalOnCreation(const SignalOnCreation&) = delete;
+    SignalOnCreation& operator=(const SignalOnCreation&) = delete;
+
+    // True once the signal was sent; false when the child ended first.
+    bool Wait(pid_t child, int signal) {
+        alignas(inotify_event) char buffer[4096];
+        while (fd_ >= 0 && !HasEnded(child)) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) continue;
+            const ssize_t length = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name).rfind(prefix_, 0) == 0) {
+                    StopAndSignal(child, signal);
+                    return true;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_ = -1;
+    std::string prefix_;
+};
 
 // Runs the command line with stdin on /dev/null (never a terminal, unless
 // the launch types an answer on a pseudo-terminal) and stdout and stderr
@@ -94,6 +148,9 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
         terminalName = ::ptsname(terminal);
     }
+    std::optional<SignalOnCreation> watcher;
+    if (launch.signal != 0 && !launch.watchedPrefix.empty())
+        watcher.emplace(launch.watched, launch.watchedPrefix);
     const pid_t child = ::fork();
     if (child == 0) {
         const int in = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
@@ -102,6 +159,11 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
                                           : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        if (!launch.removedWorkingDirectory.empty() &&
+            (::chdir(launch.removedWorkingDirectory.c_str()) != 0 ||
+             ::rmdir(launch.removedWorkingDirectory.c_str()) != 0)) {
+            ::_exit(126);
+        }
         if (launch.fileSizeCap != 0) {
             const rlimit cap{launch.fileSizeCap, launch.fileSizeCap};
             if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(126);
@@ -119,7 +181,12 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         const std::string typed = launch.terminalAnswer + "\n";
         if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return result;
     }
-    if (child > 0 && launch.signal != 0) SignalWhenCopying(child, launch.watched, launch.signal);
+    if (child > 0 && watcher) {
+        EXPECT_TRUE(watcher->Wait(child, launch.signal))
+            << "no " << launch.watchedPrefix << "* was made";
+    } else if (child > 0 && launch.signal != 0) {
+        SignalWhenCopying(child, launch.watched, launch.signal);
+    }
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
     if (terminal >= 0) ::close(terminal);
@@ -529,16 +596,16 @@ TEST_P(CliUsage, BadUsageExitsTwoAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliUsage,
-    ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
-                      UsageCase{"UnknownOption", {"sort", "--sideways"}},
-                      UsageCase{"SettingsWithoutShow", {"settings"}},
-                      UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
-                      UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
-                      UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
-                      UsageCase{"UnknownPreset",
-                                {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
-                      UsageCase{"PresetNameWithAPath",
-                                {"settings", "show", "--preset", "../classic"}}),
+    ::testing::Values(
+        UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
+        UsageCase{"UnknownOption", {"sort", "--sideways"}},
+        UsageCase{"SettingsWithoutShow", {"settings"}},
+        UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
+        UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
+        UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
+        UsageCase{"UnknownPreset", {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
+        UsageCase{"PresetNameWithAPath", {"settings", "show", "--preset", "../classic"}},
+        UsageCase{"EmptyPresetName", {"settings", "show", "--preset", ""}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Names whose outcome depends on what the classic settings leave alone:
@@ -617,6 +684,456 @@ TEST_F(CliTest, HelpDocumentsTheExitCodes) {
     for (const char* part : {"sort", "copy-all", "settings", "--data-dir", "130"}) {
         EXPECT_TRUE(Contains(result.out, part)) << part;
     }
+}
+
+std::vector<std::string> With(std::vector<std::string> args) { return args; }
+
+// The lines of stderr other than the first start's note.
+std::vector<std::string> ErrorLines(const std::string& err) {
+    std::vector<std::string> lines = SplitLines(err);
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+                       [](const std::string& line) { return line.rfind("Note: ", 0) == 0; }),
+        lines.end());
+    return lines;
+}
+
+// Where a report may not go. A report is put in place by a rename, which
+// would replace whatever stands at its path: a source file, a file the run
+// writes, the other report, a link, a device. Every such path is refused
+// before the run does anything, with the reason, and nothing is changed.
+struct RefusedReport {
+    const char* what;
+    // Prepares the reports folder; returns the arguments after SortArgs().
+    std::function<std::vector<std::string>(CliTest& t, const fs::path& reports)> arrange;
+    // The refused option and path, and why, as the error line shows them.
+    std::function<std::string(const CliTest& t, const fs::path& reports)> refusal;
+};
+
+void PrintTo(const RefusedReport& c, std::ostream* os) { *os << c.what; }
+
+class CliRefusedReport : public CliTest, public ::testing::WithParamInterface<RefusedReport> {};
+
+std::string Canonical(const fs::path& path) { return fs::canonical(path).string(); }
+
+TEST_P(CliRefusedReport, IsRefusedBeforeTheRunAndChangesNothing) {
+    const RefusedReport& c = GetParam();
+    const fs::path reports = folder.Make("reports");
+    std::vector<std::string> args = SortArgs();
+    const std::vector<std::string> extra = c.arrange(*this, reports);
+    args.insert(args.end(), extra.begin(), extra.end());
+    const Snapshot reportsBefore = TakeSnapshot(reports);
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(ErrorLines(result.err),
+              std::vector<std::string>{"Error: " + c.refusal(*this, reports)});
+    EXPECT_EQ(result.out, "");
+    // Refused before anything was written: no log, no copy, no report.
+    EXPECT_TRUE(EntryNames(data).empty());
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(reports), reportsBefore);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliRefusedReport,
+    ::testing::Values(
+        RefusedReport{"SourceFile",
+                      [](CliTest& t, const fs::path&) {
+                          return With({"--json", (t.source / "Game (E).ZIP").string()});
+                      },
+                      [](const CliTest& t, const fs::path&) {
+                          return "--json " + (t.source / "Game (E).ZIP").string() +
+                                 " is refused: it is inside the source directory " +
+                                 Canonical(t.source);
+                      }},
+        RefusedReport{"SourceFileInADryRun",
+                      [](CliTest& t, const fs::path&) {
+                          return With({"--dry-run", "--csv", (t.source / "Game (E).ZIP").string()});
+                      },
+                      [](const CliTest& t, const fs::path&) {
+                          return "--csv " + (t.source / "Game (E).ZIP").string() +
+                                 " is refused: it is inside the source directory " +
+                                 Canonical(t.source);
+                      }},
+        RefusedReport{
+            "SourceFileThroughDotDot",
+            [](CliTest& t, const fs::path&) {
+                return With(
+                    {"--json", (t.destination / ".." / "source" / "Game (E).ZIP").string()});
+            },
+            [](const CliTest& t, const fs::path&) {
+                return "--json " + (t.destination / ".." / "source" / "Game (E).ZIP").string() +
+                       " is refused: it is inside the source directory " + Canonical(t.source);
+            }},
+        RefusedReport{"NewFileInTheSourceThroughALinkedDirectory",
+                      [](CliTest& t, const fs::path& reports) {
+                          fs::create_directory_symlink(t.source, reports / "roms");
+                          return With({"--json", (reports / "roms" / "run.json").string()});
+                      },
+                      [](const CliTest& t, const fs::path& reports) {
+                          return "--json " + (reports / "roms" / "run.json").string() +
+                                 " is refused: it is inside the source directory " +
+                                 Canonical(t.source);
+                      }},
+        // The kernel resolves ".." after a link from where the link leads,
+        // not from where its name stands.
+        RefusedReport{
+            "LogThroughDotDotAfterALink",
+            [](CliTest& t, const fs::path& reports) {
+                fs::create_directory_symlink(t.destination, reports / "into");
+                return With({"--csv", (reports / "into" / ".." / "data" / "varevor.log").string()});
+            },
+            [](const CliTest&, const fs::path& reports) {
+                return "--csv " + (reports / "into" / ".." / "data" / "varevor.log").string() +
+                       " is refused: it is varevor.log, the log this run writes";
+            }},
+        RefusedReport{"DestinationEntry",
+                      [](CliTest& t, const fs::path&) {
+                          return With({"--csv", (t.destination / "Other (J).zip").string()});
+                      },
+                      [](const CliTest& t, const fs::path&) {
+                          return "--csv " + (t.destination / "Other (J).zip").string() +
+                                 " is refused: it is inside the destination directory " +
+                                 Canonical(t.destination);
+                      }},
+        RefusedReport{
+            "ResultsFile",
+            [](CliTest& t, const fs::path&) {
+                return With({"--dry-run", "--json", (t.data / "results.txt").string()});
+            },
+            [](const CliTest& t, const fs::path&) {
+                return "--json " + (t.data / "results.txt").string() +
+                       " is refused: it is results.txt, the results report this run writes";
+            }},
+        RefusedReport{"SettingsFile",
+                      [](CliTest& t, const fs::path&) {
+                          return With({"--json", (t.data / "varevor.dat").string()});
+                      },
+                      [](const CliTest& t, const fs::path&) {
+                          return "--json " + (t.data / "varevor.dat").string() +
+                                 " is refused: it is varevor.dat, the stored settings";
+                      }},
+        RefusedReport{"TheOtherReport",
+                      [](CliTest&, const fs::path& reports) {
+                          return With({"--json", (reports / "same.out").string(), "--csv",
+                                       (reports / "same.out").string()});
+                      },
+                      [](const CliTest&, const fs::path& reports) {
+                          return "--csv " + (reports / "same.out").string() +
+                                 " is refused: it is where the JSON report goes";
+                      }},
+        RefusedReport{"TheOtherReportByAnotherSpelling",
+                      [](CliTest&, const fs::path& reports) {
+                          WriteFile(reports / "same.out", "an earlier report");
+                          return With({"--json", (reports / "same.out").string(), "--csv",
+                                       (reports / ".." / "reports" / "." / "same.out").string()});
+                      },
+                      [](const CliTest&, const fs::path& reports) {
+                          return "--csv " +
+                                 (reports / ".." / "reports" / "." / "same.out").string() +
+                                 " is refused: it is where the JSON report goes";
+                      }},
+        RefusedReport{
+            "SymbolicLink",
+            [](CliTest&, const fs::path& reports) {
+                WriteFile(reports / "kept.json", "the link's target");
+                fs::create_symlink("kept.json", reports / "link.json");
+                return With({"--json", (reports / "link.json").string()});
+            },
+            [](const CliTest&, const fs::path& reports) {
+                return "--json " + (reports / "link.json").string() +
+                       " is refused: it is a symbolic link - a report only ever replaces a "
+                       "regular file";
+            }},
+        RefusedReport{
+            "Directory",
+            [](CliTest&, const fs::path& reports) {
+                fs::create_directories(reports / "run.json");
+                return With({"--json", (reports / "run.json").string()});
+            },
+            [](const CliTest&, const fs::path& reports) {
+                return "--json " + (reports / "run.json").string() +
+                       " is refused: it is a directory - a report only ever replaces a regular "
+                       "file";
+            }},
+        RefusedReport{
+            "NamedPipe",
+            [](CliTest&, const fs::path& reports) {
+                EXPECT_EQ(::mkfifo((reports / "pipe").c_str(), 0644), 0);
+                return With({"--csv", (reports / "pipe").string()});
+            },
+            [](const CliTest&, const fs::path& reports) {
+                return "--csv " + (reports / "pipe").string() +
+                       " is refused: it is a named pipe - a report only ever replaces a regular "
+                       "file";
+            }},
+        // A device node of its own where one can be made (as root, where a
+        // rename over /dev/null would turn it into a regular file).
+        RefusedReport{
+            "Device",
+            [](CliTest&, const fs::path& reports) {
+                const bool made =
+                    ::mknod((reports / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+                return With({"--csv", made ? (reports / "null").string() : "/dev/null"});
+            },
+            [](const CliTest&, const fs::path& reports) {
+                const fs::path device = fs::exists(fs::symlink_status(reports / "null"))
+                                            ? reports / "null"
+                                            : "/dev/null";
+                return "--csv " + device.string() +
+                       " is refused: it is a device - a report only ever replaces a regular file";
+            }},
+        RefusedReport{"DirectoryName",
+                      [](CliTest&, const fs::path& reports) {
+                          return With({"--json", (reports / "new").string() + "/"});
+                      },
+                      [](const CliTest&, const fs::path& reports) {
+                          return "--json " + (reports / "new").string() +
+                                 "/ is refused: it names a directory";
+                      }},
+        RefusedReport{"EmptyPath",
+                      [](CliTest&, const fs::path&) {
+                          return With({"--json", ""});
+                      },
+                      [](const CliTest&, const fs::path&) {
+                          return std::string("--json  is refused: no file is named");
+                      }},
+        RefusedReport{
+            "StandardOutputTakenByTheResults",
+            [](CliTest&, const fs::path&) {
+                return With({"--report", "--yes", "--json", "-"});
+            },
+            [](const CliTest&, const fs::path&) {
+                return std::string(
+                    "--json - is refused: --report prints the results on standard output");
+            }},
+        RefusedReport{"StandardOutputForBoth",
+                      [](CliTest&, const fs::path&) {
+                          return With({"--json", "-", "--csv", "-"});
+                      },
+                      [](const CliTest&, const fs::path&) {
+                          return std::string(
+                              "--csv - is refused: the JSON report already goes to standard "
+                              "output");
+                      }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(CliTest, ReportsGoToStandardOutputWithADash) {
+    const std::vector<std::string> dryRun = {"sort", "--source", source.string(), "--dry-run"};
+    std::vector<std::string> args = dryRun;
+    args.insert(args.end(), {"--json", "-"});
+    const CliResult json = Run(args);
+    EXPECT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out).at("candidates").size(), SampleRomNames().size());
+    EXPECT_FALSE(fs::exists(fs::current_path() / "-"));  // the child's working directory
+
+    args = dryRun;
+    args.insert(args.end(), {"--csv", "-"});
+    const CliResult csv = Run(args);
+    EXPECT_EQ(csv.exitCode, 0) << csv.err;
+    EXPECT_EQ(SplitLines(csv.out).size(), 1 + SampleRomNames().size());
+
+    // Standard output on a full device: the report is not written, and that
+    // is an error.
+    args = dryRun;
+    args.insert(args.end(), {"--json", "-"});
+    Launch full;
+    full.stdoutFull = true;
+    const CliResult failed = Run(args, full);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err;
+    EXPECT_TRUE(Contains(failed.err,
+                         "Error: could not write the JSON report to standard output: No "
+                         "space left on device\n"))
+        << failed.err;
+}
+
+// A signal that arrives while the reports are written, after the last point
+// where the run could stop, still ends the program as that signal would.
+// Each report is then whole or absent, and no temporary file is left.
+TEST_F(CliTest, SignalWhileAReportIsWrittenEndsWithTheSignalsExitCode) {
+    // Enough names that writing the reports takes a while.
+    constexpr int kNames = 20000;
+    fs::remove_all(source);
+    fs::create_directories(source);
+    for (int n = 0; n < kNames; ++n)
+        WriteFile(source / ("Game " + std::to_string(n) + " (U).zip"), "");
+    const fs::path reports = folder.Make("reports");
+    const std::pair<int, int> signals[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& [signal, exitCode] : signals) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove_all(reports);
+        fs::create_directories(reports);
+        Launch launch;
+        launch.signal = signal;
+        launch.watched = reports;
+        launch.watchedPrefix = "run.json.";  // the JSON report's temporary file
+        const CliResult result =
+            Run({"sort", "--source", source.string(), "--dry-run", "--json",
+                 (reports / "run.json").string(), "--csv", (reports / "run.csv").string()},
+                launch);
+
+        EXPECT_EQ(result.exitCode, exitCode) << result.err;
+        EXPECT_TRUE(Contains(
+            result.err,
+            std::string("Interrupted: ") + strsignal(signal) +
+                " arrived when the run could no longer stop: it ran to its end as reported above"))
+            << result.err;
+        for (const std::string& name : EntryNames(reports)) {
+            EXPECT_TRUE(name == "run.json" || name == "run.csv") << name;
+        }
+        if (fs::exists(reports / "run.json")) {
+            EXPECT_EQ(nlohmann::json::parse(ReadFile(reports / "run.json")).at("candidates").size(),
+                      static_cast<std::size_t>(kNames));
+        }
+        if (fs::exists(reports / "run.csv")) {
+            EXPECT_EQ(SplitLines(ReadFile(reports / "run.csv")).size(),
+                      static_cast<std::size_t>(kNames) + 1);
+        }
+    }
+}
+
+// A relative path needs the working directory; when that has been removed
+// the command line says so and exits as on bad usage, instead of aborting.
+TEST_F(CliTest, RelativePathsWithoutAWorkingDirectoryAreBadUsage) {
+    const struct {
+        std::vector<std::string> args;
+        std::string errLine;
+    } cases[] = {
+        {{"--data-dir", "rel", "sort", "--source", source.string(), "--destination",
+          destination.string()},
+         "Error: Cannot use rel as the data directory: the working directory it is relative to "
+         "cannot be "
+         "found (No such file or directory) - give an absolute path"},
+        {{"--data-dir", data.string(), "sort", "--source", source.string(), "--dry-run", "--json",
+          "run.json"},
+         "Error: --json run.json is refused: the working directory it is relative to no longer "
+         "exists - "
+         "give an absolute path"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.errLine);
+        Launch launch;
+        launch.removedWorkingDirectory = folder.Make("gone");
+        const CliResult result = RunCli(scratch, c.args, launch);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(ErrorLines(result.err), std::vector<std::string>{c.errLine});
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_TRUE(EntryNames(data).empty());
+    }
+}
+
+TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
+    const struct {
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        const char* mode;
+        const char* skip;
+    } cases[] = {
+        {nullptr, {"settings", "show"}, "copy", "off"},
+        {"[transfer]\nmode = \"hardlink\"\nskip_identical = true\n",
+         {"settings", "show"},
+         "hardlink",
+         "on"},
+        {"[transfer]\nmode = \"reflink\"\n", {"settings", "show"}, "reflink", "off"},
+        // Runs with a preset use the stored choice as well.
+        {"[transfer]\nmode = \"symlink\"\nskip_identical = true\n",
+         {"settings", "show", "--preset", "classic"},
+         "symlink",
+         "on"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sidecar != nullptr ? c.sidecar : "no sidecar");
+        fs::remove(data / "varevor.toml");
+        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.out);
+        const auto has = [&lines](const std::string& line) {
+            return std::find(lines.begin(), lines.end(), line) != lines.end();
+        };
+        EXPECT_TRUE(has(std::string("Transfer mode:         ") + c.mode)) << result.out;
+        EXPECT_TRUE(has(std::string("Skip identical files:  ") + c.skip)) << result.out;
+    }
+}
+
+// Text the user typed is shown with its control characters escaped, so that
+// no escape sequence reaches the terminal through a message.
+TEST_F(CliTest, UserTextInMessagesIsEscaped) {
+    const struct {
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {{"sort", "--source", source.string(), "--preset", "\x1b]0;title\x07no\x1b[2J"},
+         "\\x1B]0;title\\x07no\\x1B[2J"},
+        {{"settings", "show", "--preset", "a\rb\x1b[31m"}, "a\\rb\\x1B[31m"},
+        {{"sort", "--source", source.string(), "--dry-run", "--json",
+          (source / "r\x1b[2J\n.json").string()},
+         "r\\x1B[2J\\n.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_TRUE(Contains(result.err, c.shown)) << result.err;
+        for (const char byte : result.err) {
+            const auto code = static_cast<unsigned char>(byte);
+            EXPECT_TRUE(byte == '\n' || (code >= 0x20 && code != 0x7F)) << "raw byte " << int{code};
+        }
+    }
+}
+
+// A first start (no varevor.dat) is normal: a note, and only where the
+// stored settings would have been used. With a preset or in copy-all they
+// are not, and nothing is said.
+TEST_F(CliTest, FirstStartIsANoteWhereTheStoredSettingsCount) {
+    const std::string note =
+        "Note: Could not find varevor.dat (this is normal when running for the first time) - "
+        "loading "
+        "defaults";
+    const struct {
+        std::vector<std::string> args;
+        bool noted;
+    } cases[] = {
+        {{"sort", "--source", source.string(), "--dry-run"}, true},
+        {{"settings", "show"}, true},
+        {{"sort", "--source", source.string(), "--dry-run", "--preset", "classic"}, false},
+        {{"settings", "show", "--preset", "no-intro"}, false},
+        {{"copy-all", "--source", source.string(), "--destination", destination.string()}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.err);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), c.noted ? 1 : 0) << result.err;
+        EXPECT_FALSE(Contains(result.err, "Error")) << result.err;
+        if (!c.noted) {
+            EXPECT_FALSE(Contains(result.err, "varevor.dat")) << result.err;
+        }
+    }
+}
+
+// The help says which files a run writes, and a plain run writes what it
+// says: the log, and results.txt only with --report or --dry-run.
+TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
+    const CliResult help = Run({"sort", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    const std::string text = help.out;
+    EXPECT_TRUE(
+        Contains(text,
+                 "Writes varevor.log to the data directory, and results.txt with --report or "
+                 "--dry-run."))
+        << text;
+    const CliResult top = Run({"--help"});
+    EXPECT_FALSE(Contains(top.out, "\"varevor.log\" and \"results.txt\" are written")) << top.out;
+    EXPECT_TRUE(Contains(top.out, "\"results.txt\" is written only with --report or --dry-run"))
+        << top.out;
+
+    ASSERT_EQ(Run(SortArgs()).exitCode, 0);
+    EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
 }
 
 // The command line's contract: one invocation per row, with the exit code,
@@ -711,7 +1228,8 @@ TEST_P(CliContract, ExitCodeOutputAndFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliContract,
     ::testing::Values(
-        Invocation{"SortCopiesTheWinners", [](CliTest& t, Launch&) { return t.SortArgs(); }, 0, Nothing,
+        Invocation{"SortCopiesTheWinners", [](CliTest& t, Launch&) { return t.SortArgs(); }, 0,
+                   Nothing,
                    [](const CliTest& t) {
                        return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
                    },
@@ -789,14 +1307,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    NothingCopied},
         Invocation{"InterruptWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGINT); }, 130, Nothing,
-                   CancelLineFor, WholeFilesOnly},
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGINT); },
+                   130, Nothing, CancelLineFor, WholeFilesOnly},
         Invocation{"TerminateWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGTERM); }, 143, Nothing,
-                   CancelLineFor, WholeFilesOnly},
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGTERM); },
+                   143, Nothing, CancelLineFor, WholeFilesOnly},
         Invocation{"HangUpWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGHUP); }, 129, Nothing,
-                   CancelLineFor, WholeFilesOnly},
+                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGHUP); },
+                   129, Nothing, CancelLineFor, WholeFilesOnly},
         Invocation{"InterruptDuringCopyAll",
                    [](CliTest& t, Launch& launch) {
                        SortLargeFiles(t, launch, SIGINT);
@@ -804,6 +1322,31 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "--destination", t.destination.string()};
                    },
                    130, Nothing, CancelLineFor, WholeFilesOnly},
+        Invocation{"UnwritableLogExitsOneAfterTheCopy",
+                   [](CliTest& t, Launch&) {
+                       fs::create_directories(t.data / "varevor.log");
+                       return t.SortArgs();
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not write the log " +
+                              (t.data / "varevor.log").string() +
+                              ": Is a directory - the run goes on without it";
+                   },
+                   Winners},
+        Invocation{"EmptyPresetIsRefused",
+                   [](CliTest& t, Launch&) {
+                       std::vector<std::string> args = t.SortArgs();
+                       args.insert(args.end(), {"--preset", ""});
+                       return args;
+                   },
+                   2, Nothing,
+                   [](const CliTest&) {
+                       return std::string(
+                           "Error: --preset \"\" names no preset: give one of classic, goodtools, "
+                           "no-intro");
+                   },
+                   NothingCopied},
         Invocation{"SecondRunOnTheDataDirectoryIsRefused",
                    [](CliTest& t, Launch& launch) {
                        std::string error;
@@ -816,29 +1359,27 @@ INSTANTIATE_TEST_SUITE_P(
                               " - try again when it has finished";
                    },
                    NothingCopied},
-        Invocation{"SettingsShowIntoAFullDisk",
-                   [](CliTest&, Launch& launch) {
-                       launch.stdoutFull = true;
-                       return std::vector<std::string>{"settings", "show"};
-                   },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output");
-                   },
-                   NothingCopied},
-        Invocation{"ReportIntoAFullDisk",
-                   [](CliTest& t, Launch& launch) {
-                       launch.stdoutFull = true;
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--dry-run");
-                       args.push_back("--report");
-                       return args;
-                   },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output");
-                   },
-                   NothingCopied},
+        Invocation{
+            "SettingsShowIntoAFullDisk",
+            [](CliTest&, Launch& launch) {
+                launch.stdoutFull = true;
+                return std::vector<std::string>{"settings", "show"};
+            },
+            1, nullptr,
+            [](const CliTest&) { return std::string("Error: could not write to standard output"); },
+            NothingCopied},
+        Invocation{
+            "ReportIntoAFullDisk",
+            [](CliTest& t, Launch& launch) {
+                launch.stdoutFull = true;
+                std::vector<std::string> args = t.SortArgs();
+                args.push_back("--dry-run");
+                args.push_back("--report");
+                return args;
+            },
+            1, nullptr,
+            [](const CliTest&) { return std::string("Error: could not write to standard output"); },
+            NothingCopied},
         // A control character in a name is shown escaped on the terminal:
         // the failure line stays one line and no escape sequence gets out.
         Invocation{"ControlCharactersAreEscaped",

@@ -313,15 +313,25 @@ TEST_F(ResultsDialogTest, CancelledFileDialogWritesNothing) {
 
 TEST_F(ResultsDialogTest, UnwritableTargetIsAnErrorAndLeavesNothing) {
     const fs::path taken = folder.Make("taken");  // a directory where the file would go
+    const fs::path realSource = fs::canonical(source);
+    const fs::path realData = fs::canonical(data);
+    const QString onlyRegular = " - a report only ever replaces a regular file";
     const struct {
         fs::path target;
         QString reason;
     } targets[] = {
-        {taken, "Is a directory"},
+        {taken, "it is a directory" + onlyRegular},
         {folder.path() / "missing" / "run.report", "No such file or directory"},
+        // Files of the run: a source file, and the log it has just written.
+        {source / "Alpha (J).zip", "it is inside the source directory " + PathText(realSource)},
+        {data / "varevor.log", "it is varevor.log, the log this run writes"},
+        {taken / ".." / "varevor-link", "it is a symbolic link" + onlyRegular},
     };
+    fs::create_symlink(source / "Alpha (J).zip", folder.path() / "varevor-link");
     WithResults(kReportNames, [&](QDialog& results) {
         const std::set<std::string> before = EntriesOf(folder.path());
+        const std::string sourceBefore = ReadFile(source / "Alpha (J).zip");
+        const std::string logBefore = ReadFile(data / "varevor.log");
         for (const auto& t : targets) {
             for (const SaveCase& c : kSaveCases) {
                 SCOPED_TRACE(t.target.string() + " " + c.button);
@@ -333,6 +343,9 @@ TEST_F(ResultsDialogTest, UnwritableTargetIsAnErrorAndLeavesNothing) {
                 EXPECT_TRUE(Find<QLabel>(results, "saveStatusLabel")->text().isEmpty());
                 EXPECT_EQ(EntriesOf(folder.path()), before);
                 EXPECT_TRUE(EntriesOf(taken).empty());
+                EXPECT_EQ(ReadFile(source / "Alpha (J).zip"), sourceBefore);
+                EXPECT_EQ(ReadFile(data / "varevor.log"), logBefore);
+                EXPECT_TRUE(fs::is_symlink(folder.path() / "varevor-link"));
             }
         }
         // The panel stays up after the error, ready for another name.

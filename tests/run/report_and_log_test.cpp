@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -144,9 +145,14 @@ TEST_F(ReportTest, UnwritableReportEndsTheRunWithAnError) {
 
     varevor::PerformCopy(context);
 
-    ASSERT_EQ(ui.messages.size(), 1u);
+    // The log's failure is told first; the report's ends the run.
+    ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].first, "Error");
-    EXPECT_NE(ui.messages[0].second.find("results.txt"), std::string::npos) << ui.messages[0].second;
+    EXPECT_NE(ui.messages[0].second.find("varevor.log"), std::string::npos)
+        << ui.messages[0].second;
+    EXPECT_EQ(ui.messages[1].first, "Error");
+    EXPECT_NE(ui.messages[1].second.find("results.txt"), std::string::npos)
+        << ui.messages[1].second;
     EXPECT_TRUE(ui.reportsShown.empty());
     EXPECT_EQ(ui.progressDiscarded, 1);
     EXPECT_FALSE(ui.ProgressOpen());
@@ -157,16 +163,62 @@ TEST_F(ReportTest, UnwritableReportEndsTheRunWithAnError) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-TEST_F(ReportTest, UnwritableLogDoesNotStopACopy) {
-    const fs::path blocked = folder.path() / "blocked";
-    WriteFile(blocked, "a file, not a directory");
-    context.dataDirectory = blocked;
+// A log that cannot be written is reported with its path and reason; the
+// copy still goes ahead, and the outcome says so (the command line exits 1).
+TEST_F(ReportTest, UnwritableLogIsReportedAndDoesNotStopACopy) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& folder)> arrange;  // returns the data directory
+        const char* reason;
+        bool needsAccessDenied;
+    };
+    const Case cases[] = {
+        {"data directory is a file",
+         [](const fs::path& f) {
+             WriteFile(f / "blocked", "a file, not a directory");
+             return f / "blocked";
+         },
+         "Not a directory", false},
+        {"a directory stands at varevor.log",
+         [](const fs::path& f) {
+             fs::create_directories(f / "dirlog" / "varevor.log");
+             return f / "dirlog";
+         },
+         "Is a directory", false},
+        {"read-only data directory",
+         [](const fs::path& f) {
+             fs::create_directories(f / "readonly");
+             fs::permissions(f / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+             return f / "readonly";
+         },
+         "Permission denied", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAccessDenied && ::geteuid() == 0) continue;  // root writes there anyway
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        ui.messages.clear();
+        context.dataDirectory = c.arrange(folder.path());
+        const Snapshot dataBefore = fs::is_directory(context.dataDirectory)
+                                        ? TakeSnapshot(context.dataDirectory)
+                                        : Snapshot{};
 
-    varevor::PerformCopy(context);
+        varevor::PerformCopy(context);
 
-    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
-    EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(2)}}));
-    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+        EXPECT_EQ(ui.messages,
+                  Messages({{"Error", "Could not write the log " +
+                                          (context.dataDirectory / "varevor.log").string() + ": " +
+                                          c.reason + " - the run goes on without it\n"},
+                            {"Copy Complete", CopyCompleteText(2)}}));
+        EXPECT_TRUE(context.outcome.logFailed);
+        if (fs::is_directory(context.dataDirectory)) {
+            EXPECT_EQ(TakeSnapshot(context.dataDirectory), dataBefore);
+        }
+        EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+        fs::permissions(context.dataDirectory, fs::perms::owner_all);
+    }
 }
 
 class WideNumbersTest : public RunTest {};
@@ -214,8 +266,12 @@ TEST_F(ReportTest, FailedWriteKeepsTheEarlierLogAndReport) {
         const rlimit limit{1024, 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         varevor::PerformCopy(context);
-        const bool reported = context.outcome.reportFailed && ui.messages.size() == 1 &&
-                              ui.messages[0].first == "Error";
+        // Both failures are told: the log's, and the report's that ends the run.
+        const bool reported = context.outcome.reportFailed && context.outcome.logFailed &&
+                              ui.messages.size() == 2 && ui.messages[0].first == "Error" &&
+                              ui.messages[0].second.find("varevor.log") != std::string::npos &&
+                              ui.messages[1].first == "Error" &&
+                              ui.messages[1].second.find("results.txt") != std::string::npos;
         ::_exit(reported ? 0 : 1);
     }
     int status = 0;

@@ -3,7 +3,11 @@
 // candidate with its points, art directories, result and what happened to
 // it, names with commas, quotes, line breaks and bytes that are not UTF-8.
 
+#include "run/run_report.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <map>
 #include <nlohmann/json.hpp>
@@ -11,7 +15,6 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/run_report.h"
 #include "run/utf8_text.h"
 #include "tests/run/run_test_support.h"
 #include "tests/run/sample_collection.h"
@@ -272,6 +275,36 @@ TEST_F(RunReportTest, ReportFileIsWholeOrAsItWas) {
     EXPECT_EQ(ReadFile(path), "name\r\nnew\r\n");
     EXPECT_EQ(EntryNames(folder.path()), std::set<std::string>({"report.csv", "source", "destination",
                                                                 "data", "art"}));
+}
+
+// A rename replaces whatever has the report's name; only a regular file may
+// be replaced. Anything else is refused with what it is, and left as it was.
+TEST_F(RunReportTest, OnlyARegularFileIsReplaced) {
+    const fs::path reports = folder.Make("reports");
+    WriteFile(reports / "target.json", "the link's target");
+    fs::create_symlink("target.json", reports / "link.json");
+    fs::create_directories(reports / "directory.json");
+    ASSERT_EQ(::mkfifo((reports / "pipe.json").c_str(), 0644), 0);
+    // A full device of our own, where one can be made.
+    const bool device = ::mknod((reports / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    const struct {
+        const char* name;
+        const char* refusal;
+    } cases[] = {
+        {"link.json", "it is a symbolic link - a report only ever replaces a regular file"},
+        {"directory.json", "it is a directory - a report only ever replaces a regular file"},
+        {"pipe.json", "it is a named pipe - a report only ever replaces a regular file"},
+        {"full", "it is a device - a report only ever replaces a regular file"},
+    };
+    const Snapshot before = TakeSnapshot(reports);
+    for (const auto& c : cases) {
+        if (std::string(c.name) == "full" && !device) continue;
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(varevor::WriteRunReport(reports / c.name, "report\n", error));
+        EXPECT_EQ(error, c.refusal);
+        EXPECT_EQ(TakeSnapshot(reports), before);
+    }
 }
 
 struct Utf8Case {

@@ -157,4 +157,25 @@ TEST_F(DataDirectoryTest, NamedDirectoryWinsForInstalledAndBuiltProgramsAndIsCre
     EXPECT_FALSE(fs::exists(configHome));
 }
 
+// A relative --data-dir with the working directory removed under the
+// program: an error that says why, not an exception that ends the program.
+TEST_F(DataDirectoryTest, RelativeNameWithoutAWorkingDirectoryIsAnError) {
+    const fs::path before = fs::current_path();
+    const fs::path gone = root / "gone";
+    fs::create_directories(gone);
+    ASSERT_EQ(::chdir(gone.c_str()), 0);
+    ASSERT_EQ(::rmdir(gone.c_str()), 0);
+
+    varevor::DataDirectoryChoice choice;
+    EXPECT_NO_THROW(choice = varevor::ResolveDataDirectory("rel", programDir));
+    EXPECT_EQ(
+        choice.error,
+        "Cannot use rel as the data directory: the working directory it is relative to cannot be "
+        "found (No such file or directory) - give an absolute path");
+    EXPECT_TRUE(choice.directory.empty());
+
+    ASSERT_EQ(::chdir(before.c_str()), 0);
+    EXPECT_FALSE(fs::exists(gone));
+}
+
 }  // namespace
