@@ -46,4 +46,19 @@ void KeepOnScreen(QWidget* widget) {
     if (left != outer.left() || top != outer.top()) widget->move(left, top);
 }
 
+void FitOnScreen(QWidget* widget) {
+    if (widget->minimumSize() != widget->maximumSize()) {
+        const QRect room = AvailableScreenRect(widget);
+        const QMargins frame = FrameMargins(widget);
+        const QSize inside(room.width() - frame.left() - frame.right(),
+                           room.height() - frame.top() - frame.bottom());
+        // What the window would open at: its size, or more where its
+        // contents need more.
+        const QSize wanted = widget->size().expandedTo(widget->minimumSizeHint());
+        const QSize fitted = wanted.boundedTo(inside).expandedTo(widget->minimumSize());
+        if (fitted != widget->size()) widget->resize(fitted);
+    }
+    KeepOnScreen(widget);
+}
+
 }  // namespace varevor
