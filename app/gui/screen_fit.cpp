@@ -52,11 +52,16 @@ void FitOnScreen(QWidget* widget) {
         const QMargins frame = FrameMargins(widget);
         const QSize inside(room.width() - frame.left() - frame.right(),
                            room.height() - frame.top() - frame.bottom());
-        // What the window would open at: its size, or more where its
-        // contents need more.
+        // What the window would open at: the size it was given, or the one
+        // its contents ask for (text that wraps included).
+        if (!widget->testAttribute(Qt::WA_Resized)) widget->adjustSize();
         const QSize wanted = widget->size().expandedTo(widget->minimumSizeHint());
-        const QSize fitted = wanted.boundedTo(inside).expandedTo(widget->minimumSize());
-        if (fitted != widget->size()) widget->resize(fitted);
+        // Only a window too large for the screen is made smaller.
+        if (wanted.width() > inside.width() || wanted.height() > inside.height()) {
+            widget->resize(wanted.boundedTo(inside).expandedTo(widget->minimumSize()));
+        } else if (wanted != widget->size()) {
+            widget->resize(wanted);
+        }
     }
     KeepOnScreen(widget);
 }

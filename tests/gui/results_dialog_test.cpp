@@ -184,6 +184,23 @@ TEST_F(ResultsDialogTest, EnterInTheFilterNeverStartsTheCopy) {
     EXPECT_TRUE(EntriesOf(destination).empty());
 }
 
+// What the run found out on its way heads the panel, before the user
+// decides, instead of coming as a message after the copy.
+TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
+    const fs::path gone = ArtDirectory(1, 5);
+    fs::remove_all(gone);
+    WithResults({"Alpha (U) [!].zip"}, [&](QDialog& results) {
+        auto* warning = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_EQ(warning->text(),
+                  QString::fromStdString("Could not read the art directory " + gone.string() +
+                                         ": No such file or directory\nArtwork points from it are "
+                                         "missing"));
+        EXPECT_TRUE(messages.empty());
+    });
+    EXPECT_TRUE(messages.empty() || messages.front().title != "Warning");
+}
+
 // The heading is no line of the list: it can be neither selected nor
 // scrolled away, and every row is a file.
 TEST_F(ResultsDialogTest, EveryRowOfTheListIsAFile) {

@@ -182,6 +182,10 @@ TEST_F(ScreenFitTest, AboutBoxFits) {
     OnDialog("AboutDialog", [&](QDialog& about) {
         shown = true;
         ExpectOnScreen(about);
+        // Its wrapped text is shown whole, however the dialog was sized.
+        auto* text = Find<QLabel>(about, "aboutTextLabel");
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     });
     MainChild<QAction>("aboutAction")->trigger();
     EXPECT_TRUE(shown);
