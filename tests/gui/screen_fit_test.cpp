@@ -131,6 +131,24 @@ TEST_F(ScreenFitTest, MainWindowFits) {
               MainChild<QLineEdit>("sourceDirEdit")->width() / 2);
 }
 
+// The row numbers of the text table's right half keep clear of the points
+// of its left half.
+void ExpectRowNumbersClearOfTheCells(QDialog& dialog) {
+    auto* text = Find<QWidget>(dialog, "textGroup");
+    ASSERT_NE(text, nullptr);
+    if (!text->isVisibleTo(&dialog)) return;
+    QWidget* points =
+        Find<QWidget>(dialog, QStringLiteral("cell_%1_0").arg(varevor::COL_TEXT_POINTS));
+    ASSERT_NE(points, nullptr);
+    const int pointsRight = points->mapTo(text, QPoint(points->width(), 0)).x();
+    for (QLabel* label : text->findChildren<QLabel*>()) {
+        if (label->text() != "7") continue;
+        EXPECT_GE(label->mapTo(text, QPoint(0, 0)).x() - pointsRight, 12);
+        return;
+    }
+    ADD_FAILURE() << "no row number 7";
+}
+
 // The switches lie above the Accept and Cancel row; on a screen of 768
 // pixels or more they show without scrolling, expanded or not.
 void ExpectSwitchesInView(QDialog& dialog) {
@@ -166,6 +184,7 @@ TEST_F(ScreenFitTest, OptionsPanelFitsRetractedAndExpandedWithItsPreview) {
                                                                  : "OptionsDialog-retracted");
                 ExpectEveryCellReachable(dialog);
                 ExpectSwitchesInView(dialog);
+                ExpectRowNumbersClearOfTheCells(dialog);
                 Click(Find<QPushButton>(dialog, "expandButton"));
             }
             Click(Find<QPushButton>(dialog, "rankOrderButton"));
