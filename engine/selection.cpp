@@ -133,4 +133,13 @@ int FindBestRoms(int count) {
     return g_releaseRules.wholeDiscReleases ? AddOtherDiscs(count, chosen) : chosen;
 }
 
+bool BeatsInSet(int i, int best) {
+    const RomRecord& rom = romStructArray[i];
+    const RomRecord& other = romStructArray[best];
+    // The pass keeps the best art points seen, which are the chosen file's
+    // own once it has any.
+    return Wins(artOptionStruct.artInTotal != 0, rom.totalPoints, rom.artPoints, i, best,
+                other.totalPoints, other.artPoints > 0 ? other.artPoints : 0);
+}
+
 }  // namespace varevor

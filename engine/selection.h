@@ -12,4 +12,9 @@ namespace varevor {
 // chosen disc's release besides.
 int FindBestRoms(int count);
 
+// Whether eligible candidate i beats eligible candidate best of the same
+// set as the last FindBestRoms pass decides it, from the points that pass
+// left in their records (the order of i and best in the table aside).
+bool BeatsInSet(int i, int best);
+
 }  // namespace varevor

@@ -21,6 +21,7 @@ struct ArtSearch::State {
     std::string directories[ART_DIRS];  // empty: nothing to list for the slot
     std::string prefixes[ART_DIRS];     // folded name prefixes, NUL-terminated, one after another
     std::vector<std::string> incomplete;
+    std::vector<std::string> unreadable;
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> abandoned{false};
@@ -48,11 +49,12 @@ void ListAll(ArtSearch::State& state) {
                 prefixes.push_back('\0');
             },
             &failure, &state.abandoned);
-        // A directory that cannot be opened holds no art; one that fails
-        // part-way has been read only in part, which the user must learn.
-        if (!listed && failure.partWay) {
+        // A directory that cannot be opened gives no art points, one that
+        // fails part-way only some: either way the user must learn of it.
+        if (!listed) {
             const std::lock_guard<std::mutex> lock(state.mutex);
-            state.incomplete.push_back(state.directories[slot] + ": " + std::strerror(failure.error));
+            (failure.partWay ? state.incomplete : state.unreadable)
+                .push_back(state.directories[slot] + ": " + std::strerror(failure.error));
         }
     }
     state.listed = true;
@@ -146,6 +148,11 @@ bool ArtSearch::Finish(const std::function<bool()>& keepWaiting) {
 std::vector<std::string> ArtSearch::IncompleteDirectories() const {
     const std::lock_guard<std::mutex> lock(state_->mutex);
     return state_->incomplete;
+}
+
+std::vector<std::string> ArtSearch::UnreadableDirectories() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->unreadable;
 }
 
 }  // namespace varevor

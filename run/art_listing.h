@@ -43,6 +43,10 @@ public:
     // After Finish(): the art directories whose listing failed part-way, each
     // as "directory: reason". Their points may be missing.
     std::vector<std::string> IncompleteDirectories() const;
+    // After Finish(): the art directories that could not be opened at all
+    // (missing, no directory, no permission), each as "directory: reason".
+    // They gave no points.
+    std::vector<std::string> UnreadableDirectories() const;
 
     struct State;
 

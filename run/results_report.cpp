@@ -11,6 +11,7 @@
 #include "run/replacing_file.h"
 #include "run/report_path.h"
 #include "run/run_report.h"
+#include "run/run_warnings.h"
 #include "run/text_format.h"
 
 namespace varevor {
@@ -62,16 +63,24 @@ int ShowInfo(RunContext& context, int count) {
     ui.SetWaitCursor(false);
     // The panel may save the reports for scripts as they stand before the
     // copy: every chosen file not copied yet.
-    const RunReports reports{
-        [&context] { return JsonRunReport(context); }, [&context] { return CsvRunReport(context); },
-        [&context](const std::string& path) {
-            return ReportPathRefusal(path,
-                                     RunPlaces{context.outcome.source, context.outcome.destination,
-                                               context.dataDirectory});
-        }};
+    RunReports reports;
+    reports.json = [&context] { return JsonRunReport(context); };
+    reports.csv = [&context] { return CsvRunReport(context); };
+    reports.dryRun = context.dryRun;
+    const bool panelShown = !context.dryRun || g_showResultsFlag != 0;
+    // What the run found out on its way is said before anything is decided.
+    if (panelShown && ui.ResultsPanelShowsWarnings()) {
+        reports.warnings = RunWarnings(context.outcome);
+    } else {
+        ShowRunWarnings(context);
+    }
+    reports.refusal = [&context](const std::string& path) {
+        return ReportPathRefusal(path, RunPlaces{context.outcome.source, context.outcome.destination,
+                                                 context.dataDirectory});
+    };
     if (context.dryRun) {
         // A dry run shows the report when asked to, and never copies.
-        if (g_showResultsFlag != 0) ui.RunResultsPanel(report, reports);
+        if (panelShown) ui.RunResultsPanel(report, reports);
         ExitResultsCallback(context, ResultsButton::Continue);
         return 0;
     }
@@ -85,7 +94,10 @@ int ExitResultsCallback(RunContext& context, ResultsButton button) {
     if (button == ResultsButton::Continue) {
         UpdateStatus(context, "Preparing to copy files...");
         if (g_cancelFlag == 0) {
-            if (context.dryRun) {
+            if (context.preview) {
+                // The panel that was just closed said everything already.
+                ui.DiscardProgressPanel();
+            } else if (context.dryRun) {
                 FinishDryRun(context, g_numGoodRoms);
             } else {
                 CopyBestRoms(context, g_numGoodRoms);

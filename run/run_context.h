@@ -37,6 +37,7 @@ struct RunOutcome {
     bool logFailed = false;     // "varevor.log" could not be written; the run went on
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
+    std::vector<std::string> unreadableArtDirectories;  // "directory: reason", not read at all
     CopyTally copy;
     // What the copy stage did with each chosen file, in the order of
     // goodRomArray; shorter when the stage was cancelled or never ran.
@@ -61,6 +62,9 @@ struct RunContext {
     RunOutcome outcome;
     ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
     TransferOptions transfer;             // how files reach the destination
+    // A dry run that shows the results panel without asking first and ends
+    // quietly when the panel is closed (the desktop program's preview).
+    bool preview = false;
 };
 
 }  // namespace varevor

@@ -15,6 +15,7 @@
 #include "run/debug_log.h"
 #include "run/progress.h"
 #include "run/results_report.h"
+#include "run/run_warnings.h"
 #include "run/scan.h"
 #include "run/sort_names.h"
 
@@ -25,18 +26,6 @@ std::string FormatCount(const char* format, int count) {
     char text[128];
     std::snprintf(text, sizeof text, format, count);
     return text;
-}
-
-void WarnAboutIgnoredFiles(RunContext& context) {
-    for (const std::string& directory : context.outcome.incompleteArtDirectories) {
-        context.ui.ShowMessage("Warning", "Could not read the whole art directory " + directory +
-                                              "\nArtwork points from it may be missing\n");
-    }
-    if (context.outcome.ignored == 0) return;
-    context.ui.ShowMessage(
-        "Warning",
-        FormatCount("%d matching files were ignored: a run takes at most 50000 files\n",
-                    context.outcome.ignored));
 }
 
 // A source directory that cannot be read (missing, no directory, no
@@ -67,8 +56,12 @@ void WriteLog(RunContext& context, int count) {
 int PerformCopy(RunContext& context) {
     UiServices& ui = context.ui;
     context.outcome = RunOutcome{};
-    const Answer showResults = ui.Ask(
-        "Results Option", "Would you like to display the point assignment results before copying?");
+    // A preview shows the results without asking: that is what it is for.
+    const Answer showResults =
+        context.preview
+            ? Answer::Yes
+            : ui.Ask("Results Option",
+                     "Would you like to display the point assignment results before copying?");
     // Leaving the question unanswered cancels the run before it starts.
     if (showResults == Answer::Cancel) {
         context.outcome.cancelled = true;
@@ -122,6 +115,7 @@ int PerformCopy(RunContext& context) {
     if (g_cancelFlag == 0) {
         GetArtworkRankings(context, count);
         context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
+        context.outcome.unreadableArtDirectories = artSearch.UnreadableDirectories();
     }
     UpdateStatus(context, "Saving debuglog to file");
     UpdateStatus(context, "Finding the best ROM of each set");
@@ -132,18 +126,21 @@ int PerformCopy(RunContext& context) {
     }
     if (g_cancelFlag == 0) WriteLog(context, count);
 
+    // The results report shows the run's warnings itself, before the user
+    // decides; without it they are said before the first file is copied.
     if (g_cancelFlag == 0 && (g_showResultsFlag != 0 || context.dryRun)) {
         ShowInfo(context, count);
-        WarnAboutIgnoredFiles(context);
         return 0;
     }
 
     ui.SetWaitCursor(true);
     UpdateStatus(context, "Preparing to copy files...");
-    if (g_cancelFlag == 0) CopyBestRoms(context, g_numGoodRoms);
+    if (g_cancelFlag == 0) {
+        ShowRunWarnings(context);
+        CopyBestRoms(context, g_numGoodRoms);
+    }
     ui.SetWaitCursor(false);
     if (g_cancelFlag != 0) context.outcome.cancelled = true;
-    if (!context.outcome.cancelled) WarnAboutIgnoredFiles(context);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varevor {
 
@@ -23,6 +24,13 @@ struct RunReports {
     // Why a report may not be saved at a path (inside the run's source or
     // destination, one of its files, no regular file); empty when it may.
     std::function<std::string(const std::string& path)> refusal;
+    // What the run found that the user must know before anything is
+    // copied (files beyond the table's capacity, art directories that could
+    // not be read), one text each. Shown by a panel that says it shows them
+    // (ResultsPanelShowsWarnings), else as messages before the panel.
+    std::vector<std::string> warnings;
+    // A dry run: nothing can be copied from the panel, it can only be closed.
+    bool dryRun = false;
 };
 
 // The answer to a question: Cancel when the user leaves it without
@@ -65,6 +73,9 @@ public:
     // until the call returns.
     virtual ResultsButton RunResultsPanel(std::string_view reportText,
                                           const RunReports& reports) = 0;
+    // Whether RunResultsPanel shows RunReports::warnings itself; when it
+    // does not, the run shows each of them as a "Warning" message first.
+    virtual bool ResultsPanelShowsWarnings() const { return false; }
 
     // Whether the user asked to stop the copy-all command, which shows no
     // progress panel; asked after every file it copies. Without a way to ask

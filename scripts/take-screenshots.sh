@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes a screenshot of every window and dialog of the desktop program on a
-# 1366x768 screen and on a 1920x1080 screen at 150% scaling, under the
-# offscreen platform, by running the screen-fit suite with
+# 1366x768 and a 1920x1080 screen, each without scaling and at 150%
+# scaling, under the offscreen platform, by running the screen-fit suite with
 # VAREVOR_SCREENSHOT_DIR set. The pictures go to OUT (default
 # build/screenshots); nothing is committed.
 #
@@ -15,7 +15,7 @@ suite="$BUILD/tests/gui/varevor_gui_fit_tests"
 [ -x "$suite" ] || { echo "missing $suite: build first (cmake --build $BUILD)" >&2; exit 2; }
 
 mkdir -p "$OUT"
-for screen in 1366x768 1920x1080@1.5; do
+for screen in 1366x768 1366x768@1.5 1920x1080 1920x1080@1.5; do
     VAREVOR_TEST_SCREEN="$screen" VAREVOR_SCREENSHOT_DIR="$(cd "$OUT" && pwd)" "$suite" --gtest_brief=1
 done
 ls "$OUT"

@@ -17,6 +17,25 @@ namespace {
 
 constexpr const char* kReleasesSection = "releases";
 constexpr const char* kTransferSection = "transfer";
+constexpr const char* kPresetSection = "preset";
+
+void ReadPresetOrigin(const toml::table& table, PresetOrigin& origin,
+                      std::vector<std::string>& problems) {
+    if (const toml::node* name = table.get("name")) {
+        if (const std::optional<std::string> value = name->value<std::string>()) {
+            origin.name = *value;
+        } else {
+            problems.push_back("preset.name must be a text");
+        }
+    }
+    if (const toml::node* changed = table.get("changed")) {
+        if (const std::optional<bool> value = changed->value<bool>()) {
+            origin.changed = *value;
+        } else {
+            problems.push_back("preset.changed must be true or false");
+        }
+    }
+}
 
 void ReadTransfer(const toml::table& table, TransferOptions& transfer,
                   std::vector<std::string>& problems) {
@@ -75,6 +94,13 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kTransferSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kPresetSection)) {
+        if (const toml::table* preset = node->as_table()) {
+            ReadPresetOrigin(*preset, settings.preset, problems);
+        } else {
+            problems.push_back(std::string(kPresetSection) + " must be a table");
+        }
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -106,6 +132,13 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     }
     transfer->as_table()->insert_or_assign("mode", TransferModeName(settings.transfer.mode));
     transfer->as_table()->insert_or_assign("skip_identical", settings.transfer.skipIdentical);
+    toml::node* preset = root.get(kPresetSection);
+    if (preset == nullptr || !preset->is_table()) {
+        root.insert_or_assign(kPresetSection, toml::table{});
+        preset = root.get(kPresetSection);
+    }
+    preset->as_table()->insert_or_assign("name", settings.preset.name);
+    preset->as_table()->insert_or_assign("changed", settings.preset.changed);
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

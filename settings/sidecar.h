@@ -15,6 +15,7 @@
 
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
+#include "settings/preset_origin.h"
 #include "settings/settings_file.h"
 
 namespace varevor {
@@ -28,6 +29,7 @@ constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 struct SidecarSettings {
     ReleaseRules releases;     // [releases]
     TransferOptions transfer;  // [transfer]: mode, skip_identical
+    PresetOrigin preset;       // [preset]: name, changed
 };
 
 std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);

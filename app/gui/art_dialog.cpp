@@ -6,11 +6,14 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <cstring>
 
+#include "app/gui/directory_field.h"
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
 #include "engine/text_field.h"
+#include "run/preflight.h"
 #include "settings/options_rules.h"
 #include "ui_art.h"
 
@@ -51,6 +54,11 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent)
         grid->addWidget(browse, row + 1, 3);
         grid->addWidget(points, row + 1, 4);
         connect(browse, &QPushButton::clicked, this, [this, row] { BrowseArtCallback(row); });
+        new DirectoryField(directory, QString());
+        // A directory given to a slot is meant to be used: typing, choosing
+        // or dropping one switches the slot on, emptying the field off.
+        connect(directory, &QLineEdit::textChanged, enable,
+                [enable](const QString& text) { enable->setChecked(!text.isEmpty()); });
     }
     // Row by row, then the switches and the buttons; the first row's switch
     // has the focus when the panel opens.
@@ -114,14 +122,34 @@ void ArtDialog::StoreArtOptions() { artOptionStruct = Snapshot(); }
 
 int ArtDialog::ValidateArtOptions() const { return varevor::ValidateArtOptions(Snapshot()); }
 
+std::string UnreadableArtText(const ArtSettings& art) {
+    std::string listed;
+    for (int row = 0; row < ART_DIRS; ++row) {
+        if (art.artDirEnabled[row] == 0) continue;
+        const std::string directory(art.artDirectory[row],
+                                    strnlen(art.artDirectory[row], NAME_FIELD_LEN));
+        if (directory.empty()) continue;  // no directory: nothing to read, as in the run
+        const int error = DirectoryListingError(directory);
+        if (error == 0) continue;
+        listed +=
+            "  #" + std::to_string(row + 1) + " " + directory + ": " + std::strerror(error) + "\n";
+    }
+    if (listed.empty()) return listed;
+    return "These art directories are switched on but cannot be read, so they give no points:\n" +
+           listed;
+}
+
 void ArtDialog::AcceptArtworkCallback() {
     const int broken = ValidateArtOptions();
-    if (broken == 0) {
-        StoreArtOptions();
-        accept();
+    if (broken != 0) {
+        ui_.ShowMessage("Error", ArtErrorText(broken));
         return;
     }
-    ui_.ShowMessage("Error", ArtErrorText(broken));
+    // Kept as asked (a drive may be unplugged for now), but not in silence.
+    const std::string unreadable = UnreadableArtText(Snapshot());
+    if (!unreadable.empty()) ui_.ShowMessage("Warning", unreadable);
+    StoreArtOptions();
+    accept();
 }
 
 void ArtDialog::BrowseArtCallback(int row) {
@@ -137,6 +165,7 @@ void ArtDialog::BrowseArtCallback(int row) {
         return;
     }
     static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->setText(*chosen);
+    static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->setChecked(true);
 }
 
 void ArtworkOptionsCallback(QtUi& ui, QWidget* parent) {

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The art panel: eight art directories with their enable switch and points,
-// and the two art switches. Accept refuses a directory enabled twice.
+// and the two art switches. A directory typed, chosen or dropped into a row
+// switches it on. Accept refuses a directory enabled twice and warns about
+// switched-on directories that cannot be read.
 
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/settings_model.h"
 
@@ -42,6 +45,10 @@ private:
     std::map<int, QWidget*> cells_;
     QPushButton* browseButtons_[ART_DIRS] = {};
 };
+
+// The warning Accept gives for switched-on art directories that cannot be
+// listed, one line each; empty when every one of them can be.
+std::string UnreadableArtText(const ArtSettings& art);
 
 // Opens the art panel as a modal dialog.
 void ArtworkOptionsCallback(QtUi& ui, QWidget* parent);

@@ -2,8 +2,12 @@
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QUrl>
 #include <csignal>
 #include <optional>
 #include <string>
@@ -11,14 +15,17 @@
 
 #include "app/gui/about_dialog.h"
 #include "app/gui/art_dialog.h"
+#include "app/gui/directory_field.h"
 #include "app/gui/field_limits.h"
+#include "app/gui/help_menu.h"
 #include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
-#include "app/gui/window_places.h"
 #include "app/gui/stored_fields.h"
+#include "app/gui/window_places.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
+#include "run/preflight.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "settings/settings_file.h"
@@ -45,6 +52,16 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
     LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);
+    sourceField_ = new DirectoryField(form_->sourceDirEdit, QStringLiteral("source"));
+    destinationField_ =
+        new DirectoryField(form_->destinationDirEdit, QStringLiteral("destination"));
+    // The cutoff is a number, not a path: its box keeps a number's width.
+    form_->cutoffSpin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    form_->cutoffSpin->setMinimumWidth(
+        form_->cutoffSpin->fontMetrics().horizontalAdvance(QStringLiteral("-999999999")) + 40);
+    form_->mainGrid->setAlignment(form_->cutoffSpin, Qt::AlignLeft);
+    // The closing message of a copy finds every failed file here.
+    ui_.SetFailureSource([this] { return context_.outcome.copy.failures; });
 
     connect(form_->browseSourceButton, &QPushButton::clicked, this, &MainWindow::BrowseSourceCallback);
     connect(form_->browseDestinationButton, &QPushButton::clicked, this,
@@ -57,10 +74,22 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
-    connect(form_->optionsButton, &QPushButton::clicked, this, [this] { OptionsCallback(ui_, this); });
+    connect(form_->previewButton, &QPushButton::clicked, this, &MainWindow::PreviewCommand);
+    connect(form_->openDestinationButton, &QPushButton::clicked, this,
+            &MainWindow::OpenDestinationCallback);
+    connect(form_->destinationDirEdit, &QLineEdit::textChanged, this,
+            &MainWindow::UpdateDestinationButton);
+    connect(form_->optionsButton, &QPushButton::clicked, this,
+            [this] { OptionsCallback(ui_, this, &sidecar_.preset); });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this); });
     connect(form_->aboutAction, &QAction::triggered, this, &MainWindow::AboutCallback);
+    connect(form_->manualAction, &QAction::triggered, this, [this] { OpenManual(ui_); });
+    connect(form_->openDataDirectoryAction, &QAction::triggered, this,
+            [this] { OpenDataDirectory(ui_, dataDirectory_); });
+    connect(form_->openLogAction, &QAction::triggered, this,
+            [this] { OpenLastLog(ui_, dataDirectory_); });
+    UpdateDestinationButton();
 }
 
 MainWindow::~MainWindow() = default;
@@ -93,6 +122,7 @@ void MainWindow::LoadSettings() {
         form_->transferModeCombo->setCurrentIndex(static_cast<int>(sidecar_.transfer.mode));
         form_->skipIdenticalCheck->setChecked(sidecar_.transfer.skipIdentical);
     }
+    UpdateDestinationButton();
 }
 
 bool MainWindow::SaveSettings() {
@@ -170,16 +200,65 @@ bool MainWindow::DirectoriesGiven() {
     return false;
 }
 
-void MainWindow::SortCommand() {
-    if (!DirectoriesGiven()) return;
+bool MainWindow::DirectoriesUsable() {
+    const std::vector<std::string> problems = CheckRunDirectories(
+        ui_.SourceDirectory(), ui_.DestinationDirectory(), context_.transfer.mode);
+    if (problems.empty()) return true;
+    std::string text;
+    for (const std::string& problem : problems) text += problem;
+    ui_.ShowMessage("Error", text);
+    return false;
+}
+
+void MainWindow::SortCommand() { RunSort(false); }
+
+void MainWindow::PreviewCommand() { RunSort(true); }
+
+void MainWindow::RunSort(bool preview) {
+    if (!DirectoriesGiven() || !DirectoriesUsable()) return;
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
-    if (lock) PerformCopy(context_);
+    if (!lock) return;
+    QElapsedTimer timer;
+    timer.start();
+    context_.dryRun = preview;
+    context_.preview = preview;
+    PerformCopy(context_);
+    context_.dryRun = false;
+    context_.preview = false;
+    Finish(preview ? RunKind::Preview : RunKind::Sort, timer);
+}
+
+void MainWindow::Finish(RunKind kind, const QElapsedTimer& timer) {
+    form_->lastRunLabel->setText(RunSummaryText(kind, context_.outcome, timer.elapsed()));
+    sourceField_->Remember(form_->sourceDirEdit->text());
+    destinationField_->Remember(form_->destinationDirEdit->text());
+    UpdateDestinationButton();
+}
+
+void MainWindow::UpdateDestinationButton() {
+    const QString destination = form_->destinationDirEdit->text();
+    form_->openDestinationButton->setEnabled(!destination.isEmpty() &&
+                                             QFileInfo(destination).isDir());
+}
+
+void MainWindow::OpenDestinationCallback() {
+    ui_.OpenUrl(QUrl::fromLocalFile(QDir::cleanPath(form_->destinationDirEdit->text())));
 }
 
 void MainWindow::CopyAllCommand() {
     if (!DirectoriesGiven()) return;
+    // An unreadable source is the copy's own error; the destination is
+    // checked before the question.
+    const std::string problem = DestinationProblem(
+        ui_.SourceDirectory(), ui_.DestinationDirectory(), context_.transfer.mode);
+    if (!problem.empty()) {
+        ui_.ShowMessage("Error", problem);
+        return;
+    }
     const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
     if (!lock) return;
+    QElapsedTimer timer;
+    timer.start();
     // Ask first, with what will be copied from where to where; an unreadable
     // source is reported by the copy itself.
     std::vector<std::string> files;
@@ -196,6 +275,8 @@ void MainWindow::CopyAllCommand() {
     }
     PerformNewCopy(context_);
     ui_.EndCopyAllProgress();
+    if (!listed) return;  // nothing was copied, and the copy said why
+    Finish(RunKind::CopyAll, timer);
 }
 
 void MainWindow::AboutCallback() {

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/gui/run_summary.h"
 #include "run/run_context.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 
 class QLineEdit;
+class QElapsedTimer;
 
 namespace Ui {
 class MainWindow;
@@ -21,6 +23,7 @@ class MainWindow;
 namespace varevor {
 
 class QtUi;
+class DirectoryField;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -44,8 +47,14 @@ public:
     void SkipIdenticalCallback(bool checked);
     void ExitCallback();
     void SortCommand();
+    // A dry run that shows the results panel at once and copies nothing.
+    void PreviewCommand();
     void CopyAllCommand();
     void AboutCallback();
+    void OpenDestinationCallback();
+
+    DirectoryField* sourceField() const { return sourceField_; }
+    DirectoryField* destinationField() const { return destinationField_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,12 +65,23 @@ private:
     SettingsContext Settings();
     // False, after an "Error" message, when a directory field is empty.
     bool DirectoriesGiven();
+    // False, after one "Error" message, when the directories would make
+    // every file of a run fail.
+    bool DirectoriesUsable();
+    // Runs the sort command, as a preview or not, and says how it went.
+    void RunSort(bool preview);
+    // After a command: its summary line, the directories it used in the
+    // recent lists, the destination button.
+    void Finish(RunKind kind, const QElapsedTimer& timer);
+    void UpdateDestinationButton();
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
     SidecarSettings sidecar_;  // varevor.toml as read at start, kept whole for the save
     std::unique_ptr<Ui::MainWindow> form_;
     RunContext context_;
+    DirectoryField* sourceField_ = nullptr;
+    DirectoryField* destinationField_ = nullptr;
     bool saved_ = false;
     SettingsFileState settingsFile_ = SettingsFileState::Missing;
 };

@@ -39,6 +39,11 @@ QLabel* Header(const QString& text, const QString& tip) {
 
 // The width the panel's tables are laid out for.
 constexpr int kOptionsDesignWidth = 800;
+// Where the tables start, the room between the parts above the buttons,
+// and the height of a row of switches.
+constexpr int kTablesTop = 5;
+constexpr int kGap = 5;
+constexpr int kSwitchRow = 24;
 
 const QString kIncludeTip = QStringLiteral("Include: a file carrying this code gets the row's points");
 const QString kExcludeTip = QStringLiteral("Exclude: a file carrying this code is never copied");
@@ -98,9 +103,11 @@ QWidget* MakeCell(int columnCode, int row) {
 OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::OptionsDialog>()) {
     form_->setupUi(this);
+    designTablesHeight_ = form_->extensionsGroup->height();
+    designTextHeight_ = form_->textGroup->height();
     BuildTables();
     WrapTablesInScrollArea();
-    releaseControls_ = std::make_unique<ReleaseControls>(this);
+    releaseControls_ = std::make_unique<ReleaseControls>(this, tablesScroll_->widget());
     connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
             &OptionsDialog::LoadPresetCallback);
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
@@ -110,6 +117,7 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
     connect(form_->restoreDefaultsButton, &QPushButton::clicked, this,
             &OptionsDialog::RestoreDefaultsCallback);
     SetTabOrder();
+    WatchEdits();
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -162,6 +170,9 @@ void OptionsDialog::BuildTables() {
         AddCodeRow(grid, row < 6 ? row + 1 : row - 5, row, COL_TEXT_INCLUDE, COL_TEXT_EXCLUDE,
                    COL_TEXT_TAG, COL_TEXT_POINTS);
     }
+    // The row numbers of the right half of the text table keep clear of the
+    // points of the left half.
+    form_->textColumns->setSpacing(24);
     // Rows pack at the top of their box; spare height goes below them.
     for (QGridLayout* grid : {form_->extensionsGrid, form_->regionsGrid, form_->optionsGrid,
                               form_->textGridLeft, form_->textGridRight}) {
@@ -174,10 +185,66 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
     return it == cells_.end() ? nullptr : it->second;
 }
 
-void OptionsDialog::PopulateOptions() {
+void OptionsDialog::PopulateOptions(const PresetOrigin& origin) {
     ShowValues(CurrentOptionsValues());
     releaseControls_->Show(g_releaseRules);
+    origin_ = origin;
+    baseline_.reset();
+    if (origin_.name.empty()) {
+        // Settings from before the preset was kept: one of the presets, if
+        // they are one of them unchanged.
+        for (const std::string& name : PresetNames()) {
+            Preset preset;
+            std::string error;
+            if (LoadPreset(name, preset, error) && MatchesShown(preset)) {
+                origin_ = PresetOrigin{name, false};
+                baseline_ = preset;
+                break;
+            }
+        }
+    } else {
+        Preset preset;
+        std::string error;
+        if (LoadPreset(origin_.name, preset, error)) baseline_ = preset;
+    }
+    releaseControls_->ChoosePreset(origin_.name);
+    ShowOrigin();
     ApplyGeometry();
+}
+
+bool OptionsDialog::MatchesShown(const Preset& preset) const {
+    return SameOptionsValues(Snapshot(), preset.values) &&
+           releaseControls_->Rules() == preset.releases;
+}
+
+void OptionsDialog::ShowOrigin() {
+    // Measured against the preset itself where it can be read, so that an
+    // edit undone by hand is no change; else any edit is one.
+    if (baseline_) origin_.changed = !MatchesShown(*baseline_);
+    releaseControls_->ShowOrigin(DescribePresetOrigin(origin_));
+}
+
+void OptionsDialog::WatchEdits() {
+    const auto edited = [this] {
+        if (!baseline_) origin_.changed = !origin_.name.empty();
+        ShowOrigin();
+    };
+    for (const auto& [id, cell] : cells_) {
+        if (auto* check = qobject_cast<QCheckBox*>(cell)) {
+            connect(check, &QCheckBox::toggled, this, edited);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(cell)) {
+            connect(spin, &QSpinBox::valueChanged, this, edited);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(cell)) {
+            connect(edit, &QLineEdit::textChanged, this, edited);
+        }
+    }
+    for (QCheckBox* check :
+         {form_->sumPointsCheck, form_->caseSensitiveCheck, form_->regionWildcardCheck,
+          form_->optionWildcardCheck, form_->textWildcardCheck}) {
+        connect(check, &QCheckBox::toggled, this, edited);
+    }
+    for (QCheckBox* check : releaseControls_->switches())
+        connect(check, &QCheckBox::toggled, this, edited);
 }
 
 void OptionsDialog::ShowValues(OptionsPanelValues values) {
@@ -204,11 +271,22 @@ void OptionsDialog::LoadPresetCallback() {
     }
     ShowValues(preset.values);
     releaseControls_->Show(preset.releases);
+    origin_ = PresetOrigin{preset.name, false};
+    baseline_ = preset;
+    ShowOrigin();
 }
 
 void OptionsDialog::RestoreDefaultsCallback() {
     ShowValues(DefaultOptionsValues());
     releaseControls_->Show(ReleaseRules{});
+    // The built-in settings are the default preset's.
+    origin_ = PresetOrigin{DEFAULT_PRESET_NAME, false};
+    baseline_.reset();
+    Preset preset;
+    std::string error;
+    if (LoadPreset(DEFAULT_PRESET_NAME, preset, error)) baseline_ = preset;
+    releaseControls_->ChoosePreset(DEFAULT_PRESET_NAME);
+    ShowOrigin();
 }
 
 OptionsPanelValues OptionsDialog::Snapshot() const {
@@ -258,35 +336,66 @@ void OptionsDialog::ApplyGeometry() {
     form_->textGroup->setVisible(expanded);
     form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<") : QStringLiteral("&Expand >>"));
 
-    // The text table grows when its rows need more room than designed (large
-    // fonts); the tables then scroll within the panel.
-    QWidget* text = form_->textGroup;
-    const int textHeight = std::max(text->height(), text->minimumSizeHint().height());
-    if (textHeight != text->height()) text->resize(text->width(), textHeight);
-    const int designTablesHeight = designHeight - OPTIONS_BUTTON_ROW_FROM_BOTTOM - 5;
-    const int tablesHeight =
-        expanded ? std::max(designTablesHeight, text->geometry().bottom() + 1 + 5) : designTablesHeight;
-
     // The panel keeps its designed height where the screen has room for it;
-    // on a lower screen it takes what there is and the tables scroll.
+    // on a lower screen it takes what there is.
     const QRect room = AvailableScreenRect(this);
     const QMargins frame = FrameMargins(this);
     const int roomHeight = room.height() - frame.top() - frame.bottom();
     const int height = std::min(designHeight, roomHeight);
     const int buttonTop = height - OPTIONS_BUTTON_ROW_FROM_BOTTOM;
-    const bool scrolls = buttonTop - 5 < tablesHeight;
+    const int viewHeight = buttonTop - kGap;
+
+    // Above the buttons, from the top: the three tables, their switches, the
+    // release switches and, expanded, the text table. The tables give up
+    // the spare room below their last row before anything has to scroll;
+    // the text table grows when its rows need more room than designed
+    // (large fonts).
+    QWidget* text = form_->textGroup;
+    const int textHeight = std::max(designTextHeight_, text->minimumSizeHint().height());
+    int neededTables = 0;
+    for (QWidget* group : {form_->extensionsGroup, form_->regionsGroup, form_->optionsGroup}) {
+        neededTables = std::max(neededTables, group->minimumSizeHint().height());
+    }
+    const int belowTables = kGap + kSwitchRow + kGap + ReleaseControls::SWITCH_ROW_HEIGHT + kGap +
+                            (expanded ? kGap + textHeight : 0) + kGap;
+    const int tablesHeight = std::max(
+        neededTables, std::min(designTablesHeight_, viewHeight - kTablesTop - belowTables));
+    int top = kTablesTop;
+    for (QWidget* group : {form_->extensionsGroup, form_->regionsGroup, form_->optionsGroup}) {
+        group->setGeometry(group->x(), top, group->width(), tablesHeight);
+    }
+    top += tablesHeight + kGap;
+    for (QWidget* check :
+         {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck}) {
+        check->move(check->x(), top);
+    }
+    top += kSwitchRow + kGap;
+    releaseControls_->PlaceSwitches(top);
+    top += ReleaseControls::SWITCH_ROW_HEIGHT + kGap;
+    if (expanded) {
+        top += kGap;
+        text->setGeometry(text->x(), top, text->width(), textHeight);
+        top += textHeight;
+    }
+    const int contentHeight = top + kGap;
+
+    const bool scrolls = viewHeight < contentHeight;
     const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
     const int width = std::min(kOptionsDesignWidth + scrollBarWidth,
                                room.width() - frame.left() - frame.right());
 
-    tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, tablesHeight);
-    tablesScroll_->setGeometry(0, 0, width, buttonTop - 5);
+    tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, contentHeight);
+    // Decided here, not when the scroll area next handles its events, so
+    // that no scroll bar from the other state covers the right column.
+    tablesScroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded
+                                                      : Qt::ScrollBarAlwaysOff);
+    tablesScroll_->setGeometry(0, 0, width, viewHeight);
     setFixedSize(width, height);
     for (QPushButton* button : {form_->expandButton, form_->rankOrderButton,
                                 form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
-    releaseControls_->Place(buttonTop);
+    releaseControls_->PlaceChooser(buttonTop);
     if (isVisible()) KeepOnScreen(this);
 }
 
@@ -307,13 +416,13 @@ void OptionsDialog::SetTabOrder() {
         }
     }
     order.insert(order.end(), {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck});
+    for (QCheckBox* check : releaseControls_->switches()) order.push_back(check);
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         for (int i = 0; i < 4; ++i) order.push_back(Cell(text[i], row));
     }
     order.insert(order.end(), {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
                                form_->rankOrderButton, form_->restoreDefaultsButton});
-    for (const char* name : {"presetCombo", "loadPresetButton", "wholeDiscCheck", "keepGamesApartCheck",
-                             "preferPlainCheck"}) {
+    for (const char* name : {"presetCombo", "loadPresetButton"}) {
         if (auto* control = findChild<QWidget*>(QLatin1String(name))) order.push_back(control);
     }
     order.insert(order.end(), {form_->acceptButton, form_->exitButton});
@@ -336,6 +445,7 @@ void OptionsDialog::AcceptOptionsCallback() {
     if (broken == 0) {
         StoreOptions();
         g_releaseRules = releaseControls_->Rules();
+        if (keptOrigin_ != nullptr) *keptOrigin_ = origin_;
         accept();
         return;
     }
@@ -365,9 +475,10 @@ void OptionsDialog::RankOrderCallback() {
     ui_.RunModal(preview);
 }
 
-void OptionsCallback(QtUi& ui, QWidget* parent) {
+void OptionsCallback(QtUi& ui, QWidget* parent, PresetOrigin* origin) {
     OptionsDialog dialog(ui, parent);
-    dialog.PopulateOptions();
+    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{});
+    dialog.KeepOriginIn(origin);
     ui.RunModal(dialog);
 }
 

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options panel: extension, region, option and text tables with their
-// switches. Accept validates and stores; Cancel (or Escape) stores nothing.
-// The expand button shows or hides the text table and is remembered.
+// switches, the release switches and the presets. Accept validates and
+// stores; Cancel (or Escape) stores nothing. The expand button shows or
+// hides the text table and is remembered. The panel says which preset its
+// settings came from and whether they were changed since.
 
 #include <QDialog>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "settings/options_rules.h"
+#include "settings/preset_origin.h"
+#include "settings/presets.h"
 
 class QGridLayout;
 class QScrollArea;
@@ -35,7 +40,11 @@ public:
     OptionsDialog(QtUi& ui, QWidget* parent);
     ~OptionsDialog() override;
 
-    void PopulateOptions();
+    // Fills the panel from the settings, which came from `origin`.
+    void PopulateOptions(const PresetOrigin& origin = {});
+    // Where Accept leaves the preset the accepted settings came from.
+    void KeepOriginIn(PresetOrigin* origin) { keptOrigin_ = origin; }
+    const PresetOrigin& origin() const { return origin_; }
     void StoreOptions();
     OptionsPanelValues Snapshot() const;
 
@@ -62,6 +71,12 @@ private:
     void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
                     int code, int points);
     void ApplyGeometry();
+    // Whether the panel shows that preset's settings.
+    bool MatchesShown(const Preset& preset) const;
+    // Updates the panel's word on where its settings came from.
+    void ShowOrigin();
+    // Marks the settings changed once any cell or switch is edited.
+    void WatchEdits();
     // Moves the tables and switches into a scroll area so that a screen too
     // low for the panel scrolls them while the buttons stay in view.
     void WrapTablesInScrollArea();
@@ -71,9 +86,15 @@ private:
     std::map<int, QWidget*> cells_;
     QScrollArea* tablesScroll_ = nullptr;
     std::unique_ptr<ReleaseControls> releaseControls_;
+    int designTablesHeight_ = 0;
+    int designTextHeight_ = 0;
+    PresetOrigin origin_;
+    std::optional<Preset> baseline_;  // the origin's own settings, when readable
+    PresetOrigin* keptOrigin_ = nullptr;
 };
 
-// Opens the options panel as a modal dialog.
-void OptionsCallback(QtUi& ui, QWidget* parent);
+// Opens the options panel as a modal dialog; Accept leaves in *origin the
+// preset the accepted settings came from.
+void OptionsCallback(QtUi& ui, QWidget* parent, PresetOrigin* origin = nullptr);
 
 }  // namespace varevor

@@ -2,11 +2,16 @@
 #pragma once
 // The progress panel of a run: a status line, then, during a pass over the
 // files, a caption, the current file, a bar that 1000 steps fill once and
-// the percent text. Cancel (or Escape, or the close box) cancels the run.
+// the percent text, the time the pass has left once that can be told, and
+// "n of N". Cancel (or Escape, or the close box) cancels the run.
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QString>
 #include <functional>
 #include <memory>
+
+class QLabel;
 
 namespace Ui {
 class ProgressDialog;
@@ -29,16 +34,30 @@ public:
     void SetItemCount(int item, int total);
 
     QString status() const;
+    QString currentFile() const;
+    QString remaining() const;
     QString itemCount() const;
     int plotted() const;
 
     void reject() override;  // Escape and the close box act as Cancel
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Cancel();
+    void ShowElided(QLabel* label, const QString& text);
 
     std::unique_ptr<Ui::ProgressDialog> ui_;
     std::function<void()> onCancel_;
+    QElapsedTimer passTime_;  // since the progress face was shown
+    QString status_;
+    QString currentFile_;
 };
+
+// "About 12 s left" for a pass that has done `done` of `total` steps in
+// elapsedMs; empty while too little is done to tell (under two seconds or
+// under 2% of the pass).
+QString RemainingText(qint64 elapsedMs, int done, int total);
 
 }  // namespace varevor

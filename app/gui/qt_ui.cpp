@@ -2,13 +2,17 @@
 #include "app/gui/qt_ui.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QWindow>
 
+#include "app/gui/failure_summary.h"
 #include "app/gui/progress_dialog.h"
 #include "app/gui/results_dialog.h"
+#include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
 #include "app/gui/window_places.h"
 #include "run/progress.h"
@@ -34,10 +38,11 @@ void QtUi::SetDirectoryFields(QLineEdit* source, QLineEdit* destination) {
 int QtUi::RunModal(QDialog& dialog) {
     // The program's own dialogs open where the user last left them.
     const bool remembered = dialog.objectName().endsWith(QLatin1String("Dialog"));
-    if (remembered) {
-        dialog.ensurePolished();
-        RestoreWindowPlace(&dialog, dialog.objectName());
-    }
+    dialog.ensurePolished();
+    if (remembered) RestoreWindowPlace(&dialog, dialog.objectName());
+    // Whatever size it was designed or left at, a dialog opens whole on the
+    // screen it opens on.
+    FitOnScreen(&dialog);
     int result = 0;
     if (!hooks_.modal) {
         result = dialog.exec();
@@ -80,14 +85,29 @@ std::optional<QString> QtUi::AskSaveFile(const QString& title, const QString& su
     return dialog.selectedFiles().constFirst();
 }
 
+bool QtUi::OpenUrl(const QUrl& url) {
+    const bool opened = hooks_.openUrl ? hooks_.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened) {
+        ShowMessage("Error",
+                    "Could not open " +
+                        (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString() +
+                        "\n");
+    }
+    return opened;
+}
+
 void QtUi::ShowMessage(std::string_view title, std::string_view text) {
     const QString qtitle = ToQString(title);
-    // Messages end in line feeds; a message box shows them as blank lines.
-    const QString qtext = ToQString(text).trimmed();
     if (hooks_.message) {
         hooks_.message(qtitle, ToQString(text));
         return;
     }
+    // Many files that failed for one reason are said once, their names
+    // under the details.
+    const FailureSummary summary = SummariseFailures(
+        std::string(text), failureSource_ ? failureSource_() : std::vector<std::string>());
+    // Messages end in line feeds; a message box shows them as blank lines.
+    const QString qtext = ToQString(summary.text).trimmed();
     // The first start's notice that there is no settings file yet says
     // itself that this is normal: it informs, it does not alarm.
     const bool normal = qtext.contains(QLatin1String("this is normal"));
@@ -99,6 +119,7 @@ void QtUi::ShowMessage(std::string_view title, std::string_view text) {
     }
     QMessageBox box(icon, qtitle, qtext, QMessageBox::Ok, window_);
     box.setObjectName(QStringLiteral("messageBox"));
+    if (!summary.details.empty()) box.setDetailedText(ToQString(summary.details));
     const bool restore = waitCursor_;
     if (restore) SetWaitCursor(false);
     RunModal(box);
@@ -169,6 +190,18 @@ void QtUi::OpenProgressPanel(std::function<void()> onCancel) {
     pendingSteps_ = 0;
     panelChanged_ = true;
     progress_->show();
+    // The run's first stage may take a while before its first event point:
+    // let the window system map the panel and paint it, Cancel included,
+    // before that.
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (progress_ && progress_->windowHandle() != nullptr &&
+           !progress_->windowHandle()->isExposed() && waited.elapsed() < MAP_WAIT_MS) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (progress_) progress_->repaint();
+    sinceEvents_.start();
 }
 
 bool QtUi::SetStatusText(std::string_view text) {
@@ -224,6 +257,10 @@ void QtUi::DiscardProgressPanel() {
 
 ResultsButton QtUi::RunResultsPanel(std::string_view reportText, const RunReports& reports) {
     FlushProgress();
+    // The progress panel waits out of sight while the user reads the
+    // results, instead of showing its last stage behind them.
+    const QPointer<ProgressDialog> waiting = progress_;
+    if (waiting) waiting->hide();
     ResultsDialog dialog(*this, window_,
                          QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())),
                          reports);
@@ -231,7 +268,9 @@ ResultsButton QtUi::RunResultsPanel(std::string_view reportText, const RunReport
     if (restore) SetWaitCursor(false);
     const int result = RunModal(dialog);
     if (restore) SetWaitCursor(true);
-    return result == QDialog::Accepted ? ResultsButton::Continue : ResultsButton::Cancel;
+    const bool goOn = result == QDialog::Accepted;
+    if (goOn && waiting && waiting == progress_) waiting->show();
+    return goOn ? ResultsButton::Continue : ResultsButton::Cancel;
 }
 
 void QtUi::BeginCopyAllProgress(int files) {

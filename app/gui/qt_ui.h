@@ -8,9 +8,11 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "run/user_interface.h"
 
@@ -23,8 +25,11 @@ namespace varevor {
 class ProgressDialog;
 
 struct PopupHooks {
-    // Replaces the message box.
+    // Replaces the message box; gets the text as the program said it.
     std::function<void(const QString& title, const QString& text)> message;
+    // Replaces opening a folder, file or web page with the desktop's own
+    // program for it; returns whether that worked.
+    std::function<bool(const QUrl& url)> openUrl;
     // Replaces the directory dialog; nullopt means the user cancelled.
     std::function<std::optional<QString>(const QString& title)> directory;
     // Replaces the save-file dialog, which suggests `suggested` (a path);
@@ -56,6 +61,14 @@ public:
     // and showing the files that match `filter` ("JSON files (*.json)").
     std::optional<QString> AskSaveFile(const QString& title, const QString& suggested,
                                        const QString& filter);
+    // Opens a folder, file or web page with the desktop's program for it; an
+    // "Error" message when that fails.
+    bool OpenUrl(const QUrl& url);
+    // Where the closing message of a copy finds the whole list of failed
+    // files ("name: reason"), of which the message itself names only some.
+    void SetFailureSource(std::function<std::vector<std::string>()> source) {
+        failureSource_ = std::move(source);
+    }
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.
@@ -71,6 +84,7 @@ public:
     void SetItemCount(int item, int total) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
+    bool ResultsPanelShowsWarnings() const override { return true; }
     // Asked by the copy-all command after every file: counts it on the
     // progress panel that BeginCopyAllProgress opened, lets events through
     // and reports whether that panel's Cancel was pressed.
@@ -91,6 +105,9 @@ public:
     // the panel changed its status line or its face since. The run's event
     // points stay the same; only the work done at each one shrinks.
     static constexpr int EVENT_INTERVAL_MS = 8;
+    // How long opening the progress panel waits at most for the window
+    // system to show it.
+    static constexpr int MAP_WAIT_MS = 300;
 
 private:
     // Hands the file name, chart steps and percent text gathered since the
@@ -102,6 +119,7 @@ private:
     QPointer<QLineEdit> sourceField_;
     QPointer<QLineEdit> destinationField_;
     QPointer<ProgressDialog> progress_;
+    std::function<std::vector<std::string>()> failureSource_;
     bool waitCursor_ = false;
 
     QElapsedTimer sinceEvents_;

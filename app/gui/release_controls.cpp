@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -20,18 +21,24 @@ QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, con
 
 }  // namespace
 
-ReleaseControls::ReleaseControls(QWidget* dialog)
+ReleaseControls::ReleaseControls(QWidget* dialog, QWidget* switchArea)
     : presetCombo_(new QComboBox(dialog)),
       loadPresetButton_(new QPushButton(QObject::tr("&Load preset"), dialog)),
-      wholeDiscCheck_(MakeCheck(dialog, "wholeDiscCheck", QObject::tr("Copy every disc of a release"),
+      originLabel_(new QLabel(dialog)),
+      wholeDiscCheck_(MakeCheck(switchArea, "wholeDiscCheck",
+                                QObject::tr("&Copy every disc of a release"),
                                 QObject::tr("When one disc of a multi-disc release wins, all its "
                                             "discs are copied"))),
-      keepGamesApartCheck_(MakeCheck(dialog, "keepGamesApartCheck",
-                                     QObject::tr("Keep different games apart"), QString())),
-      preferPlainCheck_(MakeCheck(dialog, "preferPlainCheck",
-                                  QObject::tr("Prefer the plain, latest release"),
-                                  QObject::tr("Of files with equal points: the later revision, then "
-                                              "the name with fewer tags"))) {
+      keepGamesApartCheck_(MakeCheck(switchArea, "keepGamesApartCheck",
+                                     QObject::tr("&Keep different games apart"), QString())),
+      preferPlainCheck_(MakeCheck(
+          switchArea, "preferPlainCheck", QObject::tr("Prefer the pla&in, latest release"),
+          QObject::tr("Of files with equal points: the later revision, then "
+                      "the name with fewer tags"))) {
+    originLabel_->setObjectName(QStringLiteral("presetOriginLabel"));
+    originLabel_->setToolTip(
+        QObject::tr("The preset the tables and switches came from, and whether "
+                    "they were changed since"));
     presetCombo_->setObjectName(QStringLiteral("presetCombo"));
     presetCombo_->setToolTip(QObject::tr("Built-in settings for a naming convention"));
     for (const std::string& name : PresetNames()) presetCombo_->addItem(QString::fromStdString(name));
@@ -64,13 +71,29 @@ ReleaseRules ReleaseControls::Rules() const {
 
 std::string ReleaseControls::ChosenPreset() const { return presetCombo_->currentText().toStdString(); }
 
-void ReleaseControls::Place(int buttonTop) {
+void ReleaseControls::ChoosePreset(const std::string& name) {
+    const int index = presetCombo_->findText(QString::fromStdString(name));
+    if (index >= 0) presetCombo_->setCurrentIndex(index);
+}
+
+void ReleaseControls::ShowOrigin(const std::string& description) {
+    originLabel_->setText(QObject::tr("Preset: %1").arg(QString::fromStdString(description)));
+}
+
+void ReleaseControls::PlaceChooser(int buttonTop) {
     presetCombo_->setGeometry(375, buttonTop + 2, 105, 26);
     loadPresetButton_->setGeometry(485, buttonTop, 105, 30);
-    const int checkTop = buttonTop + 36;
-    wholeDiscCheck_->setGeometry(10, checkTop, 230, 24);
-    keepGamesApartCheck_->setGeometry(250, checkTop, 230, 24);
-    preferPlainCheck_->setGeometry(490, checkTop, 300, 24);
+    originLabel_->setGeometry(375, buttonTop + 34, 320, 24);
+}
+
+void ReleaseControls::PlaceSwitches(int top) {
+    wholeDiscCheck_->setGeometry(10, top, 250, SWITCH_ROW_HEIGHT);
+    keepGamesApartCheck_->setGeometry(270, top, 250, SWITCH_ROW_HEIGHT);
+    preferPlainCheck_->setGeometry(530, top, 260, SWITCH_ROW_HEIGHT);
+}
+
+std::vector<QCheckBox*> ReleaseControls::switches() const {
+    return {wholeDiscCheck_, keepGamesApartCheck_, preferPlainCheck_};
 }
 
 }  // namespace varevor

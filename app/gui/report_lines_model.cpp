@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/report_lines_model.h"
 
+#include <QPalette>
 #include <algorithm>
 #include <numeric>
 
@@ -11,6 +12,12 @@ namespace {
 constexpr char kNameSeparator[] = "| ";
 
 bool StartsWith(const QByteArray& line, const char* label) { return line.startsWith(label); }
+
+// A file name without its extension: "z" is to find games, not ".zip" files.
+QByteArray WithoutExtension(const QByteArray& name) {
+    const int dot = name.lastIndexOf('.');
+    return dot > 0 ? name.left(dot) : name;
+}
 
 }  // namespace
 
@@ -24,8 +31,8 @@ ReportLinesModel::ReportLinesModel(QByteArray report, QObject* parent)
         if (end < 0) break;
         start = end + 1;
     }
-    rows_.resize(lineStarts_.size());
-    std::iota(rows_.begin(), rows_.end(), 0);
+    rows_.resize(lineStarts_.size() - std::min(lineStarts_.size(), std::size_t{HEADING_LINES}));
+    std::iota(rows_.begin(), rows_.end(), int{HEADING_LINES});
     for (int line = HEADING_LINES; line < lineCount(); ++line) {
         const QByteArray text = LineBytes(line);
         ++counts_.files;
@@ -50,13 +57,29 @@ int ReportLinesModel::rowCount(const QModelIndex& parent) const {
 QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     if (role == Qt::SizeHintRole && rowSize_.isValid()) return rowSize_;
+    if (role == Qt::BackgroundRole) {
+        const auto candidate = static_cast<std::size_t>(CandidateOfRow(index.row()));
+        if (candidate < shaded_.size() && shaded_[candidate]) return QPalette().alternateBase();
+        return {};
+    }
     if (role != Qt::DisplayRole) return {};
     return QString::fromUtf8(LineBytes(LineOfRow(index.row())));
 }
 
-int ReportLinesModel::CandidateOfRow(int row) const {
-    const int line = LineOfRow(row);
-    return line < HEADING_LINES ? -1 : line - HEADING_LINES;
+int ReportLinesModel::CandidateOfRow(int row) const { return LineOfRow(row) - HEADING_LINES; }
+
+QString ReportLinesModel::HeadingText() const {
+    return lineCount() > 0 ? QString::fromUtf8(LineBytes(0)) : QString();
+}
+
+void ReportLinesModel::SetGames(std::vector<int32_t> games) {
+    shaded_.assign(games.size(), false);
+    bool shaded = false;
+    for (std::size_t k = 1; k < games.size(); ++k) {
+        if (games[k] != games[k - 1]) shaded = !shaded;
+        shaded_[k] = shaded;
+    }
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::BackgroundRole});
 }
 
 QByteArray ReportLinesModel::FileNameOfLine(int line) const {
@@ -70,9 +93,8 @@ void ReportLinesModel::SetFilter(const QString& text) {
     beginResetModel();
     rows_.clear();
     const QByteArray wanted = text.toUtf8().toLower();
-    for (int line = 0; line < lineCount(); ++line) {
-        if (line < HEADING_LINES || wanted.isEmpty() ||
-            FileNameOfLine(line).toLower().contains(wanted)) {
+    for (int line = HEADING_LINES; line < lineCount(); ++line) {
+        if (wanted.isEmpty() || WithoutExtension(FileNameOfLine(line)).toLower().contains(wanted)) {
             rows_.push_back(line);
         }
     }

@@ -2,13 +2,17 @@
 #pragma once
 // The lines of a results report as a list model: the text is kept as the
 // bytes it was written with and only the rows in view are turned into
-// strings, so a report of 50,000 lines loads at once. A filter shows the
-// candidate lines whose file name holds a text, the heading always.
+// strings, so a report of 50,000 lines loads at once. The rows are the
+// candidate lines only: the column heading is shown apart from them, so it
+// neither scrolls away nor can be selected. A filter shows the candidate
+// lines whose file name, without its extension, holds a text; the lines of
+// every other game are shaded alike, so that games stand apart.
 
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace varevor {
@@ -33,16 +37,21 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    // Shows the heading and the candidate lines whose file name contains
-    // text, ignoring letter case; an empty text shows every line.
+    // Shows the candidate lines whose file name without its extension
+    // contains text, ignoring letter case; an empty text shows every line.
     void SetFilter(const QString& text);
 
-    // The line of the report a row shows, and the candidate of a row (-1
-    // for the heading).
+    // The line of the report a row shows, and the candidate of a row.
     int LineOfRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     int CandidateOfRow(int row) const;
     // The file name part of a candidate line.
     QByteArray FileNameOfLine(int line) const;
+    // The column heading, the report's first line.
+    QString HeadingText() const;
+    // The game of every candidate, in candidate order (any numbers that are
+    // equal within a game and change between games); lines of every other
+    // game are shaded. Empty: no shading.
+    void SetGames(std::vector<int32_t> games);
 
     int lineCount() const { return static_cast<int>(lineStarts_.size()); }
     // Bytes of the longest line: no line takes more characters.
@@ -58,6 +67,7 @@ private:
     QByteArray report_;
     std::vector<int> lineStarts_;
     std::vector<int> rows_;  // lines shown, in order
+    std::vector<bool> shaded_;  // per candidate: its game is one of every other
     ReportCounts counts_;
     int longestLine_ = 0;
     QSize rowSize_;

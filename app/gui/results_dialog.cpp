@@ -7,34 +7,26 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
 #include "app/gui/qt_ui.h"
 #include "app/gui/report_lines_model.h"
+#include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
+#include "engine/selection_reason.h"
 #include "run/run_report.h"
 #include "ui_results.h"
 
 namespace varevor {
 namespace {
-
-// The number of games of the last run, when the report is that run's: every
-// candidate line names the file of the candidate table at its place.
-int CountGames(const ReportLinesModel& model) {
-    const int files = model.counts().files;
-    if (files > MAX_ROM_FILES) return -1;
-    std::unordered_set<int32_t> sets;
-    for (int candidate = 0; candidate < files; ++candidate) {
-        const QByteArray name = model.FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
-        if (name != fileNameArray[candidate]) return -1;
-        sets.insert(romStructArray[candidate].setNumber);
-    }
-    return static_cast<int>(sets.size());
-}
 
 QString Number(int n) { return QLocale().toString(n); }
 
@@ -48,26 +40,46 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
       ui_(std::make_unique<Ui::ResultsDialog>()) {
     ui_->setupUi(this);
     model_ = new ReportLinesModel(std::move(report), this);
-    ui_->reportView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    const QFontMetrics metrics(ui_->reportView->font());
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    ui_->reportView->setFont(fixed);
+    ui_->reportHeaderLabel->setFont(fixed);
+    ui_->reportHeaderLabel->setText(model_->HeadingText());
+    const QFontMetrics metrics(fixed);
     // Fixed-width: the longest line is as wide as that many M, plus the
     // item's text margins.
     model_->SetRowSize(QSize(metrics.horizontalAdvance(QString(model_->longestLine(), QLatin1Char('M'))) + 16,
                              metrics.height() + 2));
     ui_->reportView->setTextElideMode(Qt::ElideNone);
     ui_->reportView->setModel(model_);
+    ofTables_ = ReportIsOfTheTables();
+    if (ofTables_) {
+        std::vector<int32_t> games(static_cast<std::size_t>(model_->counts().files));
+        for (std::size_t k = 0; k < games.size(); ++k) games[k] = romStructArray[k].setNumber;
+        model_->SetGames(std::move(games));
+    }
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ui_->resultsSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    ui_->resultsSplitter->setStretchFactor(0, 3);
-    ui_->resultsSplitter->setStretchFactor(1, 1);
+    ui_->resultsSplitter->setStretchFactor(0, 1);
+    ui_->resultsSplitter->setStretchFactor(1, 0);
+    // Two lines for the reason, whether the line at hand needs them or not,
+    // so that the list does not change height from one line to the next.
+    ui_->reasonLabel->setMinimumHeight(2 * ui_->reasonLabel->fontMetrics().lineSpacing());
+    ui_->reasonLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ui_->artImageLabel->installEventFilter(this);
+    ui_->filterEdit->installEventFilter(this);
+    SizeArtPane();
     ShowCounts();
+    ShowWarnings();
     ApplyFilter(QString());
-    ShowArtOfRow(-1);
+    ShowLine(-1);
+    PlaceHeading();
 
     connect(ui_->filterEdit, &QLineEdit::textChanged, this, &ResultsDialog::ApplyFilter);
-    connect(ui_->reportView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { ShowArtOfRow(current.isValid() ? current.row() : -1); });
+    connect(
+        ui_->reportView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        [this](const QModelIndex& current) { ShowLine(current.isValid() ? current.row() : -1); });
+    connect(ui_->reportView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &ResultsDialog::PlaceHeading);
     connect(ui_->artChoiceCombo, &QComboBox::currentIndexChanged, this, &ResultsDialog::ShowArtFile);
     ui_->saveJsonButton->setEnabled(static_cast<bool>(reports_.json));
     ui_->saveCsvButton->setEnabled(static_cast<bool>(reports_.csv));
@@ -75,15 +87,38 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
             [this] { SaveReport(QStringLiteral("JSON"), reports_.json); });
     connect(ui_->saveCsvButton, &QPushButton::clicked, this,
             [this] { SaveReport(QStringLiteral("CSV"), reports_.csv); });
+    if (reports_.dryRun) {
+        // Nothing is copied from a dry run's report.
+        ui_->continueButton->hide();
+        ui_->cancelButton->setText(tr("C&lose"));
+    }
     connect(ui_->continueButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    ui_->filterEdit->setFocus();
 }
 
 ResultsDialog::~ResultsDialog() = default;
 
+bool ResultsDialog::ReportIsOfTheTables() const {
+    // Every candidate line names the file of the candidate table at its place.
+    const int files = model_->counts().files;
+    if (files > MAX_ROM_FILES) return false;
+    for (int candidate = 0; candidate < files; ++candidate) {
+        const QByteArray name = model_->FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
+        if (name != fileNameArray[candidate]) return false;
+    }
+    return true;
+}
+
 void ResultsDialog::ShowCounts() {
     const ReportCounts& counts = model_->counts();
-    const int games = CountGames(*model_);
+    int games = -1;
+    if (ofTables_) {
+        std::unordered_set<int32_t> sets;
+        for (int candidate = 0; candidate < counts.files; ++candidate)
+            sets.insert(romStructArray[candidate].setNumber);
+        games = static_cast<int>(sets.size());
+    }
     const QString files = games >= 0 ? tr("%1 files in %2 games").arg(Number(counts.files), Number(games))
                                      : tr("%1 files").arg(Number(counts.files));
     ui_->countsLabel->setText(tr("%1: %2 chosen, %3 excluded, %4 below the cutoff, %5 outranked")
@@ -91,28 +126,48 @@ void ResultsDialog::ShowCounts() {
                                        Number(counts.belowCutoff), Number(counts.outranked)));
 }
 
+void ResultsDialog::ShowWarnings() {
+    QStringList lines;
+    for (const std::string& warning : reports_.warnings) lines << ToQString(warning).trimmed();
+    ui_->warningLabel->setText(lines.join(QLatin1Char('\n')));
+    ui_->warningLabel->setVisible(!lines.isEmpty());
+    if (lines.isEmpty()) return;
+    QPalette palette = ui_->warningLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xa0, 0x30, 0x00));
+    ui_->warningLabel->setPalette(palette);
+    QFont bold = ui_->warningLabel->font();
+    bold.setBold(true);
+    ui_->warningLabel->setFont(bold);
+}
+
 void ResultsDialog::ApplyFilter(const QString& text) {
     model_->SetFilter(text);
-    const int shown = model_->rowCount() - std::min(model_->rowCount(), int{ReportLinesModel::HEADING_LINES});
+    const int shown = model_->rowCount();
     ui_->shownLabel->setText(text.isEmpty() ? QString()
                                             : tr("%1 of %2 files").arg(Number(shown), Number(model_->counts().files)));
     // With a filter, the first file found is selected and its art shown.
     if (!text.isEmpty() && shown > 0) {
-        ui_->reportView->setCurrentIndex(model_->index(ReportLinesModel::HEADING_LINES));
+        ui_->reportView->setCurrentIndex(model_->index(0));
     } else {
-        ShowArtOfRow(-1);
+        ShowLine(-1);
     }
 }
 
-void ResultsDialog::ShowArtOfRow(int row) {
-    const int candidate = row >= 0 ? model_->CandidateOfRow(row) : -1;
+void ResultsDialog::ShowLine(int row) {
+    int candidate = row >= 0 ? model_->CandidateOfRow(row) : -1;
+    // What the tables say of a candidate belongs to this line only while
+    // they still hold the run the report is of.
+    if (!ofTables_) candidate = -1;
+    ui_->reasonLabel->setText(candidate >= 0
+                                  ? ToQString(ExplainSelection(candidate, model_->counts().files))
+                                  : QString());
+    ShowArtOfCandidate(row < 0 ? -1 : candidate);
+    if (row >= 0 && candidate < 0) ui_->artCaptionLabel->setText(QString());
+}
+
+void ResultsDialog::ShowArtOfCandidate(int candidate) {
     artFiles_.clear();
-    // The art of the candidate table only belongs to this line when the
-    // table still holds the file the line names.
-    if (candidate >= 0 && candidate < MAX_ROM_FILES &&
-        model_->FileNameOfLine(model_->LineOfRow(row)) == fileNameArray[candidate]) {
-        artFiles_ = FindArtFiles(candidate);
-    }
+    if (candidate >= 0) artFiles_ = FindArtFiles(candidate);
     {
         const QSignalBlocker block(ui_->artChoiceCombo);
         ui_->artChoiceCombo->clear();
@@ -126,8 +181,9 @@ void ResultsDialog::ShowArtOfRow(int row) {
         art_ = QImage();
         ui_->artImageLabel->setPixmap(QPixmap());
         ui_->artImageLabel->setText(candidate >= 0 ? tr("No artwork") : QString());
-        ui_->artCaptionLabel->setText(candidate >= 0 ? tr("No art directory gave this file points.")
-                                                     : tr("Select a file to see its artwork."));
+        ui_->artCaptionLabel->setText(
+            candidate >= 0 ? tr("No art directory gave this file points.")
+                           : tr("Select a file to see its artwork and why it got its mark."));
         return;
     }
     ShowArtFile(0);
@@ -140,6 +196,7 @@ void ResultsDialog::ShowArtFile(int index) {
     QImageReader reader(path);
     art_ = reader.read();
     const QString points = tr("Art directory #%1 gives %2 points").arg(file.slot + 1).arg(file.points);
+    ui_->artCaptionLabel->setToolTip(path);
     if (art_.isNull()) {
         ui_->artImageLabel->setPixmap(QPixmap());
         ui_->artImageLabel->setText(tr("Not a picture"));
@@ -160,6 +217,25 @@ void ResultsDialog::ScaleArt() {
     QImage scaled = art_.scaled(room * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     scaled.setDevicePixelRatio(ratio);
     ui_->artImageLabel->setPixmap(QPixmap::fromImage(scaled));
+}
+
+void ResultsDialog::PlaceHeading() {
+    QListView* view = ui_->reportView;
+    // Where the view draws the text of its items: inside its frame, after
+    // the style's text margin.
+    const int textMargin =
+        view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    QLabel* heading = ui_->reportHeaderLabel;
+    heading->resize(heading->sizeHint());
+    heading->move(view->frameWidth() + textMargin - view->horizontalScrollBar()->value(), 0);
+    ui_->reportHeaderStrip->setFixedHeight(heading->height());
+}
+
+void ResultsDialog::SizeArtPane() {
+    const QRect room = AvailableScreenRect(this);
+    // The artwork keeps one width whatever the selected line's caption
+    // says; a narrow screen leaves more of its width to the report.
+    ui_->artPane->setFixedWidth(std::clamp(room.width() / 4, 200, 300));
 }
 
 void ResultsDialog::SaveReport(const QString& kind, const std::function<std::string()>& make) {
@@ -187,6 +263,14 @@ void ResultsDialog::SaveReport(const QString& kind, const std::function<std::str
 
 bool ResultsDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui_->artImageLabel && event->type() == QEvent::Resize) ScaleArt();
+    if (watched == ui_->filterEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Enter in the filter filters; it never reaches a button of the panel.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ApplyFilter(ui_->filterEdit->text());
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 

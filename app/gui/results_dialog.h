@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The results panel: the report line by line in a fixed-width font, the
-// counts of what the run decided at the top, a filter that finds a game's
-// files, and the artwork that gave the selected file its art points.
-// Continue copies, Cancel ends the run.
+// The results panel: the report line by line in a fixed-width font under
+// its column heading, the counts of what the run decided and its warnings
+// at the top, a filter that finds a game's files, why the selected line got
+// its mark, and the artwork that gave the selected file its art points.
+// Continue copies, Cancel ends the run; a dry run's panel can only be
+// closed. Enter in the filter only filters: no button is the default.
 
 #include <QByteArray>
 #include <QDialog>
@@ -39,11 +41,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the candidate tables still hold the run this report is of.
+    bool ReportIsOfTheTables() const;
     void ShowCounts();
+    void ShowWarnings();
     void ApplyFilter(const QString& text);
-    void ShowArtOfRow(int row);
+    void ShowLine(int row);
+    void ShowArtOfCandidate(int candidate);
     void ShowArtFile(int index);
     void ScaleArt();
+    // Keeps the column heading over the columns as the list scrolls sideways.
+    void PlaceHeading();
+    void SizeArtPane();
     // Asks for a file name and writes the report `make` gives there;
     // `kind` is "JSON" or "CSV".
     void SaveReport(const QString& kind, const std::function<std::string()>& make);
@@ -53,6 +62,7 @@ private:
     QString saveDirectory_;  // where the last report went, suggested for the next
     std::unique_ptr<Ui::ResultsDialog> ui_;
     ReportLinesModel* model_ = nullptr;
+    bool ofTables_ = false;
     std::vector<ArtFile> artFiles_;
     QImage art_;
 };

@@ -46,4 +46,24 @@ void KeepOnScreen(QWidget* widget) {
     if (left != outer.left() || top != outer.top()) widget->move(left, top);
 }
 
+void FitOnScreen(QWidget* widget) {
+    if (widget->minimumSize() != widget->maximumSize()) {
+        const QRect room = AvailableScreenRect(widget);
+        const QMargins frame = FrameMargins(widget);
+        const QSize inside(room.width() - frame.left() - frame.right(),
+                           room.height() - frame.top() - frame.bottom());
+        // What the window would open at: the size it was given, or the one
+        // its contents ask for (text that wraps included).
+        if (!widget->testAttribute(Qt::WA_Resized)) widget->adjustSize();
+        const QSize wanted = widget->size().expandedTo(widget->minimumSizeHint());
+        // Only a window too large for the screen is made smaller.
+        if (wanted.width() > inside.width() || wanted.height() > inside.height()) {
+            widget->resize(wanted.boundedTo(inside).expandedTo(widget->minimumSize()));
+        } else if (wanted != widget->size()) {
+            widget->resize(wanted);
+        }
+    }
+    KeepOnScreen(widget);
+}
+
 }  // namespace varevor

@@ -22,4 +22,9 @@ QMargins FrameMargins(const QWidget* widget);
 // screen rectangle (as far as the frame fits at all).
 void KeepOnScreen(QWidget* widget);
 
+// Shrinks a top-level widget that the user may resize to what the screen
+// has room for (never below its minimum size), then keeps it on screen.
+// A widget of a fixed size is only moved.
+void FitOnScreen(QWidget* widget);
+
 }  // namespace varevor

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The art dialog, opened from the main window: what it shows and stores,
-// the rule against a directory enabled twice, and the browse buttons.
+// the rule against a directory enabled twice, the browse buttons, rows that
+// switch on when given a directory, and the warning about directories that
+// cannot be read.
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 #include <cstdio>
 
 #include "engine/settings_model.h"
@@ -41,6 +48,7 @@ void SetArtDirectory(int row, const std::string& directory) {
 }
 
 // Turns a row on and types its directory.
+// (Typing alone would switch it on as well.)
 void EnableRow(QDialog& dialog, int row, const QString& directory) {
     Click(Cell<QCheckBox>(dialog, kEnabled, row));
     Retype(Cell<QLineEdit>(dialog, kDirectory, row), directory);
@@ -57,6 +65,11 @@ protected:
     void WithArt(std::function<void(QDialog&)> body) {
         WithDialog("artButton", "ArtDialog", std::move(body));
     }
+
+    // An art directory that exists, so that Accept has nothing to warn of.
+    QString Dir(const std::string& name) const {
+        return QString::fromStdString(folder.Make("art/" + name).string());
+    }
 };
 
 TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
@@ -68,7 +81,7 @@ TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
     artOptionStruct.artClearsExclusion = 1;
     artOptionStruct.artInTotal = 0;
 
-    WithArt([](QDialog& dialog) {
+    WithArt([this](QDialog& dialog) {
         for (int row = 0; row < ART_DIRS; ++row) {
             SCOPED_TRACE(row);
             EXPECT_EQ(Cell<QCheckBox>(dialog, kEnabled, row)->isChecked(), row % 3 == 0);
@@ -80,10 +93,11 @@ TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
         EXPECT_TRUE(Find<QCheckBox>(dialog, "artClearsExclusionCheck")->isChecked());
         EXPECT_FALSE(Find<QCheckBox>(dialog, "artInTotalCheck")->isChecked());
 
+        // A directory typed into a row switches it on; the user may still
+        // switch it off.
         for (int row = 0; row < ART_DIRS; ++row) {
+            Retype(Cell<QLineEdit>(dialog, kDirectory, row), Dir("after" + std::to_string(row)));
             if (row % 2 == 0) Click(Cell<QCheckBox>(dialog, kEnabled, row));
-            Retype(Cell<QLineEdit>(dialog, kDirectory, row),
-                   QStringLiteral("/art/after/%1").arg(row));
             Retype(Cell<QSpinBox>(dialog, kPoints, row), QString::number(-7 * row));
         }
         Click(Find<QCheckBox>(dialog, "artClearsExclusionCheck"));
@@ -95,9 +109,9 @@ TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
     EXPECT_TRUE(messages.empty());
     for (int row = 0; row < ART_DIRS; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(artOptionStruct.artDirEnabled[row], (row % 3 == 0) != (row % 2 == 0) ? 1 : 0);
-        EXPECT_EQ(std::string(artOptionStruct.artDirectory[row]),
-                  "/art/after/" + std::to_string(row));
+        EXPECT_EQ(artOptionStruct.artDirEnabled[row], row % 2 == 0 ? 0 : 1);
+        EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[row]),
+                  Dir("after" + std::to_string(row)));
         EXPECT_EQ(artOptionStruct.artDirPoints[row], -7 * row);
     }
     EXPECT_EQ(artOptionStruct.artClearsExclusion, 0);
@@ -105,6 +119,10 @@ TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
 }
 
 TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
+    const QString snaps = Dir("snaps");
+    const QString upperSnaps = Dir("Snaps");
+    const QString a = Dir("a");
+    const QString b = Dir("b");
     const struct {
         const char* name;
         std::function<void(QDialog&)> edit;
@@ -112,27 +130,28 @@ TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
     } cases[] = {
         {"the defaults", [](QDialog&) {}, false},
         {"same directory in two enabled rows",
-         [](QDialog& d) {
-             EnableRow(d, 1, "/art/snaps");
-             EnableRow(d, 6, "/art/snaps");
+         [&](QDialog& d) {
+             EnableRow(d, 1, snaps);
+             EnableRow(d, 6, snaps);
          },
          true},
-        {"same directory, one row not enabled",
-         [](QDialog& d) {
-             EnableRow(d, 1, "/art/snaps");
-             Retype(Cell<QLineEdit>(d, kDirectory, 6), "/art/snaps");
+        {"same directory, one row switched off",
+         [&](QDialog& d) {
+             EnableRow(d, 1, snaps);
+             Retype(Cell<QLineEdit>(d, kDirectory, 6), snaps);
+             Click(Cell<QCheckBox>(d, kEnabled, 6));
          },
          false},
         {"directories differing in letter case",
-         [](QDialog& d) {
-             EnableRow(d, 0, "/art/Snaps");
-             EnableRow(d, 1, "/art/snaps");
+         [&](QDialog& d) {
+             EnableRow(d, 0, upperSnaps);
+             EnableRow(d, 1, snaps);
          },
          false},
         {"directories differing by a trailing separator",
-         [](QDialog& d) {
-             EnableRow(d, 0, "/art/snaps/");
-             EnableRow(d, 1, "/art/snaps");
+         [&](QDialog& d) {
+             EnableRow(d, 0, snaps + "/");
+             EnableRow(d, 1, snaps);
          },
          false},
         {"two enabled rows without a directory",
@@ -144,9 +163,9 @@ TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
         {"one enabled row without a directory",
          [](QDialog& d) { Click(Cell<QCheckBox>(d, kEnabled, 3)); }, false},
         {"equal and negative points",
-         [](QDialog& d) {
-             EnableRow(d, 0, "/art/a");
-             EnableRow(d, 1, "/art/b");
+         [&](QDialog& d) {
+             EnableRow(d, 0, a);
+             EnableRow(d, 1, b);
              Retype(Cell<QSpinBox>(d, kPoints, 0), "-4");
              Retype(Cell<QSpinBox>(d, kPoints, 1), "-4");
          },
@@ -183,9 +202,11 @@ TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
 }
 
 TEST_F(ArtDialogTest, FixingADuplicateAfterTheErrorLetsAcceptStoreIt) {
-    WithArt([this](QDialog& dialog) {
-        EnableRow(dialog, 2, "/art/box");
-        EnableRow(dialog, 4, "/art/box");
+    const QString box = Dir("box");
+    Dir("boxes");
+    WithArt([&](QDialog& dialog) {
+        EnableRow(dialog, 2, box);
+        EnableRow(dialog, 4, box);
         Click(Find<QPushButton>(dialog, "acceptButton"));
         ASSERT_EQ(messages, OneError(kDuplicateDirectory));
         ASSERT_TRUE(dialog.isVisible());
@@ -195,8 +216,8 @@ TEST_F(ArtDialogTest, FixingADuplicateAfterTheErrorLetsAcceptStoreIt) {
         EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_STREQ(artOptionStruct.artDirectory[2], "/art/box");
-    EXPECT_STREQ(artOptionStruct.artDirectory[4], "/art/boxes");
+    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]), box);
+    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[4]), box + "es");
 }
 
 TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
@@ -225,8 +246,10 @@ TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
                 const QString expected = other <= row ? QStringLiteral("/chosen/art %1").arg(other)
                                                       : QStringLiteral("/art/stored/%1").arg(other);
                 EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, other)->text(), expected) << other;
-                // Browsing never switches a row on or off.
-                EXPECT_EQ(Cell<QCheckBox>(dialog, kEnabled, other)->isChecked(), other == 5)
+                // A directory chosen for a row switches that row on, and
+                // no other; a cancelled choice changes nothing.
+                EXPECT_EQ(Cell<QCheckBox>(dialog, kEnabled, other)->isChecked(),
+                          other <= row || other == 5)
                     << other;
             }
         }
@@ -236,6 +259,73 @@ TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
     // Leaving without accepting keeps the stored directories.
     EXPECT_EQ(StoredOptionsImage(), before);
     EXPECT_TRUE(messages.empty());
+}
+
+// A directory typed, chosen or dropped into a row is meant to be used: the
+// row switches on; emptying the field switches it off again.
+TEST_F(ArtDialogTest, ADirectoryGivenToARowSwitchesItOn) {
+    const QString dropped = Dir("dropped");
+    WithArt([&](QDialog& dialog) {
+        QCheckBox* typedOn = Cell<QCheckBox>(dialog, kEnabled, 0);
+        ASSERT_FALSE(typedOn->isChecked());
+        Type(Cell<QLineEdit>(dialog, kDirectory, 0), "/a");
+        EXPECT_TRUE(typedOn->isChecked());
+        Retype(Cell<QLineEdit>(dialog, kDirectory, 0), "");
+        EXPECT_FALSE(typedOn->isChecked());
+
+        // A folder dragged from a file manager onto the field.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dropped)});
+        QLineEdit* field = Cell<QLineEdit>(dialog, kDirectory, 3);
+        QDragEnterEvent enter(field->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(field->rect().center()), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QCoreApplication::sendEvent(field, &drop);
+        EXPECT_EQ(field->text(), dropped);
+        EXPECT_TRUE(Cell<QCheckBox>(dialog, kEnabled, 3)->isChecked());
+
+        // A file is no directory: the drop is not taken for one.
+        const fs::path file = fs::path(dropped.toStdString()) / "note.txt";
+        WriteFile(file, "x");
+        QMimeData fileData;
+        fileData.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        QDragEnterEvent fileEnter(field->rect().center(), Qt::CopyAction, &fileData, Qt::LeftButton,
+                                  Qt::NoModifier);
+        QCoreApplication::sendEvent(Cell<QLineEdit>(dialog, kDirectory, 4), &fileEnter);
+        EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, 4)->text(), "");
+        EXPECT_FALSE(Cell<QCheckBox>(dialog, kEnabled, 4)->isChecked());
+        Click(Find<QPushButton>(dialog, "cancelButton"));
+    });
+}
+
+// Accept keeps a switched-on directory that cannot be read (a drive may be
+// unplugged for now) but says which ones give no points, and why.
+TEST_F(ArtDialogTest, AcceptWarnsAboutSwitchedOnDirectoriesThatCannotBeRead) {
+    const QString good = Dir("good");
+    const QString missing = QString::fromStdString((folder.path() / "art" / "missing").string());
+    const QString file = QString::fromStdString((folder.path() / "art" / "a file").string());
+    WriteFile(file.toStdString(), "");
+    WithArt([&](QDialog& dialog) {
+        EnableRow(dialog, 0, good);
+        EnableRow(dialog, 2, missing);
+        EnableRow(dialog, 4, file);
+        Retype(Cell<QLineEdit>(dialog, kDirectory, 5), missing + "2");
+        Click(Cell<QCheckBox>(dialog, kEnabled, 5));  // off: not used, not warned of
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(
+        messages,
+        (std::vector<Popup>{{"Warning",
+                             "These art directories are switched on but cannot be read, so they "
+                             "give no points:\n  #3 " +
+                                 missing + ": No such file or directory\n  #5 " + file +
+                                 ": Not a directory\n"}}));
+    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]), missing);
+    EXPECT_EQ(artOptionStruct.artDirEnabled[2], 1);
 }
 
 TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {

@@ -1,17 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects of every window: the keyboard walks the
 // tables row by row and each dialog opens on its first field, buttons have
-// mnemonics, directory pickers start where the field points and offer a new
-// folder only for the destination, the first start's notice informs, the
-// busy pointer stays off the progress panel, and windows open where they
-// were left.
+// mnemonics, as have the options panel's switches, directory pickers start
+// where the field points and offer a new folder only for the destination,
+// directory fields complete paths, remember the directories used and take
+// dropped folders, the Help menu opens the manual, the data directory and
+// the last log, the first start's notice informs, the busy pointer stays
+// off the progress panel, and windows open where they were left.
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/gui/directory_field.h"
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
@@ -97,8 +107,9 @@ TEST_F(DesktopConventionsTest, EachDialogOpensOnItsFirstField) {
 }
 
 TEST_F(DesktopConventionsTest, ButtonsHaveMnemonics) {
-    for (const char* name : {"browseSourceButton", "browseDestinationButton", "sortButton",
-                             "copyAllButton", "optionsButton", "artButton", "exitButton"}) {
+    for (const char* name :
+         {"browseSourceButton", "browseDestinationButton", "sortButton", "previewButton",
+          "copyAllButton", "optionsButton", "artButton", "exitButton", "openDestinationButton"}) {
         EXPECT_TRUE(MainChild<QPushButton>(name)->text().contains('&')) << name;
     }
     WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
@@ -112,12 +123,106 @@ TEST_F(DesktopConventionsTest, ButtonsHaveMnemonics) {
             EXPECT_TRUE(Find<QPushButton>(dialog, name)->text().contains('&')) << name;
         }
         // Expand and Retract share their key, so Alt+E goes back and forth.
+        // The switches too, each with a key of its own on the panel.
+        std::set<int> keys;
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+            if (button->objectName().startsWith("cell_") || button->text().isEmpty()) continue;
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            if (button->objectName() == "exitButton") continue;  // Cancel: Escape
+            EXPECT_FALSE(key.isEmpty()) << button->objectName().toStdString();
+            EXPECT_TRUE(keys.insert(key[0].toCombined()).second)
+                << button->objectName().toStdString() << " shares " << key.toString().toStdString();
+        }
         const auto* expand = Find<QPushButton>(dialog, "expandButton");
         const QKeySequence expandKey = QKeySequence::mnemonic(expand->text());
         Click(Find<QPushButton>(dialog, "expandButton"));
         EXPECT_EQ(QKeySequence::mnemonic(expand->text()), expandKey);
         EXPECT_EQ(expandKey, QKeySequence(Qt::ALT | Qt::Key_E));
     });
+}
+
+TEST_F(DesktopConventionsTest, HelpMenuOpensTheManualTheDataDirectoryAndTheLastLog) {
+    MainChild<QAction>("manualAction")->trigger();
+    ASSERT_EQ(openedUrls.size(), 1u);
+    EXPECT_TRUE(openedUrls[0].isLocalFile());
+    EXPECT_TRUE(openedUrls[0].toLocalFile().endsWith("/README.md"));
+    EXPECT_TRUE(fs::is_regular_file(openedUrls[0].toLocalFile().toStdString()));
+
+    MainChild<QAction>("openDataDirectoryAction")->trigger();
+    ASSERT_EQ(openedUrls.size(), 2u);
+    EXPECT_EQ(fs::path(openedUrls[1].toLocalFile().toStdString()), data);
+
+    // No run yet: no log to open, and the user is told so.
+    const QString log = QString::fromStdString((data / "varevor.log").string());
+    MainChild<QAction>("openLogAction")->trigger();
+    EXPECT_EQ(messages, OneError("No run has written its log yet: " + log + " does not exist\n"));
+    EXPECT_EQ(openedUrls.size(), 2u);
+    WriteFile(data / "varevor.log", "log\n");
+    MainChild<QAction>("openLogAction")->trigger();
+    ASSERT_EQ(openedUrls.size(), 3u);
+    EXPECT_EQ(openedUrls[2], QUrl::fromLocalFile(log));
+}
+
+// Typing a path offers the directories under it; a folder dropped from a
+// file manager fills the field; the directories of a run come back from
+// the field's list of recent ones, also after a restart.
+TEST_F(DesktopConventionsTest, DirectoryFieldsCompleteRememberAndTakeDroppedFolders) {
+    const fs::path pick = folder.Make("pick");
+    for (const char* name : {"alpha", "alpine", "beta"}) fs::create_directory(pick / name);
+    WriteFile(pick / "almanac.txt", "a file, not a directory");
+    auto* sourceEdit = MainChild<QLineEdit>("sourceDirEdit");
+    QCompleter* completer = sourceEdit->completer();
+    ASSERT_NE(completer, nullptr);
+    // The file system model reads each directory of the path on a thread of
+    // its own as the path reaches it; a user types slower than the test.
+    for (const QChar c : QString::fromStdString((pick / "al").string())) {
+        Type(sourceEdit, QString(c));
+        if (c == '/') QTest::qWait(100);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (completer->completionCount() != 2 && waited.elapsed() < 5000) {
+        QTest::qWait(20);
+        QTest::keyClick(sourceEdit, Qt::Key_Backspace);
+        Type(sourceEdit, "l");
+    }
+    QStringList offered;
+    for (int row = 0; completer->setCurrentRow(row); ++row)
+        offered << completer->currentCompletion();
+    EXPECT_EQ(offered, (QStringList{QString::fromStdString((pick / "alpha").string()),
+                                    QString::fromStdString((pick / "alpine").string())}));
+
+    auto* destinationEdit = MainChild<QLineEdit>("destinationDirEdit");
+    QMimeData dragged;
+    dragged.setUrls({QUrl::fromLocalFile(QString::fromStdString((pick / "beta").string()))});
+    QDragEnterEvent enter(destinationEdit->rect().center(), Qt::CopyAction, &dragged,
+                          Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(destinationEdit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(destinationEdit->rect().center()), Qt::CopyAction, &dragged,
+                    Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(destinationEdit, &drop);
+    EXPECT_EQ(destinationEdit->text(), QString::fromStdString((pick / "beta").string()));
+
+    // A run remembers both directories.
+    Retype(sourceEdit, QString::fromStdString((pick / "alpha").string()));
+    confirmAnswer = false;
+    Click(MainChild<QPushButton>("sortButton"));
+    EXPECT_EQ(window->sourceField()->Recent(),
+              QStringList{QString::fromStdString((pick / "alpha").string())});
+    Restart();
+    sourceEdit = MainChild<QLineEdit>("sourceDirEdit");
+    Retype(sourceEdit, "/somewhere/else");
+    QMenu* recent = window->sourceField()->recentMenu();
+    ASSERT_NE(recent, nullptr);
+    window->sourceField()->recentAction()->trigger();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), QString::fromStdString((pick / "alpha").string()));
+    recent->actions()[0]->trigger();
+    recent->hide();
+    EXPECT_EQ(sourceEdit->text(), QString::fromStdString((pick / "alpha").string()));
+    EXPECT_EQ(window->destinationField()->Recent(),
+              QStringList{QString::fromStdString((pick / "beta").string())});
 }
 
 TEST_F(DesktopConventionsTest, RankOrderPreviewOpensAtItsFirstLine) {

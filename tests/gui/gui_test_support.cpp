@@ -4,10 +4,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QListView>
-#include <QSettings>
 #include <QCloseEvent>
+#include <QLabel>
+#include <QListView>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -123,6 +124,13 @@ QString ShownLines(const QListView& view) {
     return text;
 }
 
+QString ShownReport(const QDialog& results) {
+    const auto* heading = Find<QLabel>(results, "reportHeaderLabel");
+    const auto* view = Find<QListView>(results, "reportView");
+    if (heading == nullptr || view == nullptr) return {};
+    return heading->text() + "\n\n" + ShownLines(*view);
+}
+
 void GuiTest::SetUp() {
     // Window places from an earlier test are not this test's.
     QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
@@ -153,6 +161,10 @@ void GuiTest::StartWindow() {
             return saveFileAnswer;
         };
     }
+    hooks.openUrl = [this](const QUrl& url) {
+        openedUrls.push_back(url);
+        return true;
+    };
     hooks.modal = [this](QDialog& dialog) {
         auto* question = qobject_cast<QMessageBox*>(&dialog);
         if (question != nullptr && question->objectName() == QLatin1String("questionBox")) {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -79,6 +80,10 @@ void Retype(QWidget* widget, const QString& text);
 
 // The lines a list view shows, each followed by a line feed.
 QString ShownLines(const QListView& view);
+// What the results panel shows of the report: its column heading (shown
+// apart from the lines), a blank line and the lines in view, as the report
+// file holds them.
+QString ShownReport(const QDialog& results);
 // What the window system sends when the user clicks a window's close box:
 // a spontaneous close event to the native window.
 void PressCloseBox(QWidget* window);
@@ -122,6 +127,8 @@ protected:
     // Save-file requests: (title, suggested path).
     std::vector<std::pair<QString, QString>> saveFileRequests;
     std::vector<QString> dialogsShown;
+    // Folders, files and pages the program asked the desktop to open.
+    std::vector<QUrl> openedUrls;
 
     // How the popups are answered. A question is answered Yes or No by
     // clicking that button on the real question box, or by the handler

@@ -265,7 +265,9 @@ void StoreSettingsNoWidgetMakesUp(const fs::path& folder) {
     t.caseSensitive = 5;
     varevor::g_wildCardFlag2 = -1;
     a.artDirEnabled[0] = 2;
-    varevor::SetFieldText(a.artDirectory[0], "/art/caf\xe9");
+    // Switched on, so it must exist: Accept warns of one that cannot be read.
+    fs::create_directories(folder / "art caf\xe9");
+    varevor::SetFieldText(a.artDirectory[0], (folder / "art caf\xe9").string());
     a.artDirPoints[0] = -3000000;
     varevor::SetFieldText(a.artDirectory[1], "/art/\xff\xfe");
     a.artDirPoints[1] = kHighest;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options panel's presets and release switches: a preset loads into the
 // panel and is kept by Accept or dropped by Cancel; the release switches
-// are stored in "varevor.toml" when the program closes.
+// and the preset the settings came from are stored in "varevor.toml" when
+// the program closes.
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -98,6 +100,48 @@ TEST_F(PresetLoadingTest, ReleaseSwitchesAreKeptInTheSidecarAcrossARestart) {
     WithOptions([](QDialog& dialog) {
         EXPECT_FALSE(Find<QCheckBox>(dialog, "wholeDiscCheck")->isChecked());
         EXPECT_TRUE(Find<QCheckBox>(dialog, "preferPlainCheck")->isChecked());
+        Click(Find<QPushButton>(dialog, "exitButton"));
+    });
+}
+
+// The panel says which preset its tables came from and marks them changed
+// once edited; the combo box shows that preset when the panel opens, also
+// after a restart, and Restore Defaults names the default preset.
+TEST_F(PresetLoadingTest, PanelSaysWhichPresetItsSettingsCameFrom) {
+    const auto shown = [](QDialog& dialog) {
+        return std::make_pair(Find<QComboBox>(dialog, "presetCombo")->currentText(),
+                              Find<QLabel>(dialog, "presetOriginLabel")->text());
+    };
+    using Shown = std::pair<QString, QString>;
+    WithOptions([&](QDialog& dialog) {
+        // Settings from before presets were kept: the defaults are "classic".
+        EXPECT_EQ(shown(dialog), Shown("classic", "Preset: classic"));
+        LoadInto(dialog, "goodtools");
+        EXPECT_EQ(shown(dialog), Shown("goodtools", "Preset: goodtools"));
+        QLineEdit* code = Find<QLineEdit>(dialog, "cell_4_0");
+        const QString before = code->text();
+        Retype(code, "XYZ");
+        EXPECT_EQ(shown(dialog), Shown("goodtools", "Preset: goodtools, changed"));
+        Retype(code, before);  // an edit undone is no change
+        EXPECT_EQ(shown(dialog).second, "Preset: goodtools");
+        Click(Find<QCheckBox>(dialog, "preferPlainCheck"));
+        EXPECT_EQ(shown(dialog).second, "Preset: goodtools, changed");
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+    });
+    WithOptions([&](QDialog& dialog) {
+        EXPECT_EQ(shown(dialog), Shown("goodtools", "Preset: goodtools, changed"));
+        Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
+        EXPECT_EQ(shown(dialog), Shown("classic", "Preset: classic"));
+        Click(Find<QPushButton>(dialog, "exitButton"));  // Cancel keeps what was accepted
+    });
+    Click(MainChild<QPushButton>("exitButton"));
+    const std::string sidecar = ReadFile(data / "varevor.toml");
+    EXPECT_NE(sidecar.find("[preset]\nchanged = true\nname = 'goodtools'"), std::string::npos)
+        << sidecar;
+
+    Restart();
+    WithOptions([&](QDialog& dialog) {
+        EXPECT_EQ(shown(dialog), Shown("goodtools", "Preset: goodtools, changed"));
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
 }

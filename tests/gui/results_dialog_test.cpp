@@ -135,21 +135,142 @@ TEST_F(ResultsDialogTest, FilterShowsTheFilesOfTheGamesTyped) {
             {"alpha", {"Alpha (J).zip", "Alpha (U) [!].zip", "Alphabet (E).zip"}, "3 of 5 files"},
             {"[a]", {"Beta (J) [a].zip"}, "1 of 5 files"},
             {"zelda", {}, "0 of 5 files"},
+            // Names are matched without their extension: "z" finds no
+            // game, however many ".zip" files there are.
+            {"z", {}, "0 of 5 files"},
+            {".zip", {}, "0 of 5 files"},
+            {"(e)", {"Alphabet (E).zip"}, "1 of 5 files"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed.toStdString());
             Retype(filter, c.typed);
+            // The column heading stays above the lines, whatever they are.
+            EXPECT_EQ(Find<QLabel>(results, "reportHeaderLabel")->text() + "\n\n", kHeading);
             const QStringList lines = ShownLines(*view).split('\n', Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.size(), c.files.size() + 1);
-            EXPECT_EQ(lines[0] + "\n\n", kHeading);
-            for (int i = 0; i < c.files.size(); ++i) EXPECT_TRUE(lines[i + 1].endsWith("| " + c.files[i]));
+            ASSERT_EQ(lines.size(), c.files.size());
+            for (int i = 0; i < c.files.size(); ++i)
+                EXPECT_TRUE(lines[i].endsWith("| " + c.files[i]));
             EXPECT_EQ(Find<QLabel>(results, "shownLabel")->text(), c.shown);
         }
         // Emptying the filter shows the whole report again.
         Retype(filter, "");
-        EXPECT_EQ(ShownLines(*view), QString::fromStdString(ReadFile(
-                                         data / "results.txt")));
+        EXPECT_EQ(ShownReport(results), QString::fromStdString(ReadFile(data / "results.txt")));
     });
+}
+
+// Enter in the filter, where the panel opens, filters and nothing more: it
+// never presses a button, least of all Continue Copy.
+TEST_F(ResultsDialogTest, EnterInTheFilterNeverStartsTheCopy) {
+    const fs::path destination = folder.path() / "destination";
+    WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip"}, [&](QDialog& results) {
+        auto* filter = Find<QLineEdit>(results, "filterEdit");
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(results.focusWidget(), filter);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            Retype(filter, "beta");
+            QTest::keyClick(filter, key);
+            EXPECT_TRUE(results.isVisible());
+            EXPECT_EQ(Find<QLabel>(results, "shownLabel")->text(), "1 of 3 files");
+            EXPECT_EQ(filter->text(), "beta");
+        }
+        // Nor anywhere else in the panel but on a button itself.
+        QTest::keyClick(Find<QListView>(results, "reportView"), Qt::Key_Return);
+        EXPECT_TRUE(results.isVisible());
+        for (QPushButton* button : results.findChildren<QPushButton*>()) {
+            EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        }
+        EXPECT_TRUE(EntriesOf(destination).empty());
+    });
+    EXPECT_TRUE(EntriesOf(destination).empty());
+}
+
+// What the run found out on its way heads the panel, before the user
+// decides, instead of coming as a message after the copy.
+TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
+    const fs::path gone = ArtDirectory(1, 5);
+    fs::remove_all(gone);
+    WithResults({"Alpha (U) [!].zip"}, [&](QDialog& results) {
+        auto* warning = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_EQ(warning->text(),
+                  QString::fromStdString("Could not read the art directory " + gone.string() +
+                                         ": No such file or directory\nArtwork points from it are "
+                                         "missing"));
+        EXPECT_TRUE(messages.empty());
+    });
+    EXPECT_TRUE(messages.empty() || messages.front().title != "Warning");
+}
+
+// The heading is no line of the list: it can be neither selected nor
+// scrolled away, and every row is a file.
+TEST_F(ResultsDialogTest, EveryRowOfTheListIsAFile) {
+    WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip"}, [](QDialog& results) {
+        auto* view = Find<QListView>(results, "reportView");
+        ASSERT_EQ(view->model()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_TRUE(view->model()->index(row, 0).data().toString().contains(".zip")) << row;
+        }
+        QTest::keyClick(view, Qt::Key_Home);
+        EXPECT_TRUE(view->currentIndex().data().toString().endsWith("| Alpha (J).zip"));
+        // The lines of every other game are shaded, so games stand apart.
+        const auto shade = [view](int row) {
+            return view->model()->index(row, 0).data(Qt::BackgroundRole);
+        };
+        EXPECT_EQ(shade(0), shade(1));
+        EXPECT_NE(shade(1), shade(2));
+        // The artwork keeps its width whatever line is selected.
+        auto* art = Find<QWidget>(results, "artPane");
+        EXPECT_EQ(art->minimumWidth(), art->maximumWidth());
+    });
+}
+
+// For the selected line, what decided its mark: art ranking first, points,
+// a tie, the cutoff, an exclusion.
+TEST_F(ResultsDialogTest, SelectedLineSaysWhatDecidedItsMark) {
+    const fs::path art = ArtDirectory(0, 10);
+    WriteFile(art / "Delta (E).png", "");
+    // [b] dumps are excluded; a cutoff of 5 drops the negative Gamma.
+    varevor::optionStruct.optionInclude[9] = 0;  // "b"
+    varevor::optionStruct.optionExclude[9] = 1;
+    Click(MainChild<QCheckBox>("cutoffEnableCheck"));
+    Retype(MainChild<QSpinBox>("cutoffSpin"), "5");
+    WithResults(
+        {"Alpha (U) [!].zip", "Alpha (J).zip", "Alpha (U) [b].zip", "Beta (U).zip",
+         "Beta (U).7z.zip", "Delta (U).zip", "Delta (E).zip", "Gamma (J) [h].zip", "Omega (J).zip"},
+        [](QDialog& results) {
+            const struct {
+                QString file;
+                QString reason;
+            } cases[] = {
+                {"Alpha (U) [!].zip",
+                 "Won on points: 20 points against 13 of Alpha (J).zip (more region and option "
+                 "points)"},
+                {"Alpha (J).zip",
+                 "Outranked by Alpha (U) [!].zip: 20 points against 13 (more region and option "
+                 "points)"},
+                {"Alpha (U) [b].zip",
+                 "Excluded: a region, option or text code of its name is marked Exclude"},
+                {"Delta (E).zip",
+                 "Won on artwork points (art ranks first): 10 points for artwork against 0 of "
+                 "Delta (U).zip"},
+                {"Delta (U).zip",
+                 "Outranked by Delta (E).zip: more artwork points (art ranks first), 10 against 0"},
+                {"Gamma (J) [h].zip",
+                 "Below the point cutoff of 5: neither its -6 points nor its 0 points for artwork "
+                 "reach it"},
+                {"Omega (J).zip",
+                 "Chosen: the only file of its game that is not excluded or below the cutoff"},
+                {"Beta (U).7z.zip",
+                 "Won a tie at 19 points with Beta (U).zip: the first in sort order is kept"},
+                {"Beta (U).zip",
+                 "Outranked by Beta (U).7z.zip: equal points, and the first in sort order is kept"},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.file.toStdString());
+                SelectFile(results, c.file);
+                EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(), c.reason);
+            }
+        });
 }
 
 TEST_F(ResultsDialogTest, ALongFileNameIsShownWhole) {

@@ -195,7 +195,7 @@ TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
         OnDialog("ResultsDialog", [&](QDialog& results) {
             auto* report = Find<QListView>(results, "reportView");
             ASSERT_NE(report, nullptr);
-            shownReport = ShownLines(*report);
+            shownReport = ShownReport(results);
             // The columns line up: narrow and wide letters take the same room.
             const QFontMetrics metrics(report->font());
             EXPECT_EQ(metrics.horizontalAdvance("iiii||"), metrics.horizontalAdvance("WWWWMM"));
@@ -338,6 +338,62 @@ TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
     EXPECT_TRUE(seen.count({"Searching for artwork files",
                             QStringLiteral("1 of %1").arg(names.size())}));
     for (const auto& [title, count] : seen) EXPECT_NE(title, "Sorting") << count.toStdString();
+}
+
+// Counts the paint events the Cancel button of a progress panel receives.
+class CancelPaints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == "cancelButton" &&
+            qobject_cast<varevor::ProgressDialog*>(static_cast<QWidget*>(watched)->window()) !=
+                nullptr) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// The panel is on the screen, painted with its Cancel button, when opening
+// it returns: the run's first stage may be long before its first event
+// point. While the results are shown it waits out of sight, and comes back
+// for the copy.
+TEST_F(RunFromGuiTest, ProgressPanelShowsAtOnceAndWaitsHiddenBehindTheResults) {
+    CancelPaints paints;
+    qApp->installEventFilter(&paints);
+    ui->OpenProgressPanel([] {});
+    qApp->removeEventFilter(&paints);
+    ASSERT_NE(ui->progressDialog(), nullptr);
+    EXPECT_TRUE(ui->progressDialog()->isVisible());
+    EXPECT_GT(paints.count, 0);
+    ui->DiscardProgressPanel();
+
+    AddFiles(kCollection);
+    confirmAnswer = true;
+    bool hidden = false;
+    OnDialog("ResultsDialog", [&](QDialog& results) {
+        varevor::ProgressDialog* progress = ui->progressDialog();
+        ASSERT_NE(progress, nullptr);
+        hidden = !progress->isVisible();
+        Click(Find<QPushButton>(results, "continueButton"));
+    });
+    bool shownForTheCopy = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        varevor::ProgressDialog* progress = ui->progressDialog();
+        if (progress != nullptr && progress->windowTitle() == "Copying files to destination") {
+            shownForTheCopy |= progress->isVisible();
+        }
+    });
+    watch.start();
+    Sort();
+    watch.stop();
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shownForTheCopy);
+    ExpectCopied(kChosen);
 }
 
 TEST_F(RunFromGuiTest, QuestionLeftWithoutAnAnswerCancelsTheRun) {
@@ -483,6 +539,102 @@ TEST_F(RunFromGuiTest, EmptyDirectoryFieldIsRefusedBeforeTheRun) {
             ExpectIdle();
         }
     }
+}
+
+// A destination that is missing, or that hard links cannot reach, is said
+// at once, in one line, before the question and before any file is read.
+TEST_F(RunFromGuiTest, UnusableDestinationIsSaidBeforeTheQuestion) {
+    AddFiles(kCollection);
+    const fs::path missing = folder.path() / "missing";
+    const QString missingText = QString::fromStdString(missing.string());
+    for (const char* button : {"sortButton", "previewButton", "copyAllButton"}) {
+        SCOPED_TRACE(button);
+        Retype(MainChild<QLineEdit>("destinationDirEdit"), missingText);
+        messages.clear();
+        confirms.clear();
+        Click(MainChild<QPushButton>(button));
+        EXPECT_EQ(messages, OneError("The destination directory " + missingText +
+                                     " does not exist - no files copied\n"));
+        EXPECT_TRUE(confirms.empty());
+        EXPECT_TRUE(dialogsShown.empty());
+        EXPECT_FALSE(fs::exists(missing));
+        EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+        ExpectIdle();
+    }
+}
+
+// Preview: the results at once, without the question, and nothing copied;
+// closing the panel ends it without a word. The main window then says what
+// the run did, and offers the destination folder.
+TEST_F(RunFromGuiTest, PreviewShowsTheResultsAndCopiesNothing) {
+    AddFiles(kCollection);
+    OnDialog("ResultsDialog", [&](QDialog& results) {
+        EXPECT_FALSE(Find<QPushButton>(results, "continueButton")->isVisible());
+        auto* close = Find<QPushButton>(results, "cancelButton");
+        EXPECT_EQ(close->text(), "C&lose");
+        EXPECT_EQ(ShownReport(results), kReport);
+        Click(close);
+    });
+    Click(MainChild<QPushButton>("previewButton"));
+    EXPECT_TRUE(confirms.empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(dialogsShown, std::vector<QString>{"ResultsDialog"});
+    ExpectCopied({});
+    ExpectIdle();
+    const QString summary = MainChild<QLabel>("lastRunLabel")->text();
+    EXPECT_TRUE(summary.startsWith("Preview (")) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith("): 9 files scored, 4 chosen, nothing copied"))
+        << summary.toStdString();
+
+    // A sort run after it copies as before.
+    confirmAnswer = false;
+    messages.clear();
+    Sort();
+    EXPECT_EQ(messages, std::vector<Popup>{CopyComplete(4)});
+    ExpectCopied(kChosen);
+    const QString afterSort = MainChild<QLabel>("lastRunLabel")->text();
+    EXPECT_TRUE(afterSort.endsWith("): 9 files scored, 4 chosen, 4 copied, 0 skipped, 0 failed"))
+        << afterSort.toStdString();
+    Click(MainChild<QPushButton>("openDestinationButton"));
+    EXPECT_EQ(openedUrls,
+              std::vector<QUrl>{QUrl::fromLocalFile(QString::fromStdString(destination.string()))});
+}
+
+// Many files that fail for one reason are said once, with their number;
+// their names are under the message box's details, all of them.
+TEST_F(RunFromGuiTest, ManyFailuresForOneReasonAreSaidOnceWithTheNamesUnderDetails) {
+    realMessageBoxes = true;
+    QString text;
+    QString details;
+    OnDialog("messageBox", [&](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        if (box.text().contains("could not be copied")) {
+            text = box.text();
+            details = box.detailedText();
+        }
+        box.accept();
+    });
+    StartWithDirectories();
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) names.push_back("Game " + std::to_string(100 + i) + " (U).zip");
+    AddFiles(names);
+    // A directory of the same name stands in each file's place.
+    for (const std::string& name : names) fs::create_directory(destination / name);
+    confirmAnswer = false;
+    Sort();
+    const QStringList detailLines = details.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(detailLines.size(), 30) << details.toStdString();
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_TRUE(detailLines[i].startsWith(
+            QString::fromStdString(names[static_cast<std::size_t>(i)]) + ": "))
+            << detailLines[i].toStdString();
+    }
+    const QString reason = detailLines[0].section(": ", -1);
+    EXPECT_EQ(text,
+              QStringLiteral(
+                  "0 of 30 files copied to %1\nThese files could not be copied:\n  30 files: %2\n"
+                  "The names are under Show Details.")
+                  .arg(QString::fromStdString(destination.string()), reason));
 }
 
 // Lowers the limit on the size of files this process writes, for the life

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every window of the program fits the screen it opens on: run on a
-// 1366x768 screen and on a 1920x1080 screen at 150% scaling (see
-// VAREVOR_TEST_SCREEN in gui_test_main.cpp), each window and dialog lies
-// inside the screen's available area with all its buttons, and every cell
-// of the options panel can be scrolled into view.
+// 1366x768 and a 1920x1080 screen, each without scaling and at 150% scaling
+// (see VAREVOR_TEST_SCREEN in gui_test_main.cpp), each window and dialog
+// lies inside the screen's available area with all its buttons, and every
+// cell of the options panel can be scrolled into view.
 
+#include <QAction>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPainter>
 #include <QPixmap>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -84,7 +90,11 @@ void ExpectEveryCellReachable(QDialog& dialog) {
             QWidget* cell = Find<QWidget>(dialog, QStringLiteral("cell_%1_%2").arg(code).arg(row));
             ASSERT_NE(cell, nullptr);
             if (!cell->isVisibleTo(&dialog)) continue;  // the text table of a retracted panel
-            scroll->ensureWidgetVisible(cell, 0, 0);
+            // The whole cell, not only its text cursor, which is all that
+            // ensureWidgetVisible brings into view of a text field.
+            const QRect inContent(cell->mapTo(scroll->widget(), QPoint(0, 0)), cell->size());
+            scroll->ensureVisible(inContent.center().x(), inContent.center().y(),
+                                  inContent.width() / 2 + 1, inContent.height() / 2 + 1);
             const QRect inViewport(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
             EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
                 << code << "/" << row << " at " << inViewport.x() << "," << inViewport.y() << " "
@@ -114,7 +124,54 @@ TEST_F(ScreenFitTest, TheScreenIsTheOneAskedFor) {
     EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().size(), logical);
 }
 
-TEST_F(ScreenFitTest, MainWindowFits) { ExpectOnScreen(*window); }
+TEST_F(ScreenFitTest, MainWindowFits) {
+    ExpectOnScreen(*window);
+    // The cutoff is a number: its box does not stretch like a path's.
+    EXPECT_LT(MainChild<QSpinBox>("cutoffSpin")->width(),
+              MainChild<QLineEdit>("sourceDirEdit")->width() / 2);
+}
+
+// The row numbers of the text table's right half keep clear of the points
+// of its left half.
+void ExpectRowNumbersClearOfTheCells(QDialog& dialog) {
+    auto* text = Find<QWidget>(dialog, "textGroup");
+    ASSERT_NE(text, nullptr);
+    if (!text->isVisibleTo(&dialog)) return;
+    QWidget* points =
+        Find<QWidget>(dialog, QStringLiteral("cell_%1_0").arg(varevor::COL_TEXT_POINTS));
+    ASSERT_NE(points, nullptr);
+    const int pointsRight = points->mapTo(text, QPoint(points->width(), 0)).x();
+    for (QLabel* label : text->findChildren<QLabel*>()) {
+        if (label->text() != "7") continue;
+        EXPECT_GE(label->mapTo(text, QPoint(0, 0)).x() - pointsRight, 12);
+        return;
+    }
+    ADD_FAILURE() << "no row number 7";
+}
+
+// The switches lie above the Accept and Cancel row; on a screen of 768
+// pixels or more they show without scrolling, expanded or not.
+void ExpectSwitchesInView(QDialog& dialog) {
+    auto* scroll = Find<QScrollArea>(dialog, "tablesScrollArea");
+    auto* accept = Find<QPushButton>(dialog, "acceptButton");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(accept, nullptr);
+    scroll->ensureVisible(0, 0);
+    const bool roomy = Room().height() >= 768;
+    for (QCheckBox* check : dialog.findChildren<QCheckBox*>()) {
+        if (check->objectName().startsWith("cell_") || !check->isVisibleTo(&dialog)) continue;
+        SCOPED_TRACE(check->objectName().toStdString());
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(check));
+        EXPECT_LE(scroll->geometry().bottom(), accept->geometry().top());
+        if (roomy) {
+            const QRect inViewport(check->mapTo(scroll->viewport(), QPoint(0, 0)), check->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+                << inViewport.x() << "," << inViewport.y() << " " << inViewport.width() << "x"
+                << inViewport.height() << " in " << scroll->viewport()->width() << "x"
+                << scroll->viewport()->height();
+        }
+    }
+}
 
 TEST_F(ScreenFitTest, OptionsPanelFitsRetractedAndExpandedWithItsPreview) {
     for (const int expanded : {0, 1}) {
@@ -126,6 +183,8 @@ TEST_F(ScreenFitTest, OptionsPanelFitsRetractedAndExpandedWithItsPreview) {
                 ExpectOnScreen(dialog, varevor::g_MiscState != 0 ? "OptionsDialog-expanded"
                                                                  : "OptionsDialog-retracted");
                 ExpectEveryCellReachable(dialog);
+                ExpectSwitchesInView(dialog);
+                ExpectRowNumbersClearOfTheCells(dialog);
                 Click(Find<QPushButton>(dialog, "expandButton"));
             }
             Click(Find<QPushButton>(dialog, "rankOrderButton"));
@@ -137,22 +196,68 @@ TEST_F(ScreenFitTest, ArtPanelFits) {
     WithDialog("artButton", "ArtDialog", [](QDialog& dialog) { ExpectOnScreen(dialog); });
 }
 
-TEST_F(ScreenFitTest, ProgressAndResultsPanelsFit) {
+TEST_F(ScreenFitTest, AboutBoxFits) {
+    bool shown = false;
+    OnDialog("AboutDialog", [&](QDialog& about) {
+        shown = true;
+        ExpectOnScreen(about);
+        // Its wrapped text is shown whole, however the dialog was sized.
+        auto* text = Find<QLabel>(about, "aboutTextLabel");
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    });
+    MainChild<QAction>("aboutAction")->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ScreenFitTest, ProgressPanelFitsWithEverythingItShows) {
+    ui->OpenProgressPanel([] {});
+    varevor::ProgressDialog* progress = ui->progressDialog();
+    ASSERT_NE(progress, nullptr);
+    ui->ShowProgressFace("Searching for artwork files");
+    ui->SetCurrentFile(std::string(200, 'x') + " (U).zip");
+    ui->SetItemCount(12345, 50000);
+    ui->ProcessEvents();
+    ExpectOnScreen(*progress);
+    ui->DiscardProgressPanel();
+}
+
+// The results panel of a run whose report is long and wide (a name of 250
+// characters) and whose header carries a warning: the panel, its buttons,
+// its artwork and the reason of the selected line all lie on the screen.
+TEST_F(ScreenFitTest, ResultsPanelFitsWithALongReport) {
     const fs::path source = folder.Make("source");
-    for (const char* name : {"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (E).zip"}) {
-        WriteFile(source / name, name);
-    }
+    std::vector<std::string> names = {"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (E).zip",
+                                      "Gamma - " + std::string(230, 'x') + " (U).zip"};
+    for (int i = 0; i < 300; ++i) names.push_back("Game " + std::to_string(i) + " (E).zip");
+    for (const std::string& name : names) WriteFile(source / name, name);
+    const fs::path art = folder.Make("missing-art");
+    fs::remove(art);
+    varevor::artOptionStruct.artDirEnabled[0] = 1;
+    std::snprintf(varevor::artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN, "%s",
+                  art.c_str());
     Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
     Retype(MainChild<QLineEdit>("destinationDirEdit"),
            QString::fromStdString(folder.Make("destination").string()));
     confirmAnswer = true;
     bool checked = false;
     OnDialog("ResultsDialog", [&](QDialog& results) {
-        ExpectOnScreen(results);
-        varevor::ProgressDialog* progress = ui->progressDialog();
-        ASSERT_NE(progress, nullptr);
-        ExpectOnScreen(*progress);
         checked = true;
+        auto* view = Find<QListView>(results, "reportView");
+        ASSERT_NE(view, nullptr);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        ExpectOnScreen(results);
+        for (const char* name :
+             {"warningLabel", "reasonLabel", "artImageLabel", "reportHeaderLabel"}) {
+            auto* part = Find<QWidget>(results, name);
+            ASSERT_NE(part, nullptr);
+            EXPECT_TRUE(part->isVisible()) << name;
+            const QRect inWindow(part->mapTo(&results, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(results.rect().intersects(inWindow)) << name;
+            if (std::string(name) != "reportHeaderLabel") {
+                EXPECT_TRUE(results.rect().contains(inWindow)) << name;
+            }
+        }
         Click(Find<QPushButton>(results, "cancelButton"));
     });
     Click(MainChild<QPushButton>("sortButton"));

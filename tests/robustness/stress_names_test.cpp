@@ -76,9 +76,11 @@ TEST_F(StressNames, FileBeyondTheCapacityIsIgnoredWithAWarning) {
     EXPECT_EQ(context.outcome.found, varevor::MAX_ROM_FILES);
     EXPECT_EQ(context.outcome.ignored, 1);
     EXPECT_EQ(context.outcome.chosen, varevor::MAX_ROM_FILES);
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().first, "Warning");
-    EXPECT_NE(ui.messages.back().second.find("1 matching files were ignored"), std::string::npos);
+    // Said before the run's end, not after it.
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].first, "Warning");
+    EXPECT_NE(ui.messages[0].second.find("1 matching files were ignored"), std::string::npos);
+    EXPECT_EQ(ui.messages[1].first, "Dry Run");
     EXPECT_TRUE(EntryNames(destination).empty());
 }
 

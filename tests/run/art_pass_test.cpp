@@ -219,25 +219,61 @@ TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-// An art directory whose listing fails part-way has been read only in part:
-// the run goes on, and a warning names the directory, since some of its
-// points may be missing. A missing art directory is no such case.
+// An art directory whose listing fails part-way has been read only in part,
+// and a missing one not at all: the run goes on, and a warning names each
+// directory, since its points are missing, before anything is copied.
 TEST_F(ArtPassTest, ArtDirectoryFailingPartWayIsNamedInAWarning) {
     const listing_faults::Scope faults;
     const fs::path failing = AddArtSlot(0, 20, {"Alpha (U).png", "Bravo (U).png", "Charlie (U).png"}, "art/a");
-    AddArtSlot(1, 5, {}, "art/missing");
-    fs::remove_all(folder.path() / "art/missing");
+    const fs::path missing = AddArtSlot(1, 5, {}, "art/missing");
+    fs::remove_all(missing);
     AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip"});
     listing_faults::FailReadingAfter(failing.string(), 3, EIO);
 
     varevor::PerformCopy(context);
 
-    ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].first, "Copy Complete");
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0],
+              std::make_pair(std::string("Warning"),
+                             "Could not read the art directory " + missing.string() + ": " +
+                                 std::strerror(ENOENT) + "\nArtwork points from it are missing\n"));
     EXPECT_EQ(ui.messages[1].first, "Warning");
     EXPECT_EQ(ui.messages[1].second, "Could not read the whole art directory " + failing.string() + ": " +
                                          std::strerror(EIO) + "\nArtwork points from it may be missing\n");
+    EXPECT_EQ(ui.messages[2].first, "Copy Complete");
     EXPECT_EQ(EntryNames(destination).size(), 3u);
+}
+
+// Notes, at every message, how many files the destination holds by then.
+class DestinationWatchingUi : public varevor::RecordingUi {
+public:
+    fs::path watched;
+    std::vector<std::size_t> filesAtMessage;
+    void ShowMessage(std::string_view title, std::string_view text) override {
+        filesAtMessage.push_back(EntryNames(watched).size());
+        RecordingUi::ShowMessage(title, text);
+    }
+};
+
+// What the run found out on its way is said before the first file is
+// copied, while the user can still cancel, not after the copy.
+TEST_F(ArtPassTest, WarningsAreSaidBeforeAnythingIsCopied) {
+    const fs::path gone = AddArtSlot(0, 5, {}, "art/gone");
+    fs::remove_all(gone);
+    AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
+    DestinationWatchingUi watching;
+    watching.source = source.string();
+    watching.destination = destination.string();
+    watching.watched = destination;
+    varevor::RunContext run{watching, data};
+
+    varevor::PerformCopy(run);
+
+    ASSERT_EQ(watching.messages.size(), 2u);
+    EXPECT_EQ(watching.messages[0].first, "Warning");
+    EXPECT_EQ(watching.filesAtMessage[0], 0u);
+    EXPECT_EQ(watching.messages[1].first, "Copy Complete");
+    EXPECT_EQ(watching.filesAtMessage[1], 2u);
 }
 
 // Presses the cancel button once the art pass waits for the art directories

@@ -367,9 +367,12 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
                         "Found 50000 files with matching extensions - sorting filenames"),
               ui.statuses.end());
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().first, "Warning");
-    EXPECT_NE(ui.messages.back().second.find('2'), std::string::npos) << ui.messages.back().second;
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0],
+              std::make_pair(std::string("Warning"),
+                             std::string("2 matching files were ignored: a run takes at most "
+                                         "50000 files\n")));
+    EXPECT_EQ(ui.messages[1].first, "Dry Run");
     EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).size(), 50000u);
     EXPECT_TRUE(EntryNames(destination).empty());
 }

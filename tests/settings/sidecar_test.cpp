@@ -235,6 +235,73 @@ TEST_F(SidecarTest, GameTagsBeyondTheBoundsAreLeftOutAndNamed) {
     EXPECT_EQ(settings.transfer.mode, varevor::TransferMode::HardLink);
 }
 
+// Which preset the options came from is kept as [preset] name and changed;
+// a file without it knows none, and a wrong value keeps that.
+TEST_F(SidecarTest, PresetOriginRoundTripsAndBadValuesKeepNone) {
+    for (const varevor::PresetOrigin& origin :
+         {varevor::PresetOrigin{"goodtools", false}, varevor::PresetOrigin{"no-intro", true},
+          varevor::PresetOrigin{}}) {
+        varevor::SidecarSettings settings = Changed();
+        settings.preset = origin;
+        ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+        const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(back.preset, origin) << origin.name;
+        EXPECT_EQ(back.releases, Changed().releases);
+    }
+    EXPECT_NE(Read(FilePath()).find("[preset]"), std::string::npos);
+
+    const struct {
+        const char* name;
+        const char* text;
+        varevor::PresetOrigin expected;
+    } cases[] = {
+        {"name not a text", "[preset]\nname = 3\nchanged = true\n", {"", true}},
+        {"changed not a flag",
+         "[preset]\nname = \"goodtools\"\nchanged = \"yes\"\n",
+         {"goodtools", false}},
+        {"preset not a table", "preset = \"goodtools\"\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        EXPECT_EQ(varevor::ReadSidecar(context_).preset, c.expected);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+    }
+}
+
+TEST(PresetOrigin, DescriptionSaysTheNameAndWhetherItWasChanged) {
+    EXPECT_EQ(varevor::DescribePresetOrigin({"goodtools", false}), "goodtools");
+    EXPECT_EQ(varevor::DescribePresetOrigin({"goodtools", true}), "goodtools, changed");
+    EXPECT_EQ(varevor::DescribePresetOrigin({}), "none");
+}
+
+// Values that mean the same settings compare equal, whatever bytes a
+// switch or a text field holds beyond what it means.
+TEST(PresetOrigin, SameOptionsValuesComparesMeaning) {
+    const varevor::OptionsPanelValues defaults = varevor::DefaultOptionsValues();
+    varevor::OptionsPanelValues same = defaults;
+    same.options.regionInclude[0] = 7;      // on either way
+    same.options.regionCode[0][150] = 'x';  // after the text's end
+    same.options.sumPoints =
+        defaults.options.sumPoints == 1 ? 1 : 2;  // "highest counts" either way
+    EXPECT_TRUE(varevor::SameOptionsValues(defaults, same));
+
+    varevor::OptionsPanelValues points = defaults;
+    points.options.regionPoints[0] += 1;
+    varevor::OptionsPanelValues code = defaults;
+    code.text.textTag[3][0] = 'Q';
+    varevor::OptionsPanelValues sum = defaults;
+    sum.options.sumPoints = defaults.options.sumPoints == 1 ? 0 : 1;
+    varevor::OptionsPanelValues wildcard = defaults;
+    wildcard.wildCardFlag3 = wildcard.wildCardFlag3 != 0 ? 0 : 1;
+    for (const varevor::OptionsPanelValues& other : {points, code, sum, wildcard}) {
+        EXPECT_FALSE(varevor::SameOptionsValues(defaults, other));
+    }
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));

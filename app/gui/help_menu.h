@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The Help menu's places: the manual (the README installed with the
+// program, or the source tree's for a program run from its build tree),
+// the data directory and the last run's log, each opened with the
+// desktop's own program for it.
+
+#include <QString>
+#include <filesystem>
+
+namespace varevor {
+
+class QtUi;
+
+// The manual's file, or empty when none is found.
+QString ManualPath();
+
+void OpenManual(QtUi& ui);
+void OpenDataDirectory(QtUi& ui, const std::filesystem::path& dataDirectory);
+// An "Error" message instead when no run has written a log there yet.
+void OpenLastLog(QtUi& ui, const std::filesystem::path& dataDirectory);
+
+}  // namespace varevor

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/run_warnings.h"
+
+namespace varevor {
+
+std::vector<std::string> RunWarnings(const RunOutcome& outcome) {
+    std::vector<std::string> warnings;
+    for (const std::string& directory : outcome.unreadableArtDirectories) {
+        warnings.push_back("Could not read the art directory " + directory +
+                           "\nArtwork points from it are missing\n");
+    }
+    for (const std::string& directory : outcome.incompleteArtDirectories) {
+        warnings.push_back("Could not read the whole art directory " + directory +
+                           "\nArtwork points from it may be missing\n");
+    }
+    if (outcome.ignored != 0) {
+        warnings.push_back(std::to_string(outcome.ignored) +
+                           " matching files were ignored: a run takes at most 50000 files\n");
+    }
+    return warnings;
+}
+
+void ShowRunWarnings(RunContext& context) {
+    for (const std::string& warning : RunWarnings(context.outcome)) {
+        context.ui.ShowMessage("Warning", warning);
+    }
+}
+
+}  // namespace varevor
