@@ -16,7 +16,7 @@ int SeeDebug(const RunContext& context, int count) {
     // Written beside the old log and renamed over it when complete, so that
     // the log is always one run's whole log.
     ReplacingFile log(path);
-    if (!log.IsOpen()) return 0;
+    if (!log.IsOpen()) return -1;
     // Lines as "Region: %3d Option: %3d Text: %3d FileNum: %3d ExcludeFlag: %d
     // ArtPoints: %3d File: %s\n", built without printf: one per candidate.
     std::string line;

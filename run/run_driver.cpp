@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_driver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,16 +28,31 @@ std::string FormatCount(const char* format, int count) {
     return text;
 }
 
+// Said before anything is copied, so that the user can stop the run while
+// nothing has happened yet.
 void WarnAboutIgnoredFiles(RunContext& context) {
     for (const std::string& directory : context.outcome.incompleteArtDirectories) {
         context.ui.ShowMessage("Warning", "Could not read the whole art directory " + directory +
                                               "\nArtwork points from it may be missing\n");
     }
-    if (context.outcome.ignored == 0) return;
+    const int ignored = context.outcome.ignored;
+    if (ignored == 0) return;
     context.ui.ShowMessage(
-        "Warning",
-        FormatCount("%d matching files were ignored: a run takes at most 50000 files\n",
-                    context.outcome.ignored));
+        "Warning", FormatCount(ignored == 1 ? "%d matching file was ignored: a run takes at most "
+                                              "50000 files\n"
+                                            : "%d matching files were ignored: a run takes at "
+                                              "most 50000 files\n",
+                               ignored));
+}
+
+// The figures of the selection, before the report and the copy.
+void Summarize(RunContext& context, int count, bool logWritten) {
+    RunOutcome& outcome = context.outcome;
+    outcome.summary = SummarizeSelection(count, g_numGoodRoms, outcome.source);
+    outcome.summary.beyondLimit = outcome.ignored;
+    outcome.summary.notRegularFiles = outcome.skipped;
+    outcome.summary.destination = outcome.destination;
+    if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
 }
 
 // A source directory that cannot be read (missing, no directory, no
@@ -55,6 +71,7 @@ void ReportUnreadableSource(RunContext& context, const std::string& source, int 
 int PerformCopy(RunContext& context) {
     UiServices& ui = context.ui;
     context.outcome = RunOutcome{};
+    context.outcome.started = std::chrono::system_clock::now();
     const Answer showResults = ui.Ask(
         "Results Option", "Would you like to display the point assignment results before copying?");
     // Leaving the question unanswered cancels the run before it starts.
@@ -94,7 +111,9 @@ int PerformCopy(RunContext& context) {
         return 0;
     }
     if (scan.skipped > 0) {
-        UpdateStatus(context, FormatCount("Skipped %d matching names that are no regular file",
+        UpdateStatus(context, FormatCount(scan.skipped == 1
+                                              ? "Skipped %d matching name that is no regular file"
+                                              : "Skipped %d matching names that are no regular file",
                                           scan.skipped));
     }
     if (scan.ignored > 0) {
@@ -118,20 +137,25 @@ int PerformCopy(RunContext& context) {
         context.outcome.chosen = g_numGoodRoms;
         context.outcome.selected = true;
     }
-    if (g_cancelFlag == 0) SeeDebug(context, count);
+    if (g_cancelFlag == 0) {
+        const bool logWritten = SeeDebug(context, count) == 0;
+        Summarize(context, count, logWritten);
+        WarnAboutIgnoredFiles(context);
+    }
 
     if (g_cancelFlag == 0 && (g_showResultsFlag != 0 || context.dryRun)) {
         ShowInfo(context, count);
-        WarnAboutIgnoredFiles(context);
         return 0;
     }
 
     ui.SetWaitCursor(true);
     UpdateStatus(context, "Preparing to copy files...");
-    if (g_cancelFlag == 0) CopyBestRoms(context, g_numGoodRoms);
+    if (g_cancelFlag == 0) {
+        ui.ShowRunSummary(context.outcome.summary);
+        CopyBestRoms(context, g_numGoodRoms);
+    }
     ui.SetWaitCursor(false);
     if (g_cancelFlag != 0) context.outcome.cancelled = true;
-    if (!context.outcome.cancelled) WarnAboutIgnoredFiles(context);
     return 0;
 }
 

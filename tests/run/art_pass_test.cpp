@@ -232,10 +232,11 @@ TEST_F(ArtPassTest, ArtDirectoryFailingPartWayIsNamedInAWarning) {
 
     varevor::PerformCopy(context);
 
+    // Said before the copy, while the run can still be stopped.
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0].first, "Copy Complete");
-    EXPECT_EQ(ui.messages[1].first, "Warning");
-    EXPECT_EQ(ui.messages[1].second, "Could not read the whole art directory " + failing.string() + ": " +
+    EXPECT_EQ(ui.messages[0].first, "Warning");
+    EXPECT_EQ(ui.messages[1].first, "Copy Complete");
+    EXPECT_EQ(ui.messages[0].second, "Could not read the whole art directory " + failing.string() + ": " +
                                          std::strerror(EIO) + "\nArtwork points from it may be missing\n");
     EXPECT_EQ(EntryNames(destination).size(), 3u);
 }

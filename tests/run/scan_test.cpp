@@ -367,9 +367,13 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
                         "Found 50000 files with matching extensions - sorting filenames"),
               ui.statuses.end());
-    ASSERT_FALSE(ui.messages.empty());
-    EXPECT_EQ(ui.messages.back().first, "Warning");
-    EXPECT_NE(ui.messages.back().second.find('2'), std::string::npos) << ui.messages.back().second;
+    // Before anything would be copied: the warning comes before the dry
+    // run's last word.
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].first, "Warning");
+    EXPECT_NE(ui.messages[0].second.find("2 matching files were ignored"), std::string::npos)
+        << ui.messages[0].second;
+    EXPECT_EQ(ui.messages[1].first, "Dry Run");
     EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).size(), 50000u);
     EXPECT_TRUE(EntryNames(destination).empty());
 }
