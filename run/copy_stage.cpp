@@ -169,7 +169,7 @@ int CopyBestRoms(RunContext& context, int count) {
     statuses.clear();
     statuses.reserve(static_cast<std::size_t>(count));
 
-    ui.ShowProgressFace("Copying files to destination");
+    ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {

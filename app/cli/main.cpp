@@ -7,16 +7,20 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/cli/cli_options.h"
 #include "app/cli/settings_printer.h"
 #include "app/version/version.h"
 #include "app/ui/console_ui.h"
+#include "app/ui/terminal_question.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
+#include "run/destination_check.h"
 #include "run/escape_text.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
@@ -28,33 +32,13 @@
 
 namespace {
 
-enum ExitCode { kSuccess = 0, kCopyFailed = 1, kBadUsage = 2, kCancelled = 130 };
-
-constexpr const char* kDescription =
-    "varevor-cli - pick the best dump of every game in a ROM directory and copy it.\n\n"
-    "Settings come from \"varevor.dat\" and \"varevor.toml\" in the data directory (the\n"
-    "defaults when they are missing); edit them with the desktop program, or use a preset\n"
-    "(--preset classic, goodtools or no-intro) instead. The command line never writes\n"
-    "those files. \"varevor.log\" and \"results.txt\" are written to the data directory.\n\n"
-    "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
-    "on stderr when it is a terminal. Ctrl-C, SIGTERM and SIGHUP cancel a run where the\n"
-    "desktop program's Cancel button would: between stages, and after every fifth file\n"
-    "of the artwork search and of the copy; copy-all stops after the file it is copying.\n"
-    "A cancel never leaves a partial file. One run at a time may use a data directory.\n\n"
-    "Data directory: the program's own directory when it can be written and the program\n"
-    "is not installed in a system directory (such as /usr/bin); otherwise\n"
-    "$XDG_CONFIG_HOME/varevor (~/.config/varevor when XDG_CONFIG_HOME is not set).\n"
-    "--data-dir names another. \"varevor-cli settings show\" prints the one in use.\n\n"
-    "--mode chooses how the chosen files reach the destination: copy (the default),\n"
-    "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
-    "where the file system can make one, else a full copy). A hard link to another file\n"
-    "system fails for that file. --skip-identical leaves a destination file alone when it\n"
-    "already is what the mode would make (same size and bytes; for hardlink the same\n"
-    "file, for symlink a link to the same path).\n\n"
-    "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read, another run holds the data directory, stdout could\n"
-    "not be written, or a --json/--csv report could not be written), 2 bad usage,\n"
-    "130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP.";
+enum ExitCode {
+    kSuccess = varevor::kExitSuccess,
+    kCopyFailed = varevor::kExitFailed,
+    kBadUsage = varevor::kExitBadUsage,
+    kDeclined = varevor::kExitDeclined,
+    kCancelled = varevor::kExitCancelled,
+};
 
 void PrintMessage(std::string_view title, std::string_view text) {
     std::string line = varevor::EscapeForTerminal(title, false);
@@ -64,9 +48,17 @@ void PrintMessage(std::string_view title, std::string_view text) {
     std::cerr << line;
 }
 
-int ExitCodeOf(const varevor::RunOutcome& outcome, int cancelSignal) {
-    // A cancel by a signal ends as the signal would have: 128 + its number.
-    if (outcome.cancelled) return cancelSignal != 0 ? 128 + cancelSignal : kCancelled;
+int ExitCodeOf(const varevor::RunOutcome& outcome, const varevor::ConsoleUi& ui) {
+    if (outcome.cancelled) {
+        // A cancel by a signal ends as the signal would have: 128 + its
+        // number; a "no" to the question has a code of its own, so that a
+        // script can tell it from Ctrl-C.
+        if (ui.ReceivedSignal() != 0) return 128 + ui.ReceivedSignal();
+        if (ui.ReportOutputFailed()) return kCopyFailed;
+        return ui.Declined() ? kDeclined : kCancelled;
+    }
+    // A report that stdout did not take is a failure, also on a dry run.
+    if (ui.ReportOutputFailed()) return kCopyFailed;
     if (outcome.sourceFailed || outcome.reportFailed || !outcome.copy.failures.empty()) {
         return kCopyFailed;
     }
@@ -83,17 +75,24 @@ bool WriteReports(const varevor::RunContext& context, const std::string& jsonPat
         return false;
     }
     bool written = true;
-    const auto write = [&](const std::string& path, const char* kind, std::string text) {
+    // Written as they are made, a piece at a time: a report of 50000
+    // candidates never sits in memory whole.
+    const auto write = [&](const std::string& path, const char* kind,
+                           const varevor::ReportProducer& produce) {
         if (path.empty()) return;
         std::string error;
-        if (!varevor::WriteRunReport(path, text, error)) {
+        if (!varevor::WriteRunReport(path, produce, error)) {
             std::cerr << "Error: could not write the " << kind << " report " << path << ": " << error
                       << "\n";
             written = false;
         }
     };
-    write(jsonPath, "JSON", jsonPath.empty() ? std::string() : varevor::JsonRunReport(context));
-    write(csvPath, "CSV", csvPath.empty() ? std::string() : varevor::CsvRunReport(context));
+    write(jsonPath, "JSON", [&context](const varevor::ReportWriter& to) {
+        varevor::StreamJsonRunReport(context, to);
+    });
+    write(csvPath, "CSV", [&context](const varevor::ReportWriter& to) {
+        varevor::StreamCsvRunReport(context, to);
+    });
     return written;
 }
 
@@ -117,83 +116,42 @@ int main(int argc, char** argv) {
     // with a partial copy behind it.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    CLI::App app{kDescription, "varevor-cli"};
-    app.require_subcommand(1);
-    app.fallthrough();
-    app.set_version_flag("--version", std::string("varevor-cli ") + varevor::kVersion,
-                         "Print the version and exit");
-    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
-    std::string dataDir;
-    app.add_option("--data-dir", dataDir,
-                   "Directory of varevor.dat, varevor.log and results.txt (default: see "
-                   "\"Data directory\" above)");
+    // A closed pipe on stdout (a pager quit early, "| head") is a failed
+    // write, reported as such, not the silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    std::string source;
-    std::string destination;
-    bool report = false;
-    bool yes = false;
-    bool dryRun = false;
-    CLI::App* sort = app.add_subcommand(
-        "sort", "Sort the source directory and copy the best file of every game.");
-    sort->add_option("--source", source, "Source directory (default: the stored one)");
-    sort->add_option("--destination", destination, "Destination directory (default: the stored one)");
-    sort->add_flag("--report", report,
-                   "Write results.txt and print it before copying; copy only after --yes or a \"y\" "
-                   "typed at the terminal");
-    sort->add_flag("--yes", yes, "With --report: copy without asking");
-    sort->add_flag("--dry-run", dryRun,
-                   "Run every stage up to varevor.log and results.txt and copy nothing");
-    std::string preset;
-    sort->add_option("--preset", preset,
-                     "Score and select by this preset instead of the stored settings (the stored "
-                     "directories still apply); nothing is written to the settings files");
-    bool timings = false;
-    sort->add_flag("--timings", timings,
-                   "Print how long every stage took and the peak memory, on stderr");
-    std::string jsonReport;
-    std::string csvReport;
-    sort->add_option("--json", jsonReport,
-                     "Write every candidate, its points, result and what happened to it as JSON");
-    sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
+    CLI::App app{"", "varevor-cli"};
+    varevor::CliOptions cli;
+    const varevor::CliCommands commands = varevor::DefineCommandLine(app, cli);
+    if (const std::optional<int> code = varevor::ParseCommandLine(app, commands, cli, argc, argv)) {
+        return *code;
+    }
+    const std::string& dataDir = cli.dataDir;
+    const std::string& source = cli.source;
+    const std::string& destination = cli.destination;
+    const bool report = cli.report;
+    const bool yes = cli.yes;
+    const bool dryRun = cli.dryRun;
+    const std::string& preset = cli.preset;
+    const bool timings = cli.timings;
+    const std::string& jsonReport = cli.jsonReport;
+    const std::string& csvReport = cli.csvReport;
+    const std::string& modeName = cli.modeName;
+    const bool skipIdentical = cli.skipIdentical;
+    const bool copyIdentical = cli.copyIdentical;
+    const std::string& copySource = cli.copySource;
+    const std::string& copyDestination = cli.copyDestination;
+    const std::string& showPreset = cli.showPreset;
+    CLI::App* const sort = commands.sort;
+    CLI::App* const show = commands.show;
 
-    std::string modeName;
-    bool skipIdentical = false;
-    bool copyIdentical = false;
-    const auto addTransferOptions = [&](CLI::App* command) {
-        command->add_option("--mode", modeName,
-                            "How files reach the destination (default: the desktop program's "
-                            "choice in varevor.toml, else copy)")
-            ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
-        CLI::Option* skip = command->add_flag(
-            "--skip-identical", skipIdentical,
-            "Leave destination files alone that are already identical (default: the desktop "
-            "program's choice in varevor.toml, else off)");
-        command->add_flag("--no-skip-identical", copyIdentical,
-                          "Copy or link identical files again, whatever varevor.toml says")
-            ->excludes(skip);
-    };
-    addTransferOptions(sort);
-
-    std::string copySource;
-    std::string copyDestination;
-    CLI::App* copyAll = app.add_subcommand(
-        "copy-all", "Copy every regular file of the source directory, unscored.");
-    copyAll->add_option("--source", copySource, "Source directory (default: the stored one)");
-    copyAll->add_option("--destination", copyDestination,
-                        "Destination directory (default: the stored one)");
-    addTransferOptions(copyAll);
-
-    CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
-    settings->require_subcommand(1);
-    CLI::App* show = settings->add_subcommand("show", "Print every setting.");
-    std::string showPreset;
-    show->add_option("--preset", showPreset, "Print the settings of this preset instead");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? kSuccess : kBadUsage;
+    // The question before the copy is asked on the terminal; without one,
+    // only --yes can answer it, and saying so now beats a run that ends at
+    // an unanswerable question.
+    if (sort->parsed() && report && !yes && !dryRun && !varevor::HaveTerminal()) {
+        std::cerr << "Error: --report asks on the terminal before copying, and there is no "
+                     "terminal: add --yes to copy without asking, or --dry-run to copy nothing\n";
+        return kBadUsage;
     }
 
     const varevor::DataDirectoryChoice data = varevor::ResolveDataDirectory(dataDir);
@@ -240,10 +198,38 @@ int main(int argc, char** argv) {
                   << " or store one with the desktop program\n";
         return kBadUsage;
     }
+    // Checked before anything is scored: a destination that cannot take
+    // files would fail every one of them, after the whole run.
+    if (!options.destination.empty()) {
+        const int problem = varevor::DestinationProblem(options.destination);
+        if (problem != 0) {
+            PrintMessage("Error", "Could not use the destination directory " + options.destination +
+                                      ": " + std::strerror(problem) +
+                                      (sorting ? " - nothing was scored or copied"
+                                               : " - no files copied"));
+            return kCopyFailed;
+        }
+    }
     options.showReport = report;
     // A dry run never copies, so there is nothing to ask after the report.
     options.continueAfterReport = yes || (sorting && dryRun);
     options.timings = sorting && timings;
+    options.quiet = cli.quiet;
+    options.verbose = cli.verbose;
+    options.dryRun = sorting && dryRun;
+    // Which settings the run used, for the summary and the JSON report.
+    const std::filesystem::path settingsFile = data.directory / "varevor.dat";
+    std::error_code statError;
+    const bool settingsFileRead = std::filesystem::is_regular_file(settingsFile, statError);
+    options.settings = (settingsFileRead ? settingsFile.string() : std::string("the defaults")) +
+                       (presetName.empty() ? std::string() : ", preset " + presetName);
+    // The desktop program's choice in varevor.toml, unless the command line
+    // says otherwise.
+    varevor::TransferOptions transfer = stored.transfer;
+    if (!modeName.empty()) varevor::ParseTransferMode(modeName, transfer.mode);
+    if (skipIdentical) transfer.skipIdentical = true;
+    if (copyIdentical) transfer.skipIdentical = false;
+    options.mode = transfer.mode;
 
     // One run at a time per data directory: a second one would mix its
     // varevor.log and results.txt with this one's.
@@ -258,20 +244,17 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
-    // The desktop program's choice in varevor.toml, unless the command line
-    // says otherwise.
-    context.transfer = stored.transfer;
-    if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
-    if (skipIdentical) context.transfer.skipIdentical = true;
-    if (copyIdentical) context.transfer.skipIdentical = false;
+    context.transfer = transfer;
+    context.identity = {varevor::kVersion, presetName,
+                        settingsFileRead ? settingsFile.string() : std::string()};
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
         ui.ReportPeakMemory();
         const bool reportsWritten = WriteReports(context, jsonReport, csvReport);
-        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
+        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui));
         return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }
     if (varevor::PerformNewCopy(context) != 0) return kCopyFailed;
-    return CheckStandardOutput(ExitCodeOf(context.outcome, ui.ReceivedSignal()));
+    return CheckStandardOutput(ExitCodeOf(context.outcome, ui));
 }

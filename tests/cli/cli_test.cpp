@@ -47,6 +47,7 @@ struct Launch {
     rlim_t fileSizeCap = 0;          // nonzero: writes beyond this size fail, as on a full disk
     bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
     std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
+    std::string stdinText;           // else, nonempty: stdin is a pipe that holds this
     int signal = 0;                  // sent once the first file is complete in `watched`
     fs::path watched;
     std::string program = VAREVOR_CLI_PATH;
@@ -96,8 +97,18 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
-                                     : ::open("/dev/null", O_RDONLY);
+        // A session of its own: without a pseudo-terminal the run has no
+        // terminal at all, whatever the test runs in; with one, opening it
+        // makes it the run's controlling terminal (/dev/tty).
+        ::setsid();
+        int in = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR) : ::open("/dev/null", O_RDONLY);
+        if (terminal < 0 && !launch.stdinText.empty()) {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(126);
+            if (::write(ends[1], launch.stdinText.data(), launch.stdinText.size()) < 0) ::_exit(126);
+            ::close(ends[1]);
+            in = ends[0];
+        }
         const int out = launch.stdoutFull ? ::open("/dev/full", O_WRONLY)
                                           : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -269,20 +280,29 @@ TEST_F(CliTest, CopyOntoADirectoryExitsOne) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-TEST_F(CliTest, ReportWithoutConsentEndsLikeTheCancelButton) {
+// Without a terminal there is no one to ask: the run stops before it
+// starts and says how to answer on the command line. A "y" on stdin is no
+// answer: the question is the terminal's.
+TEST_F(CliTest, ReportWithoutATerminalFailsAtOnceAndNamesYes) {
     StoreSampleSettings();
     std::vector<std::string> args = SortArgs();
     args.push_back("--report");
+    for (const char* typed : {"", "y\n"}) {
+        SCOPED_TRACE(std::string("stdin: ") + typed);
+        Launch launch;
+        launch.stdinText = typed;
 
-    const CliResult result = Run(args);
+        const CliResult result = Run(args, launch);
 
-    EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_TRUE(Contains(result.out, SampleResults())) << result.out;
-    EXPECT_TRUE(Contains(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
-        << result.err;
-    EXPECT_EQ(ReadFile(data / "results.txt"), SampleResults());
-    EXPECT_TRUE(EntryNames(destination).empty());
-    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(Contains(result.err, "no terminal")) << result.err;
+        EXPECT_TRUE(Contains(result.err, "--yes")) << result.err;
+        EXPECT_FALSE(fs::exists(data / "results.txt"));
+        EXPECT_FALSE(fs::exists(data / "varevor.log"));
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+    }
 }
 
 TEST_F(CliTest, ReportWithYesCopies) {
@@ -373,7 +393,7 @@ TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
         EXPECT_TRUE(fs::equivalent(destination / name, source / name)) << name;
     }
     const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
-    EXPECT_EQ(report.at("schema"), 1);
+    EXPECT_EQ(report.at("schema"), 2);
     EXPECT_EQ(report.at("mode"), "hardlink");
     EXPECT_EQ(report.at("candidates").size(), SampleRomNames().size());
     EXPECT_EQ(report.at("totals").at("linked"), 2);
@@ -783,7 +803,7 @@ INSTANTIATE_TEST_SUITE_P(
                        args.push_back("--report");
                        return args;
                    },
-                   130, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   3, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
                    [](const CliTest&) {
                        return std::string("Copy Cancelled: File copy cancelled - no files copied");
                    },
