@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli/cli_options.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -63,13 +64,14 @@ constexpr const char* kDescription =
     "SIGTERM, 129 by SIGHUP.";
 
 std::string Footer() {
+    constexpr std::size_t kDescriptionColumn = 14;
     std::string presets;
     for (const std::string& name : PresetNames()) {
         Preset preset;
         std::string error;
         std::string line = "  " + name;
         if (LoadPreset(name, preset, error) && !preset.description.empty()) {
-            line.resize(std::max<std::size_t>(line.size() + 2, 14), ' ');
+            line.resize(std::max(line.size() + 2, kDescriptionColumn), ' ');
             line += preset.description;
         }
         presets += line + "\n";
@@ -78,18 +80,18 @@ std::string Footer() {
     return "Presets:\n" + presets +
            "\n"
            "Examples:\n"
-           "  varevor-cli sort -n --report ~/roms/incoming ~/roms/best\n"
-           "      score everything, page the report, copy nothing\n"
-           "  varevor-cli sort ~/roms/incoming ~/roms/best\n"
-           "      copy the best file of every game\n"
-           "  varevor-cli sort --report ~/roms/incoming ~/roms/best\n"
-           "      page the report, then ask on the terminal before copying\n"
-           "  varevor-cli sort --preset no-intro --mode hardlink --json run.json SRC DST\n"
-           "      link the choices of the no-intro preset, with a report for scripts\n"
-           "  varevor-cli settings show --preset goodtools\n"
-           "      print a preset's tables\n"
-           "  varevor-cli help sort\n"
-           "      the options of one command";
+           "  $ varevor-cli sort -n --report ~/roms/incoming ~/roms/best\n"
+           "      Score everything, page the report, copy nothing.\n"
+           "  $ varevor-cli sort ~/roms/incoming ~/roms/best\n"
+           "      Copy the best file of every game.\n"
+           "  $ varevor-cli sort --report ~/roms/incoming ~/roms/best\n"
+           "      Page the report, then ask on the terminal before copying.\n"
+           "  $ varevor-cli sort --preset no-intro --mode hardlink --json run.json SRC DST\n"
+           "      Link the choices of the no-intro preset, with a report for scripts.\n"
+           "  $ varevor-cli settings show --preset goodtools\n"
+           "      Print a preset's tables.\n"
+           "  $ varevor-cli help sort\n"
+           "      The options of one command.";
 }
 
 // Source and destination as words after the command, or as options; the

@@ -5,7 +5,6 @@
 // (help, version, a usage error with its message).
 
 #include <CLI/CLI.hpp>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,7 +71,7 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& options);
 // more to do: help and version printed (0), or a usage error reported on
 // stderr (2). Directories given as words after "sort" or "copy-all" are
 // moved into the options.
-std::optional<int> ParseCommandLine(CLI::App& app, const CliCommands& commands,
-                                    CliOptions& options, int argc, char** argv);
+std::optional<int> ParseCommandLine(CLI::App& app, const CliCommands& commands, CliOptions& options,
+                                    int argc, char** argv);
 
 }  // namespace varevor

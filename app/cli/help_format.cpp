@@ -17,20 +17,27 @@ constexpr std::size_t kNameColumn = 26;
 
 // One paragraph, words kept whole; a word longer than a line gets a line
 // of its own.
-void WrapParagraph(std::string& out, std::string_view line, std::size_t width,
+void WrapParagraph(std::string& out, std::string_view line, std::size_t width, std::size_t column,
                    std::size_t indent) {
-    std::size_t column = 0;
+    const std::size_t first = column;
     std::size_t start = 0;
     while (start < line.size()) {
         const std::size_t end = std::min(line.find(' ', start), line.size());
         const std::string_view word = line.substr(start, end - start);
         start = end + 1;
-        if (word.empty()) continue;
-        if (column > 0 && column + 1 + word.size() > width) {
+        if (word.empty()) {
+            // A run of blanks inside a line (a column) is kept.
+            if (column > first) {
+                out += ' ';
+                ++column;
+            }
+            continue;
+        }
+        if (column > first && column + 1 + word.size() > width) {
             out += '\n';
             out.append(indent, ' ');
             column = indent;
-        } else if (column > 0) {
+        } else if (column > first) {
             out += ' ';
             ++column;
         }
@@ -60,10 +67,19 @@ std::string WrapText(std::string_view text, std::size_t width, std::size_t inden
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, end - start);
-        if (line.empty() || line.front() == ' ') {
-            out += line;
+        const std::size_t blanks = std::min(line.find_first_not_of(' '), line.size());
+        if (blanks == line.size() || line[blanks] == '$') {
+            out += line;  // empty, or a command to type: never broken
         } else {
-            WrapParagraph(out, line, width, indent);
+            // An indented line keeps its indent on every line it becomes;
+            // an indented "term   text" line continues under its text.
+            std::size_t hanging = blanks;
+            const std::size_t gap = line.find("  ", blanks);
+            if (blanks > 0 && gap != std::string_view::npos) {
+                hanging = std::min(line.find_first_not_of(' ', gap), line.size());
+            }
+            out.append(line.substr(0, blanks));
+            WrapParagraph(out, line.substr(blanks), width, indent + blanks, indent + hanging);
         }
         if (end == text.size()) break;
         out += '\n';
@@ -80,7 +96,9 @@ WrappingHelpFormatter::WrappingHelpFormatter(std::size_t width) : width_(width) 
 
 std::string WrappingHelpFormatter::make_description(const CLI::App* app) const {
     const std::string description = app->get_description();
-    return description.empty() ? std::string() : WrapText(description, width_) + "\n\n";
+    // A command's description may be printed indented under --help-all.
+    const std::size_t width = app->get_parent() == nullptr ? width_ : width_ - 4;
+    return description.empty() ? std::string() : WrapText(description, width) + "\n\n";
 }
 
 std::string WrappingHelpFormatter::make_footer(const CLI::App* app) const {
@@ -89,8 +107,9 @@ std::string WrappingHelpFormatter::make_footer(const CLI::App* app) const {
 }
 
 std::string WrappingHelpFormatter::DescriptionColumn(const std::string& text) const {
-    // Commands expanded under --help-all are indented by two more columns.
-    const std::size_t room = width_ > column_width_ + 22 ? width_ - column_width_ - 2 : 20;
+    // Commands expanded under --help-all are indented by up to four more
+    // columns.
+    const std::size_t room = width_ > column_width_ + 24 ? width_ - column_width_ - 4 : 20;
     return WrapText(text, room);
 }
 

@@ -6,7 +6,6 @@
 // showing the options of every command, nested ones included.
 
 #include <CLI/CLI.hpp>
-
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,9 +16,10 @@ namespace varevor {
 // kept between 40 and 100.
 std::size_t HelpWidth();
 
-// Wraps every line of `text` that does not start with a blank to `width`
-// columns, continuing lines with `indent` blanks; lines that start with a
-// blank (examples) and empty lines are kept as they are.
+// Wraps every line of `text` to `width` columns at word boundaries; the
+// lines a line becomes start with `indent` blanks and its own indent.
+// Empty lines and commands to type (lines whose first character after the
+// indent is "$") are kept as they are.
 std::string WrapText(std::string_view text, std::size_t width, std::size_t indent = 0);
 
 class WrappingHelpFormatter : public CLI::Formatter {

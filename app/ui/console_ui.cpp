@@ -175,7 +175,8 @@ bool ConsoleUi::SetPercentText(std::string_view text) {
     if (!progressOpen_) return false;
     if (percent_ != text) {
         percent_ = text;
-        DrawProgressLine(false);
+        // The first file of a pass shows its count at once.
+        DrawProgressLine(item_ <= 1);
     }
     return true;
 }

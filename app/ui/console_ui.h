@@ -25,7 +25,7 @@ struct ConsoleOptions {
     bool showReport = false;           // the answer to the results question
     bool continueAfterReport = false;  // --yes: copy after the report without asking
     bool timings = false;              // print how long every stage took
-    bool quiet = false;    // no progress line, no summary, no closing message of a run that went well
+    bool quiet = false;  // no progress line, no summary, no closing message of a run that went well
     bool verbose = false;  // name every file as the copy stage puts it in place
     bool dryRun = false;
     TransferMode mode = TransferMode::Copy;  // for the summary's words

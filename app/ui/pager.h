@@ -13,8 +13,8 @@ namespace varevor {
 std::string PagerCommand();
 
 enum class PagerResult {
-    Shown,        // the pager ran (and may have been left before the end)
-    NotStarted,   // it could not be started: the text is still to be shown
+    Shown,       // the pager ran (and may have been left before the end)
+    NotStarted,  // it could not be started: the text is still to be shown
 };
 
 // Runs `command` through /bin/sh with `text` on its input and this

@@ -68,14 +68,15 @@ std::string RunSummaryText(const RunSummary& summary, const SummaryContext& cont
                     " beyond the limit of 50000 files a run takes: neither scored nor copied");
     }
     if (summary.notRegularFiles > 0) {
-        AddLine(out, "Skipped",
-                CountOf(summary.notRegularFiles, "matching name that is", "matching names that are") +
-                    " no regular file");
+        AddLine(
+            out, "Skipped",
+            CountOf(summary.notRegularFiles, "matching name that is", "matching names that are") +
+                " no regular file");
     }
-    std::string destination =
-        summary.destination.empty() ? std::string("none given")
-                                    : EscapeForTerminal(summary.destination, false) + " (" +
-                                          HowFilesArrive(context.mode) + ")";
+    std::string destination = summary.destination.empty()
+                                  ? std::string("none given")
+                                  : EscapeForTerminal(summary.destination, false) + " (" +
+                                        HowFilesArrive(context.mode) + ")";
     if (context.dryRun) destination += ", dry run: nothing is copied";
     AddLine(out, "Destination", destination);
     if (!summary.resultsFile.empty()) {
@@ -84,7 +85,8 @@ std::string RunSummaryText(const RunSummary& summary, const SummaryContext& cont
     AddLine(out, "Log",
             summary.logFile.empty() ? std::string("not written")
                                     : EscapeForTerminal(summary.logFile.string(), false));
-    if (!context.settings.empty()) AddLine(out, "Settings", EscapeForTerminal(context.settings, false));
+    if (!context.settings.empty())
+        AddLine(out, "Settings", EscapeForTerminal(context.settings, false));
     return out;
 }
 
