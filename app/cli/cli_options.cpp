@@ -33,8 +33,9 @@ constexpr const char* kDescription =
     "\n"
     "--report prints the report on stdout, through $PAGER (else \"less -FRX\"; PAGER=cat for "
     "none) when stdout is a terminal, and then asks on the terminal itself (/dev/tty) whether "
-    "to copy, whatever stdin and stderr are. Without a terminal, --report needs --yes (or "
-    "--dry-run) and fails at once otherwise.\n"
+    "to copy, whatever stdin and stderr are. A report sent into a pipe or a file is followed "
+    "by no question: without --yes nothing is copied (exit 2). Without any terminal, --report "
+    "needs --yes (or --dry-run) and fails before the run otherwise.\n"
     "\n"
     "Ctrl-C, SIGTERM and SIGHUP cancel a run where the desktop program's Cancel button "
     "would: between stages, and after every fifth file of the artwork search and of the "
@@ -59,8 +60,8 @@ constexpr const char* kDescription =
     "Exit status: 0 success; 1 one or more files could not be copied (or the source "
     "directory could not be read, the destination is missing or not writable, another run "
     "holds the data directory, stdout could not be written, or a --json/--csv report could "
-    "not be written); 2 bad usage (also --report without --yes where there is no terminal to "
-    "ask); 3 the question before the copy was answered no; 130 cancelled by Ctrl-C, 143 by "
+    "not be written); 2 bad usage (also --report without --yes where the question cannot be "
+    "asked); 3 the question before the copy was answered no; 130 cancelled by Ctrl-C, 143 by "
     "SIGTERM, 129 by SIGHUP.";
 
 std::string Footer() {

@@ -55,6 +55,7 @@ int ExitCodeOf(const varevor::RunOutcome& outcome, const varevor::ConsoleUi& ui)
         // script can tell it from Ctrl-C.
         if (ui.ReceivedSignal() != 0) return 128 + ui.ReceivedSignal();
         if (ui.ReportOutputFailed()) return kCopyFailed;
+        if (ui.QuestionUnasked()) return kBadUsage;
         return ui.Declined() ? kDeclined : kCancelled;
     }
     // A report that stdout did not take is a failure, also on a dry run.
@@ -250,8 +251,9 @@ int main(int argc, char** argv) {
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
-        ui.ReportPeakMemory();
         const bool reportsWritten = WriteReports(context, jsonReport, csvReport);
+        // After the reports, so that their cost is in the figure.
+        ui.ReportPeakMemory();
         const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui));
         return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }

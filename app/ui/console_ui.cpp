@@ -238,6 +238,16 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
     const RunSummary summary = summary_.value_or(RunSummary{});
     if (summary_) PrintSummary(*summary_);
     if (options_.continueAfterReport) return ResultsButton::Continue;
+    // The question follows the report the user has read: a report that
+    // went into a pipe or a file was read by no one yet (and a pager at the
+    // end of the pipe would fight the question for the keyboard).
+    if (::isatty(STDOUT_FILENO) != 1) {
+        questionUnasked_ = true;
+        ShowMessage("Error",
+                    "the report went to a pipe or a file, not to the terminal, so nothing was "
+                    "asked and no files were copied: --yes copies without asking");
+        return ResultsButton::Cancel;
+    }
     switch (AskOnTerminal(CopyQuestion(summary, options_.mode))) {
         case TerminalAnswer::Yes:
             return ResultsButton::Continue;
@@ -245,10 +255,10 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
             declined_ = true;
             return ResultsButton::Cancel;
         case TerminalAnswer::NoTerminal:
+            questionUnasked_ = true;
             ShowMessage("Error",
                         "there is no terminal to ask whether to copy: --yes answers the question "
                         "on the command line");
-            declined_ = true;
             return ResultsButton::Cancel;
         case TerminalAnswer::Interrupted:
             break;

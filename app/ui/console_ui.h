@@ -46,6 +46,9 @@ public:
     bool Declined() const { return declined_; }
     // Whether the report could not be written to stdout (nothing was copied).
     bool ReportOutputFailed() const { return reportOutputFailed_; }
+    // Whether the question could not be asked: no terminal, or the report
+    // went somewhere else than the terminal (nothing was copied).
+    bool QuestionUnasked() const { return questionUnasked_; }
 
     void ShowMessage(std::string_view title, std::string_view text) override;
     Answer Ask(std::string_view title, std::string_view text) override;
@@ -92,6 +95,7 @@ private:
     bool handlerInstalled_ = false;
     bool declined_ = false;
     bool reportOutputFailed_ = false;
+    bool questionUnasked_ = false;
     std::function<void()> onCancel_;
     std::string status_;
     std::string caption_;

@@ -386,6 +386,27 @@ TEST_F(CliTest, ReportWithoutATerminalFailsAtOnceAndNamesYes) {
     }
 }
 
+// With a terminal, but the report sent into a file or a pipe (where a pager
+// would fight the question for the keyboard): the report is written, the
+// question is not asked, and the error says how to answer on the command
+// line.
+TEST_F(CliTest, ReportIntoAFileAsksNothingAndNamesYes) {
+    StoreSampleSettings();
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+    Launch launch;
+    launch.terminalAnswer = "y";
+
+    const CliResult result = Run(args, launch);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.out, SampleResults());
+    EXPECT_TRUE(Contains(result.err, "--yes copies without asking")) << result.err;
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 TEST_F(CliTest, ReportWithYesCopies) {
     StoreSampleSettings();
     std::vector<std::string> args = SortArgs();
@@ -1086,11 +1107,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"ReportAnsweredYes",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "y";
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
                        std::vector<std::string> args = t.SortArgs();
                        args.push_back("--report");
                        return args;
                    },
-                   0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   0, nullptr,
                    [](const CliTest& t) {
                        return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
                    },
@@ -1098,11 +1122,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"ReportAnsweredNo",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "n";
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
                        std::vector<std::string> args = t.SortArgs();
                        args.push_back("--report");
                        return args;
                    },
-                   3, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   3, nullptr,
                    [](const CliTest&) {
                        return std::string("Copy Cancelled: File copy cancelled - no files copied");
                    },
@@ -1162,11 +1189,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"InterruptAtTheQuestion",
                    [](CliTest& t, Launch& launch) {
                        launch.interruptAtQuestion = true;
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
                        std::vector<std::string> args = t.SortArgs();
                        args.push_back("--report");
                        return args;
                    },
-                   130, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   130, nullptr,
                    [](const CliTest&) {
                        return std::string("Copy Cancelled: File copy cancelled - no files copied");
                    },
