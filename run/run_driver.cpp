@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "engine/candidates.h"
@@ -46,9 +47,9 @@ void WarnAboutIgnoredFiles(RunContext& context) {
 }
 
 // The figures of the selection, before the report and the copy.
-void Summarize(RunContext& context, int count, bool logWritten) {
+void Summarize(RunContext& context, int count, bool logWritten, const ChosenSizes& sizes) {
     RunOutcome& outcome = context.outcome;
-    outcome.summary = SummarizeSelection(count, g_numGoodRoms, outcome.source);
+    outcome.summary = SummarizeSelection(count, g_numGoodRoms, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
@@ -132,14 +133,18 @@ int PerformCopy(RunContext& context) {
     }
     UpdateStatus(context, "Saving debuglog to file");
     UpdateStatus(context, "Finding the best ROM of each set");
+    std::future<ChosenSizes> sizes;
     if (g_cancelFlag == 0) {
         g_numGoodRoms = FindBestRoms(count);
         context.outcome.chosen = g_numGoodRoms;
         context.outcome.selected = true;
+        // The chosen files' sizes are looked up while the log is written;
+        // both only read the tables.
+        sizes = std::async(std::launch::async, SizeOfChosenFiles, count, g_numGoodRoms, source);
     }
     if (g_cancelFlag == 0) {
         const bool logWritten = SeeDebug(context, count) == 0;
-        Summarize(context, count, logWritten);
+        Summarize(context, count, logWritten, sizes.get());
         WarnAboutIgnoredFiles(context);
     }
 

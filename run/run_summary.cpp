@@ -12,12 +12,33 @@
 
 namespace varevor {
 
-RunSummary SummarizeSelection(int count, int chosen, const std::string& source) {
+ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source) {
+    ChosenSizes sizes;
+    // Through one directory handle: a look-up per file, no path building.
+    const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int position = 0; position < chosen; ++position) {
+        const int i = goodRomArray[position];
+        struct stat info {};
+        if (directory >= 0 && i >= 0 && i < count &&
+            ::fstatat(directory, fileNameArray[i], &info, 0) == 0) {
+            sizes.bytes += static_cast<std::uint64_t>(info.st_size);
+        } else {
+            ++sizes.unknown;
+        }
+    }
+    if (directory >= 0) ::close(directory);
+    return sizes;
+}
+
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
+                              const ChosenSizes& sizes) {
     RunSummary summary;
     summary.ready = true;
     summary.files = count;
     summary.chosen = chosen;
     summary.source = source;
+    summary.bytes = sizes.bytes;
+    summary.sizesUnknown = sizes.unknown;
     std::vector<bool> sets;
     for (int i = 0; i < count; ++i) {
         const RomRecord& rom = romStructArray[i];
@@ -43,21 +64,11 @@ RunSummary SummarizeSelection(int count, int chosen, const std::string& source) 
                 break;
         }
     }
-    // Sizes through one directory handle: a look-up per file, no path
-    // building, and the same files the copy stage will open.
-    const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int position = 0; position < chosen; ++position) {
-        const int i = goodRomArray[position];
-        struct stat info {};
-        if (directory >= 0 && i >= 0 && i < count &&
-            ::fstatat(directory, fileNameArray[i], &info, 0) == 0) {
-            summary.bytes += static_cast<std::uint64_t>(info.st_size);
-        } else {
-            ++summary.sizesUnknown;
-        }
-    }
-    if (directory >= 0) ::close(directory);
     return summary;
+}
+
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source) {
+    return SummarizeSelection(count, chosen, source, SizeOfChosenFiles(count, chosen, source));
 }
 
 std::string CountOf(long long count, const char* singular, const char* plural) {

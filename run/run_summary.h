@@ -30,8 +30,19 @@ struct RunSummary {
     std::filesystem::path resultsFile;  // "results.txt", when written
 };
 
-// Counts the results of the first `count` candidates and adds up the sizes
-// of the chosen files in `source`.
+// The sizes of the chosen files goodRomArray[0..chosen-1] in `source`: one
+// look-up per file, which reads the tables and nothing else, so it may run
+// beside a stage that only reads them too.
+struct ChosenSizes {
+    std::uint64_t bytes = 0;
+    int unknown = 0;  // files whose size could not be read
+};
+ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source);
+
+// Counts the results of the first `count` candidates, with the sizes of the
+// chosen files.
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
+                              const ChosenSizes& sizes);
 RunSummary SummarizeSelection(int count, int chosen, const std::string& source);
 
 // "1 file", "2 files": a count with the singular or the plural of a noun.
