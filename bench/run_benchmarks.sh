@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures a sorting run against the machine's floor on one generated
 # collection and prints a table: the dry run against "ls -f" of the same nine
-# directories, the copy stage against "cp" of the same files, the hard-link
+# directories, the same dry run writing the --json report, the copy stage
+# against "cp" of the same files, the hard-link
 # and symbolic-link modes against "cp -l" and "cp -s" of the same files, a
 # second run with --skip-identical over the first copy, the reflink mode
 # against "cp --reflink=always" on a loop-mounted XFS (or Btrfs) image where
-# one can be made, the peak memory of the dry run, the desktop program's run
-# and results panel against the command line, then the selection stages alone
-# under Google Benchmark.
+# one can be made, the peak memory of the dry run with and without --json,
+# the desktop program's run and results panel against the command line, then
+# the selection stages alone under Google Benchmark.
 #
 # Environment: BUILD (build directory, default build), NAMES (50000),
 # RUNS (5), FILE_SIZE (bytes per ROM file, 16384), SEED (1), TMPDIR.
@@ -61,6 +62,11 @@ ls -f "$source_dir" "${art_dirs[@]}" > /dev/null
 dry=$(time_runs "$cli" sort --data-dir "$data" --dry-run | summary)
 list=$(time_runs ls -f "$source_dir" "${art_dirs[@]}" | summary)
 peak_kib=$("$cli" sort --data-dir "$data" --dry-run --timings 2>&1 >/dev/null | awk '/peak memory/ {print $4}')
+# The same dry run writing the JSON report of every candidate.
+json=$(time_runs "$cli" sort --data-dir "$data" --dry-run --json "$work/run.json" | summary)
+json_peak_kib=$("$cli" sort --data-dir "$data" --dry-run --json "$work/run.json" --timings 2>&1 >/dev/null |
+    awk '/peak memory/ {print $4}')
+json_bytes=$(wc -c < "$work/run.json")
 
 # The chosen files, from the report of the dry run.
 grep '^WILL COPY ' "$data/results.txt" | sed 's/^[^|]*|[^|]*| //' > "$work/winners"
@@ -178,6 +184,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
 row() { printf '%-44s %9s %9s %9s\n' "$1" "$2" "$3" "$4"; }
 read -r dry_med dry_min dry_max <<< "$dry"
 read -r list_med list_min list_max <<< "$list"
+read -r json_med json_min json_max <<< "$json"
 read -r copy_med copy_min copy_max <<< "$copy"
 read -r cp_med cp_min cp_max <<< "$cp_floor"
 read -r skip_med skip_min skip_max <<< "$skip"
@@ -192,6 +199,8 @@ row "measurement (seconds)" median min max
 row "varevor-cli sort --dry-run" "$dry_med" "$dry_min" "$dry_max"
 row "ls -f of the same nine directories" "$list_med" "$list_min" "$list_max"
 row "  ratio (target at most 2x)" "$(ratio "$dry_med" "$list_med")" "" ""
+row "sort --dry-run --json ($((json_bytes / 1048576)) MiB report)" "$json_med" "$json_min" "$json_max"
+row "  ratio to the dry run (target at most 1.2x)" "$(ratio "$json_med" "$dry_med")" "" ""
 row "copy stage of a real run" "$copy_med" "$copy_min" "$copy_max"
 row "cp of the same files" "$cp_med" "$cp_min" "$cp_max"
 row "  ratio (target at most 1.1x)" "$(ratio "$copy_med" "$cp_med")" "" ""
@@ -217,6 +226,7 @@ else
     echo "reflink: $reflink_note"
 fi
 row "peak memory of the dry run (MiB, target < 64)" "$(awk -v k="$peak_kib" 'BEGIN {printf "%.1f", k / 1024}')" "" ""
+row "peak memory with --json (MiB, target < 64)" "$(awk -v k="$json_peak_kib" 'BEGIN {printf "%.1f", k / 1024}')" "" ""
 echo
 
 # The desktop program's real window on the offscreen platform, against the

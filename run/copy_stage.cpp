@@ -28,7 +28,8 @@ struct ModeWords {
     const char* done;           // "copied"
     const char* completeTitle;  // "Copy Complete"
     const char* cancelTitle;    // "Copy Cancelled"
-    const char* cancelText;     // "File copy cancelled - %d of %d files copied\n"
+    const char* cancelText;     // "File copy cancelled - %d of %d files copied\n"; the
+                                // others take "file" or "files" for a %s
     const char* how;            // what kind of entries were made, "" for copies
 };
 
@@ -36,12 +37,12 @@ const ModeWords& WordsOf(TransferMode mode) {
     static const ModeWords copy{"copied", "Copy Complete", "Copy Cancelled",
                                 "File copy cancelled - %d of %d files copied\n", ""};
     static const ModeWords hard{"linked", "Link Complete", "Link Cancelled",
-                                "File linking cancelled - %d of %d files linked\n", " (hard links)"};
+                                "File linking cancelled - %d of %d %s linked\n", " (hard links)"};
     static const ModeWords soft{"linked", "Link Complete", "Link Cancelled",
-                                "File linking cancelled - %d of %d files linked\n",
+                                "File linking cancelled - %d of %d %s linked\n",
                                 " (symbolic links)"};
     static const ModeWords clone{"cloned", "Clone Complete", "Clone Cancelled",
-                                 "File cloning cancelled - %d of %d files cloned\n", ""};
+                                 "File cloning cancelled - %d of %d %s cloned\n", ""};
     switch (mode) {
         case TransferMode::HardLink:
             return hard;
@@ -55,8 +56,13 @@ const ModeWords& WordsOf(TransferMode mode) {
     return copy;
 }
 
+// The program's own texts say "1 file", "2 files"; the texts the copy
+// stage has always shown keep their words.
+const char* Files(int count) { return count == 1 ? "file" : "files"; }
+
 std::string ListFailures(const CopyTally& tally) {
-    std::string text = std::string("These files could not be ") + WordsOf(tally.mode).done + ":\n";
+    std::string text = std::string(tally.failures.size() == 1 ? "This file" : "These files") +
+                       " could not be " + WordsOf(tally.mode).done + ":\n";
     for (std::size_t k = 0; k < tally.failures.size() && k < kFailuresNamed; ++k) {
         text += "  " + tally.failures[k] + "\n";
     }
@@ -71,16 +77,23 @@ std::string ListFailures(const CopyTally& tally) {
 std::string Notes(const CopyTally& tally) {
     std::string text;
     if (tally.alreadyInPlace != 0) {
-        text += Format("%d files were already in place and were left as they are\n",
+        text += Format(tally.alreadyInPlace == 1
+                           ? "%d file was already in place and was left as it is\n"
+                           : "%d files were already in place and were left as they are\n",
                        tally.alreadyInPlace, "");
     }
     if (tally.skipped != 0) {
-        text += Format("%d files were already identical in the destination and were skipped\n",
+        text += Format(tally.skipped == 1
+                           ? "%d file was already identical in the destination and was skipped\n"
+                           : "%d files were already identical in the destination and were skipped\n",
                        tally.skipped, "");
     }
     if (tally.copiedInFull != 0) {
-        text += Format("The destination's file system cannot make clones: %d of these files were "
-                       "copied in full instead\n",
+        text += Format(tally.copiedInFull == 1
+                           ? "The destination's file system cannot make clones: %d of these files "
+                             "was copied in full instead\n"
+                           : "The destination's file system cannot make clones: %d of these files "
+                             "were copied in full instead\n",
                        tally.copiedInFull, "");
     }
     return text;
@@ -120,13 +133,14 @@ CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& des
         const std::string head =
             tally.mode == TransferMode::Copy
                 ? Format("%d files copied have been copied to ", tally.copied, destination + "\n")
-                : Format("%d files ", tally.copied,
-                         std::string(words.done) + " to " + destination + words.how + "\n");
+                : Format("%d ", tally.copied,
+                         std::string(Files(tally.copied)) + " " + words.done + " to " +
+                             destination + words.how + "\n");
         return {words.completeTitle, head + Notes(tally)};
     }
     char head[96];
-    std::snprintf(head, sizeof head, "%d of %d files %s to ", tally.copied, tally.requested,
-                  words.done);
+    std::snprintf(head, sizeof head, "%d of %d %s %s to ", tally.copied, tally.requested,
+                  Files(tally.requested), words.done);
     return {"Error", head + destination + words.how + "\n" + Notes(tally) + ListFailures(tally)};
 }
 
@@ -134,7 +148,8 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
     const ModeWords& words = WordsOf(tally.mode);
     char text[128];
     std::snprintf(text, sizeof text, words.cancelText,
-                  tally.copied + tally.alreadyInPlace + tally.skipped, tally.requested);
+                  tally.copied + tally.alreadyInPlace + tally.skipped, tally.requested,
+                  Files(tally.requested));
     std::string message = text;
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
@@ -154,7 +169,7 @@ int CopyBestRoms(RunContext& context, int count) {
     statuses.clear();
     statuses.reserve(static_cast<std::size_t>(count));
 
-    ui.ShowProgressFace("Copying files to destination");
+    ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
@@ -185,8 +200,8 @@ void FinishDryRun(RunContext& context, int count) {
     // The chosen files are the "WILL COPY" lines of the report.
     const char* done = WordsOf(context.transfer.mode).done;
     char text[128];
-    std::snprintf(text, sizeof text, "Dry run - %d files would be %s; nothing was %s\n", count, done,
-                  done);
+    std::snprintf(text, sizeof text, "Dry run - %d %s would be %s; nothing was %s\n", count,
+                  Files(count), done, done);
     ui.ShowMessage("Dry Run", text);
 }
 

@@ -9,6 +9,9 @@
 
 namespace varevor {
 
+// The progress panel's caption while the chosen files are put in place.
+constexpr const char* COPY_STAGE_CAPTION = "Copying files to destination";
+
 // Puts the files listed in goodRomArray[0..count-1] from the source into the
 // destination directory field, in the run's transfer mode, with progress and
 // a closing message that names every file that could not be copied. What

@@ -60,7 +60,9 @@ int ShowInfo(RunContext& context, int count) {
         return -1;
     }
 
+    context.outcome.summary.resultsFile = path;
     ui.SetWaitCursor(false);
+    ui.ShowRunSummary(context.outcome.summary);
     // The panel may save the reports for scripts as they stand before the
     // copy: every chosen file not copied yet.
     RunReports reports;

@@ -3,12 +3,14 @@
 // Everything a sorting run or a copy-all needs besides the global settings:
 // the user interface it talks to, where its files go, and what happened.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "run/file_copy.h"
+#include "run/run_summary.h"
 #include "run/user_interface.h"
 
 namespace varevor {
@@ -38,6 +40,8 @@ struct RunOutcome {
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     std::vector<std::string> unreadableArtDirectories;  // "directory: reason", not read at all
+    std::chrono::system_clock::time_point started;      // when the run began
+    RunSummary summary;  // the figures before the copy, once every candidate has its result
     CopyTally copy;
     // What the copy stage did with each chosen file, in the order of
     // goodRomArray; shorter when the stage was cancelled or never ran.
@@ -45,6 +49,14 @@ struct RunOutcome {
 };
 
 class ArtSearch;
+
+// What the reports say about the program and the settings behind a run; the
+// front end that starts the run knows them.
+struct RunIdentity {
+    std::string version;       // the program's version
+    std::string preset;        // the preset the tables came from, "" for the stored settings
+    std::string settingsFile;  // the settings file read, "" when none
+};
 
 struct RunContext {
     RunContext(UiServices& ui, std::filesystem::path dataDirectory = {}, bool dryRun = false,
@@ -65,6 +77,7 @@ struct RunContext {
     // A dry run that shows the results panel without asking first and ends
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
+    RunIdentity identity;                 // named in the reports
 };
 
 }  // namespace varevor

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_driver.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "engine/candidates.h"
@@ -28,6 +30,16 @@ std::string FormatCount(const char* format, int count) {
     return text;
 }
 
+// The figures of the selection, before the report and the copy.
+void Summarize(RunContext& context, int count, bool logWritten, const ChosenSizes& sizes) {
+    RunOutcome& outcome = context.outcome;
+    outcome.summary = SummarizeSelection(count, g_numGoodRoms, outcome.source, sizes);
+    outcome.summary.beyondLimit = outcome.ignored;
+    outcome.summary.notRegularFiles = outcome.skipped;
+    outcome.summary.destination = outcome.destination;
+    if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
+}
+
 // A source directory that cannot be read (missing, no directory, no
 // permission, or failing part-way) ends the run before anything is written:
 // a run over a partial listing would copy a partial set and call it done.
@@ -41,14 +53,15 @@ void ReportUnreadableSource(RunContext& context, const std::string& source, int 
 
 // The log tells how every file was scored; without it the run can still do
 // its work, but the user must learn that the log on disk is not this run's.
-void WriteLog(RunContext& context, int count) {
+bool WriteLog(RunContext& context, int count) {
     const int error = SeeDebug(context, count);
-    if (error == 0) return;
+    if (error == 0) return true;
     context.outcome.logFailed = true;
     context.ui.ShowMessage("Error", "Could not write the log " +
                                         (context.dataDirectory / DEBUG_LOG_FILE_NAME).string() +
                                         ": " + std::strerror(error) +
                                         " - the run goes on without it\n");
+    return false;
 }
 
 }  // namespace
@@ -56,6 +69,7 @@ void WriteLog(RunContext& context, int count) {
 int PerformCopy(RunContext& context) {
     UiServices& ui = context.ui;
     context.outcome = RunOutcome{};
+    context.outcome.started = std::chrono::system_clock::now();
     // A preview shows the results without asking: that is what it is for.
     const Answer showResults =
         context.preview
@@ -99,7 +113,9 @@ int PerformCopy(RunContext& context) {
         return 0;
     }
     if (scan.skipped > 0) {
-        UpdateStatus(context, FormatCount("Skipped %d matching names that are no regular file",
+        UpdateStatus(context, FormatCount(scan.skipped == 1
+                                              ? "Skipped %d matching name that is no regular file"
+                                              : "Skipped %d matching names that are no regular file",
                                           scan.skipped));
     }
     if (scan.ignored > 0) {
@@ -119,12 +135,19 @@ int PerformCopy(RunContext& context) {
     }
     UpdateStatus(context, "Saving debuglog to file");
     UpdateStatus(context, "Finding the best ROM of each set");
+    std::future<ChosenSizes> sizes;
     if (g_cancelFlag == 0) {
         g_numGoodRoms = FindBestRoms(count);
         context.outcome.chosen = g_numGoodRoms;
         context.outcome.selected = true;
+        // The chosen files' sizes are looked up while the log is written;
+        // both only read the tables.
+        sizes = std::async(std::launch::async, SizeOfChosenFiles, count, g_numGoodRoms, source);
     }
-    if (g_cancelFlag == 0) WriteLog(context, count);
+    if (g_cancelFlag == 0) {
+        const bool logWritten = WriteLog(context, count);
+        Summarize(context, count, logWritten, sizes.get());
+    }
 
     // The results report shows the run's warnings itself, before the user
     // decides; without it they are said before the first file is copied.
@@ -137,6 +160,7 @@ int PerformCopy(RunContext& context) {
     UpdateStatus(context, "Preparing to copy files...");
     if (g_cancelFlag == 0) {
         ShowRunWarnings(context);
+        ui.ShowRunSummary(context.outcome.summary);
         CopyBestRoms(context, g_numGoodRoms);
     }
     ui.SetWaitCursor(false);

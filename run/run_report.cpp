@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_report.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +19,6 @@
 
 namespace varevor {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 const char* ResultToken(int32_t resultCode) {
     switch (resultCode) {
@@ -88,17 +88,6 @@ std::string_view ArtDirectory(int slot) {
     return FieldText(artOptionStruct.artDirectory[slot]);
 }
 
-// Sets `key` to `bytes` as text, with `key`_hex beside it when the bytes are
-// not UTF-8.
-void PutText(Json& object, const std::string& key, std::string_view bytes) {
-    if (IsValidUtf8(bytes)) {
-        object[key] = std::string(bytes);
-    } else {
-        object[key] = ReplaceInvalidUtf8(bytes);
-        object[key + "_hex"] = HexBytes(bytes);
-    }
-}
-
 int CountActions(const RunOutcome& outcome, CopyResult result) {
     int n = 0;
     for (const CopyStatus& status : outcome.chosenFiles) n += status.result == result ? 1 : 0;
@@ -119,74 +108,252 @@ void AppendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-}  // namespace
-
-std::string JsonRunReport(const RunContext& context) {
-    const RunOutcome& outcome = context.outcome;
-    Json report;
-    report["schema"] = 1;
-    PutText(report, "source", outcome.source);
-    PutText(report, "destination", outcome.destination);
-    report["mode"] = TransferModeName(context.transfer.mode);
-    report["skip_identical"] = context.transfer.skipIdentical;
-    report["dry_run"] = context.dryRun;
-    report["cancelled"] = outcome.cancelled;
-
-    Json totals;
-    totals["candidates"] = outcome.found;
-    totals["ignored"] = outcome.ignored;
-    totals["chosen"] = outcome.chosen;
-    for (CopyResult result : {CopyResult::Copied, CopyResult::Cloned, CopyResult::Linked,
-                              CopyResult::Skipped, CopyResult::AlreadyInPlace, CopyResult::Failed}) {
-        totals[ActionToken(result)] = CountActions(outcome, result);
+// Appends `text` as a JSON string: quotes, backslashes and control
+// characters escaped, everything else (UTF-8) as it is.
+void AppendJsonString(std::string& out, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    out += '"';
+    // Most names need no escape at all: one append.
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+    });
+    if (plain) {
+        out += text;
+        out += '"';
+        return;
     }
-    totals["not_copied"] = outcome.chosen - static_cast<int>(outcome.chosenFiles.size());
-    report["totals"] = std::move(totals);
-
-    const std::vector<Fate> fates = FatesOf(context);
-    Json candidates = Json::array();
-    for (int i = 0; i < outcome.found; ++i) {
-        const RomRecord& rom = romStructArray[i];
-        Json candidate;
-        PutText(candidate, "name", fileNameArray[i]);
-        candidate["set"] = rom.setNumber;
-        candidate["points"] = Json{{"region", rom.regionPoints},
-                                   {"option", rom.optionPoints},
-                                   {"text", rom.textPoints},
-                                   {"art", rom.artPoints},
-                                   {"total", rom.totalPoints}};
-        Json art = Json::array();
-        for (int slot = 0; slot < ART_DIRS; ++slot) {
-            if ((artSlotMaskArray[i] & (1u << slot)) == 0) continue;
-            Json directory;
-            directory["slot"] = slot + 1;
-            PutText(directory, "path", ArtDirectory(slot));
-            art.push_back(std::move(directory));
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (byte < 0x20) {
+                    out += "\\u00";
+                    out += kHex[byte >> 4];
+                    out += kHex[byte & 15];
+                } else {
+                    out += c;
+                }
         }
-        candidate["art_directories"] = std::move(art);
-        candidate["result"] = ResultToken(rom.resultCode);
-        const Fate& fate = fates[static_cast<std::size_t>(i)];
-        candidate["action"] = fate.action == nullptr ? Json(nullptr) : Json(fate.action);
-        candidate["reason"] = fate.reason.empty() ? Json(nullptr) : Json(ReplaceInvalidUtf8(fate.reason));
-        candidates.push_back(std::move(candidate));
     }
-    report["candidates"] = std::move(candidates);
-    return report.dump(2) + "\n";
+    out += '"';
 }
 
-std::string CsvRunReport(const RunContext& context) {
+// "key": "text", with "key_hex" beside it when the bytes are not UTF-8.
+void AppendTextMember(std::string& out, std::string_view key, std::string_view bytes) {
+    out += '"';
+    out += key;
+    out += "\": ";
+    if (IsValidUtf8(bytes)) {
+        AppendJsonString(out, bytes);
+        return;
+    }
+    AppendJsonString(out, ReplaceInvalidUtf8(bytes));
+    out += ", \"";
+    out += key;
+    out += "_hex\": \"";
+    out += HexBytes(bytes);
+    out += '"';
+}
+
+void AppendNumber(std::string& out, long long number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, end);
+}
+
+void AppendNumberMember(std::string& out, std::string_view key, long long number) {
+    out += '"';
+    out += key;
+    out += "\": ";
+    AppendNumber(out, number);
+}
+
+// A top-level member on its own line: `  "key": `.
+void StartMember(std::string& out, std::string_view key) {
+    out += ",\n  \"";
+    out += key;
+    out += "\": ";
+}
+
+void AppendOptionalText(std::string& out, std::string_view key, const std::string& text) {
+    if (text.empty()) {
+        StartMember(out, key);
+        out += "null";
+        return;
+    }
+    out += ",\n  ";
+    AppendTextMember(out, key, text);
+}
+
+// The run's start as UTC, "2026-01-02T03:04:05Z".
+std::string IsoDate(std::chrono::system_clock::time_point when) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+    std::tm utc{};
+    ::gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// The text is handed on in pieces of about this size, so that a report of
+// any length needs little memory.
+constexpr std::size_t kChunk = 1 << 16;
+
+void FlushIfFull(std::string& out, const ReportWriter& write) {
+    if (out.size() < kChunk) return;
+    write(out);
+    out.clear();
+}
+
+}  // namespace
+
+void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
+    const RunOutcome& outcome = context.outcome;
+    const RunSummary summary =
+        outcome.summary.ready
+            ? outcome.summary
+            : SummarizeSelection(outcome.found, outcome.chosen, outcome.source);
+    std::string out;
+    out.reserve(kChunk + 4096);
+    out += "{\n  \"schema\": 2";
+    AppendOptionalText(out, "version", context.identity.version);
+    StartMember(out, "date");
+    AppendJsonString(out, IsoDate(outcome.started));
+    AppendOptionalText(out, "preset", context.identity.preset);
+    AppendOptionalText(out, "settings_file", context.identity.settingsFile);
+    out += ",\n  ";
+    AppendTextMember(out, "source", outcome.source);
+    out += ",\n  ";
+    AppendTextMember(out, "destination", outcome.destination);
+    StartMember(out, "mode");
+    AppendJsonString(out, TransferModeName(context.transfer.mode));
+    StartMember(out, "skip_identical");
+    out += context.transfer.skipIdentical ? "true" : "false";
+    StartMember(out, "dry_run");
+    out += context.dryRun ? "true" : "false";
+    StartMember(out, "cancelled");
+    out += outcome.cancelled ? "true" : "false";
+
+    StartMember(out, "totals");
+    out += '{';
+    AppendNumberMember(out, "games", summary.games);
+    out += ", ";
+    AppendNumberMember(out, "candidates", outcome.found);
+    out += ", ";
+    AppendNumberMember(out, "ignored", outcome.ignored);
+    out += ", ";
+    AppendNumberMember(out, "chosen", outcome.chosen);
+    out += ", ";
+    AppendNumberMember(out, "bytes", static_cast<long long>(summary.bytes));
+    out += ", ";
+    AppendNumberMember(out, "excluded", summary.excluded);
+    out += ", ";
+    AppendNumberMember(out, "low_points", summary.belowCutoff);
+    out += ", ";
+    AppendNumberMember(out, "outranked", summary.outranked);
+    for (CopyResult result : {CopyResult::Copied, CopyResult::Cloned, CopyResult::Linked,
+                              CopyResult::Skipped, CopyResult::AlreadyInPlace, CopyResult::Failed}) {
+        out += ", ";
+        AppendNumberMember(out, ActionToken(result), CountActions(outcome, result));
+    }
+    out += ", ";
+    AppendNumberMember(out, "not_copied",
+                       outcome.chosen - static_cast<int>(outcome.chosenFiles.size()));
+    out += '}';
+
+    // Every art directory's member text, made once for all candidates.
+    std::string artMembers[ART_DIRS];
+    for (int slot = 0; slot < ART_DIRS; ++slot) {
+        artMembers[slot] = "{\"slot\": " + std::to_string(slot + 1) + ", ";
+        AppendTextMember(artMembers[slot], "path", ArtDirectory(slot));
+        artMembers[slot] += '}';
+    }
+
+    const std::vector<Fate> fates = FatesOf(context);
+    StartMember(out, "candidates");
+    out += '[';
+    for (int i = 0; i < outcome.found; ++i) {
+        const RomRecord& rom = romStructArray[i];
+        out += i == 0 ? "\n    {" : ",\n    {";
+        AppendTextMember(out, "name", fileNameArray[i]);
+        out += ", ";
+        AppendNumberMember(out, "set", rom.setNumber);
+        out += ", \"points\": {";
+        AppendNumberMember(out, "region", rom.regionPoints);
+        out += ", ";
+        AppendNumberMember(out, "option", rom.optionPoints);
+        out += ", ";
+        AppendNumberMember(out, "text", rom.textPoints);
+        out += ", ";
+        AppendNumberMember(out, "art", rom.artPoints);
+        out += ", ";
+        AppendNumberMember(out, "total", rom.totalPoints);
+        out += "}, \"art_directories\": [";
+        bool first = true;
+        for (int slot = 0; slot < ART_DIRS; ++slot) {
+            if ((artSlotMaskArray[i] & (1u << slot)) == 0) continue;
+            if (!first) out += ", ";
+            out += artMembers[slot];
+            first = false;
+        }
+        out += "], \"result\": \"";
+        out += ResultToken(rom.resultCode);
+        const Fate& fate = fates[static_cast<std::size_t>(i)];
+        out += "\", \"action\": ";
+        if (fate.action == nullptr) {
+            out += "null";
+        } else {
+            out += '"';
+            out += fate.action;
+            out += '"';
+        }
+        out += ", \"reason\": ";
+        if (fate.reason.empty()) {
+            out += "null";
+        } else {
+            AppendJsonString(out, ReplaceInvalidUtf8(fate.reason));
+        }
+        out += '}';
+        FlushIfFull(out, write);
+    }
+    out += outcome.found == 0 ? "]\n}\n" : "\n  ]\n}\n";
+    write(out);
+}
+
+std::string JsonRunReport(const RunContext& context) {
+    std::string text;
+    StreamJsonRunReport(context, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
     const RunOutcome& outcome = context.outcome;
     const std::vector<Fate> fates = FatesOf(context);
     std::string out =
         "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories\r\n";
-    out.reserve(static_cast<std::size_t>(outcome.found) * 96 + out.size());
+    out.reserve(kChunk + 4096);
     for (int i = 0; i < outcome.found; ++i) {
         const RomRecord& rom = romStructArray[i];
         AppendCsvField(out, fileNameArray[i]);
         for (const int32_t number : {rom.setNumber, rom.regionPoints, rom.optionPoints,
                                      rom.textPoints, rom.artPoints, rom.totalPoints}) {
             out += ',';
-            out += std::to_string(number);
+            AppendNumber(out, number);
         }
         out += ',';
         out += ResultToken(rom.resultCode);
@@ -212,21 +379,33 @@ std::string CsvRunReport(const RunContext& context) {
         out += ',';
         AppendCsvField(out, directories);
         out += "\r\n";
+        FlushIfFull(out, write);
     }
-    return out;
+    write(out);
 }
 
-bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error) {
+std::string CsvRunReport(const RunContext& context) {
+    std::string text;
+    StreamCsvRunReport(context, [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+bool WriteRunReport(const std::filesystem::path& path, const ReportProducer& produce,
+                    std::string& error) {
     // A rename replaces any entry of the name: a link, a directory or a
     // device in its place stays as it is.
     error = NotARegularFileRefusal(path);
     if (!error.empty()) return false;
     ReplacingFile file(path);
-    file.Write(text);
+    produce([&file](std::string_view piece) { file.Write(piece); });
     const int failure = file.Commit(true);
     if (failure == 0) return true;
     error = std::strerror(failure);
     return false;
+}
+
+bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    return WriteRunReport(path, [&text](const ReportWriter& write) { write(text); }, error);
 }
 
 }  // namespace varevor

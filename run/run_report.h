@@ -4,8 +4,9 @@
 // with its set, its points, the art directories that gave it points, its
 // result and, for the chosen files, what the copy stage did with them.
 //
-// JSON: one object with "schema": 1, the run's directories, mode and
-// totals, and a "candidates" array. Every text is valid UTF-8: a name (or
+// JSON: one object with "schema": 2, the program's version, the run's date,
+// preset, settings file, directories, mode and totals, and a "candidates"
+// array with one candidate per line. Every text is valid UTF-8: a name (or
 // directory) that is not has each invalid byte replaced by U+FFFD and gets
 // a second member with the suffix "_hex" holding its exact bytes in
 // lower-case hexadecimal.
@@ -13,7 +14,9 @@
 // names are written byte for byte.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "run/run_context.h"
 
@@ -26,11 +29,21 @@ namespace varevor {
 std::string JsonRunReport(const RunContext& context);
 std::string CsvRunReport(const RunContext& context);
 
+// The same reports handed to `write` piece by piece as they are made, so
+// that a report of 50000 candidates never sits in memory as a whole.
+using ReportWriter = std::function<void(std::string_view)>;
+void StreamJsonRunReport(const RunContext& context, const ReportWriter& write);
+void StreamCsvRunReport(const RunContext& context, const ReportWriter& write);
+
 // Writes a report through a temporary file beside `path`, flushed to disk,
 // and a rename, so that `path` holds either the whole report or what it held
 // before. Only a regular file is ever replaced (see run/report_path.h for
 // the paths a caller must refuse first). On failure returns false and says
-// why in `error`.
+// why in `error`. `produce` hands the text
+// to the writer it is given, in as many pieces as it likes.
+using ReportProducer = std::function<void(const ReportWriter&)>;
+bool WriteRunReport(const std::filesystem::path& path, const ReportProducer& produce,
+                    std::string& error);
 bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error);
 
 }  // namespace varevor

@@ -15,7 +15,9 @@ std::vector<std::string> RunWarnings(const RunOutcome& outcome) {
     }
     if (outcome.ignored != 0) {
         warnings.push_back(std::to_string(outcome.ignored) +
-                           " matching files were ignored: a run takes at most 50000 files\n");
+                           (outcome.ignored == 1 ? " matching file was ignored"
+                                                 : " matching files were ignored") +
+                           ": a run takes at most 50000 files\n");
     }
     return warnings;
 }

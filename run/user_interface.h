@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "run/run_summary.h"
+
 namespace varevor {
 
 enum class ResultsButton { Continue, Cancel };
@@ -67,6 +69,12 @@ public:
     // "n of N" beside the percent text. Showing it is optional.
     virtual void SetItemCount(int /*item*/, int /*total*/) {}
     virtual void DiscardProgressPanel() = 0;
+
+    // The run's figures, once every candidate has its result and before
+    // anything is copied (or, on a dry run, instead of the copy). On the
+    // report path it comes after results.txt is written and just before the
+    // results panel. Showing it is optional.
+    virtual void ShowRunSummary(const RunSummary& /*summary*/) {}
 
     // Shows the report on the results panel and waits for one of its buttons.
     // Returns Cancel when the panel cannot be shown. `reports` stay valid

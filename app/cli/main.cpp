@@ -4,25 +4,30 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#include "app/cli/cli_options.h"
 #include "app/cli/settings_printer.h"
-#include "app/ui/console_ui.h"
 #include "app/version/version.h"
+#include "app/ui/console_ui.h"
+#include "app/ui/terminal_question.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
+#include "run/destination_check.h"
 #include "run/escape_text.h"
 #include "run/report_path.h"
 #include "run/run_driver.h"
-#include "run/run_lock.h"
 #include "run/run_report.h"
+#include "run/run_lock.h"
 #include "settings/data_directory.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
@@ -30,42 +35,13 @@
 
 namespace {
 
-enum ExitCode { kSuccess = 0, kCopyFailed = 1, kBadUsage = 2, kCancelled = 130 };
-
-constexpr const char* kDescription =
-    "varevor-cli - pick the best dump of every game in a ROM directory and copy it.\n\n"
-    "Settings come from \"varevor.dat\" and \"varevor.toml\" in the data directory (the\n"
-    "defaults when they are missing); edit them with the desktop program, or use a preset\n"
-    "(--preset classic, goodtools or no-intro) instead. The command line never writes\n"
-    "those files. Without \"varevor.dat\" a note says the defaults are used, except where\n"
-    "the stored settings do not count (--preset, copy-all). Every sort writes \"varevor.log\"\n"
-    "to the data directory; \"results.txt\" is written only with --report or --dry-run.\n\n"
-    "Messages go to stderr as \"Title: text\"; while a run works, a progress line is shown\n"
-    "on stderr when it is a terminal. Ctrl-C, SIGTERM and SIGHUP cancel a run where the\n"
-    "desktop program's Cancel button would: between stages, and after every fifth file\n"
-    "of the artwork search and of the copy; copy-all stops after the file it is copying.\n"
-    "A cancel never leaves a partial file. One run at a time may use a data directory.\n\n"
-    "Data directory: the program's own directory when it can be written and the program\n"
-    "is not installed in a system directory (such as /usr/bin); otherwise\n"
-    "$XDG_CONFIG_HOME/varevor (~/.config/varevor when XDG_CONFIG_HOME is not set).\n"
-    "--data-dir names another. \"varevor-cli settings show\" prints the one in use.\n\n"
-    "--mode chooses how the chosen files reach the destination: copy (the default),\n"
-    "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
-    "where the file system can make one, else a full copy). A hard link to another file\n"
-    "system fails for that file. --skip-identical leaves a destination file alone when it\n"
-    "already is what the mode would make (same size and bytes; for hardlink the same\n"
-    "file, for symlink a link to the same path).\n\n"
-    "--json and --csv write their report after the run, through a temporary file and a\n"
-    "rename; \"-\" writes it to stdout. Before the run does anything, a report path is\n"
-    "refused (exit 2) when it lies inside the source or the destination directory, names\n"
-    "varevor.log, results.txt, varevor.dat or varevor.toml of the data directory or the\n"
-    "other report, or names anything but a regular file (a link, a directory, a device).\n\n"
-    "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
-    "directory could not be read, another run holds the data directory, stdout could\n"
-    "not be written, varevor.log could not be written, or a --json/--csv report could\n"
-    "not be written), 2 bad usage (also a refused report path or preset name), 130\n"
-    "cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives\n"
-    "after the work is done, while the reports are written).";
+enum ExitCode {
+    kSuccess = varevor::kExitSuccess,
+    kCopyFailed = varevor::kExitFailed,
+    kBadUsage = varevor::kExitBadUsage,
+    kDeclined = varevor::kExitDeclined,
+    kCancelled = varevor::kExitCancelled,
+};
 
 void PrintMessage(std::string_view title, std::string_view text) {
     std::string line = varevor::EscapeForTerminal(title, false);
@@ -82,16 +58,42 @@ void PrintError(std::string_view text) {
     PrintMessage("Error", varevor::EscapeForTerminal(text, false));
 }
 
-int ExitCodeOf(const varevor::RunOutcome& outcome, int cancelSignal) {
+int ExitCodeOf(const varevor::RunOutcome& outcome, const varevor::ConsoleUi& ui, int signal) {
     // A signal ends the program as the signal would have: 128 + its number,
     // also when it came after the last point where the run could stop.
-    if (cancelSignal != 0) return 128 + cancelSignal;
-    if (outcome.cancelled) return kCancelled;
+    if (signal != 0) return 128 + signal;
+    if (outcome.cancelled) {
+        // A "no" to the question has a code of its own, so that a script can
+        // tell it from Ctrl-C.
+        if (ui.ReportOutputFailed()) return kCopyFailed;
+        if (ui.QuestionUnasked()) return kBadUsage;
+        return ui.Declined() ? kDeclined : kCancelled;
+    }
+    // A report that stdout did not take is a failure, also on a dry run.
+    if (ui.ReportOutputFailed()) return kCopyFailed;
     if (outcome.sourceFailed || outcome.reportFailed || outcome.logFailed ||
         !outcome.copy.failures.empty()) {
         return kCopyFailed;
     }
     return kSuccess;
+}
+
+// Writes a report to stdout, after whatever stdout holds already; the
+// error text, or empty.
+std::string WriteToStandardOutput(const varevor::ReportProducer& produce) {
+    std::cout.flush();
+    if (std::fflush(stdout) != 0) return std::strerror(errno);
+    int failure = 0;
+    produce([&failure](std::string_view text) {
+        std::size_t done = 0;
+        while (done < text.size() && failure == 0) {
+            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;  // a signal: the report is still written whole
+            if (n < 0) failure = errno;
+            if (n > 0) done += static_cast<std::size_t>(n);
+        }
+    });
+    return failure == 0 ? std::string() : std::strerror(failure);
 }
 
 // A signal that came once the run could no longer stop (its last file done,
@@ -138,23 +140,9 @@ std::string RefuseReportPaths(const ReportRequest& json, const ReportRequest& cs
     return {};
 }
 
-// Writes a report to stdout, after whatever stdout holds already; the
-// error text, or empty.
-std::string WriteToStandardOutput(const std::string& text) {
-    std::cout.flush();
-    if (std::fflush(stdout) != 0) return std::strerror(errno);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;  // a signal: the report is still written whole
-        if (n < 0) return std::strerror(errno);
-        done += static_cast<std::size_t>(n);
-    }
-    return {};
-}
-
-// Writes the --json and --csv reports that were asked for; false when one
-// could not be written.
+// Writes the --json and --csv reports that were asked for, each as it is
+// made, a piece at a time (a report of 50000 candidates never sits in memory
+// whole); false when one could not be written.
 bool WriteReports(const varevor::RunContext& context, const ReportRequest& json,
                   const ReportRequest& csv) {
     if (json.given->count() == 0 && csv.given->count() == 0) return true;
@@ -163,12 +151,11 @@ bool WriteReports(const varevor::RunContext& context, const ReportRequest& json,
         return false;
     }
     bool written = true;
-    const auto write = [&](const ReportRequest& request,
-                           std::string (*make)(const varevor::RunContext&)) {
+    const auto write = [&](const ReportRequest& request, const varevor::ReportProducer& produce) {
         if (request.given->count() == 0) return;
         std::string error;
         if (request.path == kStandardOutput) {
-            error = WriteToStandardOutput(make(context));
+            error = WriteToStandardOutput(produce);
             if (!error.empty()) {
                 PrintError(std::string("could not write the ") + request.kind +
                            " report to standard output: " + error);
@@ -176,14 +163,18 @@ bool WriteReports(const varevor::RunContext& context, const ReportRequest& json,
             }
             return;
         }
-        if (!varevor::WriteRunReport(request.path, make(context), error)) {
+        if (!varevor::WriteRunReport(request.path, produce, error)) {
             PrintError(std::string("could not write the ") + request.kind + " report " +
                        request.path + ": " + error);
             written = false;
         }
     };
-    write(json, varevor::JsonRunReport);
-    write(csv, varevor::CsvRunReport);
+    write(json, [&context](const varevor::ReportWriter& to) {
+        varevor::StreamJsonRunReport(context, to);
+    });
+    write(csv, [&context](const varevor::ReportWriter& to) {
+        varevor::StreamCsvRunReport(context, to);
+    });
     return written;
 }
 
@@ -208,94 +199,47 @@ int main(int argc, char** argv) {
     // with a partial copy behind it.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    CLI::App app{kDescription, "varevor-cli"};
-    app.require_subcommand(1);
-    app.fallthrough();
-    app.set_version_flag("--version", std::string("varevor-cli ") + varevor::kVersion,
-                         "Print the version and exit");
-    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
-    std::string dataDir;
-    app.add_option("--data-dir", dataDir,
-                   "Directory of varevor.dat, varevor.log and results.txt (default: see "
-                   "\"Data directory\" above)");
+    // A closed pipe on stdout (a pager quit early, "| head") is a failed
+    // write, reported as such, not the silent end of the program.
+    std::signal(SIGPIPE, SIG_IGN);
 
-    std::string source;
-    std::string destination;
-    bool report = false;
-    bool yes = false;
-    bool dryRun = false;
-    CLI::App* sort = app.add_subcommand(
-        "sort",
-        "Sort the source directory and copy the best file of every game. Writes varevor.log to "
-        "the data directory, and results.txt with --report or --dry-run.");
-    sort->add_option("--source", source, "Source directory (default: the stored one)");
-    sort->add_option("--destination", destination, "Destination directory (default: the stored one)");
-    sort->add_flag("--report", report,
-                   "Write results.txt and print it before copying; copy only after --yes or a \"y\" "
-                   "typed at the terminal");
-    sort->add_flag("--yes", yes, "With --report: copy without asking");
-    sort->add_flag("--dry-run", dryRun,
-                   "Run every stage up to varevor.log and results.txt and copy nothing");
-    std::string preset;
-    const CLI::Option* presetOption = sort->add_option(
-        "--preset", preset,
-        "Score and select by this preset instead of the stored settings (the stored "
-        "directories still apply); nothing is written to the settings files");
-    bool timings = false;
-    sort->add_flag("--timings", timings,
-                   "Print how long every stage took and the peak memory, on stderr");
-    std::string jsonReport;
-    std::string csvReport;
-    const CLI::Option* jsonOption = sort->add_option(
-        "--json", jsonReport,
-        "Write every candidate, its points, result and what happened to it as JSON to this file "
-        "(\"-\": stdout); see above for the paths that are refused");
-    const CLI::Option* csvOption =
-        sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
+    CLI::App app{"", "varevor-cli"};
+    varevor::CliOptions cli;
+    const varevor::CliCommands commands = varevor::DefineCommandLine(app, cli);
+    if (const std::optional<int> code = varevor::ParseCommandLine(app, commands, cli, argc, argv)) {
+        return *code;
+    }
+    const std::string& dataDir = cli.dataDir;
+    const std::string& source = cli.source;
+    const std::string& destination = cli.destination;
+    const bool report = cli.report;
+    const bool yes = cli.yes;
+    const bool dryRun = cli.dryRun;
+    const std::string& preset = cli.preset;
+    const bool timings = cli.timings;
+    const std::string& jsonReport = cli.jsonReport;
+    const std::string& csvReport = cli.csvReport;
+    const std::string& modeName = cli.modeName;
+    const bool skipIdentical = cli.skipIdentical;
+    const bool copyIdentical = cli.copyIdentical;
+    const std::string& copySource = cli.copySource;
+    const std::string& copyDestination = cli.copyDestination;
+    const std::string& showPreset = cli.showPreset;
+    CLI::App* const sort = commands.sort;
+    CLI::App* const show = commands.show;
 
-    std::string modeName;
-    bool skipIdentical = false;
-    bool copyIdentical = false;
-    const auto addTransferOptions = [&](CLI::App* command) {
-        command->add_option("--mode", modeName,
-                            "How files reach the destination (default: the desktop program's "
-                            "choice in varevor.toml, else copy)")
-            ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
-        CLI::Option* skip = command->add_flag(
-            "--skip-identical", skipIdentical,
-            "Leave destination files alone that are already identical (default: the desktop "
-            "program's choice in varevor.toml, else off)");
-        command->add_flag("--no-skip-identical", copyIdentical,
-                          "Copy or link identical files again, whatever varevor.toml says")
-            ->excludes(skip);
-    };
-    addTransferOptions(sort);
-
-    std::string copySource;
-    std::string copyDestination;
-    CLI::App* copyAll = app.add_subcommand(
-        "copy-all", "Copy every regular file of the source directory, unscored.");
-    copyAll->add_option("--source", copySource, "Source directory (default: the stored one)");
-    copyAll->add_option("--destination", copyDestination,
-                        "Destination directory (default: the stored one)");
-    addTransferOptions(copyAll);
-
-    CLI::App* settings = app.add_subcommand("settings", "Inspect the stored settings.");
-    settings->require_subcommand(1);
-    CLI::App* show = settings->add_subcommand("show", "Print every setting.");
-    std::string showPreset;
-    const CLI::Option* showPresetOption =
-        show->add_option("--preset", showPreset, "Print the settings of this preset instead");
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        const int code = app.exit(error);
-        return code == 0 ? kSuccess : kBadUsage;
+    // The question before the copy is asked on the terminal; without one,
+    // only --yes can answer it, and saying so now beats a run that ends at
+    // an unanswerable question.
+    if (sort->parsed() && report && !yes && !dryRun && !varevor::HaveTerminal()) {
+        std::cerr << "Error: --report asks on the terminal before copying, and there is no "
+                     "terminal: add --yes to copy without asking, or --dry-run to copy nothing\n";
+        return kBadUsage;
     }
 
     const std::string& presetName = show->parsed() ? showPreset : preset;
-    const bool presetGiven = (show->parsed() ? showPresetOption : presetOption)->count() != 0;
+    const bool presetGiven =
+        (show->parsed() ? commands.showPresetOption : commands.presetOption)->count() != 0;
     if (presetGiven && presetName.empty()) {
         std::string known;
         for (const std::string& name : varevor::PresetNames())
@@ -312,7 +256,7 @@ int main(int argc, char** argv) {
     }
     // A first start is normal, not an error; and where the stored scoring
     // settings are not used (a preset, copy-all), their absence is not news.
-    const bool storedSettingsUsed = !presetGiven && !copyAll->parsed();
+    const bool storedSettingsUsed = !presetGiven && !commands.copyAll->parsed();
     const varevor::SettingsContext settingsContext{data.directory, PrintMessage,
                                                    storedSettingsUsed ? "Note" : nullptr};
     varevor::InitOptions();
@@ -356,8 +300,8 @@ int main(int argc, char** argv) {
     }
     // Every report path is checked before anything is written, so a refused
     // one costs nothing, not even in a dry run.
-    const ReportRequest json{"--json", "JSON", jsonOption, jsonReport};
-    const ReportRequest csv{"--csv", "CSV", csvOption, csvReport};
+    const ReportRequest json{"--json", "JSON", commands.jsonOption, jsonReport};
+    const ReportRequest csv{"--csv", "CSV", commands.csvOption, csvReport};
     if (sorting) {
         const std::string refused = RefuseReportPaths(
             json, csv, varevor::RunPlaces{options.source, options.destination, data.directory},
@@ -367,10 +311,38 @@ int main(int argc, char** argv) {
             return kBadUsage;
         }
     }
+    // Checked before anything is scored: a destination that cannot take
+    // files would fail every one of them, after the whole run.
+    if (!options.destination.empty()) {
+        const int problem = varevor::DestinationProblem(options.destination);
+        if (problem != 0) {
+            PrintError("Could not use the destination directory " + options.destination +
+                                      ": " + std::strerror(problem) +
+                                      (sorting ? " - nothing was scored or copied"
+                                               : " - no files copied"));
+            return kCopyFailed;
+        }
+    }
     options.showReport = report;
     // A dry run never copies, so there is nothing to ask after the report.
     options.continueAfterReport = yes || (sorting && dryRun);
     options.timings = sorting && timings;
+    options.quiet = cli.quiet;
+    options.verbose = cli.verbose;
+    options.dryRun = sorting && dryRun;
+    // Which settings the run used, for the summary and the JSON report.
+    const std::filesystem::path settingsFile = data.directory / "varevor.dat";
+    std::error_code statError;
+    const bool settingsFileRead = std::filesystem::is_regular_file(settingsFile, statError);
+    options.settings = (settingsFileRead ? settingsFile.string() : std::string("the defaults")) +
+                       (presetName.empty() ? std::string() : ", preset " + presetName);
+    // The desktop program's choice in varevor.toml, unless the command line
+    // says otherwise.
+    varevor::TransferOptions transfer = stored.transfer;
+    if (!modeName.empty()) varevor::ParseTransferMode(modeName, transfer.mode);
+    if (skipIdentical) transfer.skipIdentical = true;
+    if (copyIdentical) transfer.skipIdentical = false;
+    options.mode = transfer.mode;
 
     // One run at a time per data directory: a second one would mix its
     // varevor.log and results.txt with this one's.
@@ -385,26 +357,24 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
-    // The desktop program's choice in varevor.toml, unless the command line
-    // says otherwise.
-    context.transfer = stored.transfer;
-    if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
-    if (skipIdentical) context.transfer.skipIdentical = true;
-    if (copyIdentical) context.transfer.skipIdentical = false;
+    context.transfer = transfer;
+    context.identity = {varevor::kVersion, presetName,
+                        settingsFileRead ? settingsFile.string() : std::string()};
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
-        ui.ReportPeakMemory();
         const bool reportsWritten = WriteReports(context, json, csv);
+        // After the reports, so that their cost is in the figure.
+        ui.ReportPeakMemory();
         // Read after the reports: a signal during their writing counts too.
         const int signal = ui.ReceivedSignal();
         TellLateSignal(context.outcome, signal);
-        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, signal));
+        const int code = CheckStandardOutput(ExitCodeOf(context.outcome, ui, signal));
         return code == kSuccess && !reportsWritten ? kCopyFailed : code;
     }
     const int copyAllResult = varevor::PerformNewCopy(context);
     const int signal = ui.ReceivedSignal();
     TellLateSignal(context.outcome, signal);
     if (copyAllResult != 0 && signal == 0) return kCopyFailed;
-    return CheckStandardOutput(ExitCodeOf(context.outcome, signal));
+    return CheckStandardOutput(ExitCodeOf(context.outcome, ui, signal));
 }

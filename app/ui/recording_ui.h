@@ -35,6 +35,9 @@ public:
     std::vector<std::string> currentFiles;
     std::vector<std::string> percents;
     std::vector<std::string> reportsShown;
+    std::vector<RunSummary> summaries;
+    std::size_t reportsShownAtSummary = 0;  // reports shown before the last summary
+    std::size_t filesShownAtSummary = 0;    // current-file updates before the last summary
     int plotSteps = 0;
     int eventCalls = 0;
     int stopQuestions = 0;
@@ -56,6 +59,11 @@ public:
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
     void DiscardProgressPanel() override;
+    void ShowRunSummary(const RunSummary& summary) override {
+        summaries.push_back(summary);
+        reportsShownAtSummary = reportsShown.size();
+        filesShownAtSummary = currentFiles.size();
+    }
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool StopRequested() override { return ++stopQuestions == stopAtQuestion; }
     std::string SourceDirectory() override { return source; }

@@ -3,6 +3,7 @@
 // output and its exit code. Every run names its own --data-dir.
 
 #include <fcntl.h>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -43,6 +44,7 @@ struct CliResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    std::string terminal;  // what the run wrote to its pseudo-terminal, echo included
 };
 
 // How a run is started besides its arguments.
@@ -50,6 +52,12 @@ struct Launch {
     rlim_t fileSizeCap = 0;          // nonzero: writes beyond this size fail, as on a full disk
     bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
     std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
+    bool onTerminal = false;         // stdin is a pseudo-terminal, nothing typed ahead
+    bool stdoutOnTerminal = false;   // stdout is that terminal too
+    bool stderrOnTerminal = false;   // stderr is that terminal too
+    bool interruptAtQuestion = false;  // SIGINT once "[y/N]" shows on the terminal
+    bool stdoutClosedPipe = false;   // stdout is a pipe nobody reads any more ("| head")
+    std::string stdinText;           // else, nonempty: stdin is a pipe that holds this
     int signal = 0;                  // sent once the first file is complete in `watched`
     fs::path watched;
     // Nonempty: the signal waits instead for an entry whose name starts with
@@ -131,6 +139,55 @@ private:
 // Runs the command line with stdin on /dev/null (never a terminal, unless
 // the launch types an answer on a pseudo-terminal) and stdout and stderr
 // captured into files of the test's folder.
+// Collects what a run writes to its pseudo-terminal until the last of its
+// processes has closed it, and presses Ctrl-C at the question when asked
+// to.
+class TerminalReader {
+public:
+    TerminalReader(int master, pid_t child, bool interruptAtQuestion)
+        : thread_([=] { Read(master, child, interruptAtQuestion); }) {}
+    std::string Finish() {
+        thread_.join();
+        return text_;
+    }
+
+private:
+    void Read(int master, pid_t child, bool interruptAtQuestion) {
+        bool interrupted = false;
+        // A run that never asks must not hang the suite.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 100) == 0) {
+                if (interruptAtQuestion && !interrupted && std::chrono::steady_clock::now() > giveUp) {
+                    ::kill(child, SIGKILL);
+                    interrupted = true;
+                }
+                continue;
+            }
+            const ssize_t n = ::read(master, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return;  // EIO: every end of the terminal is closed
+            text_.append(buffer, static_cast<std::size_t>(n));
+            if (interruptAtQuestion && !interrupted && Contains(text_, "[y/N] ")) {
+                ::kill(child, SIGINT);
+                interrupted = true;
+            }
+        }
+    }
+    static bool Contains(const std::string& text, const char* part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    std::string text_;
+    std::thread thread_;
+};
+
+// Runs the command line with stdin on /dev/null (never a terminal, unless
+// the launch asks for a pseudo-terminal) and stdout and stderr captured
+// into files of the test's folder (or on that terminal). The run gets a
+// session of its own, so the terminal it has, if any, is the launch's.
 CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, const Launch& launch) {
     const fs::path outPath = scratch / "cli.stdout";
     const fs::path errPath = scratch / "cli.stderr";
@@ -143,7 +200,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
 
     int terminal = -1;
     std::string terminalName;
-    if (!launch.terminalAnswer.empty()) {
+    if (!launch.terminalAnswer.empty() || launch.onTerminal || launch.stdoutOnTerminal ||
+        launch.stderrOnTerminal || launch.interruptAtQuestion) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
         terminalName = ::ptsname(terminal);
@@ -151,13 +209,36 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     std::optional<SignalOnCreation> watcher;
     if (launch.signal != 0 && !launch.watchedPrefix.empty())
         watcher.emplace(launch.watched, launch.watchedPrefix);
+    int closedPipe[2] = {-1, -1};
+    if (launch.stdoutClosedPipe && ::pipe(closedPipe) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
-        const int in = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
-                                     : ::open("/dev/null", O_RDONLY);
-        const int out = launch.stdoutFull ? ::open("/dev/full", O_WRONLY)
-                                          : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // Without a pseudo-terminal the run has no terminal at all,
+        // whatever the test runs in; with one, opening it makes it the
+        // run's controlling terminal (/dev/tty).
+        ::setsid();
+        const int tty = terminal >= 0 ? ::open(terminalName.c_str(), O_RDWR) : -1;
+        int in = tty >= 0 ? tty : ::open("/dev/null", O_RDONLY);
+        if (terminal < 0 && !launch.stdinText.empty()) {
+            int ends[2];
+            if (::pipe(ends) != 0) ::_exit(126);
+            if (::write(ends[1], launch.stdinText.data(), launch.stdinText.size()) < 0) ::_exit(126);
+            ::close(ends[1]);
+            in = ends[0];
+        }
+        int out = -1;
+        if (launch.stdoutClosedPipe) {
+            ::close(closedPipe[0]);
+            out = closedPipe[1];
+        } else if (launch.stdoutOnTerminal) {
+            out = tty;
+        } else {
+            out = launch.stdoutFull ? ::open("/dev/full", O_WRONLY)
+                                    : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
+        const int err = launch.stderrOnTerminal
+                            ? tty
+                            : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
         if (!launch.removedWorkingDirectory.empty() &&
             (::chdir(launch.removedWorkingDirectory.c_str()) != 0 ||
@@ -175,11 +256,20 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    // Nobody reads the pipe: the run's first write to it fails.
+    if (closedPipe[0] >= 0) ::close(closedPipe[0]);
+    if (closedPipe[1] >= 0) ::close(closedPipe[1]);
     CliResult result;
-    if (terminal >= 0) {
-        // Typed ahead: the terminal keeps the line until the program reads it.
-        const std::string typed = launch.terminalAnswer + "\n";
-        if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) return result;
+    std::optional<TerminalReader> reader;
+    if (terminal >= 0 && child > 0) {
+        reader.emplace(terminal, child, launch.interruptAtQuestion);
+        if (!launch.terminalAnswer.empty()) {
+            // Typed ahead: the terminal keeps the line until the program reads it.
+            const std::string typed = launch.terminalAnswer + "\n";
+            if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+                ADD_FAILURE() << "could not type on the terminal";
+            }
+        }
     }
     if (child > 0 && watcher) {
         EXPECT_TRUE(watcher->Wait(child, launch.signal))
@@ -189,11 +279,12 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     }
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (reader) result.terminal = reader->Finish();
     if (terminal >= 0) ::close(terminal);
     if (!waited) return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
+    if (!launch.stdoutOnTerminal && !launch.stdoutClosedPipe) result.out = ReadFile(outPath);
+    if (!launch.stderrOnTerminal) result.err = ReadFile(errPath);
     return result;
 }
 
@@ -336,18 +427,48 @@ TEST_F(CliTest, CopyOntoADirectoryExitsOne) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-TEST_F(CliTest, ReportWithoutConsentEndsLikeTheCancelButton) {
+// Without a terminal there is no one to ask: the run stops before it
+// starts and says how to answer on the command line. A "y" on stdin is no
+// answer: the question is the terminal's.
+TEST_F(CliTest, ReportWithoutATerminalFailsAtOnceAndNamesYes) {
     StoreSampleSettings();
     std::vector<std::string> args = SortArgs();
     args.push_back("--report");
+    for (const char* typed : {"", "y\n"}) {
+        SCOPED_TRACE(std::string("stdin: ") + typed);
+        Launch launch;
+        launch.stdinText = typed;
 
-    const CliResult result = Run(args);
+        const CliResult result = Run(args, launch);
 
-    EXPECT_EQ(result.exitCode, 130) << result.err;
-    EXPECT_TRUE(Contains(result.out, SampleResults())) << result.out;
-    EXPECT_TRUE(Contains(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
-        << result.err;
-    EXPECT_EQ(ReadFile(data / "results.txt"), SampleResults());
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(Contains(result.err, "no terminal")) << result.err;
+        EXPECT_TRUE(Contains(result.err, "--yes")) << result.err;
+        EXPECT_FALSE(fs::exists(data / "results.txt"));
+        EXPECT_FALSE(fs::exists(data / "varevor.log"));
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+    }
+}
+
+// With a terminal, but the report sent into a file or a pipe (where a pager
+// would fight the question for the keyboard): the report is written, the
+// question is not asked, and the error says how to answer on the command
+// line.
+TEST_F(CliTest, ReportIntoAFileAsksNothingAndNamesYes) {
+    StoreSampleSettings();
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+    Launch launch;
+    launch.terminalAnswer = "y";
+
+    const CliResult result = Run(args, launch);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_EQ(result.out, SampleResults());
+    EXPECT_TRUE(Contains(result.err, "--yes copies without asking")) << result.err;
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
     EXPECT_TRUE(EntryNames(destination).empty());
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
@@ -440,7 +561,7 @@ TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
         EXPECT_TRUE(fs::equivalent(destination / name, source / name)) << name;
     }
     const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
-    EXPECT_EQ(report.at("schema"), 1);
+    EXPECT_EQ(report.at("schema"), 2);
     EXPECT_EQ(report.at("mode"), "hardlink");
     EXPECT_EQ(report.at("candidates").size(), SampleRomNames().size());
     EXPECT_EQ(report.at("totals").at("linked"), 2);
@@ -596,16 +717,22 @@ TEST_P(CliUsage, BadUsageExitsTwoAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliUsage,
-    ::testing::Values(
-        UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
-        UsageCase{"UnknownOption", {"sort", "--sideways"}},
-        UsageCase{"SettingsWithoutShow", {"settings"}},
-        UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
-        UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
-        UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
-        UsageCase{"UnknownPreset", {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
-        UsageCase{"PresetNameWithAPath", {"settings", "show", "--preset", "../classic"}},
-        UsageCase{"EmptyPresetName", {"settings", "show", "--preset", ""}}),
+    ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
+                      UsageCase{"UnknownOption", {"sort", "--sideways"}},
+                      UsageCase{"SettingsWithoutShow", {"settings"}},
+                      UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
+                      UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
+                      UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
+                      UsageCase{"UnknownPreset",
+                                {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
+                      UsageCase{"PresetNameWithAPath",
+                                {"settings", "show", "--preset", "../classic"}},
+                      UsageCase{"YesWithoutReport", {"sort", "--source", "/tmp", "--yes"}},
+                      UsageCase{"QuietAndVerbose", {"-q", "-v", "sort", "--source", "/tmp", "-n"}},
+                      UsageCase{"SourceGivenTwice", {"sort", "--source", "/tmp", "-n", "/tmp"}},
+                      UsageCase{"MistypedCommand", {"srot", "--source", "/tmp"}},
+                      UsageCase{"HelpOnNoCommand", {"help", "shuffle"}},
+                      UsageCase{"ThreeDirectories", {"sort", "-n", "/tmp", "/tmp", "/tmp"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Names whose outcome depends on what the classic settings leave alone:
@@ -681,7 +808,9 @@ TEST_F(CliTest, SettingsShowPrintsAPreset) {
 TEST_F(CliTest, HelpDocumentsTheExitCodes) {
     const CliResult result = Run({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* part : {"sort", "copy-all", "settings", "--data-dir", "130"}) {
+    for (const char* part : {"sort", "copy-all", "settings", "--data-dir", "130", "Exit status",
+                             "answered no", "Presets:", "goodtools", "no-intro", "Examples:",
+                             "-q,--quiet", "-v,--verbose"}) {
         EXPECT_TRUE(Contains(result.out, part)) << part;
     }
 }
@@ -1121,19 +1250,234 @@ TEST_F(CliTest, FirstStartIsANoteWhereTheStoredSettingsCount) {
 TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
     const CliResult help = Run({"sort", "--help"});
     EXPECT_EQ(help.exitCode, 0);
-    const std::string text = help.out;
+    // The help is wrapped to the terminal: compare it as one line.
+    const auto flat = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        return text;
+    };
+    const std::string text = flat(help.out);
     EXPECT_TRUE(
         Contains(text,
                  "Writes varevor.log to the data directory, and results.txt with --report or "
                  "--dry-run."))
         << text;
-    const CliResult top = Run({"--help"});
-    EXPECT_FALSE(Contains(top.out, "\"varevor.log\" and \"results.txt\" are written")) << top.out;
-    EXPECT_TRUE(Contains(top.out, "\"results.txt\" is written only with --report or --dry-run"))
-        << top.out;
+    const std::string top = flat(Run({"--help"}).out);
+    EXPECT_FALSE(Contains(top, "\"varevor.log\" and \"results.txt\" are written")) << top;
+    EXPECT_TRUE(Contains(top, "\"results.txt\" is written only with --report or --dry-run"))
+        << top;
 
     ASSERT_EQ(Run(SortArgs()).exitCode, 0);
     EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
+}
+
+// The value on the summary line that starts with `label`, "" when there
+// is none.
+std::string SummaryValue(const std::string& err, const std::string& label) {
+    for (const std::string& line : SplitLines(err)) {
+        if (line.rfind("  " + label + ":", 0) != 0) continue;
+        const std::size_t value = line.find_first_not_of(' ', label.size() + 3);
+        return value == std::string::npos ? std::string() : line.substr(value);
+    }
+    return "";
+}
+
+// A dry run and a copy both print the summary before their last word: the
+// sample's figures, what the chosen files weigh, where they go and which
+// files the run wrote.
+TEST_F(CliTest, SummaryComesBeforeTheCopyAndEndsADryRun) {
+    StoreSampleSettings();
+    const std::size_t bytes = ReadFile(source / "Game (U) [!].zip").size() + ReadFile(source / "Other (J).zip").size();
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "copy");
+        std::vector<std::string> args = SortArgs();
+        if (dryRun) args.push_back("--dry-run");
+
+        const CliResult result = Run(args);
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(SummaryValue(result.err, "Games"), "2") << result.err;
+        EXPECT_EQ(SummaryValue(result.err, "Files scored"), "6");
+        EXPECT_TRUE(Contains(SummaryValue(result.err, "Files chosen"),
+                             "2, 5.86 KiB (" + std::to_string(bytes) + " bytes)"))
+            << result.err;
+        EXPECT_EQ(SummaryValue(result.err, "Excluded"), "1");
+        EXPECT_EQ(SummaryValue(result.err, "Below the cutoff"), "2");
+        EXPECT_EQ(SummaryValue(result.err, "Outranked"), "1");
+        EXPECT_EQ(SummaryValue(result.err, "Destination"),
+                  destination.string() + " (as copies)" + (dryRun ? ", dry run: nothing is copied" : ""));
+        EXPECT_EQ(SummaryValue(result.err, "Report"), dryRun ? (data / "results.txt").string() : "");
+        EXPECT_EQ(SummaryValue(result.err, "Log"), (data / "varevor.log").string());
+        EXPECT_EQ(SummaryValue(result.err, "Settings"), (data / "varevor.dat").string());
+        const std::size_t summary = result.err.find("Summary:\n");
+        const std::size_t last = result.err.find(dryRun ? "Dry Run: " : "Copy Complete: ");
+        ASSERT_NE(summary, std::string::npos) << result.err;
+        EXPECT_LT(summary, last) << result.err;
+    }
+}
+
+// --quiet says nothing when all goes well; --verbose names every file the
+// copy stage puts in place.
+TEST_F(CliTest, QuietAndVerboseSayLessAndMore) {
+    StoreSampleSettings();
+    const CliResult quiet = Run({"-q", "sort", source.string(), destination.string()});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    const CliResult verbose = Run({"sort", "--verbose", source.string(), destination.string()});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    const std::vector<std::string> lines = SplitLines(verbose.err);
+    for (const std::string& name : SampleWinners()) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name << "\n" << verbose.err;
+    }
+    EXPECT_TRUE(Contains(verbose.err, "Copy Complete: 2 files copied")) << verbose.err;
+}
+
+// The report on a terminal goes through $PAGER (a script here, which must
+// find the terminal on its stdout), or straight to the terminal when there
+// is none or it cannot be started; then the summary and the question, on
+// the terminal, never in a redirected stderr.
+struct PagerCase {
+    const char* what;
+    const char* pager;  // "script" for the recording script
+    bool paged;         // the report went through the script
+};
+
+void PrintTo(const PagerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliPager : public CliTest, public ::testing::WithParamInterface<PagerCase> {};
+
+TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
+    const PagerCase& c = GetParam();
+    StoreSampleSettings();
+    const fs::path script = scratch / "pager.sh";
+    WriteFile(script, "#!/bin/sh\n[ -t 1 ] && echo terminal > '" + (scratch / "pager-out").string() +
+                          "'\ncat > '" + (scratch / "paged").string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    Launch launch;
+    launch.terminalAnswer = "y";
+    launch.stdoutOnTerminal = true;
+    launch.environment = {std::string("PAGER=") + (std::string(c.pager) == "script" ? script.string() : c.pager)};
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+
+    const CliResult result = Run(args, launch);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err << result.terminal;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    std::string shown = result.terminal;  // the terminal turns "\n" into "\r\n"
+    shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+    if (c.paged) {
+        EXPECT_EQ(ReadFile(scratch / "paged"), SampleResults());
+        EXPECT_EQ(ReadFile(scratch / "pager-out"), "terminal\n");
+        EXPECT_FALSE(Contains(shown, "Result    | Points")) << shown;
+    } else {
+        EXPECT_FALSE(fs::exists(scratch / "paged"));
+        EXPECT_TRUE(Contains(shown, SampleResults())) << shown;
+    }
+    const std::string question = "Copy the 2 files marked WILL COPY (5.86 KiB) to " + destination.string() + "? [y/N] ";
+    ASSERT_TRUE(Contains(shown, question)) << shown;
+    if (!c.paged) {
+        EXPECT_LT(shown.find("Result    | Points"), shown.find(question));
+    }
+    EXPECT_FALSE(Contains(result.err, "[y/N]")) << result.err;
+    EXPECT_LT(result.err.find("Summary:"), result.err.find("Copy Complete: ")) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliPager,
+                         ::testing::Values(PagerCase{"ThroughThePager", "script", true},
+                                           PagerCase{"CatMeansNoPager", "cat", false},
+                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// The progress line on a terminal: redrawn about ten times a second, not
+// once per step of a pass; "n of N" beside the percent; no escape sequence
+// at all when TERM=dumb.
+class CliProgress : public CliTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CliProgress, LineIsRedrawnSparinglyWithItsCount) {
+    const std::string term = GetParam();
+    constexpr int kFiles = 3000;
+    fs::remove_all(source);
+    fs::create_directories(source);
+    for (int game = 0; game < kFiles; ++game) WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "rom");
+    Launch launch;
+    launch.onTerminal = true;
+    launch.stderrOnTerminal = true;
+    launch.environment = {"TERM=" + term};
+
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result = Run(SortArgs(), launch);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ(result.exitCode, 0) << result.terminal;
+    EXPECT_EQ(EntryNames(destination).size(), static_cast<std::size_t>(kFiles));
+    // Every redraw and every clearing starts with a carriage return of its
+    // own (the terminal's "\r\n" for a line feed is not one).
+    int returns = 0;
+    for (std::size_t k = 0; k < result.terminal.size(); ++k) {
+        if (result.terminal[k] == '\r' && (k + 1 == result.terminal.size() || result.terminal[k + 1] != '\n')) {
+            ++returns;
+        }
+    }
+    // A line per stage and per message, and ten a second besides; the two
+    // passes over 3000 files have 2000 percent steps between them.
+    EXPECT_LE(returns, 40 + static_cast<int>(took.count() * 20)) << "in " << took.count() << " s";
+    EXPECT_TRUE(Contains(result.terminal, " of 3000")) << result.terminal;
+    EXPECT_EQ(Contains(result.terminal, "\x1b"), term != "dumb");
+    EXPECT_TRUE(Contains(result.terminal, "Copy Complete: 3000 files copied")) << result.terminal;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliProgress, ::testing::Values("xterm", "dumb"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// A mistyped command gets the nearest one, as git does; an unlike word
+// gets none.
+TEST_F(CliTest, MistypedCommandsAreAnsweredWithTheNearestOne) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"srot"}, "did you mean \"sort\"?"},
+        {{"--data-dir", data.string(), "copyall"}, "did you mean \"copy-all\"?"},
+        {{"setings", "show"}, "did you mean \"settings\"?"},
+        {{"settings", "shwo"}, "did you mean \"show\"?"},
+        {{"help", "srot"}, "did you mean \"sort\"?"},
+        {{"xyzzy"}, "\"xyzzy\" is no command of varevor-cli\n"},
+    };
+    for (const auto& [args, wanted] : cases) {
+        const CliResult result = RunCli(scratch, args, Launch{});
+        EXPECT_EQ(result.exitCode, 2) << args[0];
+        EXPECT_TRUE(Contains(result.err, wanted)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// help COMMAND prints that command's help: value names say what they take,
+// and every line fits the width it is printed for.
+TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
+    for (const int columns : {60, 80, 100}) {
+        Launch launch;
+        launch.environment = {"COLUMNS=" + std::to_string(columns)};
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"help", "sort"}, {"help", "settings", "show"}, {"--help-all"}}) {
+            const CliResult result = RunCli(scratch, args, launch);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            for (const std::string& line : SplitLines(result.out)) {
+                // A command to type is never broken.
+                if (Contains(line, "$ varevor-cli")) continue;
+                EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+            }
+        }
+    }
+    const CliResult sort = RunCli(scratch, {"help", "sort"}, Launch{});
+    for (const char* part : {"Usage: varevor-cli sort [OPTIONS] [SOURCE] [DESTINATION]", "--source DIR",
+                             "--preset PRESET", "--json FILE", "--mode MODE", "-n,--dry-run", "-y,--yes",
+                             "goodtools"}) {
+        EXPECT_TRUE(Contains(sort.out, part)) << part << "\n" << sort.out;
+    }
+    EXPECT_FALSE(Contains(sort.out, "TEXT")) << sort.out;
+    const CliResult all = RunCli(scratch, {"--help-all"}, Launch{});
+    EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print the settings of this preset")) << all.out;
 }
 
 // The command line's contract: one invocation per row, with the exit code,
@@ -1285,11 +1629,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"ReportAnsweredYes",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "y";
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
                        std::vector<std::string> args = t.SortArgs();
                        args.push_back("--report");
                        return args;
                    },
-                   0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   0, nullptr,
                    [](const CliTest& t) {
                        return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
                    },
@@ -1297,11 +1644,14 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"ReportAnsweredNo",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "n";
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
                        std::vector<std::string> args = t.SortArgs();
                        args.push_back("--report");
                        return args;
                    },
-                   130, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   3, nullptr,
                    [](const CliTest&) {
                        return std::string("Copy Cancelled: File copy cancelled - no files copied");
                    },
@@ -1359,27 +1709,160 @@ INSTANTIATE_TEST_SUITE_P(
                               " - try again when it has finished";
                    },
                    NothingCopied},
-        Invocation{
-            "SettingsShowIntoAFullDisk",
-            [](CliTest&, Launch& launch) {
-                launch.stdoutFull = true;
-                return std::vector<std::string>{"settings", "show"};
-            },
-            1, nullptr,
-            [](const CliTest&) { return std::string("Error: could not write to standard output"); },
-            NothingCopied},
-        Invocation{
-            "ReportIntoAFullDisk",
-            [](CliTest& t, Launch& launch) {
-                launch.stdoutFull = true;
-                std::vector<std::string> args = t.SortArgs();
-                args.push_back("--dry-run");
-                args.push_back("--report");
-                return args;
-            },
-            1, nullptr,
-            [](const CliTest&) { return std::string("Error: could not write to standard output"); },
-            NothingCopied},
+        Invocation{"SettingsShowIntoAFullDisk",
+                   [](CliTest&, Launch& launch) {
+                       launch.stdoutFull = true;
+                       return std::vector<std::string>{"settings", "show"};
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output");
+                   },
+                   NothingCopied},
+        Invocation{"ReportIntoAFullDisk",
+                   [](CliTest& t, Launch& launch) {
+                       launch.stdoutFull = true;
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--dry-run");
+                       args.push_back("--report");
+                       return args;
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output");
+                   },
+                   NothingCopied},
+        // Ctrl-C at the question is a cancel (130), not a "no" (3).
+        Invocation{"InterruptAtTheQuestion",
+                   [](CliTest& t, Launch& launch) {
+                       launch.interruptAtQuestion = true;
+                       // The report on the terminal, without a pager.
+                       launch.stdoutOnTerminal = true;
+                       launch.environment = {"PAGER=cat"};
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--report");
+                       return args;
+                   },
+                   130, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Copy Cancelled: File copy cancelled - no files copied");
+                   },
+                   NothingCopied},
+        // A reader that went away ("| head", a pager quit) is a failed write:
+        // said on stderr, exit 1, and with --yes nothing is copied after a
+        // report nobody saw.
+        Invocation{"ReportWithYesIntoAClosedPipe",
+                   [](CliTest& t, Launch& launch) {
+                       launch.stdoutClosedPipe = true;
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--report");
+                       args.push_back("--yes");
+                       return args;
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output: Broken pipe");
+                   },
+                   NothingCopied},
+        Invocation{"SettingsShowIntoAClosedPipe",
+                   [](CliTest&, Launch& launch) {
+                       launch.stdoutClosedPipe = true;
+                       return std::vector<std::string>{"settings", "show"};
+                   },
+                   1, nullptr,
+                   [](const CliTest&) {
+                       return std::string("Error: could not write to standard output: Broken pipe");
+                   },
+                   NothingCopied},
+        // The destination is looked at before anything is scored: one line,
+        // no log, no report, also on a dry run.
+        Invocation{"MissingDestinationIsFoundBeforeScoring",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"sort", t.source.string(),
+                                                       (t.folder.path() / "missing").string()};
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not use the destination directory " +
+                              (t.folder.path() / "missing").string() +
+                              ": No such file or directory - nothing was scored or copied";
+                   },
+                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
+        Invocation{"MissingDestinationOnADryRun",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"sort", "-n", t.source.string(),
+                                                       (t.folder.path() / "missing").string()};
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not use the destination directory " +
+                              (t.folder.path() / "missing").string() +
+                              ": No such file or directory - nothing was scored or copied";
+                   },
+                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
+        Invocation{"DestinationThatIsAFile",
+                   [](CliTest& t, Launch&) {
+                       WriteFile(t.folder.path() / "file", "a file");
+                       return std::vector<std::string>{"sort", t.source.string(),
+                                                       (t.folder.path() / "file").string()};
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not use the destination directory " +
+                              (t.folder.path() / "file").string() +
+                              ": Not a directory - nothing was scored or copied";
+                   },
+                   NothingCopied},
+        Invocation{"ReadOnlyDestination",
+                   [](CliTest& t, Launch&) {
+                       const fs::path locked = t.folder.Make("locked");
+                       fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+                       return std::vector<std::string>{"sort", t.source.string(), locked.string()};
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not use the destination directory " +
+                              (t.folder.path() / "locked").string() +
+                              ": Permission denied - nothing was scored or copied";
+                   },
+                   NothingCopied,
+                   [](const CliTest& t) {
+                       EXPECT_TRUE(EntryNames(t.folder.path() / "locked").empty());
+                       fs::permissions(t.folder.path() / "locked", fs::perms::owner_all);
+                   },
+                   true},
+        Invocation{"CopyAllToAMissingDestination",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"copy-all", t.source.string(),
+                                                       (t.folder.path() / "missing").string()};
+                   },
+                   1, Nothing,
+                   [](const CliTest& t) {
+                       return "Error: Could not use the destination directory " +
+                              (t.folder.path() / "missing").string() +
+                              ": No such file or directory - no files copied";
+                   },
+                   NothingCopied},
+        // Short options and the directories as words, as cp and rsync take them.
+        Invocation{"ShortDryRunWithDirectoriesAsWords",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"sort", "-n", t.source.string(), t.destination.string()};
+                   },
+                   0, Nothing,
+                   [](const CliTest&) {
+                       return std::string("Dry Run: Dry run - 2 files would be copied; nothing was copied");
+                   },
+                   NothingCopied},
+        Invocation{"ShortYesWithTheReport",
+                   [](CliTest& t, Launch&) {
+                       return std::vector<std::string>{"sort", "--report", "-y", t.source.string(),
+                                                       t.destination.string()};
+                   },
+                   0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
+                   [](const CliTest& t) {
+                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
+                   },
+                   Winners},
         // A control character in a name is shown escaped on the terminal:
         // the failure line stays one line and no escape sequence gets out.
         Invocation{"ControlCharactersAreEscaped",

@@ -672,7 +672,7 @@ TEST_F(RunFromGuiTest, CopyOverTheFileSizeLimitFailsAsAnError) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
     const QString head =
-        QStringLiteral("3 of 4 files copied to %1\nThese files could not be copied:\n  %2: ")
+        QStringLiteral("3 of 4 files copied to %1\nThis file could not be copied:\n  %2: ")
             .arg(QString::fromStdString(destination.string()), QString::fromStdString(large));
     EXPECT_TRUE(messages[0].text.startsWith(head)) << messages[0].text.toStdString();
     // The other chosen files are whole, and nothing is left of the large one.

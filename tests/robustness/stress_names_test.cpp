@@ -76,11 +76,15 @@ TEST_F(StressNames, FileBeyondTheCapacityIsIgnoredWithAWarning) {
     EXPECT_EQ(context.outcome.found, varevor::MAX_ROM_FILES);
     EXPECT_EQ(context.outcome.ignored, 1);
     EXPECT_EQ(context.outcome.chosen, varevor::MAX_ROM_FILES);
-    // Said before the run's end, not after it.
+    // Said before the run's last word, and counted in its summary.
     ASSERT_EQ(ui.messages.size(), 2u);
     EXPECT_EQ(ui.messages[0].first, "Warning");
-    EXPECT_NE(ui.messages[0].second.find("1 matching files were ignored"), std::string::npos);
+    EXPECT_NE(ui.messages[0].second.find("1 matching file was ignored"), std::string::npos)
+        << ui.messages[0].second;
     EXPECT_EQ(ui.messages[1].first, "Dry Run");
+    ASSERT_EQ(ui.summaries.size(), 1u);
+    EXPECT_EQ(ui.summaries[0].beyondLimit, 1);
+    EXPECT_EQ(ui.summaries[0].files, varevor::MAX_ROM_FILES);
     EXPECT_TRUE(EntryNames(destination).empty());
 }
 

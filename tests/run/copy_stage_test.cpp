@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/copy_stage.h"
 #include "run/file_copy.h"
 #include "run/run_driver.h"
 #include "tests/run/run_test_support.h"
@@ -221,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const std::string& destination) {
                         return "Error: 3 of 4 files copied to " + destination +
-                               "\nThese files could not be copied:\n  " + GameName(2) +
+                               "\nThis file could not be copied:\n  " + GameName(2) +
                                ": a directory of that name is in the destination: Is a directory\n";
                     }},
         OutcomeCase{"MoreFailuresThanNamed", 23,
@@ -315,6 +316,66 @@ TEST(CopyFileInto, RefusesWithoutTouchingEitherSide) {
     EXPECT_EQ(missing.result, varevor::CopyResult::Failed);
     EXPECT_EQ(TakeSnapshot(to), Snapshot({{"game.zip", "<dir>"}}));
 }
+
+// The program's own closing texts put one file in the singular; the texts
+// the copy stage has always shown ("files copied have been copied",
+// "File copy cancelled") keep their words.
+struct WordingCase {
+    const char* what;
+    varevor::CopyTally tally;
+    bool cancelled;
+    std::string text;
+};
+
+class ClosingWords : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(ClosingWords, OneFileIsSingular) {
+    const WordingCase& c = GetParam();
+    const varevor::CopyMessage message = c.cancelled ? varevor::DescribeCancelledCopy(c.tally)
+                                                     : varevor::DescribeCompletedCopy(c.tally, "/d");
+    EXPECT_EQ(message.text, c.text);
+}
+
+varevor::CopyTally Tally(varevor::TransferMode mode, int requested, int copied, int inPlace = 0,
+                         int skipped = 0, int inFull = 0, std::vector<std::string> failures = {}) {
+    varevor::CopyTally tally;
+    tally.ran = true;
+    tally.mode = mode;
+    tally.requested = requested;
+    tally.copied = copied;
+    tally.alreadyInPlace = inPlace;
+    tally.skipped = skipped;
+    tally.copiedInFull = inFull;
+    tally.failures = std::move(failures);
+    return tally;
+}
+
+using varevor::TransferMode;
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyStage, ClosingWords,
+    ::testing::Values(
+        WordingCase{"OneInPlace", Tally(TransferMode::Copy, 1, 0, 1), false,
+                    "0 files copied have been copied to /d\n"
+                    "1 file was already in place and was left as it is\n"},
+        WordingCase{"OneSkipped", Tally(TransferMode::Copy, 3, 2, 0, 1), false,
+                    "2 files copied have been copied to /d\n"
+                    "1 file was already identical in the destination and was skipped\n"},
+        WordingCase{"TwoSkipped", Tally(TransferMode::Copy, 2, 0, 0, 2), false,
+                    "0 files copied have been copied to /d\n"
+                    "2 files were already identical in the destination and were skipped\n"},
+        WordingCase{"OneLinked", Tally(TransferMode::HardLink, 1, 1), false,
+                    "1 file linked to /d (hard links)\n"},
+        WordingCase{"OneCloneCopiedInFull", Tally(TransferMode::Reflink, 2, 2, 0, 0, 1), false,
+                    "2 files cloned to /d\nThe destination's file system cannot make clones: 1 of "
+                    "these files was copied in full instead\n"},
+        WordingCase{"OneFailedOfOne", Tally(TransferMode::Copy, 1, 0, 0, 0, 0, {"a.zip: gone"}), false,
+                    "0 of 1 file copied to /d\nThis file could not be copied:\n  a.zip: gone\n"},
+        WordingCase{"LinkingOfOneCancelled", Tally(TransferMode::SymbolicLink, 1, 1), true,
+                    "File linking cancelled - 1 of 1 file linked\n"},
+        WordingCase{"CopyOfOneCancelledKeepsItsWords", Tally(TransferMode::Copy, 1, 1), true,
+                    "File copy cancelled - 1 of 1 files copied\n"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace varevor_test

@@ -221,6 +221,60 @@ TEST_F(ReportTest, UnwritableLogIsReportedAndDoesNotStopACopy) {
     }
 }
 
+// The figures given to the UI before anything is copied: the sample's
+// results counted by kind, the bytes of its two winners, and the files the
+// run wrote; on the report path before the results panel, otherwise before
+// the copy stage's first file.
+TEST_F(ReportTest, SummaryComesBeforeTheCopyWithTheSelectionsFigures) {
+    const std::uint64_t winnerBytes = ReadFile(source / "Game (U) [!].zip").size() +
+                                      ReadFile(source / "Other (J).zip").size();
+    for (const bool report : {true, false}) {
+        SCOPED_TRACE(report ? "with the report" : "without the report");
+        varevor::RecordingUi fresh;
+        fresh.source = source.string();
+        fresh.destination = destination.string();
+        fresh.confirmAnswer = report;
+        fs::remove(data / "results.txt");
+        varevor::RunContext run{fresh, data, false, {}, nullptr};
+
+        varevor::PerformCopy(run);
+
+        ASSERT_EQ(fresh.summaries.size(), 1u);
+        const varevor::RunSummary& summary = fresh.summaries[0];
+        EXPECT_EQ(summary.games, 2);
+        EXPECT_EQ(summary.files, 6);
+        EXPECT_EQ(summary.chosen, 2);
+        EXPECT_EQ(summary.excluded, 1);
+        EXPECT_EQ(summary.belowCutoff, 2);
+        EXPECT_EQ(summary.outranked, 1);
+        EXPECT_EQ(summary.beyondLimit, 0);
+        EXPECT_EQ(summary.bytes, winnerBytes);
+        EXPECT_EQ(summary.sizesUnknown, 0);
+        EXPECT_EQ(summary.destination, destination.string());
+        EXPECT_EQ(summary.logFile, data / "varevor.log");
+        EXPECT_EQ(summary.resultsFile, report ? data / "results.txt" : fs::path());
+        EXPECT_EQ(fresh.reportsShownAtSummary, 0u);
+        // The copy stage names its two files after the summary.
+        EXPECT_EQ(fresh.filesShownAtSummary + 2, fresh.currentFiles.size());
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    }
+}
+
+// A log that could not be written is not named as if it had been.
+TEST_F(ReportTest, SummaryOfADryRunNamesOnlyTheFilesWritten) {
+    fs::create_directories(data / "varevor.log");  // a log cannot replace a directory
+    context.dryRun = true;
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.summaries.size(), 1u);
+    EXPECT_EQ(ui.summaries[0].logFile, fs::path());
+    EXPECT_EQ(ui.summaries[0].resultsFile, data / "results.txt");
+    EXPECT_EQ(ui.messages.back(), (std::pair<std::string, std::string>{
+                                      "Dry Run", "Dry run - 2 files would be copied; nothing was copied\n"}));
+    EXPECT_TRUE(EntryNames(destination).empty());
+}
+
 class WideNumbersTest : public RunTest {};
 
 TEST_F(WideNumbersTest, ColumnsWidenInsteadOfCutting) {

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -128,23 +131,48 @@ protected:
 };
 
 TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
+    context.identity = {"9.8.7", "goodtools", (data / "varevor.dat").string()};
+    const auto before = std::chrono::system_clock::now();
     varevor::PerformCopy(context);
     ASSERT_TRUE(context.outcome.selected);
     const fs::path path = folder.path() / "report.json";
     std::string error;
-    ASSERT_TRUE(varevor::WriteRunReport(path, varevor::JsonRunReport(context), error)) << error;
+    ASSERT_TRUE(varevor::WriteRunReport(
+        path, [this](const varevor::ReportWriter& write) { varevor::StreamJsonRunReport(context, write); },
+        error))
+        << error;
 
     const Json report = Json::parse(ReadFile(path));  // throws on anything but valid JSON
 
-    EXPECT_EQ(report.at("schema"), 1);
+    EXPECT_EQ(report.at("schema"), 2);
+    EXPECT_EQ(report.at("version"), "9.8.7");
+    EXPECT_EQ(report.at("preset"), "goodtools");
+    EXPECT_EQ(report.at("settings_file"), (data / "varevor.dat").string());
+    // The run's start, in UTC, to the second.
+    const std::string date = report.at("date");
+    std::tm parts{};
+    ASSERT_NE(::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%SZ", &parts), nullptr) << date;
+    const auto started = std::chrono::system_clock::from_time_t(::timegm(&parts));
+    EXPECT_LE(std::chrono::duration_cast<std::chrono::seconds>(before.time_since_epoch()).count(),
+              std::chrono::duration_cast<std::chrono::seconds>(started.time_since_epoch()).count());
+    EXPECT_LE(started, std::chrono::system_clock::now());
     EXPECT_EQ(report.at("source"), source.string());
     EXPECT_EQ(report.at("destination"), destination.string());
     EXPECT_EQ(report.at("mode"), "copy");
     EXPECT_EQ(report.at("skip_identical"), true);
     EXPECT_EQ(report.at("cancelled"), false);
     const Json& totals = report.at("totals");
+    EXPECT_EQ(totals.at("games"), 5);
     EXPECT_EQ(totals.at("candidates"), 9);
     EXPECT_EQ(totals.at("chosen"), 5);
+    std::uintmax_t chosenBytes = 0;
+    for (const auto& [name, row] : ExpectedRows()) {
+        if (row.result == "will_copy") chosenBytes += fs::file_size(source / name);
+    }
+    EXPECT_EQ(totals.at("bytes"), chosenBytes);
+    EXPECT_EQ(totals.at("excluded"), 1);
+    EXPECT_EQ(totals.at("low_points"), 2);
+    EXPECT_EQ(totals.at("outranked"), 1);
     EXPECT_EQ(totals.at("copied"), 3);
     EXPECT_EQ(totals.at("skipped"), 1);
     EXPECT_EQ(totals.at("failed"), 1);
@@ -208,6 +236,42 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
         EXPECT_EQ(row[11], e.artFromSlotOne ? art.string() : "");
     }
     ExpectSetsFollowGames(sets);
+}
+
+// A report without an identity says so with nulls; a large one reaches its
+// writer in pieces that add up to the whole report.
+TEST_F(RunReportTest, LargeReportIsStreamedInPieces) {
+    std::vector<std::string> names;
+    for (int game = 0; game < 1500; ++game) names.push_back("Game " + std::to_string(game) + " (U).zip");
+    AddRoms(names);
+    context.dryRun = true;
+    varevor::PerformCopy(context);
+
+    std::vector<std::size_t> pieces;
+    std::string streamed;
+    varevor::StreamJsonRunReport(context, [&](std::string_view piece) {
+        pieces.push_back(piece.size());
+        streamed += piece;
+    });
+
+    EXPECT_GT(pieces.size(), 2u);
+    EXPECT_LT(*std::max_element(pieces.begin(), pieces.end()), std::size_t{1} << 18);
+    EXPECT_EQ(streamed, varevor::JsonRunReport(context));
+    const Json report = Json::parse(streamed);
+    EXPECT_EQ(report.at("candidates").size(), 9u + names.size());
+    EXPECT_EQ(report.at("totals").at("games"), 5 + 1500);
+    EXPECT_TRUE(report.at("version").is_null());
+    EXPECT_TRUE(report.at("preset").is_null());
+    EXPECT_TRUE(report.at("settings_file").is_null());
+
+    std::string csv;
+    int csvPieces = 0;
+    varevor::StreamCsvRunReport(context, [&](std::string_view piece) {
+        ++csvPieces;
+        csv += piece;
+    });
+    EXPECT_GT(csvPieces, 1);
+    EXPECT_EQ(csv, varevor::CsvRunReport(context));
 }
 
 TEST_F(RunReportTest, ChosenFilesOfADryRunAreNotCopied) {

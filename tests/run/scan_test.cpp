@@ -367,11 +367,12 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
                         "Found 50000 files with matching extensions - sorting filenames"),
               ui.statuses.end());
+    // Before anything would be copied: the warning comes before the dry
+    // run's last word.
     ASSERT_EQ(ui.messages.size(), 2u);
-    EXPECT_EQ(ui.messages[0],
-              std::make_pair(std::string("Warning"),
-                             std::string("2 matching files were ignored: a run takes at most "
-                                         "50000 files\n")));
+    EXPECT_EQ(ui.messages[0].first, "Warning");
+    EXPECT_NE(ui.messages[0].second.find("2 matching files were ignored"), std::string::npos)
+        << ui.messages[0].second;
     EXPECT_EQ(ui.messages[1].first, "Dry Run");
     EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).size(), 50000u);
     EXPECT_TRUE(EntryNames(destination).empty());

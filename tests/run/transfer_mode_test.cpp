@@ -179,7 +179,7 @@ TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
     ASSERT_EQ(second.messages.size(), 1u);
     EXPECT_EQ(second.messages[0].first, c.title);
     EXPECT_NE(second.messages[0].second.find(
-                  "1 files were already identical in the destination and were skipped\n"),
+                  "1 file was already identical in the destination and was skipped\n"),
               std::string::npos)
         << second.messages[0].second;
     ExpectSourceUnchanged();

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/run_summary.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "engine/candidates.h"
+
+namespace varevor {
+
+ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source) {
+    ChosenSizes sizes;
+    // Through one directory handle: a look-up per file, no path building.
+    const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int position = 0; position < chosen; ++position) {
+        const int i = goodRomArray[position];
+        struct stat info {};
+        if (directory >= 0 && i >= 0 && i < count &&
+            ::fstatat(directory, fileNameArray[i], &info, 0) == 0) {
+            sizes.bytes += static_cast<std::uint64_t>(info.st_size);
+        } else {
+            ++sizes.unknown;
+        }
+    }
+    if (directory >= 0) ::close(directory);
+    return sizes;
+}
+
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
+                              const ChosenSizes& sizes) {
+    RunSummary summary;
+    summary.ready = true;
+    summary.files = count;
+    summary.chosen = chosen;
+    summary.source = source;
+    summary.bytes = sizes.bytes;
+    summary.sizesUnknown = sizes.unknown;
+    std::vector<bool> sets;
+    for (int i = 0; i < count; ++i) {
+        const RomRecord& rom = romStructArray[i];
+        if (rom.setNumber >= 0) {
+            const auto set = static_cast<std::size_t>(rom.setNumber);
+            if (set >= sets.size()) sets.resize(set + 1, false);
+            if (!sets[set]) {
+                sets[set] = true;
+                ++summary.games;
+            }
+        }
+        switch (rom.resultCode) {
+            case RESULT_EXCLUDED:
+                ++summary.excluded;
+                break;
+            case RESULT_LOW_POINTS:
+                ++summary.belowCutoff;
+                break;
+            case RESULT_OUTRANKED:
+                ++summary.outranked;
+                break;
+            default:
+                break;
+        }
+    }
+    return summary;
+}
+
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source) {
+    return SummarizeSelection(count, chosen, source, SizeOfChosenFiles(count, chosen, source));
+}
+
+std::string CountOf(long long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string ReadableBytes(std::uint64_t bytes) {
+    if (bytes < 1024) return CountOf(static_cast<long long>(bytes), "byte", "bytes");
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text,
+                  value < 10.0    ? "%.2f %s"
+                  : value < 100.0 ? "%.1f %s"
+                                  : "%.0f %s",
+                  value, kUnits[unit]);
+    return text;
+}
+
+}  // namespace varevor

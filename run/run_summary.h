@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The figures of a sorting run once every candidate has its result and
+// before anything is copied: how many games and files, how many of them
+// each result took, the bytes the copy will move, what the scan had to
+// leave out, and where the run's files were written. Both front ends show
+// it before they ask to copy.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace varevor {
+
+struct RunSummary {
+    bool ready = false;       // filled in after the selection
+    int games = 0;            // sets
+    int files = 0;            // candidates scored
+    int chosen = 0;           // WILL COPY
+    int excluded = 0;         // Excluded
+    int belowCutoff = 0;      // Low Points
+    int outranked = 0;        // Outranked
+    int beyondLimit = 0;      // matching names the run could not take
+    int notRegularFiles = 0;  // matching names that are no regular file, skipped
+    std::uint64_t bytes = 0;  // the chosen files' sizes in the source
+    int sizesUnknown = 0;     // chosen files whose size could not be read
+    std::string source;
+    std::string destination;
+    std::filesystem::path logFile;      // "varevor.log", when written
+    std::filesystem::path resultsFile;  // "results.txt", when written
+};
+
+// The sizes of the chosen files goodRomArray[0..chosen-1] in `source`: one
+// look-up per file, which reads the tables and nothing else, so it may run
+// beside a stage that only reads them too.
+struct ChosenSizes {
+    std::uint64_t bytes = 0;
+    int unknown = 0;  // files whose size could not be read
+};
+ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source);
+
+// Counts the results of the first `count` candidates, with the sizes of the
+// chosen files.
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
+                              const ChosenSizes& sizes);
+RunSummary SummarizeSelection(int count, int chosen, const std::string& source);
+
+// "1 file", "2 files": a count with the singular or the plural of a noun.
+std::string CountOf(long long count, const char* singular, const char* plural);
+
+// A byte count for people: "512 bytes", "16.0 KiB", "1.21 GiB".
+std::string ReadableBytes(std::uint64_t bytes);
+
+}  // namespace varevor
