@@ -8,7 +8,7 @@
 
 namespace varevor {
 
-int DestinationProblem(const std::string& destination) {
+int DestinationError(const std::string& destination) {
     struct stat info {};
     if (::stat(destination.c_str(), &info) != 0) return errno;
     if (!S_ISDIR(info.st_mode)) return ENOTDIR;

@@ -11,6 +11,6 @@ namespace varevor {
 // 0 when `destination` is an existing directory this process may create
 // entries in; else the errno that says why not (ENOENT, ENOTDIR, EACCES,
 // EROFS, ...). A missing directory is never created.
-int DestinationProblem(const std::string& destination);
+int DestinationError(const std::string& destination);
 
 }  // namespace varevor

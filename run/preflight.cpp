@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/destination_check.h"
+
 namespace varevor {
 
 int DirectoryListingError(const std::string& directory) {
@@ -28,23 +30,28 @@ std::string SourceProblem(const std::string& source) {
 std::string DestinationProblem(const std::string& source, const std::string& destination,
                                TransferMode mode) {
     struct stat target {};
-    if (::stat(destination.c_str(), &target) != 0) {
-        const int error = errno;
-        if (error == ENOENT)
+    const int error = DestinationError(destination);
+    // ENOTDIR also comes from a path that leads through a file.
+    if (error == ENOTDIR && ::stat(destination.c_str(), &target) == 0)
+        return "The destination " + destination + " is no directory - no files copied\n";
+    switch (error) {
+        case 0:
+            break;
+        case ENOENT:
             return "The destination directory " + destination +
                    " does not exist - no files copied\n";
-        return "Could not reach the destination directory " + destination + ": " +
-               std::strerror(error) + " - no files copied\n";
-    }
-    if (!S_ISDIR(target.st_mode))
-        return "The destination " + destination + " is no directory - no files copied\n";
-    // Read-only mounts answer EROFS here, missing permissions EACCES.
-    if (::access(destination.c_str(), W_OK | X_OK) != 0) {
-        return "Cannot write into the destination directory " + destination + ": " +
-               std::strerror(errno) + " - no files copied\n";
+        case EACCES:
+        case EROFS:
+        case EPERM:
+            return "Cannot write into the destination directory " + destination + ": " +
+                   std::strerror(error) + " - no files copied\n";
+        default:
+            return "Could not reach the destination directory " + destination + ": " +
+                   std::strerror(error) + " - no files copied\n";
     }
     struct stat from {};
-    if (mode == TransferMode::HardLink && ::stat(source.c_str(), &from) == 0 &&
+    if (mode == TransferMode::HardLink && ::stat(destination.c_str(), &target) == 0 &&
+        ::stat(source.c_str(), &from) == 0 &&
         from.st_dev != target.st_dev) {
         return "Hard links cannot reach from " + source + " to " + destination +
                ": they are on different file systems. Choose copies or symbolic links instead - no "

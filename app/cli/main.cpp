@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
     // Checked before anything is scored: a destination that cannot take
     // files would fail every one of them, after the whole run.
     if (!options.destination.empty()) {
-        const int problem = varevor::DestinationProblem(options.destination);
+        const int problem = varevor::DestinationError(options.destination);
         if (problem != 0) {
             PrintError("Could not use the destination directory " + options.destination +
                                       ": " + std::strerror(problem) +

@@ -2,6 +2,7 @@
 #include "app/ui/terminal_question.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -41,7 +42,7 @@ bool IsYes(std::string answer) {
 
 bool HaveTerminal() { return Terminal().fd() >= 0; }
 
-TerminalAnswer AskOnTerminal(std::string_view question) {
+TerminalAnswer AskOnTerminal(std::string_view question, const std::function<bool()>& interrupted) {
     const Terminal terminal;
     if (terminal.fd() < 0) return TerminalAnswer::NoTerminal;
     if (!WriteAll(terminal.fd(), question)) {
@@ -49,12 +50,19 @@ TerminalAnswer AskOnTerminal(std::string_view question) {
     }
     std::string answer;
     for (;;) {
-        char c = 0;
-        const ssize_t n = ::read(terminal.fd(), &c, 1);
-        if (n < 0 && errno == EINTR) {
+        // Asked before every wait: a signal that came just before the wait
+        // began is seen here, one during it ends the wait with EINTR or at
+        // the next tenth of a second.
+        if (interrupted()) {
             WriteAll(terminal.fd(), "\n");
             return TerminalAnswer::Interrupted;
         }
+        pollfd ready{terminal.fd(), POLLIN, 0};
+        const int polled = ::poll(&ready, 1, 100);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
+        char c = 0;
+        const ssize_t n = polled < 0 ? -1 : ::read(terminal.fd(), &c, 1);
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // End of input (Ctrl-D) answers no; the cursor moves on.
             WriteAll(terminal.fd(), "\n");

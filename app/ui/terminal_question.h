@@ -5,6 +5,7 @@
 // a file, stderr a log, and the question still reaches the person at the
 // keyboard and never lands in a file.
 
+#include <functional>
 #include <string_view>
 
 namespace varevor {
@@ -20,8 +21,9 @@ enum class TerminalAnswer {
 bool HaveTerminal();
 
 // Writes `question` to the terminal and reads one line from it; "y" and
-// "yes" in any case are yes. A signal whose handler was installed without
-// SA_RESTART ends the wait.
-TerminalAnswer AskOnTerminal(std::string_view question);
+// "yes" in any case are yes. The wait ends as Interrupted as soon as
+// `interrupted` says so: it is asked before every wait for a key, so a
+// signal that arrives just before the wait begins is not lost.
+TerminalAnswer AskOnTerminal(std::string_view question, const std::function<bool()>& interrupted);
 
 }  // namespace varevor
