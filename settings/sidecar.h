@@ -25,7 +25,7 @@ constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 
 struct SidecarSettings {
     ReleaseRules releases;     // [releases]
-    TransferOptions transfer;  // [transfer]: mode, skip_identical
+    TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
 };
 
 std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);
