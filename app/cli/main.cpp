@@ -49,8 +49,10 @@ constexpr const char* kDescription =
     "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone\n"
     "where the file system can make one, else a full copy). A hard link to another file\n"
     "system fails for that file. --skip-identical leaves a destination file alone when it\n"
-    "already is what the mode would make (same size and bytes; for hardlink the same\n"
-    "file, for symlink a link to the same path).\n\n"
+    "already is what the mode would make: for copy and reflink the same size and\n"
+    "modification time (copies keep the source's), its bytes compared where the times\n"
+    "differ, or always with --skip-identical=content; for hardlink the same file, for\n"
+    "symlink a link to the same path.\n\n"
     "Exit codes: 0 success, 1 one or more files could not be copied (or the source\n"
     "directory could not be read, another run holds the data directory, stdout could\n"
     "not be written, or a --json/--csv report could not be written), 2 bad usage,\n"
@@ -157,17 +159,30 @@ int main(int argc, char** argv) {
     sort->add_option("--csv", csvReport, "The same report as CSV (RFC 4180)");
 
     std::string modeName;
-    bool skipIdentical = false;
+    std::string skipIdentical;  // "quick" or "content" when given
     bool copyIdentical = false;
     const auto addTransferOptions = [&](CLI::App* command) {
         command->add_option("--mode", modeName,
                             "How files reach the destination (default: the desktop program's "
                             "choice in varevor.toml, else copy)")
             ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}));
-        CLI::Option* skip = command->add_flag(
-            "--skip-identical", skipIdentical,
-            "Leave destination files alone that are already identical (default: the desktop "
-            "program's choice in varevor.toml, else off)");
+        // A bare flag is the quick check; "=content" compares the bytes.
+        CLI::Option* skip =
+            command
+                ->add_flag("--skip-identical", skipIdentical,
+                           "Leave destination files alone that are already identical: of the "
+                           "same size and modification time, or with =content of the same "
+                           "bytes (default: the desktop program's choice in varevor.toml, else "
+                           "off)")
+                ->transform(CLI::Validator(
+                    [](std::string& value) {
+                        if (value == "true") value = "quick";
+                        return value == "quick" || value == "content"
+                                   ? std::string()
+                                   : "takes =quick or =content, not " + value;
+                    },
+                    "", ""))
+                ->option_text("[=quick|content]");
         command->add_flag("--no-skip-identical", copyIdentical,
                           "Copy or link identical files again, whatever varevor.toml says")
             ->excludes(skip);
@@ -262,7 +277,10 @@ int main(int argc, char** argv) {
     // says otherwise.
     context.transfer = stored.transfer;
     if (!modeName.empty()) varevor::ParseTransferMode(modeName, context.transfer.mode);
-    if (skipIdentical) context.transfer.skipIdentical = true;
+    if (!skipIdentical.empty()) {
+        context.transfer.skipIdentical = true;
+        varevor::ParseIdenticalCheck(skipIdentical, context.transfer.identicalCheck);
+    }
     if (copyIdentical) context.transfer.skipIdentical = false;
     if (sorting) {
         context.dryRun = dryRun;
