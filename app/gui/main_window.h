@@ -42,6 +42,7 @@ public:
     void IgnorePCCallback(bool checked);
     void TransferModeCallback(int index);
     void SkipIdenticalCallback(bool checked);
+    void CompareContentsCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     void CopyAllCommand();
