@@ -2,6 +2,7 @@
 #include "run/copy_stage.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -203,6 +204,10 @@ int CopyBestRoms(RunContext& context, int count) {
     ui.ShowProgressFace("Copying files to destination");
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) names.emplace_back(fileNameArray[goodRomArray[i]]);
+    copier.ExpectFiles(std::move(names));
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
         ui.SetCurrentFile(name);

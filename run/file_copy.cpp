@@ -15,11 +15,14 @@
 #include <cstring>
 
 #include "run/leftover_copies.h"
+#include "run/skip_lookahead.h"
 
 namespace varevor {
 namespace {
 
 constexpr std::size_t kCompareBlock = 1 << 18;
+// Runs of fewer files gain nothing from a look-ahead thread.
+constexpr std::size_t kLookaheadFrom = 256;
 
 std::string JoinPath(const std::string& directory, std::string_view name) {
     std::string path = directory;
@@ -178,10 +181,6 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool SameModificationTime(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 // The path of the directory behind `fd` as the kernel resolved it when it
 // was opened; empty when that cannot be told.
 std::string ResolvedPath(int fd, const std::string& path) {
@@ -208,6 +207,12 @@ std::string ResolvedPath(int fd, const std::string& path) {
 
 }  // namespace
 
+bool IsUpToDateByQuickCheck(const struct stat& source, const struct stat& there) {
+    return S_ISREG(source.st_mode) && S_ISREG(there.st_mode) && !SameFile(there, source) &&
+           there.st_size == source.st_size && there.st_mtim.tv_sec == source.st_mtim.tv_sec &&
+           there.st_mtim.tv_nsec == source.st_mtim.tv_nsec;
+}
+
 FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
                        TransferOptions options)
     : options_(options) {
@@ -233,6 +238,7 @@ FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirec
 }
 
 FileCopier::~FileCopier() {
+    lookahead_.reset();  // before the directories it looks into are closed
     if (sourceFd_ >= 0) ::close(sourceFd_);
     if (destinationFd_ >= 0) ::close(destinationFd_);
 }
@@ -254,11 +260,24 @@ CopyStatus FileCopier::Copy(std::string_view name) {
         return Failure("cannot open the source file", sourceError_);
     }
     if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
+    if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
     const std::string file(name);
     if (options_.mode == TransferMode::HardLink || options_.mode == TransferMode::SymbolicLink) {
         return Link(file);
     }
     return CopyOrClone(file);
+}
+
+void FileCopier::ExpectFiles(std::vector<std::string> names) {
+    lookahead_.reset();
+    // Worth a thread only where a run may skip many files by two look-ups.
+    const bool copies =
+        options_.mode == TransferMode::Copy || options_.mode == TransferMode::Reflink;
+    if (!copies || !options_.skipIdentical || options_.identicalCheck != IdenticalCheck::Quick ||
+        sameDirectory_ || sourceFd_ < 0 || destinationFd_ < 0 || names.size() < kLookaheadFrom) {
+        return;
+    }
+    lookahead_ = std::make_unique<SkipLookahead>(sourceFd_, destinationFd_, std::move(names));
 }
 
 CopyStatus FileCopier::CopyOrClone(const std::string& name) {
@@ -277,8 +296,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // copy would only replace the data by itself.
     if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
     if (options_.skipIdentical && exists && options_.identicalCheck == IdenticalCheck::Quick &&
-        S_ISREG(there.st_mode) && there.st_size == source.st_size &&
-        SameModificationTime(there, source)) {
+        IsUpToDateByQuickCheck(source, there)) {
         return CopyStatus{CopyResult::Skipped, {}};
     }
 

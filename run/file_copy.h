@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "engine/transfer_mode.h"
 
 namespace varevor {
+
+class SkipLookahead;
 
 enum class CopyResult {
     Copied,          // a full copy (also a clone that had to be a full copy)
@@ -68,6 +71,11 @@ public:
 
     CopyStatus Copy(std::string_view name);
 
+    // The files about to be asked for, in this order. With skipIdentical and
+    // the quick check, a copy or clone run then looks for up-to-date files
+    // on a second thread ahead of Copy (see SkipLookahead).
+    void ExpectFiles(std::vector<std::string> names);
+
 private:
     CopyStatus CopyOrClone(const std::string& name);
     CopyStatus Link(const std::string& name);
@@ -85,7 +93,13 @@ private:
     TransferOptions options_;
     bool sameDirectory_ = false;
     std::vector<char> buffers_;  // two blocks for comparing contents
+    std::unique_ptr<SkipLookahead> lookahead_;
 };
+
+// The quick check of a copy or clone: the destination entry `there` (not
+// followed) is a regular file of the source's size and modification time,
+// and not the source file itself.
+bool IsUpToDateByQuickCheck(const struct stat& source, const struct stat& there);
 
 // One file, as FileCopier does it.
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,

@@ -521,5 +521,71 @@ TEST(CopyFileInto, SkipTrustsSizeAndTimeUnlessAskedToCompareContents) {
     }
 }
 
+// A run of many files with the quick check looks for up-to-date files on a
+// second thread as well: every file must still get exactly the outcome it
+// gets on its own, whatever the mix, also when the files are asked for out
+// of order, and on a first run where nothing is up to date yet.
+TEST(FileCopierLookAhead, ManyFilesGetTheOutcomesTheyGetOneByOne) {
+    using varevor::CopyResult;
+    TempFolder folder;
+    const fs::path from = folder.Make("from");
+    const fs::path to = folder.Make("to");
+    const varevor::TransferOptions quickSkip{varevor::TransferMode::Copy, true,
+                                             varevor::IdenticalCheck::Quick};
+    std::vector<std::string> names;
+    for (int k = 0; k < 1200; ++k) {
+        names.push_back("Game " + std::to_string(k) + " (U).zip");
+        WriteFile(from / names.back(), DistinctContents(names.back(), 64 + k % 7));
+    }
+    {
+        varevor::FileCopier first(from.string(), to.string(), quickSkip);
+        first.ExpectFiles(names);
+        for (const std::string& name : names) {
+            ASSERT_EQ(first.Copy(name).result, CopyResult::Copied) << name;
+        }
+    }
+
+    // Every seventh file changed, every eleventh gone, every thirteenth the
+    // source file itself; the rest up to date.
+    std::vector<CopyResult> expected;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const fs::path there = to / names[k];
+        if (k % 13 == 0) {
+            fs::remove(there);
+            fs::create_hard_link(from / names[k], there);
+            expected.push_back(CopyResult::AlreadyInPlace);
+        } else if (k % 11 == 0) {
+            fs::remove(there);
+            expected.push_back(CopyResult::Copied);
+        } else if (k % 7 == 0) {
+            WriteFile(there, "changed");
+            expected.push_back(CopyResult::Copied);
+        } else {
+            expected.push_back(CopyResult::Skipped);
+        }
+    }
+    {
+        varevor::FileCopier second(from.string(), to.string(), quickSkip);
+        second.ExpectFiles(names);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(second.Copy(names[k]).result, expected[k]) << names[k];
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_TRUE(ReadFile(to / name) == ReadFile(from / name)) << name;
+    }
+
+    // Asked for out of order: the verdicts cannot be matched to the files,
+    // and every file is looked at on its own.
+    WriteFile(to / names[500], "changed again");
+    varevor::FileCopier third(from.string(), to.string(), quickSkip);
+    third.ExpectFiles(names);
+    EXPECT_EQ(third.Copy(names[0]).result, CopyResult::AlreadyInPlace);
+    EXPECT_EQ(third.Copy(names[500]).result, CopyResult::Copied);
+    EXPECT_EQ(third.Copy(names[1]).result, CopyResult::Skipped);
+    EXPECT_TRUE(ReadFile(to / names[500]) == ReadFile(from / names[500]));
+    EXPECT_EQ(EntryNames(to).size(), names.size());
+}
+
 }  // namespace
 }  // namespace varevor_test
