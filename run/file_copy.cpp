@@ -44,6 +44,10 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     int release() {
         const int fd = fd_;
         fd_ = -1;
@@ -281,12 +285,19 @@ void FileCopier::ExpectFiles(std::vector<std::string> names) {
 }
 
 CopyStatus FileCopier::CopyOrClone(const std::string& name) {
-    // Looked at before it is opened: a skip then costs two look-ups and no
-    // open, and a named pipe is refused without being opened.
+    // O_NONBLOCK: a named pipe that carries the name is refused below, never
+    // waited on for a writer; it changes nothing for a file.
+    const auto open = [&](FileDescriptor& in, struct stat& source) {
+        in.Reset(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        return in.get() >= 0 && ::fstat(in.get(), &source) == 0;
+    };
     struct stat source {};
-    if (::fstatat(sourceFd_, name.c_str(), &source, 0) != 0) {
-        return Failure("cannot open the source file", errno);
-    }
+    FileDescriptor in(-1);
+    // With a skip, the file is looked at before it is opened: a quick skip
+    // then costs two look-ups and no open.
+    const bool seen = options_.skipIdentical ? ::fstatat(sourceFd_, name.c_str(), &source, 0) == 0
+                                             : open(in, source);
+    if (!seen) return Failure("cannot open the source file", errno);
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
@@ -295,22 +306,19 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // The destination entry is the very file the source name leads to: a
     // copy would only replace the data by itself.
     if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
-    if (options_.skipIdentical && exists && options_.identicalCheck == IdenticalCheck::Quick &&
-        IsUpToDateByQuickCheck(source, there)) {
-        return CopyStatus{CopyResult::Skipped, {}};
-    }
-
-    // O_NONBLOCK: should a named pipe take the file's place meanwhile, the
-    // open does not wait for a writer; it changes nothing for a file.
-    FileDescriptor in(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (in.get() < 0) return Failure("cannot open the source file", errno);
-    if (::fstat(in.get(), &source) != 0) return Failure("cannot read the source file", errno);
-    if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
-    if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
-    // Same size, and the times differ or the bytes are always compared.
-    if (options_.skipIdentical && exists && S_ISREG(there.st_mode) &&
-        there.st_size == source.st_size && SameBytes(in.get(), source.st_size, name)) {
-        return CopyStatus{CopyResult::Skipped, {}};
+    if (options_.skipIdentical) {
+        if (exists && options_.identicalCheck == IdenticalCheck::Quick &&
+            IsUpToDateByQuickCheck(source, there)) {
+            return CopyStatus{CopyResult::Skipped, {}};
+        }
+        if (!open(in, source)) return Failure("cannot open the source file", errno);
+        if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
+        if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
+        // Same size, and the times differ or the bytes are always compared.
+        if (exists && S_ISREG(there.st_mode) && there.st_size == source.st_size &&
+            SameBytes(in.get(), source.st_size, name)) {
+            return CopyStatus{CopyResult::Skipped, {}};
+        }
     }
 
     // A private name beside the target; created exclusively, so nothing else
@@ -318,7 +326,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     std::string tempName;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempName = NewTemporaryName();
+        tempName = temporaryNames_.Next();
         fd = ::openat(destinationFd_, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                       source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
@@ -416,7 +424,7 @@ CopyStatus FileCopier::Link(const std::string& name) {
     std::string tempName;
     int made = -1;
     for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
-        tempName = NewTemporaryName();
+        tempName = temporaryNames_.Next();
         made = make(tempName);
         if (made != 0 && errno != EEXIST) break;
     }

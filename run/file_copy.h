@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/transfer_mode.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 
@@ -92,6 +93,7 @@ private:
     std::string resolvedSource_;  // the symbolic links' target directory
     TransferOptions options_;
     bool sameDirectory_ = false;
+    TemporaryNames temporaryNames_;
     std::vector<char> buffers_;  // two blocks for comparing contents
     std::unique_ptr<SkipLookahead> lookahead_;
 };

@@ -84,27 +84,15 @@ const Identity& Machine() {
     return identity;
 }
 
-std::string RandomHex() {
-    unsigned char bytes[kRandomDigits / 2] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+unsigned long long RandomNumber() {
+    unsigned long long value = 0;
+    if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
         // Only uniqueness rests on this part; the file is created exclusively.
-        static unsigned long long counter = 0;
-        unsigned long long value =
-            static_cast<unsigned long long>(
-                std::chrono::steady_clock::now().time_since_epoch().count()) ^
-            (++counter * 0x9E3779B97F4A7C15ull);
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(value);
-            value >>= 8;
-        }
+        value = static_cast<unsigned long long>(
+                    std::chrono::steady_clock::now().time_since_epoch().count()) *
+                0x9E3779B97F4A7C15ull;
     }
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    return value;
 }
 
 // Splits off the text before the next '-'.
@@ -130,18 +118,24 @@ TemporaryNameOwner ThisProcess() {
                               static_cast<long>(::getpid())};
 }
 
-std::string NewTemporaryName() {
+TemporaryNames::TemporaryNames() : next_(RandomNumber()) {
     const TemporaryNameOwner self = ThisProcess();
-    std::string name(TEMPORARY_COPY_PREFIX);
+    prefix_ = TEMPORARY_COPY_PREFIX;
     // An unknown boot id is written as zeros, which no kernel hands out, so
     // such a name is never taken for a checkable one.
-    name += self.bootId.empty() ? std::string(kBootIdDigits, '0') : self.bootId;
-    name += '-';
-    name += std::to_string(self.pidNamespace);
-    name += '-';
-    name += std::to_string(self.pid);
-    name += '-';
-    name += RandomHex();
+    prefix_ += self.bootId.empty() ? std::string(kBootIdDigits, '0') : self.bootId;
+    prefix_ += '-';
+    prefix_ += std::to_string(self.pidNamespace);
+    prefix_ += '-';
+    prefix_ += std::to_string(self.pid);
+    prefix_ += '-';
+}
+
+std::string TemporaryNames::Next() {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string name = prefix_;
+    const unsigned long long value = next_++;
+    for (int shift = 60; shift >= 0; shift -= 4) name += kDigits[(value >> shift) & 15];
     return name;
 }
 

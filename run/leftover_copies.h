@@ -30,10 +30,20 @@ struct TemporaryNameOwner {
 // This process, as its temporary names carry it.
 TemporaryNameOwner ThisProcess();
 
-// A fresh temporary name of this process.
-std::string NewTemporaryName();
+// Makes this process's temporary names. Who makes them is read once; the
+// random part is drawn once and counted on from there, which keeps names
+// apart as well (they are created exclusively all the same).
+class TemporaryNames {
+public:
+    TemporaryNames();
+    std::string Next();
 
-// Whether `name` is exactly a temporary name as NewTemporaryName makes
+private:
+    std::string prefix_;       // ".varevor-copy-<boot>-<namespace>-<pid>-"
+    unsigned long long next_;  // the random part of the next name
+};
+
+// Whether `name` is exactly a temporary name as TemporaryNames makes
 // them (every number in its one canonical spelling); *owner receives who
 // made it.
 bool ParseTemporaryName(std::string_view name, TemporaryNameOwner* owner = nullptr);
