@@ -5,7 +5,9 @@
 # directories, the same dry run writing the --json report, the copy stage
 # against "cp" of the same files, the hard-link
 # and symbolic-link modes against "cp -l" and "cp -s" of the same files, a
-# second run with --skip-identical over the first copy, the reflink mode
+# second run with --skip-identical over the destination the first copy
+# filled, against that first copy and against "rsync -a" of the same files
+# over the same up-to-date destination, the reflink mode
 # against "cp --reflink=always" on a loop-mounted XFS (or Btrfs) image where
 # one can be made, the peak memory of the dry run with and without --json,
 # the desktop program's run and results panel against the command line, then
@@ -28,6 +30,7 @@ gui_bench="$BUILD/bench/varevor-gui-bench"
 for tool in "$cli" "$generate"; do
     [ -x "$tool" ] || { echo "missing $tool: build first (cmake --build $BUILD)" >&2; exit 2; }
 done
+command -v rsync > /dev/null || { echo "missing rsync: run scripts/install-deps.sh" >&2; exit 2; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/varevor-bench.XXXXXX")
 mounted=""
@@ -88,9 +91,13 @@ command_ns() {
     echo $((end - start))
 }
 fresh() { rm -rf "$1" && mkdir "$1"; }
+quietly() { "$@" > /dev/null 2>&1; }
 
 copy_ns=()
 skip_ns=()
+skip_run_ns=()
+content_ns=()
+rsync_ns=()
 cp_ns=()
 hard_ns=()
 cpl_ns=()
@@ -99,8 +106,16 @@ cps_ns=()
 for _ in $(seq "$RUNS"); do
     fresh "$work/dst"
     copy_ns+=("$(stage_ns --destination "$work/dst")")
-    # A second run over the destination the first one filled.
+    # A second run over the destination the first one filled: the copy stage
+    # and the whole command, then the same with the bytes compared.
     skip_ns+=("$(stage_ns --destination "$work/dst" --skip-identical)")
+    skip_run_ns+=("$(command_ns quietly "$cli" sort --data-dir "$data" --destination "$work/dst" \
+        --skip-identical)")
+    content_ns+=("$(stage_ns --destination "$work/dst" --skip-identical=content)")
+    # rsync -a of the same files over the same up-to-date destination; its
+    # first pass settles what it keeps beyond size and time (modes, owners).
+    rsync -a --files-from="$work/winners" "$source_dir/" "$work/dst/"
+    rsync_ns+=("$(command_ns rsync -a --files-from="$work/winners" "$source_dir/" "$work/dst/")")
 
     fresh "$work/cpdst"
     cp_ns+=("$(command_ns sh -c 'cd "$1" && xargs -d "\n" -a "$2" cp -t "$3"' sh \
@@ -120,6 +135,9 @@ done
 rm -rf "$work/dst" "$work/cpdst"
 copy=$(printf '%s\n' "${copy_ns[@]}" | summary)
 skip=$(printf '%s\n' "${skip_ns[@]}" | summary)
+skip_run=$(printf '%s\n' "${skip_run_ns[@]}" | summary)
+content=$(printf '%s\n' "${content_ns[@]}" | summary)
+rsync_second=$(printf '%s\n' "${rsync_ns[@]}" | summary)
 cp_floor=$(printf '%s\n' "${cp_ns[@]}" | summary)
 hard=$(printf '%s\n' "${hard_ns[@]}" | summary)
 cpl=$(printf '%s\n' "${cpl_ns[@]}" | summary)
@@ -188,6 +206,9 @@ read -r json_med json_min json_max <<< "$json"
 read -r copy_med copy_min copy_max <<< "$copy"
 read -r cp_med cp_min cp_max <<< "$cp_floor"
 read -r skip_med skip_min skip_max <<< "$skip"
+read -r skip_run_med skip_run_min skip_run_max <<< "$skip_run"
+read -r content_med content_min content_max <<< "$content"
+read -r rsync_med rsync_min rsync_max <<< "$rsync_second"
 read -r hard_med hard_min hard_max <<< "$hard"
 read -r cpl_med cpl_min cpl_max <<< "$cpl"
 read -r soft_med soft_min soft_max <<< "$soft"
@@ -211,8 +232,13 @@ row "  copy mode / hardlink (target at least 10x)" "$(ratio "$copy_med" "$hard_m
 row "copy stage, --mode symlink" "$soft_med" "$soft_min" "$soft_max"
 row "cp -s of the same files" "$cps_med" "$cps_min" "$cps_max"
 row "  ratio to cp -s" "$(ratio "$soft_med" "$cps_med")" "" ""
-row "second run, --skip-identical" "$skip_med" "$skip_min" "$skip_max"
-row "  first copy / second run (target >= 3x)" "$(ratio "$copy_med" "$skip_med")" "" ""
+row "second run, --skip-identical (copy stage)" "$skip_med" "$skip_min" "$skip_max"
+row "  first copy / second run (target >= 10x)" "$(ratio "$copy_med" "$skip_med")" "" ""
+row "rsync -a over the same up-to-date files" "$rsync_med" "$rsync_min" "$rsync_max"
+row "  second run / rsync (target <= 1.5x)" "$(ratio "$skip_med" "$rsync_med")" "" ""
+row "second run, whole command" "$skip_run_med" "$skip_run_min" "$skip_run_max"
+row "  whole second run / dry run" "$(ratio "$skip_run_med" "$dry_med")" "" ""
+row "second run, --skip-identical=content" "$content_med" "$content_min" "$content_max"
 if [ -n "$reflink_measured" ]; then
     read -r reflink_med reflink_min reflink_max <<< "$reflink"
     read -r cowcopy_med cowcopy_min cowcopy_max <<< "$cowcopy"

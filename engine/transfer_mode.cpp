@@ -28,4 +28,18 @@ bool ParseTransferMode(std::string_view name, TransferMode& mode) {
     return false;
 }
 
+const char* IdenticalCheckName(IdenticalCheck check) {
+    return check == IdenticalCheck::Content ? "content" : "quick";
+}
+
+bool ParseIdenticalCheck(std::string_view name, IdenticalCheck& check) {
+    for (IdenticalCheck c : {IdenticalCheck::Quick, IdenticalCheck::Content}) {
+        if (name == IdenticalCheckName(c)) {
+            check = c;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace varevor

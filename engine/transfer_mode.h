@@ -9,16 +9,32 @@ namespace varevor {
 
 enum class TransferMode { Copy, HardLink, SymbolicLink, Reflink };
 
+// How a copy or clone is found identical to the file already in the
+// destination when identical files are skipped.
+enum class IdenticalCheck {
+    // The same size and modification time, as rsync's quick check; the
+    // bytes are compared only where the times differ.
+    Quick,
+    // The same size and the same bytes, always read.
+    Content,
+};
+
 struct TransferOptions {
     TransferMode mode = TransferMode::Copy;
     // Leave a destination file alone when it already is what the mode would
     // make of the source.
     bool skipIdentical = false;
+    IdenticalCheck identicalCheck = IdenticalCheck::Quick;
 };
 
 // "copy", "hardlink", "symlink", "reflink".
 const char* TransferModeName(TransferMode mode);
 // The mode of one of those names; false (mode untouched) for anything else.
 bool ParseTransferMode(std::string_view name, TransferMode& mode);
+
+// "quick", "content".
+const char* IdenticalCheckName(IdenticalCheck check);
+// The check of one of those names; false (check untouched) for anything else.
+bool ParseIdenticalCheck(std::string_view name, IdenticalCheck& check);
 
 }  // namespace varevor

@@ -51,6 +51,7 @@ int PerformNewCopy(RunContext& context) {
     tally.requested = static_cast<int>(files.size());
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
+    copier.ExpectFiles(files);
     g_cancelFlag = 0;
     for (const std::string& name : files) {
         AddToTally(tally, name, copier.Copy(name));

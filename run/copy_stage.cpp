@@ -2,6 +2,7 @@
 #include "run/copy_stage.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -15,6 +16,9 @@ namespace {
 
 // A message box cannot show thousands of names; the rest are counted.
 constexpr std::size_t kFailuresNamed = 20;
+
+// Said of full copies made where clones were asked for.
+constexpr const char* kCannotClone = " (the file system cannot clone)";
 
 std::string Format(const char* format, int a, const std::string& text) {
     char buffer[160];
@@ -30,19 +34,35 @@ struct ModeWords {
     const char* cancelTitle;    // "Copy Cancelled"
     const char* cancelText;     // "File copy cancelled - %d of %d files copied\n"; the
                                 // others take "file" or "files" for a %s
+    const char* declinedText;   // "File copy cancelled - no files copied"
     const char* how;            // what kind of entries were made, "" for copies
 };
 
 const ModeWords& WordsOf(TransferMode mode) {
-    static const ModeWords copy{"copied", "Copy Complete", "Copy Cancelled",
-                                "File copy cancelled - %d of %d files copied\n", ""};
-    static const ModeWords hard{"linked", "Link Complete", "Link Cancelled",
-                                "File linking cancelled - %d of %d %s linked\n", " (hard links)"};
-    static const ModeWords soft{"linked", "Link Complete", "Link Cancelled",
+    static const ModeWords copy{"copied",
+                                "Copy Complete",
+                                "Copy Cancelled",
+                                "File copy cancelled - %d of %d files copied\n",
+                                "File copy cancelled - no files copied",
+                                ""};
+    static const ModeWords hard{"linked",
+                                "Link Complete",
+                                "Link Cancelled",
                                 "File linking cancelled - %d of %d %s linked\n",
+                                "File linking cancelled - no files linked",
+                                " (hard links)"};
+    static const ModeWords soft{"linked",
+                                "Link Complete",
+                                "Link Cancelled",
+                                "File linking cancelled - %d of %d %s linked\n",
+                                "File linking cancelled - no files linked",
                                 " (symbolic links)"};
-    static const ModeWords clone{"cloned", "Clone Complete", "Clone Cancelled",
-                                 "File cloning cancelled - %d of %d %s cloned\n", ""};
+    static const ModeWords clone{"cloned",
+                                 "Clone Complete",
+                                 "Clone Cancelled",
+                                 "File cloning cancelled - %d of %d %s cloned\n",
+                                 "File cloning cancelled - no files cloned",
+                                 ""};
     switch (mode) {
         case TransferMode::HardLink:
             return hard;
@@ -56,13 +76,36 @@ const ModeWords& WordsOf(TransferMode mode) {
     return copy;
 }
 
+// Clones asked for, and the destination's file system could make none:
+// every file put in place is a full copy, and the message says so.
+bool NoCloneMade(const CopyTally& tally) {
+    return tally.mode == TransferMode::Reflink && tally.copiedInFull != 0 &&
+           tally.copiedInFull == tally.copied;
+}
+
+// The words of what actually happened.
+const ModeWords& WordsOf(const CopyTally& tally) {
+    return WordsOf(NoCloneMade(tally) ? TransferMode::Copy : tally.mode);
+}
+
+// "copied (the file system cannot clone)" where no clone could be made.
+std::string DoneText(const CopyTally& tally) {
+    return NoCloneMade(tally) ? std::string("copied") + kCannotClone : WordsOf(tally).done;
+}
+
+// Files counted in the head of a closing message: where some clones were
+// made, the full copies beside them get a line of their own.
+int CountedInHead(const CopyTally& tally) {
+    return NoCloneMade(tally) ? tally.copied : tally.copied - tally.copiedInFull;
+}
+
 // The program's own texts say "1 file", "2 files"; the texts the copy
 // stage has always shown keep their words.
 const char* Files(int count) { return count == 1 ? "file" : "files"; }
 
 std::string ListFailures(const CopyTally& tally) {
     std::string text = std::string(tally.failures.size() == 1 ? "This file" : "These files") +
-                       " could not be " + WordsOf(tally.mode).done + ":\n";
+                       " could not be " + WordsOf(tally).done + ":\n";
     for (std::size_t k = 0; k < tally.failures.size() && k < kFailuresNamed; ++k) {
         text += "  " + tally.failures[k] + "\n";
     }
@@ -73,7 +116,7 @@ std::string ListFailures(const CopyTally& tally) {
 }
 
 // The lines after the head of a closing message: files left as they were,
-// and clones that had to be full copies (said once).
+// and full copies made beside clones.
 std::string Notes(const CopyTally& tally) {
     std::string text;
     if (tally.alreadyInPlace != 0) {
@@ -88,13 +131,9 @@ std::string Notes(const CopyTally& tally) {
                            : "%d files were already identical in the destination and were skipped\n",
                        tally.skipped, "");
     }
-    if (tally.copiedInFull != 0) {
-        text += Format(tally.copiedInFull == 1
-                           ? "The destination's file system cannot make clones: %d of these files "
-                             "was copied in full instead\n"
-                           : "The destination's file system cannot make clones: %d of these files "
-                             "were copied in full instead\n",
-                       tally.copiedInFull, "");
+    if (tally.copiedInFull != 0 && !NoCloneMade(tally)) {
+        text += Format(tally.copiedInFull == 1 ? "%d file copied" : "%d files copied",
+                       tally.copiedInFull, std::string(kCannotClone) + "\n");
     }
     return text;
 }
@@ -128,24 +167,27 @@ void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& statu
 }
 
 CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination) {
-    const ModeWords& words = WordsOf(tally.mode);
+    const ModeWords& words = WordsOf(tally);
+    const std::string done = DoneText(tally);
+    const int counted = CountedInHead(tally);
     if (tally.failures.empty()) {
         const std::string head =
             tally.mode == TransferMode::Copy
-                ? Format("%d files copied have been copied to ", tally.copied, destination + "\n")
-                : Format("%d ", tally.copied,
-                         std::string(Files(tally.copied)) + " " + words.done + " to " +
-                             destination + words.how + "\n");
+                ? Format("%d files copied have been copied to ", counted, destination + "\n")
+                : Format("%d ", counted,
+                         std::string(Files(counted)) + " " + done + " to " + destination +
+                             words.how + "\n");
         return {words.completeTitle, head + Notes(tally)};
     }
     char head[96];
-    std::snprintf(head, sizeof head, "%d of %d %s %s to ", tally.copied, tally.requested,
-                  Files(tally.requested), words.done);
-    return {"Error", head + destination + words.how + "\n" + Notes(tally) + ListFailures(tally)};
+    std::snprintf(head, sizeof head, "%d of %d %s ", counted, tally.requested,
+                  Files(tally.requested));
+    return {"Error", head + done + " to " + destination + words.how + "\n" + Notes(tally) +
+                         ListFailures(tally)};
 }
 
 CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
-    const ModeWords& words = WordsOf(tally.mode);
+    const ModeWords& words = WordsOf(tally);
     char text[128];
     std::snprintf(text, sizeof text, words.cancelText,
                   tally.copied + tally.alreadyInPlace + tally.skipped, tally.requested,
@@ -153,6 +195,11 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
     std::string message = text;
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
+}
+
+CopyMessage DescribeDeclinedCopy(TransferMode mode) {
+    const ModeWords& words = WordsOf(mode);
+    return {words.cancelTitle, words.declinedText};
 }
 
 int CopyBestRoms(RunContext& context, int count) {
@@ -172,6 +219,10 @@ int CopyBestRoms(RunContext& context, int count) {
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) names.emplace_back(fileNameArray[goodRomArray[i]]);
+    copier.ExpectFiles(std::move(names));
     for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
         ui.SetCurrentFile(name);

@@ -34,5 +34,8 @@ CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& des
 // The message of a copy stopped by a cancel: how many of the requested files
 // are in place (copied or there already) and which failed.
 CopyMessage DescribeCancelledCopy(const CopyTally& tally);
+// The message of a run whose report was declined before any file was put
+// in place, in the words of the mode.
+CopyMessage DescribeDeclinedCopy(TransferMode mode);
 
 }  // namespace varevor

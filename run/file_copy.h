@@ -4,20 +4,26 @@
 // copy, a hard link, a symbolic link or a copy-on-write clone, without ever
 // exposing a partial file or touching the source.
 
+#include <sys/stat.h>
+
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/transfer_mode.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
+
+class SkipLookahead;
 
 enum class CopyResult {
     Copied,          // a full copy (also a clone that had to be a full copy)
     Cloned,          // a copy-on-write clone
     Linked,          // a hard or symbolic link
     Skipped,         // the destination already held it; left alone
-    AlreadyInPlace,  // source and destination are the same directory
+    AlreadyInPlace,  // the destination entry already is the source file
     Failed,
 };
 
@@ -30,18 +36,32 @@ struct CopyStatus {
 // Each copy or clone is made under a temporary name in the destination
 // (written with the kernel's copy path, or cloned with FICLONE) and renamed
 // to its name only when complete; on any failure the temporary entry is
-// removed. A link takes a free name directly (a link is never partial) and
-// replaces an existing entry through a temporary name and a rename.
+// removed. A copy keeps the source's modification time (as cp -p does) and
+// its holes: only the data of a sparse file is written. A link takes a free
+// name directly (a link is never partial) and replaces an existing entry
+// through a temporary name and a rename.
 // A hard link across file systems fails with EXDEV; a clone where the file
-// system cannot clone becomes a full copy. Symbolic links point at the
-// absolute path of the source file. When both directories are the same
-// (also through another path or a link) nothing is written and every file
-// is reported as already in place. Only regular files are taken.
+// system cannot clone becomes a full copy. Symbolic links point into the
+// source directory as the kernel resolves its path (symbolic links and ".."
+// in it followed), that is the directory the run scans. When both
+// directories are the same (also through another path or a link) nothing is
+// written and every file is reported as already in place.
+//
+// A destination entry that already is the source's data is never replaced:
+// when the source name resolves to the destination entry itself (a link in
+// the source into the destination, or the other way round after a run in
+// the opposite direction), the file is reported as already in place. In the
+// symbolic-link mode this also holds when the destination entry resolves to
+// the same file as the source: a link put in its place would point at
+// itself, and the destination entry may be the last name of the data.
+// Only regular files are taken.
 //
 // With skipIdentical a file is skipped when the destination already holds:
-// for a copy or clone, a regular file of the same size and the same bytes;
-// for a hard link, the source file itself (same inode); for a symbolic
-// link, a symbolic link to the same absolute path.
+// for a copy or clone, a regular file of the same size and either the same
+// modification time (IdenticalCheck::Quick) or the same bytes (compared
+// where the times differ, and always with IdenticalCheck::Content); for a
+// hard link, the source file itself (same inode); for a symbolic link, a
+// symbolic link with the very target a new one would have.
 class FileCopier {
 public:
     FileCopier(std::string sourceDirectory, std::string destinationDirectory,
@@ -52,25 +72,36 @@ public:
 
     CopyStatus Copy(std::string_view name);
 
+    // The files about to be asked for, in this order. With skipIdentical and
+    // the quick check, a copy or clone run then looks for up-to-date files
+    // on a second thread ahead of Copy (see SkipLookahead).
+    void ExpectFiles(std::vector<std::string> names);
+
 private:
     CopyStatus CopyOrClone(const std::string& name);
     CopyStatus Link(const std::string& name);
     static CopyStatus LinkFailure(bool hard, int error);
     CopyStatus PutInPlace(const std::string& tempName, const std::string& name, CopyResult done);
     bool SameBytes(int in, long long size, const std::string& name);
-    std::string TemporaryName();
+    bool LinkReads(const std::string& name, const std::string& target);
+    bool SourceIsLink(const std::string& name);
 
     int sourceFd_ = -1;  // the two directories, opened once
     int destinationFd_ = -1;
     int sourceError_ = 0;  // why one could not be opened
     int destinationError_ = 0;
-    std::string absoluteSource_;  // the symbolic links' target directory
+    std::string resolvedSource_;  // the symbolic links' target directory
     TransferOptions options_;
     bool sameDirectory_ = false;
-    std::string temporaryPrefix_;  // ".varevor-copy-<pid>-"
-    unsigned temporaryCounter_ = 0;
+    TemporaryNames temporaryNames_;
     std::vector<char> buffers_;  // two blocks for comparing contents
+    std::unique_ptr<SkipLookahead> lookahead_;
 };
+
+// The quick check of a copy or clone: the destination entry `there` (not
+// followed) is a regular file of the source's size and modification time,
+// and not the source file itself.
+bool IsUpToDateByQuickCheck(const struct stat& source, const struct stat& there);
 
 // One file, as FileCopier does it.
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,

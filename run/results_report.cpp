@@ -108,7 +108,8 @@ int ExitResultsCallback(RunContext& context, ResultsButton button) {
     } else {
         ui.DiscardProgressPanel();
         context.outcome.cancelled = true;
-        ui.ShowMessage("Copy Cancelled", "File copy cancelled - no files copied");
+        const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
+        ui.ShowMessage(message.title, message.text);
     }
     ui.SetWaitCursor(false);
     return 0;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the tests, the desktop program and
-# the package check need. Quick when everything is already there; runs as
-# root without a prompt (or through sudo for another user).
+# Installs the Debian packages the build, the tests, the desktop program, the
+# package check and the benchmarks (rsync) need. Quick when everything is
+# already there; runs as root without a prompt (or through sudo for another
+# user).
 set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
@@ -10,7 +11,8 @@ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libto
 clang libclang-rt-14-dev
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
 xvfb xauth
-dpkg-dev fakeroot file lintian appstream desktop-file-utils help2man man-db"
+dpkg-dev fakeroot file lintian appstream desktop-file-utils help2man man-db
+rsync"
 
 missing=""
 for package in $PACKAGES; do

@@ -53,6 +53,12 @@ void ReadTransfer(const toml::table& table, TransferOptions& transfer,
             problems.push_back("transfer.skip_identical must be true or false");
         }
     }
+    if (const toml::node* compare = table.get("compare")) {
+        const std::optional<std::string> name = compare->value<std::string>();
+        if (!name || !ParseIdenticalCheck(*name, transfer.identicalCheck)) {
+            problems.push_back("transfer.compare must be \"quick\" or \"content\"");
+        }
+    }
 }
 
 void Report(const MessageHook& message, std::string_view title, std::string_view text) {
@@ -132,6 +138,8 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     }
     transfer->as_table()->insert_or_assign("mode", TransferModeName(settings.transfer.mode));
     transfer->as_table()->insert_or_assign("skip_identical", settings.transfer.skipIdentical);
+    transfer->as_table()->insert_or_assign("compare",
+                                           IdenticalCheckName(settings.transfer.identicalCheck));
     toml::node* preset = root.get(kPresetSection);
     if (preset == nullptr || !preset->is_table()) {
         root.insert_or_assign(kPresetSection, toml::table{});

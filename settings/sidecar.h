@@ -28,7 +28,7 @@ constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 
 struct SidecarSettings {
     ReleaseRules releases;     // [releases]
-    TransferOptions transfer;  // [transfer]: mode, skip_identical
+    TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
     PresetOrigin preset;       // [preset]: name, changed
 };
 

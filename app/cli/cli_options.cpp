@@ -56,8 +56,10 @@ constexpr const char* kDescription =
     "hardlink, symlink (to the absolute source path) or reflink (a copy-on-write clone where "
     "the file system can make one, else a full copy). A hard link to another file system "
     "fails for that file. --skip-identical leaves a destination file alone when it already "
-    "is what the mode would make (same size and bytes; for hardlink the same file, for "
-    "symlink a link to the same path).\n"
+    "is what the mode would make: for copy and reflink the same size and modification time "
+    "(copies keep the source's), its bytes compared where the times differ, or always with "
+    "--skip-identical=content; for hardlink the same file, for symlink a link to the same "
+    "path.\n"
     "\n"
     "--json and --csv write their report after the run, through a temporary file and a "
     "rename; \"-\" writes it to stdout. Before the run does anything, a report path is "
@@ -216,10 +218,23 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
                          "(default: the desktop program's choice in varevor.toml, else copy)")
             ->type_name("MODE")
             ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}).description(""));
-        CLI::Option* skip = command->add_flag(
-            "--skip-identical", o.skipIdentical,
-            "Leave destination files alone that are already identical (default: the desktop "
-            "program's choice in varevor.toml, else off)");
+        // A bare flag is the quick check; "=content" compares the bytes.
+        CLI::Option* skip =
+            command
+                ->add_flag("--skip-identical", o.skipIdentical,
+                           "Leave destination files alone that are already identical: of the "
+                           "same size and modification time, or with =content of the same "
+                           "bytes (default: the desktop program's choice in varevor.toml, else "
+                           "off)")
+                ->transform(CLI::Validator(
+                    [](std::string& value) {
+                        if (value == "true") value = "quick";
+                        return value == "quick" || value == "content"
+                                   ? std::string()
+                                   : "takes =quick or =content, not " + value;
+                    },
+                    "", ""))
+                ->option_text("[=quick|content]");
         command
             ->add_flag("--no-skip-identical", o.copyIdentical,
                        "Copy or link identical files again, whatever varevor.toml says")

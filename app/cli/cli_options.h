@@ -33,7 +33,7 @@ struct CliOptions {
 
     // sort and copy-all
     std::string modeName;
-    bool skipIdentical = false;
+    std::string skipIdentical;  // "quick" or "content" when given
     bool copyIdentical = false;
 
     // settings show

@@ -29,6 +29,7 @@
 #include "run/run_report.h"
 #include "run/run_lock.h"
 #include "settings/data_directory.h"
+#include "settings/preset_origin.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
     const std::string& jsonReport = cli.jsonReport;
     const std::string& csvReport = cli.csvReport;
     const std::string& modeName = cli.modeName;
-    const bool skipIdentical = cli.skipIdentical;
+    const std::string& skipIdentical = cli.skipIdentical;
     const bool copyIdentical = cli.copyIdentical;
     const std::string& copySource = cli.copySource;
     const std::string& copyDestination = cli.copyDestination;
@@ -277,8 +278,10 @@ int main(int argc, char** argv) {
     if (show->parsed()) {
         std::cout << "Data directory: "
                   << varevor::EscapeForTerminal(data.directory.string(), false) << "\n";
-        if (presetGiven)
-            std::cout << "Preset: " << varevor::EscapeForTerminal(presetName, false) << "\n";
+        // The preset the stored tables came from, as the desktop program keeps it.
+        const std::string preset =
+            presetGiven ? presetName : varevor::DescribePresetOrigin(stored.preset);
+        std::cout << "Preset: " << varevor::EscapeForTerminal(preset, false) << "\n";
         varevor::PrintSettings(std::cout, stored.transfer);
         return CheckStandardOutput(kSuccess);
     }
@@ -340,7 +343,10 @@ int main(int argc, char** argv) {
     // says otherwise.
     varevor::TransferOptions transfer = stored.transfer;
     if (!modeName.empty()) varevor::ParseTransferMode(modeName, transfer.mode);
-    if (skipIdentical) transfer.skipIdentical = true;
+    if (!skipIdentical.empty()) {
+        transfer.skipIdentical = true;
+        varevor::ParseIdenticalCheck(skipIdentical, transfer.identicalCheck);
+    }
     if (copyIdentical) transfer.skipIdentical = false;
     options.mode = transfer.mode;
 

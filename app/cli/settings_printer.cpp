@@ -36,6 +36,8 @@ void PrintSettings(std::ostream& out, const TransferOptions& transfer) {
         << "Destination directory: \"" << Shown(FieldText(g_destination)) << "\"\n"
         << "Transfer mode:         " << TransferModeName(transfer.mode) << "\n"
         << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
+        << "Identical files found: " << IdenticalCheckName(transfer.identicalCheck)
+        << " (quick: size and time; content: the bytes)\n"
         << "Point cutoff:          " << g_pointCutoff << " (" << OnOff(g_ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
         << "Region wildcards:      " << OnOff(g_wildCardFlag) << "\n"

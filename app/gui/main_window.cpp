@@ -71,6 +71,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->transferModeCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::TransferModeCallback);
     connect(form_->skipIdenticalCheck, &QCheckBox::toggled, this, &MainWindow::SkipIdenticalCallback);
+    connect(form_->compareContentsCheck, &QCheckBox::toggled, this,
+            &MainWindow::CompareContentsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -119,10 +121,14 @@ void MainWindow::LoadSettings() {
     {
         const QSignalBlocker blockMode(form_->transferModeCombo);
         const QSignalBlocker blockSkip(form_->skipIdenticalCheck);
+        const QSignalBlocker blockCompare(form_->compareContentsCheck);
         form_->transferModeCombo->setCurrentIndex(static_cast<int>(sidecar_.transfer.mode));
         form_->skipIdenticalCheck->setChecked(sidecar_.transfer.skipIdentical);
+        form_->compareContentsCheck->setChecked(sidecar_.transfer.identicalCheck ==
+                                                IdenticalCheck::Content);
     }
     UpdateDestinationButton();
+    form_->compareContentsCheck->setEnabled(sidecar_.transfer.skipIdentical);
 }
 
 bool MainWindow::SaveSettings() {
@@ -170,7 +176,15 @@ void MainWindow::TransferModeCallback(int index) {
     if (index >= 0) context_.transfer.mode = static_cast<TransferMode>(index);
 }
 
-void MainWindow::SkipIdenticalCallback(bool checked) { context_.transfer.skipIdentical = checked; }
+void MainWindow::SkipIdenticalCallback(bool checked) {
+    context_.transfer.skipIdentical = checked;
+    // How identical files are found matters only while they are skipped.
+    form_->compareContentsCheck->setEnabled(checked);
+}
+
+void MainWindow::CompareContentsCallback(bool checked) {
+    context_.transfer.identicalCheck = checked ? IdenticalCheck::Content : IdenticalCheck::Quick;
+}
 
 void MainWindow::ExitCallback() { close(); }
 

@@ -45,6 +45,7 @@ public:
     void IgnorePCCallback(bool checked);
     void TransferModeCallback(int index);
     void SkipIdenticalCallback(bool checked);
+    void CompareContentsCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     // A dry run that shows the results panel at once and copies nothing.

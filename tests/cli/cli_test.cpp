@@ -658,6 +658,58 @@ TEST_F(CliTest, StoredSkipOfIdenticalFilesCanBeTurnedOffForOneRun) {
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
 }
 
+// --skip-identical alone trusts size and modification time, as rsync's
+// quick check does; =content (on the command line or stored by the desktop
+// program) reads the bytes. A destination file changed in place, with its
+// size and time put back, shows which one ran.
+TEST_F(CliTest, SkipTrustsSizeAndTimeUnlessContentIsAsked) {
+    const std::vector<std::string> copyAll = {"copy-all", "--source", source.string(),
+                                              "--destination", destination.string()};
+    ASSERT_EQ(Run(copyAll).exitCode, 0);
+    const fs::path changed = destination / "readme.txt";
+    const auto changeInPlace = [&] {
+        std::string text = ReadFile(source / "readme.txt");
+        text[0] ^= 1;
+        WriteFile(changed, text);
+        struct stat original {};
+        EXPECT_EQ(::stat((source / "readme.txt").c_str(), &original), 0);
+        const struct timespec times[2] = {original.st_atim, original.st_mtim};
+        EXPECT_EQ(::utimensat(AT_FDCWD, changed.c_str(), times, 0), 0);
+        return text;
+    };
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = copyAll;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    };
+
+    const std::string changedText = changeInPlace();
+    const CliResult quick = with({"--skip-identical"});
+    EXPECT_EQ(quick.exitCode, 0) << quick.err;
+    EXPECT_TRUE(Contains(quick.err, "7 files were already identical")) << quick.err;
+    EXPECT_EQ(ReadFile(changed), changedText);
+
+    const CliResult content = with({"--skip-identical=content"});
+    EXPECT_EQ(content.exitCode, 0) << content.err;
+    EXPECT_TRUE(Contains(content.err, "Copy Complete: 1 files copied have been copied to " +
+                                          destination.string() +
+                                          "\n6 files were already identical"))
+        << content.err;
+    EXPECT_EQ(ReadFile(changed), ReadFile(source / "readme.txt"));
+
+    changeInPlace();
+    WriteFile(data / "varevor.toml", "[transfer]\nskip_identical = true\ncompare = \"content\"\n");
+    const CliResult stored = Run(copyAll);
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(ReadFile(changed), ReadFile(source / "readme.txt"));
+
+    const CliResult wrong = with({"--skip-identical=bytes"});
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(Contains(wrong.err, "--skip-identical: takes =quick or =content, not bytes"))
+        << wrong.err;
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 TEST_F(CliTest, CopyAllFromMissingSourceFails) {
     const CliResult result = Run({"copy-all", "--source", (folder.path() / "none").string(),
                                   "--destination", destination.string()});

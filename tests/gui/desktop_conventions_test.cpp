@@ -346,12 +346,12 @@ TEST_F(DesktopConventionsTest, WindowsOpenWhereTheyWereLeft) {
         Click(Find<QPushButton>(dialog, "cancelButton"));
     });
     window->move(200, 150);
-    window->resize(700, 260);
+    window->resize(820, 300);
     window->close();
 
     Restart();
     EXPECT_EQ(window->pos(), QPoint(200, 150));
-    EXPECT_EQ(window->size(), QSize(700, 260));
+    EXPECT_EQ(window->size(), QSize(820, 300));
     WithDialog("artButton", "ArtDialog", [&](QDialog& dialog) {
         EXPECT_EQ(dialog.pos(), artPlace.topLeft());
         EXPECT_EQ(dialog.size(), artPlace.size());

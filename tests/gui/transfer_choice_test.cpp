@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's choice of how files reach the destination and whether
-// identical files are skipped: kept in varevor.toml, and used by a run.
+// The main window's choice of how files reach the destination, whether
+// identical files are skipped and how they are found: kept in varevor.toml,
+// and used by a run.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@ class TransferChoiceTest : public GuiTest {
 protected:
     QComboBox* modeCombo() { return MainChild<QComboBox>("transferModeCombo"); }
     QCheckBox* skipCheck() { return MainChild<QCheckBox>("skipIdenticalCheck"); }
+    QCheckBox* compareCheck() { return MainChild<QCheckBox>("compareContentsCheck"); }
 
     // Picks an entry the way a user does with the keyboard.
     void ChooseMode(int index) {
@@ -65,6 +67,41 @@ TEST_F(TransferChoiceTest, ChoiceIsKeptInTheSidecarForTheNextStart) {
         EXPECT_EQ(skipCheck()->isChecked(), skip);
         EXPECT_EQ(window->lastRun().transfer.mode, choice.mode);
     }
+}
+
+// Beside "Skip identical files": whether identical files are found by
+// their bytes rather than by size and modification time. It can be chosen
+// only while files are skipped, is kept in varevor.toml and reaches the run.
+TEST_F(TransferChoiceTest, ContentComparisonIsChosenBesideTheSkipAndKept) {
+    StartWindow();
+    EXPECT_FALSE(compareCheck()->isEnabled());
+    EXPECT_FALSE(compareCheck()->isChecked());
+
+    Click(skipCheck());
+    ASSERT_TRUE(compareCheck()->isEnabled());
+    Click(compareCheck());
+    EXPECT_EQ(window->lastRun().transfer.identicalCheck, varevor::IdenticalCheck::Content);
+    Click(MainChild<QPushButton>("exitButton"));
+
+    varevor::SidecarSettings stored = StoredSidecar();
+    EXPECT_TRUE(stored.transfer.skipIdentical);
+    EXPECT_EQ(stored.transfer.identicalCheck, varevor::IdenticalCheck::Content);
+
+    Restart();
+    EXPECT_TRUE(compareCheck()->isEnabled());
+    EXPECT_TRUE(compareCheck()->isChecked());
+    EXPECT_EQ(window->lastRun().transfer.identicalCheck, varevor::IdenticalCheck::Content);
+
+    Click(compareCheck());
+    Click(skipCheck());
+    EXPECT_FALSE(compareCheck()->isEnabled());
+    Click(MainChild<QPushButton>("exitButton"));
+    stored = StoredSidecar();
+    EXPECT_FALSE(stored.transfer.skipIdentical);
+    EXPECT_EQ(stored.transfer.identicalCheck, varevor::IdenticalCheck::Quick);
+    Restart();
+    EXPECT_FALSE(compareCheck()->isEnabled());
+    EXPECT_FALSE(compareCheck()->isChecked());
 }
 
 TEST_F(TransferChoiceTest, SortRunLinksTheWinnersAsChosen) {

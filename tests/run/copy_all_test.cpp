@@ -2,6 +2,8 @@
 // The copy-all command: every regular file at the top of the source
 // directory, unscored, and a closing message that tells the truth.
 
+#include "run/copy_all.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/copy_all.h"
+#include "run/leftover_copies.h"
 #include "tests/run/run_test_support.h"
 
 namespace varevor_test {
@@ -135,28 +137,108 @@ TEST_F(CopyAllTest, StopEndsBetweenFilesWithTheTrueCount) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-// Temporary files of copies whose process was killed are removed before a
-// copy starts; those of a live process are not; and such a file in the
-// source is never copied or counted.
-TEST_F(CopyAllTest, LeftoversOfKilledCopiesAreRemovedAndNeverCounted) {
+// A temporary name as the program spells them: boot id, PID namespace,
+// process id and a random part.
+std::string TemporaryName(const std::string& boot, const std::string& space, const std::string& pid,
+                          const std::string& random) {
+    return ".varevor-copy-" + boot + "-" + space + "-" + pid + "-" + random;
+}
+
+// Before a copy starts, the entries that a killed run left behind in the
+// destination are removed: only names of the program's own form whose maker
+// is provably gone, and only files and links. Everything else stays, and
+// such an entry in the source is never copied or counted.
+TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
+    const varevor::TemporaryNameOwner self = varevor::ThisProcess();
+    if (self.bootId.empty() || self.pidNamespace == 0)
+        GTEST_SKIP() << "no boot id or PID namespace in /proc";
+    varevor::TemporaryNames names;
+    const std::string made = names.Next();
+    varevor::TemporaryNameOwner owner;
+    ASSERT_TRUE(varevor::ParseTemporaryName(made, &owner)) << made;
+    EXPECT_EQ(owner.bootId, self.bootId);
+    EXPECT_EQ(owner.pidNamespace, self.pidNamespace);
+    EXPECT_EQ(owner.pid, ::getpid());
+    EXPECT_NE(names.Next(), made);
+    EXPECT_NE(varevor::TemporaryNames().Next(), made);
+
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string deadName = ".varevor-copy-" + std::to_string(gone) + "-0";
-    const std::string liveName = ".varevor-copy-" + std::to_string(::getppid()) + "-3";
-    WriteFile(destination / deadName, "partial");
-    WriteFile(destination / liveName, "being written");
-    WriteFile(destination / ".varevor-copy-notes", "no temporary name");
-    WriteFile(source / (".varevor-copy-" + std::to_string(gone) + "-7"), "partial");
+    const std::string boot = self.bootId;
+    const std::string space = std::to_string(self.pidNamespace);
+    const std::string dead = std::to_string(gone);
+    std::string otherBoot = boot;
+    otherBoot[0] = boot[0] == '0' ? '1' : '0';
+    const std::string random = "0123456789abcdef";
+
+    enum class Kind { File, Link, DanglingLink, Directory };
+    const struct {
+        const char* what;
+        std::string name;
+        Kind kind;
+        bool swept;
+    } rows[] = {
+        {"killed copy", TemporaryName(boot, space, dead, random), Kind::File, true},
+        {"killed symbolic-link run", TemporaryName(boot, space, dead, "1123456789abcdef"),
+         Kind::Link, true},
+        {"killed run's link, target gone", TemporaryName(boot, space, dead, "2123456789abcdef"),
+         Kind::DanglingLink, true},
+        {"directory", TemporaryName(boot, space, dead, "3123456789abcdef"), Kind::Directory, false},
+        {"live process", TemporaryName(boot, space, std::to_string(::getppid()), random),
+         Kind::File, false},
+        {"this process", TemporaryName(boot, space, std::to_string(::getpid()), random), Kind::File,
+         false},
+        {"another boot or machine", TemporaryName(otherBoot, space, dead, random), Kind::File,
+         false},
+        {"another PID namespace",
+         TemporaryName(boot, std::to_string(self.pidNamespace + 1), dead, random), Kind::File,
+         false},
+        {"pid with a leading zero", TemporaryName(boot, space, "0" + dead, random), Kind::File,
+         false},
+        {"pid zero", TemporaryName(boot, space, "0", random), Kind::File, false},
+        {"pid above any pid_max", TemporaryName(boot, space, "99999999", random), Kind::File,
+         false},
+        {"random part in capitals", TemporaryName(boot, space, dead, "0123456789ABCDEF"),
+         Kind::File, false},
+        {"short random part", TemporaryName(boot, space, dead, "0123456789abcde"), Kind::File,
+         false},
+        {"more after the name", TemporaryName(boot, space, dead, random) + ".zip", Kind::File,
+         false},
+        {"older form, impossible pid", ".varevor-copy-99999-1", Kind::File, false},
+        {"older form, leading zero", ".varevor-copy-01234-0", Kind::File, false},
+        {"older form, dead pid", ".varevor-copy-" + dead + "-0", Kind::File, false},
+        {"no temporary name", ".varevor-copy-notes", Kind::File, false},
+    };
+    for (const auto& row : rows) {
+        const fs::path entry = destination / row.name;
+        switch (row.kind) {
+            case Kind::File:
+                WriteFile(entry, row.what);
+                break;
+            case Kind::Link:
+                fs::create_symlink(source / "Game (U).zip", entry);
+                break;
+            case Kind::DanglingLink:
+                fs::create_symlink(folder.path() / "nowhere", entry);
+                break;
+            case Kind::Directory:
+                fs::create_directory(entry);
+                break;
+        }
+    }
+    WriteFile(source / TemporaryName(boot, space, dead, random), "partial");
+    WriteFile(source / (".varevor-copy-" + dead + "-7"), "partial");
     const Snapshot sourceNow = TakeSnapshot(source);
 
     EXPECT_EQ(varevor::PerformNewCopy(context), 0);
 
-    Snapshot expected = ExpectedCopies(files);
-    expected[liveName] = "being written";
-    expected[".varevor-copy-notes"] = "no temporary name";
-    EXPECT_EQ(TakeSnapshot(destination), expected);
+    for (const auto& row : rows) {
+        EXPECT_EQ(fs::exists(fs::symlink_status(destination / row.name)), !row.swept) << row.what;
+    }
+    for (const std::string& name : files)
+        EXPECT_EQ(ReadFile(destination / name), ReadFile(source / name));
     EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(5)}}));
     EXPECT_EQ(TakeSnapshot(source), sourceNow);
 }

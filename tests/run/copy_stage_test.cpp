@@ -2,12 +2,15 @@
 // The copy stage of a sorting run: copies that fail, copies onto the source
 // itself, and what is left behind in the destination.
 
+#include "run/copy_stage.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
-
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -367,8 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"OneLinked", Tally(TransferMode::HardLink, 1, 1), false,
                     "1 file linked to /d (hard links)\n"},
         WordingCase{"OneCloneCopiedInFull", Tally(TransferMode::Reflink, 2, 2, 0, 0, 1), false,
-                    "2 files cloned to /d\nThe destination's file system cannot make clones: 1 of "
-                    "these files was copied in full instead\n"},
+                    "1 file cloned to /d\n1 file copied (the file system cannot clone)\n"},
         WordingCase{"OneFailedOfOne", Tally(TransferMode::Copy, 1, 0, 0, 0, 0, {"a.zip: gone"}), false,
                     "0 of 1 file copied to /d\nThis file could not be copied:\n  a.zip: gone\n"},
         WordingCase{"LinkingOfOneCancelled", Tally(TransferMode::SymbolicLink, 1, 1), true,
@@ -376,6 +378,274 @@ INSTANTIATE_TEST_SUITE_P(
         WordingCase{"CopyOfOneCancelledKeepsItsWords", Tally(TransferMode::Copy, 1, 1), true,
                     "File copy cancelled - 1 of 1 files copied\n"}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The closing messages from the results of single files: what the head
+// says must be what happened, also where clones had to be full copies.
+TEST(CopyMessages, NameWhatWasActuallyDone) {
+    using varevor::CopyResult;
+    using varevor::TransferMode;
+    const struct {
+        const char* what;
+        TransferMode mode;
+        std::vector<CopyResult> results;  // one per file; a failure is named "bad.zip"
+        bool cancelled;
+        std::string expected;  // title + ": " + text
+    } cases[] = {
+        {"copies",
+         TransferMode::Copy,
+         {CopyResult::Copied, CopyResult::Copied},
+         false,
+         "Copy Complete: 2 files copied have been copied to D\n"},
+        {"copies, one failed",
+         TransferMode::Copy,
+         {CopyResult::Copied, CopyResult::Failed},
+         false,
+         "Error: 1 of 2 files copied to D\nThis file could not be copied:\n  bad.zip: why\n"},
+        {"clones",
+         TransferMode::Reflink,
+         {CopyResult::Cloned, CopyResult::Cloned},
+         false,
+         "Clone Complete: 2 files cloned to D\n"},
+        {"no clone possible",
+         TransferMode::Reflink,
+         {CopyResult::Copied, CopyResult::Copied, CopyResult::Copied},
+         false,
+         "Copy Complete: 3 files copied (the file system cannot clone) to D\n"},
+        {"no clone possible, one skipped",
+         TransferMode::Reflink,
+         {CopyResult::Copied, CopyResult::Skipped},
+         false,
+         "Copy Complete: 1 file copied (the file system cannot clone) to D\n"
+         "1 file was already identical in the destination and was skipped\n"},
+        {"no clone possible, one failed",
+         TransferMode::Reflink,
+         {CopyResult::Copied, CopyResult::Failed},
+         false,
+         "Error: 1 of 2 files copied (the file system cannot clone) to D\n"
+         "This file could not be copied:\n  bad.zip: why\n"},
+        {"some clones, some copies",
+         TransferMode::Reflink,
+         {CopyResult::Cloned, CopyResult::Copied, CopyResult::Cloned},
+         false,
+         "Clone Complete: 2 files cloned to D\n1 file copied (the file system cannot clone)\n"},
+        {"no clone possible, cancelled",
+         TransferMode::Reflink,
+         {CopyResult::Copied},
+         true,
+         "Copy Cancelled: File copy cancelled - 1 of 3 files copied\n"},
+        {"clones, cancelled",
+         TransferMode::Reflink,
+         {CopyResult::Cloned},
+         true,
+         "Clone Cancelled: File cloning cancelled - 1 of 3 files cloned\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        varevor::CopyTally tally;
+        tally.mode = c.mode;
+        tally.requested = c.cancelled ? 3 : static_cast<int>(c.results.size());
+        for (const CopyResult result : c.results) {
+            const bool failed = result == CopyResult::Failed;
+            varevor::AddToTally(tally, failed ? "bad.zip" : "good.zip",
+                                varevor::CopyStatus{result, failed ? "why" : ""});
+        }
+        const varevor::CopyMessage message = c.cancelled
+                                                 ? varevor::DescribeCancelledCopy(tally)
+                                                 : varevor::DescribeCompletedCopy(tally, "D");
+        EXPECT_EQ(message.title + ": " + message.text, c.expected);
+    }
+}
+
+struct stat StatusOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) info.st_ino = 0;
+    return info;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// A time long past, with nanoseconds, that no file gets by being written.
+void SetModificationTime(const fs::path& path, long seconds) {
+    const struct timespec times[2] = {{seconds, 123456789}, {seconds, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+// A copy (or a clone that has to be a full copy) keeps the source's
+// modification time, as cp -p does, and its holes: a sparse file must not
+// grow into blocks of zeros.
+TEST(CopyFileInto, CopyKeepsTheModificationTimeAndTheHoles) {
+    TempFolder folder;
+    const fs::path from = folder.Make("from");
+    const off_t hole = 16 << 20;
+    const std::string data = DistinctContents("data", 4096);
+    {
+        // Data, a hole, data; and data followed by a hole up to the end.
+        const int middle = ::open((from / "middle.iso").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        const int tail = ::open((from / "tail.iso").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(middle, 0);
+        ASSERT_GE(tail, 0);
+        ASSERT_EQ(::pwrite(middle, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+        ASSERT_EQ(::pwrite(middle, data.data(), data.size(), hole),
+                  static_cast<ssize_t>(data.size()));
+        ASSERT_EQ(::pwrite(tail, data.data(), data.size(), 0), static_cast<ssize_t>(data.size()));
+        ASSERT_EQ(::ftruncate(tail, hole), 0);
+        ::close(middle);
+        ::close(tail);
+    }
+    if (StatusOf(from / "middle.iso").st_blocks * 512 >= hole) {
+        GTEST_SKIP() << "the file system of " << from << " does not keep holes";
+    }
+    for (const char* name : {"middle.iso", "tail.iso"})
+        SetModificationTime(from / name, 1000000000);
+
+    for (const varevor::TransferMode mode :
+         {varevor::TransferMode::Copy, varevor::TransferMode::Reflink}) {
+        SCOPED_TRACE(varevor::TransferModeName(mode));
+        const fs::path to = folder.Make(std::string("to-") + varevor::TransferModeName(mode));
+        for (const char* name : {"middle.iso", "tail.iso"}) {
+            SCOPED_TRACE(name);
+            const varevor::CopyStatus status =
+                varevor::CopyFileInto(from.string(), to.string(), name, {mode});
+            ASSERT_NE(status.result, varevor::CopyResult::Failed) << status.error;
+            const struct stat source = StatusOf(from / name);
+            const struct stat copy = StatusOf(to / name);
+            EXPECT_EQ(copy.st_size, source.st_size);
+            EXPECT_TRUE(ReadFile(to / name) == ReadFile(from / name));
+            EXPECT_TRUE(SameTime(copy.st_mtim, source.st_mtim))
+                << copy.st_mtim.tv_sec << "." << copy.st_mtim.tv_nsec;
+            // The holes stay holes: a few blocks of data, not 16 MiB.
+            EXPECT_LE(copy.st_blocks, source.st_blocks + 64)
+                << "source blocks " << source.st_blocks;
+        }
+        EXPECT_EQ(EntryNames(to), std::set<std::string>({"middle.iso", "tail.iso"}));
+    }
+}
+
+// What a skip of identical files decides for a destination file of the same
+// name: the quick check trusts size and modification time and reads the
+// bytes only where the times differ; the content check always reads them.
+TEST(CopyFileInto, SkipTrustsSizeAndTimeUnlessAskedToCompareContents) {
+    using varevor::CopyResult;
+    using varevor::IdenticalCheck;
+    const struct {
+        const char* what;
+        IdenticalCheck check;
+        bool sameTime;
+        bool sameBytes;
+        bool sameSize;
+        CopyResult result;
+    } cases[] = {
+        {"quick, same size and time", IdenticalCheck::Quick, true, false, true,
+         CopyResult::Skipped},
+        {"quick, other time, same bytes", IdenticalCheck::Quick, false, true, true,
+         CopyResult::Skipped},
+        {"quick, other time and bytes", IdenticalCheck::Quick, false, false, true,
+         CopyResult::Copied},
+        {"quick, same time, other size", IdenticalCheck::Quick, true, false, false,
+         CopyResult::Copied},
+        {"content, same time, other bytes", IdenticalCheck::Content, true, false, true,
+         CopyResult::Copied},
+        {"content, same time and bytes", IdenticalCheck::Content, true, true, true,
+         CopyResult::Skipped},
+        {"content, other time, same bytes", IdenticalCheck::Content, false, true, true,
+         CopyResult::Skipped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const fs::path from = folder.Make("from");
+        const fs::path to = folder.Make("to");
+        const std::string contents = DistinctContents("game.zip", 300000);
+        WriteFile(from / "game.zip", contents);
+        std::string there = contents;
+        if (!c.sameBytes) there[there.size() / 2] ^= 1;
+        if (!c.sameSize) there += "more";
+        WriteFile(to / "game.zip", there);
+        SetModificationTime(from / "game.zip", 1000000000);
+        SetModificationTime(to / "game.zip", c.sameTime ? 1000000000 : 1000000001);
+
+        const varevor::CopyStatus status =
+            varevor::CopyFileInto(from.string(), to.string(), "game.zip",
+                                  {varevor::TransferMode::Copy, /*skipIdentical=*/true, c.check});
+
+        EXPECT_EQ(status.result, c.result) << status.error;
+        EXPECT_TRUE(ReadFile(to / "game.zip") ==
+                    (c.result == CopyResult::Skipped ? there : contents));
+        if (c.result == CopyResult::Copied) {
+            EXPECT_TRUE(
+                SameTime(StatusOf(to / "game.zip").st_mtim, StatusOf(from / "game.zip").st_mtim));
+        }
+        EXPECT_EQ(EntryNames(to), std::set<std::string>{"game.zip"});
+    }
+}
+
+// A run of many files with the quick check looks for up-to-date files on a
+// second thread as well: every file must still get exactly the outcome it
+// gets on its own, whatever the mix, also when the files are asked for out
+// of order, and on a first run where nothing is up to date yet.
+TEST(FileCopierLookAhead, ManyFilesGetTheOutcomesTheyGetOneByOne) {
+    using varevor::CopyResult;
+    TempFolder folder;
+    const fs::path from = folder.Make("from");
+    const fs::path to = folder.Make("to");
+    const varevor::TransferOptions quickSkip{varevor::TransferMode::Copy, true,
+                                             varevor::IdenticalCheck::Quick};
+    std::vector<std::string> names;
+    for (int k = 0; k < 1200; ++k) {
+        names.push_back("Game " + std::to_string(k) + " (U).zip");
+        WriteFile(from / names.back(), DistinctContents(names.back(), 64 + k % 7));
+    }
+    {
+        varevor::FileCopier first(from.string(), to.string(), quickSkip);
+        first.ExpectFiles(names);
+        for (const std::string& name : names) {
+            ASSERT_EQ(first.Copy(name).result, CopyResult::Copied) << name;
+        }
+    }
+
+    // Every seventh file changed, every eleventh gone, every thirteenth the
+    // source file itself; the rest up to date.
+    std::vector<CopyResult> expected;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const fs::path there = to / names[k];
+        if (k % 13 == 0) {
+            fs::remove(there);
+            fs::create_hard_link(from / names[k], there);
+            expected.push_back(CopyResult::AlreadyInPlace);
+        } else if (k % 11 == 0) {
+            fs::remove(there);
+            expected.push_back(CopyResult::Copied);
+        } else if (k % 7 == 0) {
+            WriteFile(there, "changed");
+            expected.push_back(CopyResult::Copied);
+        } else {
+            expected.push_back(CopyResult::Skipped);
+        }
+    }
+    {
+        varevor::FileCopier second(from.string(), to.string(), quickSkip);
+        second.ExpectFiles(names);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ(second.Copy(names[k]).result, expected[k]) << names[k];
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_TRUE(ReadFile(to / name) == ReadFile(from / name)) << name;
+    }
+
+    // Asked for out of order: the verdicts cannot be matched to the files,
+    // and every file is looked at on its own.
+    WriteFile(to / names[500], "changed again");
+    varevor::FileCopier third(from.string(), to.string(), quickSkip);
+    third.ExpectFiles(names);
+    EXPECT_EQ(third.Copy(names[0]).result, CopyResult::AlreadyInPlace);
+    EXPECT_EQ(third.Copy(names[500]).result, CopyResult::Copied);
+    EXPECT_EQ(third.Copy(names[1]).result, CopyResult::Skipped);
+    EXPECT_TRUE(ReadFile(to / names[500]) == ReadFile(from / names[500]));
+    EXPECT_EQ(EntryNames(to).size(), names.size());
+}
 
 }  // namespace
 }  // namespace varevor_test

@@ -3,8 +3,12 @@
 // symbolic links, clones), leaving identical files alone, and what is left
 // behind when a file fails or the run is cancelled.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <set>
@@ -24,6 +28,21 @@ namespace {
 using varevor::CopyResult;
 using varevor::TransferMode;
 using Messages = std::vector<std::pair<std::string, std::string>>;
+
+// Whether the file system of `directory` can make a copy-on-write clone.
+bool CanClone(const fs::path& directory) {
+    const fs::path from = directory / "clone-probe-from";
+    const fs::path to = directory / "clone-probe-to";
+    WriteFile(from, "probe");
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const bool cloned = in >= 0 && out >= 0 && ::ioctl(out, FICLONE, in) == 0;
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    fs::remove(from);
+    fs::remove(to);
+    return cloned;
+}
 
 struct stat LinkStatus(const fs::path& path) {
     struct stat info {};
@@ -61,7 +80,7 @@ protected:
                 break;
             case TransferMode::SymbolicLink:
                 ASSERT_TRUE(S_ISLNK(to.st_mode));
-                EXPECT_EQ(fs::read_symlink(destination / name), fs::absolute(source / name));
+                EXPECT_EQ(fs::read_symlink(destination / name), fs::canonical(source) / name);
                 EXPECT_EQ(ReadFile(destination / name), ReadFile(source / name));
                 break;
         }
@@ -106,6 +125,13 @@ protected:
         TransferTest::SetUp();
         context.transfer.mode = GetParam().mode;
     }
+
+    // The title of a closing message once files were put in place: clones
+    // on a file system that cannot make any are full copies, and say so.
+    std::string PlacedTitle() const {
+        const bool noClones = GetParam().mode == TransferMode::Reflink && !CanClone(destination);
+        return noClones ? "Copy Complete" : GetParam().title;
+    }
 };
 
 TEST_P(EveryMode, DestinationHoldsExactlyTheWinners) {
@@ -125,12 +151,17 @@ TEST_P(EveryMode, DestinationHoldsExactlyTheWinners) {
         fullCopies += fellBack ? 1 : 0;
         EXPECT_TRUE(status.result == c.placed || fellBack) << static_cast<int>(status.result);
     }
-    std::string text = "2" + std::string(c.textAfterCount) + destination.string() + c.how + "\n";
-    if (fullCopies != 0) {
-        text += "The destination's file system cannot make clones: " + std::to_string(fullCopies) +
-                " of these files were copied in full instead\n";
+    if (fullCopies == 2) {
+        // No clone could be made: the message says what was done instead.
+        EXPECT_EQ(ui.messages,
+                  Messages({{"Copy Complete", "2 files copied (the file system cannot clone) to " +
+                                                  destination.string() + "\n"}}));
+    } else {
+        std::string text =
+            std::to_string(2 - fullCopies) + c.textAfterCount + destination.string() + c.how + "\n";
+        if (fullCopies != 0) text += "1 files copied (the file system cannot clone)\n";
+        EXPECT_EQ(ui.messages, Messages({{c.title, text}}));
     }
-    EXPECT_EQ(ui.messages, Messages({{c.title, text}}));
 }
 
 TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
@@ -177,7 +208,7 @@ TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
     EXPECT_EQ(EntryNames(destination), Winners());
     for (const std::string& name : SampleWinners()) ExpectPlacedAs(c.mode, name);
     ASSERT_EQ(second.messages.size(), 1u);
-    EXPECT_EQ(second.messages[0].first, c.title);
+    EXPECT_EQ(second.messages[0].first, PlacedTitle());
     EXPECT_NE(second.messages[0].second.find(
                   "1 file was already identical in the destination and was skipped\n"),
               std::string::npos)
@@ -211,12 +242,152 @@ TEST_P(EveryMode, CopyAllTakesTheMode) {
     EXPECT_EQ(EntryNames(destination), all);
     for (const std::string& name : all) ExpectPlacedAs(c.mode, name);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].first, c.title);
+    EXPECT_EQ(ui.messages[0].first, PlacedTitle());
     ExpectSourceUnchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Transfer, EveryMode, ::testing::ValuesIn(kModes),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A source entry that is a symbolic link to the destination entry of the
+// same name leads to the very data that entry holds: in no mode, by neither
+// command, with or without the skip, may the run replace it (in the
+// symbolic-link mode that would leave a link to itself and lose the data).
+class LinkIntoTheDestination : public RunTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(LinkIntoTheDestination, IsAlreadyInPlaceAndKeepsTheData) {
+    const std::vector<std::string> names = {"Alpha (U).zip", "Bravo (U).zip"};
+    for (const std::string& name : names) {
+        WriteFile(destination / name, DistinctContents(name));
+        fs::create_symlink(destination / name, source / name);
+    }
+    const Snapshot destinationBefore = TakeSnapshot(destination);
+    const Snapshot sourceBefore = TakeSnapshot(source);
+    std::vector<ino_t> inodes;
+    for (const std::string& name : names) inodes.push_back(LinkStatus(destination / name).st_ino);
+
+    for (const bool skip : {false, true}) {
+        for (const bool copyAll : {false, true}) {
+            SCOPED_TRACE(std::string(skip ? "skip, " : "no skip, ") +
+                         (copyAll ? "copy-all" : "sort"));
+            varevor::RecordingUi runUi;
+            runUi.source = source.string();
+            runUi.destination = destination.string();
+            varevor::RunContext run{runUi, data, false, {}, nullptr, {GetParam().mode, skip}};
+
+            if (copyAll) {
+                varevor::PerformNewCopy(run);
+            } else {
+                varevor::PerformCopy(run);
+            }
+
+            EXPECT_EQ(TakeSnapshot(destination), destinationBefore);
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                EXPECT_EQ(LinkStatus(destination / names[k]).st_ino, inodes[k]) << names[k];
+            }
+            EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+            EXPECT_EQ(run.outcome.copy.alreadyInPlace, 2);
+            EXPECT_EQ(run.outcome.copy.copied, 0);
+            EXPECT_TRUE(run.outcome.copy.failures.empty());
+            ASSERT_EQ(runUi.messages.size(), 1u);
+            EXPECT_EQ(runUi.messages[0].first, GetParam().title);
+            EXPECT_NE(runUi.messages[0].second.find(
+                          "2 files were already in place and were left as they are\n"),
+                      std::string::npos)
+                << runUi.messages[0].second;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, LinkIntoTheDestination, ::testing::ValuesIn(kModes),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Links made from A into B, then a run from B back into A: every entry of B
+// leads to the file of the same name in A, which is its only copy. The
+// second run must leave A's files as they are and say so.
+class SwappedDirections : public TransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SwappedDirections, SymbolicLinksBackIntoTheirSourceLeaveTheDataAlone) {
+    context.transfer = {TransferMode::SymbolicLink, GetParam()};
+    varevor::PerformCopy(context);
+    ASSERT_EQ(context.outcome.copy.copied, 2);
+
+    varevor::RecordingUi back;
+    back.source = destination.string();
+    back.destination = source.string();
+    varevor::RunContext backContext{back, data,    false,
+                                    {},   nullptr, {TransferMode::SymbolicLink, GetParam()}};
+    varevor::PerformCopy(backContext);
+
+    ExpectSourceUnchanged();
+    for (const std::string& name : SampleWinners())
+        ExpectPlacedAs(TransferMode::SymbolicLink, name);
+    EXPECT_EQ(backContext.outcome.copy.alreadyInPlace, 2);
+    EXPECT_EQ(backContext.outcome.copy.copied, 0);
+    EXPECT_EQ(back.messages,
+              Messages({{"Link Complete", "0 files linked to " + source.string() +
+                                              " (symbolic links)\n2 files were already in place "
+                                              "and were left as they are\n"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, SwappedDirections, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Skip" : "NoSkip"; });
+
+// A ".." after a linked directory in the source path goes up from where the
+// link leads, as the kernel resolves it; the scan reads that directory, and
+// the links must point into it, not into the directory the text suggests.
+TEST_F(TransferTest, SymbolicLinksPointIntoTheDirectoryTheKernelResolves) {
+    const fs::path deep = folder.Make("real/deep");
+    const fs::path scanned = folder.Make("real/src");
+    const fs::path lexical = folder.Make("src");
+    fs::create_directory_symlink(deep, folder.path() / "linkb");
+    const std::vector<std::string> names = {"Alpha (U).zip", "Bravo (U).zip"};
+    for (const std::string& name : names) {
+        WriteFile(scanned / name, "scanned " + name);
+        WriteFile(lexical / name, "lexical " + name);
+    }
+    ui.source = (folder.path() / "linkb" / ".." / "src").string();
+    context.transfer.mode = TransferMode::SymbolicLink;
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(context.outcome.copy.copied, 2) << (ui.messages.empty() ? "" : ui.messages[0].second);
+    for (const std::string& name : names) {
+        EXPECT_EQ(fs::read_symlink(destination / name), fs::canonical(scanned) / name);
+        EXPECT_EQ(ReadFile(destination / name), "scanned " + name);
+    }
+}
+
+// A report declined on the results panel puts nothing in place, and the
+// message says so in the words of the mode.
+TEST_F(TransferTest, DeclinedReportSpeaksTheModesWords) {
+    const struct {
+        TransferMode mode;
+        Messages messages;
+    } cases[] = {
+        {TransferMode::Copy, {{"Copy Cancelled", "File copy cancelled - no files copied"}}},
+        {TransferMode::HardLink, {{"Link Cancelled", "File linking cancelled - no files linked"}}},
+        {TransferMode::SymbolicLink,
+         {{"Link Cancelled", "File linking cancelled - no files linked"}}},
+        {TransferMode::Reflink, {{"Clone Cancelled", "File cloning cancelled - no files cloned"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(varevor::TransferModeName(c.mode));
+        varevor::RecordingUi declining;
+        declining.source = source.string();
+        declining.destination = destination.string();
+        declining.confirmAnswer = true;  // show the report first
+        declining.resultsAnswer = varevor::ResultsButton::Cancel;
+        varevor::RunContext run{declining, data, false, {}, nullptr, {c.mode, false}};
+
+        varevor::PerformCopy(run);
+
+        EXPECT_EQ(declining.messages, c.messages);
+        EXPECT_TRUE(run.outcome.cancelled);
+        EXPECT_TRUE(EntryNames(destination).empty());
+    }
+    ExpectSourceUnchanged();
+}
 
 TEST_F(TransferTest, HardLinkToAnotherFileSystemFailsEveryFileWithTheReason) {
     ForeignFolder foreign(destination);
@@ -285,7 +456,12 @@ TEST_P(CancelledTransfer, LeavesOnlyWholeEntries) {
         EXPECT_EQ(ReadFile(destination / *it), ReadFile(source / *it)) << *it;
     }
     EXPECT_EQ(context.outcome.chosenFiles.size(), 6u);
-    EXPECT_EQ(ui.messages, GetParam().messages);
+    // Clones that are full copies on this file system are cancelled as copies.
+    const bool noClones = GetParam().mode == TransferMode::Reflink && !CanClone(destination);
+    EXPECT_EQ(ui.messages,
+              noClones
+                  ? Messages({{"Copy Cancelled", "File copy cancelled - 6 of 7 files copied\n"}})
+                  : GetParam().messages);
     EXPECT_EQ(TakeSnapshot(source), before);
 }
 

@@ -302,6 +302,57 @@ TEST(PresetOrigin, SameOptionsValuesComparesMeaning) {
     }
 }
 
+TEST_F(SidecarTest, HowIdenticalFilesAreFoundRoundTripsAndOlderFilesMeanTheQuickCheck) {
+    using varevor::IdenticalCheck;
+    for (IdenticalCheck check : {IdenticalCheck::Content, IdenticalCheck::Quick}) {
+        varevor::SidecarSettings settings = Changed();
+        settings.transfer = {varevor::TransferMode::Reflink, true, check};
+        ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+        // The key is written in words a person can edit.
+        const std::string text = Read(FilePath());
+        const std::size_t line = text.find("\ncompare = ");
+        ASSERT_NE(line, std::string::npos) << text;
+        EXPECT_EQ(text.substr(line + 12, std::strlen(varevor::IdenticalCheckName(check))),
+                  varevor::IdenticalCheckName(check))
+            << text;
+        const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(back.transfer.identicalCheck, check);
+        EXPECT_EQ(back.transfer.mode, varevor::TransferMode::Reflink);
+        EXPECT_TRUE(back.transfer.skipIdentical);
+    }
+
+    const struct {
+        const char* name;
+        const char* text;
+        bool error;
+        IdenticalCheck check;  // what the reader ends with
+    } cases[] = {
+        {"written before the choice existed",
+         "[transfer]\nmode = \"copy\"\nskip_identical = true\n", false, IdenticalCheck::Quick},
+        {"content", "[transfer]\nskip_identical = true\ncompare = \"content\"\n", false,
+         IdenticalCheck::Content},
+        {"unknown word", "[transfer]\nskip_identical = true\ncompare = \"bytes\"\n", true,
+         IdenticalCheck::Quick},
+        {"not a text", "[transfer]\nskip_identical = true\ncompare = true\n", true,
+         IdenticalCheck::Quick},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        EXPECT_EQ(messages_.size(), c.error ? 1u : 0u);
+        if (c.error && !messages_.empty()) {
+            EXPECT_NE(messages_[0].text.find("transfer.compare must be \"quick\" or \"content\""),
+                      std::string::npos)
+                << messages_[0].text;
+        }
+        EXPECT_EQ(settings.transfer.identicalCheck, c.check);
+        EXPECT_TRUE(settings.transfer.skipIdentical);
+    }
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
