@@ -26,7 +26,7 @@
 //
 //     VAREVOR_UPDATE_GOLDEN=1 build/tests/golden/varevor_golden_tests
 //
-// (or VAREVOR_UPDATE_GOLDEN=1 ctest --test-dir build -R golden). Each
+// (or VAREVOR_UPDATE_GOLDEN=1 ctest --test-dir build -R GoldenRun). Each
 // expected file is the whole text, gzip-compressed: `zcat` shows it. On a
 // difference the test names the first differing line (or byte) and keeps the
 // run's outputs in a folder it names.
