@@ -43,38 +43,57 @@ constexpr CodeRowDefault kOptionDefaults[SETTINGS_ROWS] = {
 
 constexpr int32_t kArtPointDefaults[ART_DIRS] = {20, 10, 5, 5, 5, 1, 1, 1};
 
+// Writes the default text rows. The exclude column and the bytes after the
+// end of each tag are left as they are.
+void PutDefaultTextRows(TextSettings& text) {
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        SetFieldText(text.textTag[row], row == 0 ? "Demo" : "");
+        text.textInclude[row] = 0;
+        text.textPoints[row] = 0;
+    }
+    text.caseSensitive = 1;
+}
+
 }  // namespace
+
+OptionSettings DefaultOptionSettings() {
+    OptionSettings options{};
+    options.extEnabled[0] = 1;
+    SetFieldText(options.extension[0], "zip");
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        SetFieldText(options.regionCode[row], kRegionDefaults[row].code);
+        options.regionInclude[row] = kRegionDefaults[row].include;
+        options.regionPoints[row] = kRegionDefaults[row].points;
+        SetFieldText(options.optionCode[row], kOptionDefaults[row].code);
+        options.optionInclude[row] = kOptionDefaults[row].include;
+        options.optionPoints[row] = kOptionDefaults[row].points;
+    }
+    options.sumPoints = 0;
+    return options;
+}
+
+ArtSettings DefaultArtSettings() {
+    ArtSettings art{};
+    for (int i = 0; i < ART_DIRS; ++i) art.artDirPoints[i] = kArtPointDefaults[i];
+    art.artClearsExclusion = 0;
+    art.artInTotal = 0;
+    return art;
+}
+
+TextSettings DefaultTextSettings() {
+    TextSettings text{};
+    PutDefaultTextRows(text);
+    return text;
+}
 
 void InitOptions() {
     std::memset(romStructArray, 0, sizeof romStructArray);
-    std::memset(&artOptionStruct, 0, sizeof artOptionStruct);
-    for (int i = 0; i < ART_DIRS; ++i) artOptionStruct.artDirPoints[i] = kArtPointDefaults[i];
-    artOptionStruct.artClearsExclusion = 0;
-    artOptionStruct.artInTotal = 0;
-
-    std::memset(&optionStruct, 0, sizeof optionStruct);
+    artOptionStruct = DefaultArtSettings();
+    optionStruct = DefaultOptionSettings();
     g_source[0] = '\0';
     g_destination[0] = '\0';
-
-    optionStruct.extEnabled[0] = 1;
-    SetFieldText(optionStruct.extension[0], "zip");
-    for (int row = 0; row < SETTINGS_ROWS; ++row) {
-        SetFieldText(optionStruct.regionCode[row], kRegionDefaults[row].code);
-        optionStruct.regionInclude[row] = kRegionDefaults[row].include;
-        optionStruct.regionPoints[row] = kRegionDefaults[row].points;
-        SetFieldText(optionStruct.optionCode[row], kOptionDefaults[row].code);
-        optionStruct.optionInclude[row] = kOptionDefaults[row].include;
-        optionStruct.optionPoints[row] = kOptionDefaults[row].points;
-    }
-    optionStruct.sumPoints = 0;
-
     // The text exclude column is deliberately left as it is.
-    for (int row = 0; row < SETTINGS_ROWS; ++row) {
-        SetFieldText(textOptionStruct.textTag[row], row == 0 ? "Demo" : "");
-        textOptionStruct.textInclude[row] = 0;
-        textOptionStruct.textPoints[row] = 0;
-    }
-    textOptionStruct.caseSensitive = 1;
+    PutDefaultTextRows(textOptionStruct);
     g_releaseRules = ReleaseRules{};
 }
 

@@ -92,6 +92,12 @@ extern int32_t g_wildCardFlag;   // region codes are wildcard patterns
 extern int32_t g_wildCardFlag2;  // option codes are wildcard patterns
 extern int32_t g_wildCardFlag3;  // text tags are wildcard patterns
 
+// The three records as a first start installs them (every byte cleared,
+// then the defaults), made without touching the settings.
+OptionSettings DefaultOptionSettings();
+ArtSettings DefaultArtSettings();
+TextSettings DefaultTextSettings();
+
 // Installs the defaults. Clears the candidate records too. Leaves the run
 // settings other than g_source and g_destination untouched, and leaves the
 // text exclude column as it is. The release rules (engine/release_rules.h)

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "engine/text_field.h"
 
@@ -84,37 +83,13 @@ OptionsPanelValues CurrentOptionsValues() {
 }
 
 OptionsPanelValues DefaultOptionsValues() {
-    // The defaults are those a first start installs: everything cleared,
-    // then InitOptions. Both work on the globals, so they run between a
-    // copy of everything they touch and its return.
-    struct Saved {
-        OptionSettings options = optionStruct;
-        TextSettings text = textOptionStruct;
-        ArtSettings art = artOptionStruct;
-        std::vector<RomRecord> roms{romStructArray, romStructArray + MAX_ROM_FILES};
-        std::vector<char> source{g_source, g_source + DIR_FIELD_LEN};
-        std::vector<char> destination{g_destination, g_destination + DIR_FIELD_LEN};
-        int32_t cutoff = g_pointCutoff, cutoffOn = g_ignorePCFlag, misc = g_MiscState,
-                showResults = g_showResultsFlag, wild = g_wildCardFlag, wild2 = g_wildCardFlag2,
-                wild3 = g_wildCardFlag3;
-    } const saved;
-    ClearAllSettings();
-    InitOptions();
-    const OptionsPanelValues defaults = CurrentOptionsValues();
-    optionStruct = saved.options;
-    textOptionStruct = saved.text;
-    artOptionStruct = saved.art;
-    std::copy(saved.roms.begin(), saved.roms.end(), romStructArray);
-    std::copy(saved.source.begin(), saved.source.end(), g_source);
-    std::copy(saved.destination.begin(), saved.destination.end(), g_destination);
-    g_pointCutoff = saved.cutoff;
-    g_ignorePCFlag = saved.cutoffOn;
-    g_MiscState = saved.misc;
-    g_showResultsFlag = saved.showResults;
-    g_wildCardFlag = saved.wild;
-    g_wildCardFlag2 = saved.wild2;
-    g_wildCardFlag3 = saved.wild3;
-    return defaults;
+    // What a first start installs, computed aside: the settings in use
+    // (tables, release rules, directories) stay as they are. The wildcard
+    // switches start off.
+    OptionsPanelValues values;
+    values.options = DefaultOptionSettings();
+    values.text = DefaultTextSettings();
+    return values;
 }
 
 void StoreOptionsValues(const OptionsPanelValues& values) {

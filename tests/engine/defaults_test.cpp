@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The defaults that InitOptions installs, and what it deliberately leaves.
 
+#include <cstring>
 #include <string>
 
+#include "engine/release_rules.h"
 #include "engine/tag_scoring.h"
 #include "engine/text_scoring.h"
 #include "engine_test_support.h"
@@ -159,6 +161,36 @@ TEST_F(DefaultsTest, InitOptionsLeavesTextExcludeAndRunSettings) {
     for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
         EXPECT_EQ(textOptionStruct.textExclude[row], 0) << "row " << row;
     }
+}
+
+// The default records are the bytes a first start installs, and making
+// them leaves the settings in use alone (a panel computes them while the
+// user's settings stay in force).
+TEST_F(DefaultsTest, DefaultRecordsAreTheFirstStartsWithoutTouchingTheSettings) {
+    const auto sameBytes = [](const auto& a, const auto& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    EXPECT_TRUE(sameBytes(varevor::DefaultOptionSettings(), optionStruct));
+    EXPECT_TRUE(sameBytes(varevor::DefaultArtSettings(), artOptionStruct));
+    EXPECT_TRUE(sameBytes(varevor::DefaultTextSettings(), textOptionStruct));
+
+    SetText(optionStruct.regionCode[0], "E");
+    SetText(artOptionStruct.artDirectory[1], "/art");
+    textOptionStruct.textExclude[2] = 1;
+    varevor::g_releaseRules = varevor::ReleaseRules{false, true, {"S"}, true};
+    const varevor::OptionSettings options = optionStruct;
+    const varevor::ArtSettings art = artOptionStruct;
+    const varevor::TextSettings text = textOptionStruct;
+    const varevor::ReleaseRules rules = varevor::g_releaseRules;
+
+    EXPECT_STREQ(varevor::DefaultOptionSettings().regionCode[0], "U");
+    EXPECT_STREQ(varevor::DefaultArtSettings().artDirectory[1], "");
+    EXPECT_EQ(varevor::DefaultTextSettings().textExclude[2], 0);
+
+    EXPECT_TRUE(sameBytes(optionStruct, options));
+    EXPECT_TRUE(sameBytes(artOptionStruct, art));
+    EXPECT_TRUE(sameBytes(textOptionStruct, text));
+    EXPECT_EQ(varevor::g_releaseRules, rules);
 }
 
 TEST_F(DefaultsTest, DefaultsRankNamesAsIntended) {

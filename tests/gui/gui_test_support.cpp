@@ -20,12 +20,20 @@
 #include <sstream>
 
 #include "engine/candidates.h"
+#include "engine/release_rules.h"
 #include "engine/settings_model.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 void PrintTo(const QByteArray& bytes, std::ostream* out) {
     *out << '"' << bytes.toStdString() << "\" (" << bytes.size() << " bytes)";
+}
+
+void varevor::PrintTo(const ReleaseRules& rules, std::ostream* out) {
+    *out << "{whole discs " << rules.wholeDiscReleases << ", games apart " << rules.keepGamesApart
+         << ", plain release " << rules.preferPlainRelease << ", tags";
+    for (const std::string& tag : rules.gameTags) *out << " " << tag;
+    *out << "}";
 }
 
 namespace varevor_gui_test {
@@ -235,6 +243,12 @@ std::string StoredOptionsImage() {
     add(&varevor::g_wildCardFlag, sizeof varevor::g_wildCardFlag);
     add(&varevor::g_wildCardFlag2, sizeof varevor::g_wildCardFlag2);
     add(&varevor::g_wildCardFlag3, sizeof varevor::g_wildCardFlag3);
+    // The release rules, which the options dialog edits beside the records.
+    const varevor::ReleaseRules& rules = varevor::g_releaseRules;
+    image += rules.wholeDiscReleases ? 'W' : '-';
+    image += rules.keepGamesApart ? 'K' : '-';
+    image += rules.preferPlainRelease ? 'P' : '-';
+    for (const std::string& tag : rules.gameTags) image += tag + '\0';
     return image;
 }
 

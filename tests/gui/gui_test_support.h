@@ -32,6 +32,12 @@ class QWidget;
 void PrintTo(const QString& text, std::ostream* out);
 void PrintTo(const QByteArray& bytes, std::ostream* out);
 
+namespace varevor {
+struct ReleaseRules;
+// The switches and game tags, for failure messages.
+void PrintTo(const ReleaseRules& rules, std::ostream* out);
+}  // namespace varevor
+
 namespace varevor_gui_test {
 
 namespace fs = std::filesystem;
@@ -156,7 +162,7 @@ private:
 };
 
 // The bytes of everything the options and art dialogs can store: the three
-// settings records and the three wildcard flags.
+// settings records, the three wildcard flags and the release rules.
 std::string StoredOptionsImage();
 
 }  // namespace varevor_gui_test

@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "engine/candidates.h"
+#include "engine/release_rules.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -736,6 +737,8 @@ namespace {
 TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
     SetPatternSettings(1);
     varevor::g_wildCardFlag = 1;
+    // Release rules unlike the defaults in every part.
+    varevor::g_releaseRules = varevor::ReleaseRules{false, true, {"S", "32X"}, true};
     std::snprintf(varevor::g_source, varevor::DIR_FIELD_LEN, "%s", "/roms/incoming");
     varevor::romStructArray[0].totalPoints = 77;  // a run's table, not a setting
     const std::string patterned = StoredOptionsImage();
@@ -755,6 +758,9 @@ TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
             EXPECT_FALSE(Cell<QCheckBox>(dialog, 14, 1)->isChecked());
             EXPECT_TRUE(Find<QCheckBox>(dialog, "caseSensitiveCheck")->isChecked());
             EXPECT_FALSE(Find<QCheckBox>(dialog, "regionWildcardCheck")->isChecked());
+            EXPECT_TRUE(Find<QCheckBox>(dialog, "wholeDiscCheck")->isChecked());
+            EXPECT_FALSE(Find<QCheckBox>(dialog, "keepGamesApartCheck")->isChecked());
+            EXPECT_FALSE(Find<QCheckBox>(dialog, "preferPlainCheck")->isChecked());
             Click(Find<QPushButton>(dialog, accept ? "acceptButton" : "exitButton"));
         });
         if (accept) {
@@ -762,6 +768,7 @@ TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
             EXPECT_STREQ(optionStruct.optionCode[9], "b");
             EXPECT_STREQ(textOptionStruct.textTag[0], "Demo");
             EXPECT_EQ(varevor::g_wildCardFlag, 0);
+            EXPECT_EQ(varevor::g_releaseRules, varevor::ReleaseRules{});
         } else {
             EXPECT_EQ(StoredOptionsImage(), patterned);
         }

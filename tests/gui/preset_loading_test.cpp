@@ -146,5 +146,38 @@ TEST_F(PresetLoadingTest, PanelSaysWhichPresetItsSettingsCameFrom) {
     });
 }
 
+// Restore Defaults only fills the panel: after Cancel the release rules
+// the user had (a preset's switches and game-splitting tags) are still the
+// ones the program runs by and saves to "varevor.toml" at its exit.
+TEST_F(PresetLoadingTest, RestoreDefaultsThenCancelKeepsTheReleaseRules) {
+    varevor::Preset goodtools;
+    std::string error;
+    ASSERT_TRUE(varevor::LoadPreset("goodtools", goodtools, error)) << error;
+    ASSERT_NE(goodtools.releases, varevor::ReleaseRules{});
+    WithOptions([](QDialog& dialog) {
+        LoadInto(dialog, "goodtools");
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+    });
+    ASSERT_EQ(varevor::g_releaseRules, goodtools.releases);
+
+    WithOptions([](QDialog& dialog) {
+        Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
+        // The panel shows the default switches...
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "wholeDiscCheck")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "keepGamesApartCheck")->isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "preferPlainCheck")->isChecked());
+        Click(Find<QPushButton>(dialog, "exitButton"));
+    });
+    // ...but Cancel stores none of it.
+    EXPECT_EQ(varevor::g_releaseRules, goodtools.releases);
+
+    Click(MainChild<QPushButton>("exitButton"));
+    const std::string sidecar = ReadFile(data / "varevor.toml");
+    EXPECT_NE(sidecar.find("keep_games_apart = true"), std::string::npos) << sidecar;
+    EXPECT_NE(sidecar.find("'S', 'C', '32X'"), std::string::npos) << sidecar;
+    Restart();
+    EXPECT_EQ(varevor::g_releaseRules, goodtools.releases);
+}
+
 }  // namespace
 }  // namespace varevor_gui_test
