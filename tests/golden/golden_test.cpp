@@ -18,8 +18,9 @@
 // Every path in the settings is relative to the run's folder, so nothing
 // the program writes holds the temporary folder's name; should a path ever
 // be made absolute, the folder's path is replaced by "<run folder>" in the
-// texts before they are compared. Nothing else is normalised: the program
-// writes no dates, times or version into these files.
+// texts before they are compared. The JSON report names the program's
+// version and the date of the run: those two values become "<version>" and
+// "<date>". Nothing else is normalised.
 //
 // After an intended change of what the program writes, rewrite the expected
 // files and review the difference with git:
@@ -38,6 +39,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -331,6 +333,10 @@ TEST_P(GoldenRun, WritesExactlyTheExpectedFiles) {
         if (output.binary) continue;
         ReplaceAll(output.bytes, fs::weakly_canonical(root).string(), "<run folder>");
         ReplaceAll(output.bytes, root.string(), "<run folder>");
+        output.bytes = std::regex_replace(output.bytes, std::regex(R"("version": "[^"]*")"),
+                                          R"("version": "<version>")");
+        output.bytes = std::regex_replace(output.bytes, std::regex(R"("date": "[^"]*")"),
+                                          R"("date": "<date>")");
     }
 
     const fs::path expectedDirectory = kExpectedDirectory / c.name;
