@@ -181,6 +181,13 @@ TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
             std::string sameSize = ReadFile(source / redone);
             sameSize.back() ^= 1;
             WriteFile(destination / redone, sameSize);
+            // Changed a minute after the source: the file system's clock
+            // may be too coarse to tell two writes of one test apart.
+            struct stat from {};
+            ASSERT_EQ(::stat((source / redone).c_str(), &from), 0);
+            const struct timespec later[2] = {from.st_atim,
+                                              {from.st_mtim.tv_sec + 60, from.st_mtim.tv_nsec}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (destination / redone).c_str(), later, 0), 0);
             break;
         }
         case TransferMode::HardLink:  // the same bytes, but a file of its own
