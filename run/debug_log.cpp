@@ -6,8 +6,8 @@
 
 #include "engine/candidates.h"
 #include "run/escape_text.h"
-#include "run/replacing_file.h"
 #include "run/text_format.h"
+#include "settings/replacing_file.h"
 
 namespace varevor {
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <vector>
@@ -44,8 +45,8 @@ bool AllDigits(std::string_view text) {
 // leading zero (a lone "0" for zero), small enough not to overflow.
 bool ParseCanonical(std::string_view text, unsigned long long& value) {
     if (!AllDigits(text) || (text.size() > 1 && text[0] == '0')) return false;
-    value = 0;
-    for (const char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
+    // At most 18 digits: always in range.
+    std::from_chars(text.data(), text.data() + text.size(), value);
     return true;
 }
 

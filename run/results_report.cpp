@@ -8,11 +8,11 @@
 #include "run/copy_stage.h"
 #include "run/escape_text.h"
 #include "run/progress.h"
-#include "run/replacing_file.h"
 #include "run/report_path.h"
 #include "run/run_report.h"
 #include "run/run_warnings.h"
 #include "run/text_format.h"
+#include "settings/replacing_file.h"
 
 namespace varevor {
 

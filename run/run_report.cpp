@@ -13,9 +13,9 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/art_index.h"
-#include "run/replacing_file.h"
 #include "run/report_path.h"
 #include "run/utf8_text.h"
+#include "settings/replacing_file.h"
 
 namespace varevor {
 namespace {

@@ -1,23 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/text_format.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace varevor {
 
 void AppendPadded(std::string& out, int32_t value, int width) {
-    char digits[12];
-    int length = 0;
-    // Work in 64 bits so that the most negative int has a magnitude.
-    int64_t magnitude = value < 0 ? -int64_t{value} : int64_t{value};
-    do {
-        digits[length++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    const int total = length + (value < 0 ? 1 : 0);
-    if (total < width) out.append(static_cast<std::size_t>(width - total), ' ');
-    if (value < 0) out += '-';
-    while (length > 0) out += digits[--length];
+    char digits[12];  // "-2147483648" at its longest
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const int length = static_cast<int>(end - digits);
+    if (length < width) out.append(static_cast<std::size_t>(width - length), ' ');
+    out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
 std::string PercentCompleteText(int i, int count) {

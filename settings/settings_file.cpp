@@ -14,6 +14,7 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "settings/regular_file.h"
+#include "settings/replacing_file.h"
 
 namespace varevor {
 namespace {
@@ -138,51 +139,36 @@ SettingsFileState LoadFileHead(const std::filesystem::path& path, std::vector<ch
     return SettingsFileState::Read;
 }
 
-// Writes whole items to a file descriptor without user-space buffering, so a
-// failing item is known at once.
-class ItemWriter {
-public:
-    explicit ItemWriter(int fd) : fd_(fd) {}
-
-    bool Item(const void* data, std::size_t size) {
-        const char* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t written = ::write(fd_, bytes, size);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
+// Writes one whole item and hands it to the system at once, so that a
+// failing item is known by its own message.
+bool Item(ReplacingFile& out, const void* data, std::size_t size) {
+    out.Write(std::string_view(static_cast<const char*>(data), size));
+    return out.Flush();
+}
 
 std::string CannotSaveText(const std::filesystem::path& path) {
     return "Could not write the settings file " + path.string() + " - settings not saved\n";
 }
 
 // Writes every item in file order. Returns the failure message, or empty.
-const char* WriteItems(ItemWriter& out, std::string_view source, std::string_view destination) {
+const char* WriteItems(ReplacingFile& out, std::string_view source, std::string_view destination) {
     const char lineFeed = '\n';
-    if (!out.Item(&optionStruct, sizeof optionStruct)) return "Error saving option data";
-    if (!out.Item(source.data(), source.size()) || !out.Item(&lineFeed, 1) ||
-        !out.Item(destination.data(), destination.size()) || !out.Item(&lineFeed, 1)) {
+    if (!Item(out, &optionStruct, sizeof optionStruct)) return "Error saving option data";
+    if (!Item(out, source.data(), source.size()) || !Item(out, &lineFeed, 1) ||
+        !Item(out, destination.data(), destination.size()) || !Item(out, &lineFeed, 1)) {
         return "Error saving source and destination directories";
     }
-    if (!out.Item(&artOptionStruct, sizeof artOptionStruct)) return "Error saving art option data";
-    if (!out.Item(&g_pointCutoff, 4)) return "Error saving point cutoff value";
-    if (!out.Item(&g_ignorePCFlag, 4)) return "Error saving enable point cutoff option";
-    if (!out.Item(&g_MiscState, 4)) return "Error saving expanded option window setting";
+    if (!Item(out, &artOptionStruct, sizeof artOptionStruct)) return "Error saving art option data";
+    if (!Item(out, &g_pointCutoff, 4)) return "Error saving point cutoff value";
+    if (!Item(out, &g_ignorePCFlag, 4)) return "Error saving enable point cutoff option";
+    if (!Item(out, &g_MiscState, 4)) return "Error saving expanded option window setting";
     ResetTextDefaultRow();
-    if (!out.Item(&textOptionStruct, sizeof textOptionStruct)) return "Error saving text option data";
-    if (!out.Item(&g_wildCardFlag, 4)) return "Error saving country wildcard selection";
-    if (!out.Item(&g_wildCardFlag2, 4)) return "Error saving option wildcard selection";
-    if (!out.Item(&g_wildCardFlag3, 4)) return "Error saving string wildcard selection";
+    if (!Item(out, &textOptionStruct, sizeof textOptionStruct)) {
+        return "Error saving text option data";
+    }
+    if (!Item(out, &g_wildCardFlag, 4)) return "Error saving country wildcard selection";
+    if (!Item(out, &g_wildCardFlag2, 4)) return "Error saving option wildcard selection";
+    if (!Item(out, &g_wildCardFlag3, 4)) return "Error saving string wildcard selection";
     return nullptr;
 }
 
@@ -270,23 +256,14 @@ bool SaveOptionInfo(const SettingsContext& context) {
     const std::string_view source = StorableOrEmpty(context, "source", g_source);
     const std::string_view destination = StorableOrEmpty(context, "destination", g_destination);
 
-    std::string tempPath = (context.dataDirectory / ".varevor.dat.XXXXXX").string();
-    const int fd = ::mkstemp(tempPath.data());
-    if (fd < 0) {
+    ReplacingFile file(path, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    if (!file.IsOpen()) {
         Report(context.message, "ERROR", CannotSaveText(path));
         return false;
     }
-    ::fchmod(fd, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
-
-    ItemWriter out(fd);
-    const char* failure = WriteItems(out, source, destination);
-    const bool synced = failure == nullptr && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (failure == nullptr && (!synced || !closed)) failure = "";
-    if (failure == nullptr && std::rename(tempPath.c_str(), path.c_str()) != 0) failure = "";
-
+    const char* failure = WriteItems(file, source, destination);
+    if (failure == nullptr && file.Commit(true) != 0) failure = "";
     if (failure != nullptr) {
-        ::unlink(tempPath.c_str());
         Report(context.message, "ERROR",
                *failure != '\0' ? std::string(failure) : CannotSaveText(path));
         return false;

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/sidecar.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include <toml++/toml.h>
 
-#include "settings/atomic_write.h"
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
+#include "settings/replacing_file.h"
 
 namespace varevor {
 namespace {
@@ -209,10 +212,13 @@ bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings
                    (reason.empty() ? "" : " (" + reason + ")") + "; it was moved to " +
                    aside.string() + "\n");
     }
-    const std::string error = WriteFileAtomically(path, text);
-    if (!error.empty()) {
+    ReplacingFile file(path, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    file.Write(text);
+    const int failure = file.Commit(true);
+    if (failure != 0) {
         Report(context.message, "ERROR",
-               "Could not save settings to " + path.string() + ": " + error + "\n");
+               "Could not save settings to " + path.string() + ": " + std::strerror(failure) +
+                   "\n");
         return false;
     }
     return true;

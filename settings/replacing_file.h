@@ -4,9 +4,16 @@
 // it, which replaces the old file by a rename only once it is complete.
 // Whoever reads the file meanwhile sees the old contents or the new ones,
 // never a mixture, and a write that fails leaves the old file as it was.
+//
+// The temporary file is "<name>.tmp-<pid>-<attempt>" in the target's
+// directory, created exclusively, so that no other file is ever replaced by
+// it. Such names are none of the copy stage's temporary names, which the
+// leftover sweep removes.
 
-#include <cstdio>
+#include <sys/types.h>
+
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,16 +21,23 @@ namespace varevor {
 
 class ReplacingFile {
 public:
-    // Creates the temporary file; IsOpen() tells whether that worked.
-    explicit ReplacingFile(std::filesystem::path path);
+    // Creates the temporary file; IsOpen() tells whether that worked. Without
+    // `exactMode` the file gets what a plain create gives under the umask;
+    // with it, exactly that mode.
+    explicit ReplacingFile(std::filesystem::path path,
+                           std::optional<mode_t> exactMode = std::nullopt);
     // Removes the temporary file unless Commit() put it in place.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    bool IsOpen() const { return file_ != nullptr; }
-    // Appends bytes; a failure is remembered and makes Commit() fail.
+    bool IsOpen() const { return fd_ >= 0; }
+    // Appends bytes, gathered into large writes; a failure is remembered and
+    // makes Commit() fail.
     void Write(std::string_view bytes);
+    // Hands the bytes written so far to the system. Returns false once any
+    // write has failed, so that a caller can tell which of its pieces did.
+    bool Flush();
     // Closes the temporary file and renames it over the target. Returns 0,
     // or the errno of the first failure (the target then stays as it was).
     // With syncFirst the bytes reach the disk before the rename, so that a
@@ -32,9 +46,12 @@ public:
     int Commit(bool syncFirst = false);
 
 private:
+    void WriteThrough(std::string_view bytes);
+
     std::filesystem::path path_;
     std::string temporary_;
-    std::FILE* file_ = nullptr;
+    std::string pending_;
+    int fd_ = -1;
     int error_ = 0;
 };
 
