@@ -7,7 +7,6 @@ char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
 RomRecord romStructArray[MAX_ROM_FILES];
 int32_t goodRomArray[MAX_ROM_FILES];
 int32_t g_numGoodRoms;
-int32_t g_cancelFlag;
 
 const char* ResultLabel(int32_t resultCode) {
     switch (resultCode) {

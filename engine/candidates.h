@@ -44,7 +44,6 @@ extern char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
 extern RomRecord romStructArray[MAX_ROM_FILES];
 extern int32_t goodRomArray[MAX_ROM_FILES];
 extern int32_t g_numGoodRoms;
-extern int32_t g_cancelFlag;
 
 // The ten-character report label of a result code ("Unknown   " for any
 // value that is not a result code).

@@ -147,9 +147,9 @@ int GetArtworkRankings(RunContext& context, int count) {
     if (context.artSearch != nullptr) {
         // Waiting for the art directories is an event point: a cancel must
         // not wait for a listing that blocks.
-        const bool finished = context.artSearch->Finish([&ui] {
+        const bool finished = context.artSearch->Finish([&ui, &context] {
             ui.ProcessEvents();
-            return g_cancelFlag == 0;
+            return !context.cancel.Cancelled();
         });
         if (!finished) return -1;
     } else {

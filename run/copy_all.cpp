@@ -52,17 +52,17 @@ int PerformNewCopy(RunContext& context) {
     RemoveAbandonedCopies(destination);
     FileCopier copier(source, destination, context.transfer);
     copier.ExpectFiles(files);
-    g_cancelFlag = 0;
+    context.cancel.Reset();
     for (const std::string& name : files) {
         AddToTally(tally, name, copier.Copy(name));
         // Between two files, never inside one: a stop leaves whole files.
         if (ui.StopRequested()) {
-            g_cancelFlag = 1;
+            context.cancel.Cancel();
             break;
         }
     }
     ui.SetWaitCursor(false);
-    if (g_cancelFlag != 0) {
+    if (context.cancel.Cancelled()) {
         context.outcome.cancelled = true;
         const CopyMessage message = DescribeCancelledCopy(tally);
         ui.ShowMessage(message.title, message.text);

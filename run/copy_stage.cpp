@@ -223,7 +223,7 @@ int CopyBestRoms(RunContext& context, int count) {
     names.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) names.emplace_back(fileNameArray[goodRomArray[i]]);
     copier.ExpectFiles(std::move(names));
-    for (int i = 0; i < count && g_cancelFlag == 0; ++i) {
+    for (int i = 0; i < count && !context.cancel.Cancelled(); ++i) {
         const char* name = fileNameArray[goodRomArray[i]];
         ui.SetCurrentFile(name);
         statuses.push_back(copier.Copy(name));
@@ -233,7 +233,7 @@ int CopyBestRoms(RunContext& context, int count) {
         if (i % 5 == 0) ui.ProcessEvents();
     }
 
-    if (g_cancelFlag == 0) {
+    if (!context.cancel.Cancelled()) {
         ui.DiscardProgressPanel();
         const CopyMessage message = DescribeCompletedCopy(tally, destination);
         ui.ShowMessage(message.title, message.text);

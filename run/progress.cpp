@@ -9,14 +9,14 @@
 namespace varevor {
 
 int UpdateStatus(RunContext& context, std::string_view text) {
-    if (g_cancelFlag != 0) return 0;
+    if (context.cancel.Cancelled()) return 0;
     context.ui.SetStatusText(text);
     context.ui.ProcessEvents();
     return 0;
 }
 
 int CancelCopyCallback(RunContext& context) {
-    g_cancelFlag = 1;
+    context.cancel.Cancel();
     context.ui.DiscardProgressPanel();
     return 0;
 }

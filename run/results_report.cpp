@@ -95,7 +95,7 @@ int ExitResultsCallback(RunContext& context, ResultsButton button) {
     ui.SetWaitCursor(true);
     if (button == ResultsButton::Continue) {
         UpdateStatus(context, "Preparing to copy files...");
-        if (g_cancelFlag == 0) {
+        if (!context.cancel.Cancelled()) {
             if (context.preview) {
                 // The panel that was just closed said everything already.
                 ui.DiscardProgressPanel();

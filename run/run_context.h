@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/cancel_token.h"
 #include "run/file_copy.h"
 #include "run/run_summary.h"
 #include "run/user_interface.h"
@@ -78,6 +79,7 @@ struct RunContext {
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
     RunIdentity identity;                 // named in the reports
+    CancelToken cancel;                   // set by the cancel button; the stages ask it
 };
 
 }  // namespace varevor

@@ -84,7 +84,7 @@ int PerformCopy(RunContext& context) {
     g_showResultsFlag = showResults == Answer::Yes ? 1 : 0;
 
     ui.SetWaitCursor(true);
-    g_cancelFlag = 0;
+    context.cancel.Reset();
     // The art directories are listed on a second thread while the names are
     // scanned, and matched there while they are sorted and scored; the art
     // pass then only adds up the points.
@@ -124,11 +124,11 @@ int PerformCopy(RunContext& context) {
     }
 
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - sorting filenames", count));
-    if (g_cancelFlag == 0) SortFileNames(count);
+    if (!context.cancel.Cancelled()) SortFileNames(count);
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
-    if (g_cancelFlag == 0) ParseFilenames(count);
+    if (!context.cancel.Cancelled()) ParseFilenames(count);
     UpdateStatus(context, "Looking for matching artwork files");
-    if (g_cancelFlag == 0) {
+    if (!context.cancel.Cancelled()) {
         GetArtworkRankings(context, count);
         context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
         context.outcome.unreadableArtDirectories = artSearch.UnreadableDirectories();
@@ -136,7 +136,7 @@ int PerformCopy(RunContext& context) {
     UpdateStatus(context, "Saving debuglog to file");
     UpdateStatus(context, "Finding the best ROM of each set");
     std::future<ChosenSizes> sizes;
-    if (g_cancelFlag == 0) {
+    if (!context.cancel.Cancelled()) {
         g_numGoodRoms = FindBestRoms(count);
         context.outcome.chosen = g_numGoodRoms;
         context.outcome.selected = true;
@@ -144,27 +144,27 @@ int PerformCopy(RunContext& context) {
         // both only read the tables.
         sizes = std::async(std::launch::async, SizeOfChosenFiles, count, g_numGoodRoms, source);
     }
-    if (g_cancelFlag == 0) {
+    if (!context.cancel.Cancelled()) {
         const bool logWritten = WriteLog(context, count);
         Summarize(context, count, logWritten, sizes.get());
     }
 
     // The results report shows the run's warnings itself, before the user
     // decides; without it they are said before the first file is copied.
-    if (g_cancelFlag == 0 && (g_showResultsFlag != 0 || context.dryRun)) {
+    if (!context.cancel.Cancelled() && (g_showResultsFlag != 0 || context.dryRun)) {
         ShowInfo(context, count);
         return 0;
     }
 
     ui.SetWaitCursor(true);
     UpdateStatus(context, "Preparing to copy files...");
-    if (g_cancelFlag == 0) {
+    if (!context.cancel.Cancelled()) {
         ShowRunWarnings(context);
         ui.ShowRunSummary(context.outcome.summary);
         CopyBestRoms(context, g_numGoodRoms);
     }
     ui.SetWaitCursor(false);
-    if (g_cancelFlag != 0) context.outcome.cancelled = true;
+    if (context.cancel.Cancelled()) context.outcome.cancelled = true;
     return 0;
 }
 

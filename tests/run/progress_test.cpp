@@ -119,7 +119,6 @@ TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
     for (const StepCase& c : StepCases()) {
         StepTracingUi ui;
         varevor::RunContext context{ui, {}, false, {}, nullptr};
-        varevor::g_cancelFlag = 0;
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(c.count);
         EXPECT_EQ(varevor::GetArtworkRankings(context, c.count), 0);
@@ -142,7 +141,6 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
         ui.source = source.string();
         ui.destination = destination.string();
         varevor::RunContext context{ui, {}, false, {}, nullptr};
-        varevor::g_cancelFlag = 0;
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(c.count);
         for (int i = 0; i < c.count; ++i) {
@@ -214,7 +212,7 @@ TEST_P(CancelAt, LaterStagesAreSkipped) {
               std::vector<std::string>(allStatuses.begin(), allStatuses.begin() + c.statusLines));
     // Nothing processes events once the cancel is in.
     EXPECT_EQ(ui.eventCalls, c.eventCall);
-    EXPECT_EQ(varevor::g_cancelFlag, 1);
+    EXPECT_TRUE(context.cancel.Cancelled());
     EXPECT_TRUE(context.outcome.cancelled);
     const int artFiles = static_cast<int>(std::min<std::size_t>(ui.currentFiles.size(), 7));
     EXPECT_EQ(artFiles, c.artFilesShown);
@@ -258,15 +256,18 @@ TEST_F(ProgressTest, RunAfterACancelledRunStartsAfresh) {
     const Snapshot sourceBefore = TakeSnapshot(source);
     ui.cancelAtEventCall = 5;
     varevor::PerformCopy(context);
-    ASSERT_EQ(varevor::g_cancelFlag, 1);
+    ASSERT_TRUE(context.cancel.Cancelled());
 
     varevor::RecordingUi second;
     second.source = source.string();
     second.destination = destination.string();
     varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    // A context kept from a cancelled run (the desktop program keeps one)
+    // starts its next run uncancelled.
+    secondContext.cancel = context.cancel;
     varevor::PerformCopy(secondContext);
 
-    EXPECT_EQ(varevor::g_cancelFlag, 0);
+    EXPECT_FALSE(secondContext.cancel.Cancelled());
     EXPECT_FALSE(secondContext.outcome.cancelled);
     EXPECT_EQ(second.progressOpened, 1);
     EXPECT_EQ(second.statuses, FullStatusSequence(source.string(), 7));
