@@ -43,7 +43,6 @@ static_assert(sizeof(RomRecord) == 32, "RomRecord is eight 32-bit ints");
 extern char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
 extern RomRecord romStructArray[MAX_ROM_FILES];
 extern int32_t goodRomArray[MAX_ROM_FILES];
-extern int32_t g_numGoodRoms;
 
 // The ten-character report label of a result code ("Unknown   " for any
 // value that is not a result code).

@@ -18,7 +18,6 @@ char g_destination[DIR_FIELD_LEN];
 int32_t g_pointCutoff;
 int32_t g_ignorePCFlag;
 int32_t g_MiscState;
-int32_t g_showResultsFlag;
 int32_t g_wildCardFlag;
 int32_t g_wildCardFlag2;
 int32_t g_wildCardFlag3;
@@ -106,7 +105,6 @@ void ClearAllSettings() {
     g_pointCutoff = 0;
     g_ignorePCFlag = 0;
     g_MiscState = 0;
-    g_showResultsFlag = 0;
     g_wildCardFlag = 0;
     g_wildCardFlag2 = 0;
     g_wildCardFlag3 = 0;

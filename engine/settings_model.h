@@ -87,7 +87,6 @@ extern char g_destination[DIR_FIELD_LEN];
 extern int32_t g_pointCutoff;
 extern int32_t g_ignorePCFlag;  // nonzero: the point cutoff is ON
 extern int32_t g_MiscState;     // nonzero: the options panel opens expanded
-extern int32_t g_showResultsFlag;
 extern int32_t g_wildCardFlag;   // region codes are wildcard patterns
 extern int32_t g_wildCardFlag2;  // option codes are wildcard patterns
 extern int32_t g_wildCardFlag3;  // text tags are wildcard patterns

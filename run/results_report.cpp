@@ -69,7 +69,7 @@ int ShowInfo(RunContext& context, int count) {
     reports.json = [&context] { return JsonRunReport(context); };
     reports.csv = [&context] { return CsvRunReport(context); };
     reports.dryRun = context.dryRun;
-    const bool panelShown = !context.dryRun || g_showResultsFlag != 0;
+    const bool panelShown = !context.dryRun || context.outcome.showResults;
     // What the run found out on its way is said before anything is decided.
     if (panelShown && ui.ResultsPanelShowsWarnings()) {
         reports.warnings = RunWarnings(context.outcome);
@@ -100,9 +100,9 @@ int ExitResultsCallback(RunContext& context, ResultsButton button) {
                 // The panel that was just closed said everything already.
                 ui.DiscardProgressPanel();
             } else if (context.dryRun) {
-                FinishDryRun(context, g_numGoodRoms);
+                FinishDryRun(context, context.outcome.chosen);
             } else {
-                CopyBestRoms(context, g_numGoodRoms);
+                CopyBestRoms(context, context.outcome.chosen);
             }
         }
     } else {

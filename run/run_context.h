@@ -31,6 +31,7 @@ struct RunOutcome {
     int found = 0;    // names stored by the scan
     int ignored = 0;  // matching names beyond the table's capacity
     int chosen = 0;   // files selected for copying
+    bool showResults = false;  // the user asked to see the results before the copy
     int skipped = 0;  // matching names that are no regular file
     std::string source;       // the directories the run used
     std::string destination;

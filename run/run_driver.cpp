@@ -33,7 +33,7 @@ std::string FormatCount(const char* format, int count) {
 // The figures of the selection, before the report and the copy.
 void Summarize(RunContext& context, int count, bool logWritten, const ChosenSizes& sizes) {
     RunOutcome& outcome = context.outcome;
-    outcome.summary = SummarizeSelection(count, g_numGoodRoms, outcome.source, sizes);
+    outcome.summary = SummarizeSelection(count, outcome.chosen, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
@@ -81,7 +81,7 @@ int PerformCopy(RunContext& context) {
         context.outcome.cancelled = true;
         return 0;
     }
-    g_showResultsFlag = showResults == Answer::Yes ? 1 : 0;
+    context.outcome.showResults = showResults == Answer::Yes;
 
     ui.SetWaitCursor(true);
     context.cancel.Reset();
@@ -137,12 +137,11 @@ int PerformCopy(RunContext& context) {
     UpdateStatus(context, "Finding the best ROM of each set");
     std::future<ChosenSizes> sizes;
     if (!context.cancel.Cancelled()) {
-        g_numGoodRoms = FindBestRoms(count);
-        context.outcome.chosen = g_numGoodRoms;
+        context.outcome.chosen = FindBestRoms(count);
         context.outcome.selected = true;
         // The chosen files' sizes are looked up while the log is written;
         // both only read the tables.
-        sizes = std::async(std::launch::async, SizeOfChosenFiles, count, g_numGoodRoms, source);
+        sizes = std::async(std::launch::async, SizeOfChosenFiles, count, context.outcome.chosen, source);
     }
     if (!context.cancel.Cancelled()) {
         const bool logWritten = WriteLog(context, count);
@@ -151,7 +150,7 @@ int PerformCopy(RunContext& context) {
 
     // The results report shows the run's warnings itself, before the user
     // decides; without it they are said before the first file is copied.
-    if (!context.cancel.Cancelled() && (g_showResultsFlag != 0 || context.dryRun)) {
+    if (!context.cancel.Cancelled() && (context.outcome.showResults || context.dryRun)) {
         ShowInfo(context, count);
         return 0;
     }
@@ -161,7 +160,7 @@ int PerformCopy(RunContext& context) {
     if (!context.cancel.Cancelled()) {
         ShowRunWarnings(context);
         ui.ShowRunSummary(context.outcome.summary);
-        CopyBestRoms(context, g_numGoodRoms);
+        CopyBestRoms(context, context.outcome.chosen);
     }
     ui.SetWaitCursor(false);
     if (context.cancel.Cancelled()) context.outcome.cancelled = true;

@@ -138,7 +138,6 @@ TEST_F(DefaultsTest, InitOptionsLeavesTextExcludeAndRunSettings) {
     varevor::g_pointCutoff = 12;
     varevor::g_ignorePCFlag = 1;
     varevor::g_MiscState = 1;
-    varevor::g_showResultsFlag = 1;
     varevor::g_wildCardFlag = 1;
     varevor::g_wildCardFlag2 = 1;
     varevor::g_wildCardFlag3 = 1;
@@ -150,7 +149,6 @@ TEST_F(DefaultsTest, InitOptionsLeavesTextExcludeAndRunSettings) {
     EXPECT_EQ(varevor::g_pointCutoff, 12);
     EXPECT_EQ(varevor::g_ignorePCFlag, 1);
     EXPECT_EQ(varevor::g_MiscState, 1);
-    EXPECT_EQ(varevor::g_showResultsFlag, 1);
     EXPECT_EQ(varevor::g_wildCardFlag, 1);
     EXPECT_EQ(varevor::g_wildCardFlag2, 1);
     EXPECT_EQ(varevor::g_wildCardFlag3, 1);

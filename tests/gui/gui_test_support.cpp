@@ -143,7 +143,6 @@ void GuiTest::SetUp() {
     // Window places from an earlier test are not this test's.
     QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
     varevor::ClearAllSettings();
-    varevor::g_numGoodRoms = 0;
     data = folder.Make("data");
 }
 

@@ -43,7 +43,7 @@ TEST_F(ProgressTest, StatusLinesCaptionsAndProgressOfARunThatCopies) {
     EXPECT_EQ(ui.confirms,
               Messages({{"Results Option",
                          "Would you like to display the point assignment results before copying?"}}));
-    EXPECT_EQ(varevor::g_showResultsFlag, 0);
+    EXPECT_FALSE(context.outcome.showResults);
     EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 3));
     EXPECT_EQ(ui.captions,
               (std::vector<std::string>{"Searching for artwork files", "Copying files to destination"}));

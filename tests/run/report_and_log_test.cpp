@@ -45,7 +45,7 @@ TEST_F(ReportTest, ContinueWritesLogAndReportThenCopiesTheWinners) {
 
     varevor::PerformCopy(context);
 
-    EXPECT_EQ(varevor::g_showResultsFlag, 1);
+    EXPECT_TRUE(context.outcome.showResults);
     EXPECT_EQ(ReadFile(data / "varevor.log"), SampleDebugLog());
     EXPECT_EQ(ReadFile(data / "results.txt"), SampleResults());
     EXPECT_EQ(ui.reportsShown, std::vector<std::string>{SampleResults()});
@@ -88,7 +88,7 @@ TEST_F(ReportTest, WithoutTheReportTheLogIsWrittenAndTheReportIsNot) {
 
     varevor::PerformCopy(context);
 
-    EXPECT_EQ(varevor::g_showResultsFlag, 0);
+    EXPECT_FALSE(context.outcome.showResults);
     EXPECT_EQ(ReadFile(data / "varevor.log"), SampleDebugLog());
     EXPECT_FALSE(fs::exists(data / "results.txt"));
     EXPECT_TRUE(ui.reportsShown.empty());

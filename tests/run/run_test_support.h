@@ -23,7 +23,6 @@ protected:
     void SetUp() override {
         varevor::ClearAllSettings();
         varevor::InitOptions();
-        varevor::g_numGoodRoms = 0;
         source = folder.Make("source");
         destination = folder.Make("destination");
         data = folder.Make("data");
