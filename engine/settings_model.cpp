@@ -24,8 +24,10 @@ int32_t g_wildCardFlag3;
 
 namespace {
 
+// The code is held in the table itself, not pointed at, so the tables are
+// read-only data with nothing to relocate.
 struct CodeRowDefault {
-    const char* code;
+    char code[8];
     int32_t include;
     int32_t points;
 };
