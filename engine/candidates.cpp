@@ -3,10 +3,6 @@
 
 namespace varevor {
 
-char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
-RomRecord romStructArray[MAX_ROM_FILES];
-int32_t goodRomArray[MAX_ROM_FILES];
-
 const char* ResultLabel(int32_t resultCode) {
     switch (resultCode) {
         case RESULT_EXCLUDED:

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The working tables of one sorting run: candidate names, one scoring
-// record per name, and the chosen file of every set.
+// What a sorting run works on: the candidates, one scoring record per
+// candidate, and the chosen candidates of the sets.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace varevor {
 
+// A run takes at most this many candidates; the scan counts and reports the
+// names beyond it.
 constexpr int MAX_ROM_FILES = 50000;
 // A candidate name field holds any name a Linux file system allows
 // (NAME_MAX is 255 bytes) and its terminator, so a name is never cut.
@@ -40,9 +44,20 @@ struct RomRecord {
 };
 static_assert(sizeof(RomRecord) == 32, "RomRecord is eight 32-bit ints");
 
-extern char fileNameArray[MAX_ROM_FILES][FILE_NAME_FIELD_LEN];
-extern RomRecord romStructArray[MAX_ROM_FILES];
-extern int32_t goodRomArray[MAX_ROM_FILES];
+// One file that may be chosen: its name, which is what is scored and
+// matched against artwork, and where it lives (today always an entry of the
+// source directory, so the name is all there is).
+struct Candidate {
+    std::string name;
+};
+
+// What selection makes of a list of candidates: one record per candidate,
+// in the same order, and the chosen candidates by index, one per set that
+// keeps an eligible file (with the other discs of a chosen release).
+struct Selection {
+    std::vector<RomRecord> records;
+    std::vector<int32_t> winners;
+};
 
 // The ten-character report label of a result code ("Unknown   " for any
 // value that is not a result code).

@@ -47,37 +47,51 @@ int Comparison_Function(const void* a, const void* b) {
     return StringCompare(static_cast<const char*>(a), static_cast<const char*>(b));
 }
 
-int InSameSet(const char* a, const char* b) {
-    if (g_releaseRules.keepGamesApart) {
-        const std::vector<std::string>& tags = g_releaseRules.gameTags;
+int InSameSet(const ReleaseRules& rules, const char* a, const char* b) {
+    if (rules.keepGamesApart) {
+        const std::vector<std::string>& tags = rules.gameTags;
         return SeparatingSetKey(NameView(a), tags) == SeparatingSetKey(NameView(b), tags) ? 1 : 0;
     }
     return CompareFolded(SetKey(NameView(a)), SetKey(NameView(b))) == 0 ? 1 : 0;
 }
 
-int ParseFilenames(int count) {
-    const char* previous = "";
-    int32_t setCounter = 0;
-    count = count < MAX_ROM_FILES ? count : MAX_ROM_FILES;
-    for (int i = 0; i < count; ++i) {
-        const char* name = fileNameArray[i];
-        RomRecord& record = romStructArray[i];
+void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records) {
+    records.resize(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const char* name = candidates[i].name.c_str();
+        RomRecord& record = records[i];
         record.excludeFlag = EXCLUDE_NONE;
 
         int exclude = 0;
-        record.regionPoints = GetRegionRank(name, &exclude);
+        record.regionPoints = GetRegionRank(settings, name, &exclude);
         if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
         exclude = 0;
-        record.optionPoints = GetOptionRank(name, &exclude);
+        record.optionPoints = GetOptionRank(settings, name, &exclude);
         if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
         exclude = 0;
-        record.textPoints = GetTextRank(name, &exclude);
+        record.textPoints = GetTextRank(settings, name, &exclude);
         if (exclude != 0) record.excludeFlag = EXCLUDE_BY_TAG;
+    }
+}
 
-        if (InSameSet(previous, name) == 0) ++setCounter;
-        record.setNumber = setCounter;
+void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records) {
+    records.resize(candidates.size());
+    const char* previous = "";
+    int32_t setCounter = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const char* name = candidates[i].name.c_str();
+        if (InSameSet(rules, previous, name) == 0) ++setCounter;
+        records[i].setNumber = setCounter;
         previous = name;
     }
+}
+
+int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                   std::vector<RomRecord>& records) {
+    ScoreNames(settings, candidates, records);
+    NumberSets(settings.releaseRules, candidates, records);
     return 0;
 }
 

@@ -3,6 +3,12 @@
 // Sort order of the names, the game-set key, and the parse stage that
 // scores every sorted name and numbers the sets.
 
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/release_rules.h"
+#include "engine/settings_model.h"
+
 namespace varevor {
 
 // Negative, 0 or positive as `a` sorts before, with or after `b`: byte order
@@ -14,12 +20,23 @@ int Comparison_Function(const void* a, const void* b);
 
 // 1 when both names have the same set key (the name cut before its first
 // "(", else its first "[", else its first "."), compared as StringCompare
-// does; else 0. Under g_releaseRules.keepGamesApart the keys are those of
+// does; else 0. Under rules.keepGamesApart the keys are those of
 // SeparatingSetKey instead.
-int InSameSet(const char* a, const char* b);
+int InSameSet(const ReleaseRules& rules, const char* a, const char* b);
 
-// Scores names 0..count-1 of fileNameArray (already sorted) into their
-// records and numbers the sets. Returns 0.
-int ParseFilenames(int count);
+// Gives every candidate (already sorted) its region, option and text points
+// and its exclusion by tag; records get one entry per candidate. The set
+// numbers and the art points are left as they are.
+void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records);
+
+// Numbers the sets of the sorted candidates: neighbours of one set share a
+// number, counting from 1.
+void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records);
+
+// The parse stage: ScoreNames and NumberSets. Returns 0.
+int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                   std::vector<RomRecord>& records);
 
 }  // namespace varevor

@@ -9,7 +9,6 @@
 
 namespace varevor {
 
-ReleaseRules g_releaseRules;
 
 namespace {
 

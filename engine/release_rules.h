@@ -38,9 +38,6 @@ struct ReleaseRules {
     bool operator!=(const ReleaseRules& other) const { return !(*this == other); }
 };
 
-// The rules every run reads, like the other process-wide settings.
-extern ReleaseRules g_releaseRules;
-
 // The disc tag of a name: a tag such as "(Disc 1)", "(Disc 2 of 3)",
 // "(CD2)", "(Disk B)" or "(Side A)". release receives the name without that
 // tag (and the blank before it), case-folded: names whose release texts are

@@ -2,12 +2,13 @@
 #include "engine/selection.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/art_points.h"
 #include "engine/candidates.h"
+#include "engine/grouping.h"
 #include "engine/points.h"
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
@@ -15,21 +16,25 @@
 namespace varevor {
 namespace {
 
-std::string_view NameAt(int i) {
-    return std::string_view(fileNameArray[i], strnlen(fileNameArray[i], MAX_FILE_NAME_LEN));
-}
+// What one selection pass reads: the settings and the candidates' names.
+struct Pass {
+    const SelectionSettings& settings;
+    const std::vector<Candidate>& candidates;
+
+    std::string_view NameAt(int i) const { return candidates[static_cast<std::size_t>(i)].name; }
+};
 
 // Whether a file with `art` art points and `score` beats the set's best so
 // far. The set's first eligible file always wins, however low it scores, so
 // that every set that opens a slot gets a chosen file. Of equal files the
 // earlier stays chosen, unless the tie-break rules prefer the later one.
-bool Wins(bool artInTotal, int64_t score, int32_t art, int i, int bestIndex, int64_t bestScore,
-          int32_t bestArt) {
+bool Wins(const Pass& pass, bool artInTotal, int64_t score, int32_t art, int i, int bestIndex,
+          int64_t bestScore, int32_t bestArt) {
     if (bestIndex < 0) return true;
     const auto beats = [&] {
         if (score != bestScore) return score > bestScore;
-        return g_releaseRules.preferPlainRelease &&
-               CompareAsTieBreak(NameAt(i), NameAt(bestIndex)) > 0;
+        return pass.settings.releaseRules.preferPlainRelease &&
+               CompareAsTieBreak(pass.NameAt(i), pass.NameAt(bestIndex)) > 0;
     };
     if (artInTotal) return beats();
     if (art > 0) return art > bestArt || (art == bestArt && beats());
@@ -38,53 +43,56 @@ bool Wins(bool artInTotal, int64_t score, int32_t art, int i, int bestIndex, int
 
 // Adds the other discs of every chosen disc's release: eligible files of the
 // same set whose names differ from the chosen one only in the disc tag.
-// goodRomArray keeps its order by index. Returns the new number of chosen
-// files.
-int AddOtherDiscs(int count, int chosen) {
+// The chosen files keep their order by index.
+std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& records,
+                                   const std::vector<int32_t>& chosen) {
+    const int count = static_cast<int>(records.size());
     std::vector<int32_t> all;
-    all.reserve(static_cast<std::size_t>(chosen));
+    all.reserve(chosen.size());
     std::string release;
     std::string other;
-    for (int slot = 0; slot < chosen; ++slot) {
-        const int winner = goodRomArray[slot];
-        if (!DiscRelease(NameAt(winner), release)) {
+    for (const int winner : chosen) {
+        if (!DiscRelease(pass.NameAt(winner), release)) {
             all.push_back(winner);
             continue;
         }
-        const int32_t set = romStructArray[winner].setNumber;
+        const int32_t set = records[winner].setNumber;
         int first = winner;
-        while (first > 0 && romStructArray[first - 1].setNumber == set) --first;
-        for (int k = first; k < count && romStructArray[k].setNumber == set; ++k) {
-            RomRecord& rom = romStructArray[k];
+        while (first > 0 && records[first - 1].setNumber == set) --first;
+        for (int k = first; k < count && records[k].setNumber == set; ++k) {
+            RomRecord& rom = records[k];
             const bool sameRelease =
                 k == winner || (rom.resultCode == RESULT_OUTRANKED &&
-                                DiscRelease(NameAt(k), other) && other == release);
+                                DiscRelease(pass.NameAt(k), other) && other == release);
             if (!sameRelease) continue;
             rom.resultCode = RESULT_WILL_COPY;
             all.push_back(k);
         }
     }
-    if (!all.empty()) std::memcpy(goodRomArray, all.data(), all.size() * sizeof(int32_t));
-    return static_cast<int>(all.size());
+    return all;
 }
 
 }  // namespace
 
-int FindBestRoms(int count) {
-    const bool cutoffOn = g_ignorePCFlag != 0;
-    const bool artInTotal = artOptionStruct.artInTotal != 0;
-    const int64_t cutoff = g_pointCutoff;
+std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
+                                  const std::vector<Candidate>& candidates,
+                                  std::vector<RomRecord>& records) {
+    const Pass pass{settings, candidates};
+    const bool cutoffOn = settings.ignorePCFlag != 0;
+    const bool artInTotal = settings.artOptionStruct.artInTotal != 0;
+    const int64_t cutoff = settings.pointCutoff;
+    std::vector<int32_t> chosen;
 
     bool inSet = false;
     int32_t currentSet = 0;
-    int slot = -1;
     int64_t bestScore = NO_MATCH_POINTS;
     int32_t bestArt = 0;
     int bestIndex = -1;
 
-    count = count < MAX_ROM_FILES ? count : MAX_ROM_FILES;
+    records.resize(candidates.size());
+    const int count = static_cast<int>(records.size());
     for (int i = 0; i < count; ++i) {
-        RomRecord& rom = romStructArray[i];
+        RomRecord& rom = records[i];
         if (rom.excludeFlag != EXCLUDE_NONE) {
             rom.resultCode = RESULT_EXCLUDED;
             rom.totalPoints = 0;
@@ -109,7 +117,7 @@ int FindBestRoms(int count) {
         if (!inSet || rom.setNumber != currentSet) {
             inSet = true;
             currentSet = rom.setNumber;
-            ++slot;
+            chosen.push_back(-1);
             bestScore = NO_MATCH_POINTS;
             bestArt = 0;
             bestIndex = -1;
@@ -118,10 +126,10 @@ int FindBestRoms(int count) {
         const int64_t score = artInTotal ? tagPoints + art : tagPoints;
         rom.totalPoints = SaturateToInt32(score);
 
-        if (Wins(artInTotal, score, rom.artPoints, i, bestIndex, bestScore, bestArt)) {
-            if (bestIndex >= 0) romStructArray[bestIndex].resultCode = RESULT_OUTRANKED;
+        if (Wins(pass, artInTotal, score, rom.artPoints, i, bestIndex, bestScore, bestArt)) {
+            if (bestIndex >= 0) records[bestIndex].resultCode = RESULT_OUTRANKED;
             rom.resultCode = RESULT_WILL_COPY;
-            goodRomArray[slot] = i;
+            chosen.back() = i;
             bestScore = score;
             bestIndex = i;
             if (!artInTotal && rom.artPoints > bestArt) bestArt = rom.artPoints;
@@ -129,17 +137,26 @@ int FindBestRoms(int count) {
             rom.resultCode = RESULT_OUTRANKED;
         }
     }
-    const int chosen = slot + 1;
-    return g_releaseRules.wholeDiscReleases ? AddOtherDiscs(count, chosen) : chosen;
+    return settings.releaseRules.wholeDiscReleases ? AddOtherDiscs(pass, records, chosen) : chosen;
 }
 
-bool BeatsInSet(int i, int best) {
-    const RomRecord& rom = romStructArray[i];
-    const RomRecord& other = romStructArray[best];
+bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                const std::vector<RomRecord>& records, int i, int best) {
+    const RomRecord& rom = records[i];
+    const RomRecord& other = records[best];
     // The pass keeps the best art points seen, which are the chosen file's
     // own once it has any.
-    return Wins(artOptionStruct.artInTotal != 0, rom.totalPoints, rom.artPoints, i, best,
-                other.totalPoints, other.artPoints > 0 ? other.artPoints : 0);
+    return Wins(Pass{settings, candidates}, settings.artOptionStruct.artInTotal != 0, rom.totalPoints,
+                rom.artPoints, i, best, other.totalPoints, other.artPoints > 0 ? other.artPoints : 0);
+}
+
+Selection SelectBestRoms(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                         const std::vector<uint8_t>& artSlots) {
+    Selection selection;
+    ParseFilenames(settings, candidates, selection.records);
+    ApplyArtPoints(settings.artOptionStruct, candidates, artSlots, selection.records);
+    selection.winners = FindBestRoms(settings, candidates, selection.records);
+    return selection;
 }
 
 }  // namespace varevor

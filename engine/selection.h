@@ -3,18 +3,33 @@
 // Best-of-set selection: marks every candidate and lists the chosen file of
 // every set that keeps an eligible file.
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+
 namespace varevor {
 
-// Marks records 0..count-1 Excluded, Low Points, Outranked or WILL COPY,
-// fills goodRomArray[0..result-1] with the chosen index of each set and
-// returns how many files were chosen: one per set that keeps an eligible
-// file, and under g_releaseRules.wholeDiscReleases the other discs of a
-// chosen disc's release besides.
-int FindBestRoms(int count);
+// Marks every record Excluded, Low Points, Outranked or WILL COPY and
+// returns the chosen candidates by index: one per set that keeps an
+// eligible file, and under the release rules' wholeDiscReleases the other
+// discs of a chosen disc's release besides. The records hold the points of
+// the parse stage and the art pass.
+std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
+                                  const std::vector<Candidate>& candidates,
+                                  std::vector<RomRecord>& records);
 
 // Whether eligible candidate i beats eligible candidate best of the same
-// set as the last FindBestRoms pass decides it, from the points that pass
-// left in their records (the order of i and best in the table aside).
-bool BeatsInSet(int i, int best);
+// set as FindBestRoms decides it, from the points it left in the records
+// (the order of i and best in the list aside).
+bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                const std::vector<RomRecord>& records, int i, int best);
+
+// The whole selection over sorted candidates: the parse stage, the art
+// points of each candidate's art slots (artSlots in the candidates' order),
+// and best-of-set selection. The same value in, the same value out.
+Selection SelectBestRoms(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                         const std::vector<uint8_t>& artSlots);
 
 }  // namespace varevor

@@ -4,13 +4,19 @@
 // the user who wonders why a file with fewer points is the one copied.
 
 #include <string>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
 
 namespace varevor {
 
-// Explains the mark the last FindBestRoms pass over candidates 0..count-1
-// gave candidate i, from the records, names and settings that pass used:
-// what excluded it, the cutoff it missed, or which file of its game it beat
-// or lost to and on what (art points, which points, a tie-break).
-std::string ExplainSelection(int i, int count);
+// Explains the mark a FindBestRoms pass gave candidate i, from the
+// settings, candidates and records of that pass: what excluded it, the
+// cutoff it missed, or which file of its game it beat or lost to and on
+// what (art points, which points, a tie-break).
+std::string ExplainSelection(const SelectionSettings& settings,
+                             const std::vector<Candidate>& candidates,
+                             const std::vector<RomRecord>& records, int i);
 
 }  // namespace varevor

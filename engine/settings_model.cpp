@@ -1,26 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/settings_model.h"
 
-#include <cstring>
-
-#include "engine/candidates.h"
 #include "engine/release_rules.h"
 #include "engine/text_field.h"
 
 namespace varevor {
-
-OptionSettings optionStruct;
-ArtSettings artOptionStruct;
-TextSettings textOptionStruct;
-
-char g_source[DIR_FIELD_LEN];
-char g_destination[DIR_FIELD_LEN];
-int32_t g_pointCutoff;
-int32_t g_ignorePCFlag;
-int32_t g_MiscState;
-int32_t g_wildCardFlag;
-int32_t g_wildCardFlag2;
-int32_t g_wildCardFlag3;
 
 namespace {
 
@@ -87,30 +71,18 @@ TextSettings DefaultTextSettings() {
     return text;
 }
 
-void InitOptions() {
-    std::memset(romStructArray, 0, sizeof romStructArray);
-    artOptionStruct = DefaultArtSettings();
-    optionStruct = DefaultOptionSettings();
-    g_source[0] = '\0';
-    g_destination[0] = '\0';
+void InitOptions(SelectionSettings& settings) {
+    settings.artOptionStruct = DefaultArtSettings();
+    settings.optionStruct = DefaultOptionSettings();
     // The text exclude column is deliberately left as it is.
-    PutDefaultTextRows(textOptionStruct);
-    g_releaseRules = ReleaseRules{};
+    PutDefaultTextRows(settings.textOptionStruct);
+    settings.releaseRules = ReleaseRules{};
 }
 
-void ClearAllSettings() {
-    std::memset(&optionStruct, 0, sizeof optionStruct);
-    std::memset(&artOptionStruct, 0, sizeof artOptionStruct);
-    std::memset(&textOptionStruct, 0, sizeof textOptionStruct);
-    std::memset(g_source, 0, sizeof g_source);
-    std::memset(g_destination, 0, sizeof g_destination);
-    g_pointCutoff = 0;
-    g_ignorePCFlag = 0;
-    g_MiscState = 0;
-    g_wildCardFlag = 0;
-    g_wildCardFlag2 = 0;
-    g_wildCardFlag3 = 0;
-    g_releaseRules = ReleaseRules{};
+SelectionSettings DefaultSelectionSettings() {
+    SelectionSettings settings;
+    InitOptions(settings);
+    return settings;
 }
 
 }  // namespace varevor

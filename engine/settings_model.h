@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/release_rules.h"
+
 namespace varevor {
 
 constexpr int SETTINGS_ROWS = 11;   // rows of the extension, region, option and text tables
@@ -14,7 +16,7 @@ constexpr int DEFAULT_ROW = 10;     // last row of the region, option and text t
 constexpr int CODE_ROWS = 10;       // rows 0..9 hold codes; row 10 is the DEFAULT row
 constexpr int ART_DIRS = 8;         // art source directories
 constexpr int NAME_FIELD_LEN = 200; // every text field of the records: 199 bytes and a NUL
-constexpr int DIR_FIELD_LEN = 1000; // g_source and g_destination
+constexpr int DIR_FIELD_LEN = 1000; // the source and destination directory fields
 
 using TextField = char[NAME_FIELD_LEN];
 
@@ -76,35 +78,34 @@ static_assert(offsetof(TextSettings, textTag) == 88);
 static_assert(offsetof(TextSettings, textPoints) == 2288);
 static_assert(offsetof(TextSettings, caseSensitive) == 2332);
 
-// The process-wide settings. Everything that scans, scores or selects reads
-// these directly; the panels and the settings file write them.
-extern OptionSettings optionStruct;
-extern ArtSettings artOptionStruct;
-extern TextSettings textOptionStruct;
-
-extern char g_source[DIR_FIELD_LEN];
-extern char g_destination[DIR_FIELD_LEN];
-extern int32_t g_pointCutoff;
-extern int32_t g_ignorePCFlag;  // nonzero: the point cutoff is ON
-extern int32_t g_MiscState;     // nonzero: the options panel opens expanded
-extern int32_t g_wildCardFlag;   // region codes are wildcard patterns
-extern int32_t g_wildCardFlag2;  // option codes are wildcard patterns
-extern int32_t g_wildCardFlag3;  // text tags are wildcard patterns
+// Everything that decides how names are scored and which file of a set is
+// chosen. A run takes a copy when it starts; the panels edit copies and hand
+// them back.
+struct SelectionSettings {
+    OptionSettings optionStruct{};
+    ArtSettings artOptionStruct{};
+    TextSettings textOptionStruct{};
+    int32_t pointCutoff = 0;
+    int32_t ignorePCFlag = 0;   // nonzero: the point cutoff is ON
+    int32_t wildCardFlag = 0;   // region codes are wildcard patterns
+    int32_t wildCardFlag2 = 0;  // option codes are wildcard patterns
+    int32_t wildCardFlag3 = 0;  // text tags are wildcard patterns
+    ReleaseRules releaseRules;
+};
 
 // The three records as a first start installs them (every byte cleared,
-// then the defaults), made without touching the settings.
+// then the defaults).
 OptionSettings DefaultOptionSettings();
 ArtSettings DefaultArtSettings();
 TextSettings DefaultTextSettings();
 
-// Installs the defaults. Clears the candidate records too. Leaves the run
-// settings other than g_source and g_destination untouched, and leaves the
-// text exclude column as it is. The release rules (engine/release_rules.h)
-// go back to their defaults as well.
-void InitOptions();
+// Installs the defaults into settings: the three records and the release
+// rules. Leaves the cutoff and the wildcard switches untouched, and leaves
+// the text exclude column as it is.
+void InitOptions(SelectionSettings& settings);
 
-// Puts every global setting back to the state of a fresh process (all
-// zero). Tests use it to start from a known state before InitOptions.
-void ClearAllSettings();
+// Settings as a fresh process with no settings file has them: every field
+// zero, then InitOptions.
+SelectionSettings DefaultSelectionSettings();
 
 }  // namespace varevor

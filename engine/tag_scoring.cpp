@@ -24,6 +24,7 @@ struct CodeTable {
     const char (*code)[NAME_FIELD_LEN];
     const int32_t* points;
     bool wildcards;
+    bool sum;
 };
 
 using TagList = std::array<std::string_view, MAX_NAME_TAGS>;
@@ -73,7 +74,7 @@ int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
         return DefaultResult(table, exclude);
     }
 
-    const bool sum = optionStruct.sumPoints == 1;
+    const bool sum = table.sum;
     int64_t result = NO_MATCH_POINTS;
     int64_t highest = NO_MATCH_POINTS;
     for (int t = 0; t < tagCount; ++t) {
@@ -103,25 +104,29 @@ int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
 
 }  // namespace
 
-int GetRegionRank(const char* fileName, int* exclude) {
+int GetRegionRank(const SelectionSettings& settings, const char* fileName, int* exclude) {
+    const OptionSettings& options = settings.optionStruct;
     const CodeTable table{'(',
                           ')',
-                          optionStruct.regionInclude,
-                          optionStruct.regionExclude,
-                          optionStruct.regionCode,
-                          optionStruct.regionPoints,
-                          g_wildCardFlag != 0};
+                          options.regionInclude,
+                          options.regionExclude,
+                          options.regionCode,
+                          options.regionPoints,
+                          settings.wildCardFlag != 0,
+                          options.sumPoints == 1};
     return ScoreCodes(fileName, table, exclude);
 }
 
-int GetOptionRank(const char* fileName, int* exclude) {
+int GetOptionRank(const SelectionSettings& settings, const char* fileName, int* exclude) {
+    const OptionSettings& options = settings.optionStruct;
     const CodeTable table{'[',
                           ']',
-                          optionStruct.optionInclude,
-                          optionStruct.optionExclude,
-                          optionStruct.optionCode,
-                          optionStruct.optionPoints,
-                          g_wildCardFlag2 != 0};
+                          options.optionInclude,
+                          options.optionExclude,
+                          options.optionCode,
+                          options.optionPoints,
+                          settings.wildCardFlag2 != 0,
+                          options.sumPoints == 1};
     return ScoreCodes(fileName, table, exclude);
 }
 

@@ -28,10 +28,10 @@ std::string_view TitleOf(std::string_view name) {
 
 }  // namespace
 
-int GetTextRank(const char* fileName, int* exclude) {
-    const TextSettings& text = textOptionStruct;
+int GetTextRank(const SelectionSettings& settings, const char* fileName, int* exclude) {
+    const TextSettings& text = settings.textOptionStruct;
     const bool upperCase = text.caseSensitive == 0;
-    const bool wildcards = g_wildCardFlag3 != 0;
+    const bool wildcards = settings.wildCardFlag3 != 0;
 
     const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
     char titleBuffer[FILE_NAME_FIELD_LEN];

@@ -3,10 +3,13 @@
 // Free words in the title of a file name ("Demo") turned into points and an
 // exclusion verdict by the text table.
 
+#include "engine/settings_model.h"
+
 namespace varevor {
 
-// Returns the text points of the name and writes the exclusion verdict
-// (nonzero: exclude the file) through `exclude` on every path.
-int GetTextRank(const char* fileName, int* exclude);
+// Returns the text points of the name by the settings' text table and
+// writes the exclusion verdict (nonzero: exclude the file) through `exclude`
+// on every path.
+int GetTextRank(const SelectionSettings& settings, const char* fileName, int* exclude);
 
 }  // namespace varevor

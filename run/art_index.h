@@ -4,50 +4,52 @@
 // candidate, the candidates' art base names go into one table, each enabled
 // art directory is listed once per run, and every listed name is looked up
 // in that table. A run lists the art directories on a second thread while
-// it sorts and scores the names (see ArtSearch).
+// it sorts and scores the names (see ArtSearch, which owns the table).
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "run/run_context.h"
 
 namespace varevor {
 
-class ArtSearch;
+// The candidates' art base names (a name up to its first ".", folded to
+// upper case and copied, so the table does not depend on the order of the
+// candidates), each with the art slots that hold a matching file.
+class ArtTable {
+public:
+    // Clears the table and enters the base names of the candidates.
+    void IndexCandidates(const std::vector<Candidate>& candidates);
+    // Marks `slot` for the base name equal to `foldedPrefix` (already
+    // case-folded), if a candidate has it.
+    void MatchFoldedPrefix(std::string_view foldedPrefix, int slot);
+    // The slots marked for a name's base name (bit s for slot s); 0 for a
+    // name without any "." and for a name that was not entered.
+    unsigned SlotsOf(std::string_view name) const;
 
-// Builds the table for candidates 0..count-1 and matches it against the
-// enabled art directories, all on this thread. A file matches a candidate
-// when its name starts with the candidate's art base name (its name up to
-// the first ".") and a ".", ignoring ASCII case; every byte of the base
-// name is taken literally.
-void BuildArtIndex(int count);
+private:
+    struct Entry {
+        uint32_t offset;   // of the folded base name in arena_
+        uint32_t hashTag;  // low hash bits, to skip most comparisons of names
+        uint16_t length;   // of the base name; the entry is empty when `used` is 0
+        uint8_t slotMask;  // bit s: art slot s holds a matching file
+        uint8_t used;
+    };
+    std::size_t Probe(std::string_view folded, uint32_t& tag) const;
 
-// Art points of a name by the table last built: the sum of the points of the
-// enabled slots that hold its art; 2 for a name without any ".".
-int GetArtRank(const char* fileName);
+    std::vector<Entry> entries_;  // open addressing, at most half full
+    std::vector<char> arena_;
+    unsigned bits_ = 0;
+};
 
-// The enabled art slots (bit s for slot s) that hold art for a name, by the
-// table last built; 0 for a name without any ".".
-unsigned ArtSlotsOf(const char* fileName);
-
-// Per candidate of the last art pass: the enabled slots that gave it art
-// points (bit s for slot s), for reports and the results panel.
-extern uint8_t artSlotMaskArray[MAX_ROM_FILES];
-
-// The art pass: fills artPoints of candidates 0..count-1 with progress on the
-// progress face, using the run's art search when it has one (waiting for it
-// lets events run, so a cancel acts even while a listing blocks). Returns -1
-// when a panel update fails or the run is cancelled while waiting, else 0.
-int GetArtworkRankings(RunContext& context, int count);
-
-// The table itself, for ArtSearch.
-namespace art_table {
-// Clears the table and enters the base names of candidates 0..count-1.
-void IndexCandidates(int count);
-// Marks `slot` for the candidates whose base name equals `foldedPrefix`
-// (already case-folded).
-void MatchFoldedPrefix(std::string_view foldedPrefix, int slot);
-}  // namespace art_table
+// The art pass: finds the art slots of every candidate of the run (through
+// the run's art search, or one made here when the run has none; waiting for
+// it lets events run, so a cancel acts even while a listing blocks) and
+// gives every record its art points, with progress on the progress face.
+// Returns -1 when a panel update fails or the run is cancelled while
+// waiting, else 0.
+int GetArtworkRankings(RunContext& context);
 
 }  // namespace varevor

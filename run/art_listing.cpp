@@ -20,6 +20,7 @@ namespace varevor {
 struct ArtSearch::State {
     std::string directories[ART_DIRS];  // empty: nothing to list for the slot
     std::string prefixes[ART_DIRS];     // folded name prefixes, NUL-terminated, one after another
+    ArtTable table;                     // the candidates' base names and their art slots
     std::vector<std::string> incomplete;
     std::vector<std::string> unreadable;
     std::mutex mutex;
@@ -66,7 +67,7 @@ void MatchAll(ArtSearch::State& state) {
         std::size_t start = 0;
         while (start < names.size() && !state.abandoned.load(std::memory_order_relaxed)) {
             const std::size_t end = names.find('\0', start);
-            art_table::MatchFoldedPrefix(std::string_view(names.data() + start, end - start), slot);
+            state.table.MatchFoldedPrefix(std::string_view(names.data() + start, end - start), slot);
             start = end + 1;
         }
     }
@@ -78,8 +79,8 @@ void Work(const std::shared_ptr<ArtSearch::State>& shared) {
     ListAll(state);
     std::unique_lock<std::mutex> lock(state.mutex);
     state.changed.wait(lock, [&state] { return state.candidatesReady || state.abandoned.load(); });
-    // Matching writes the shared art table; it runs under the mutex, so an
-    // abandoning run waits for it to stop and the table is the next run's.
+    // Matching writes the table; it runs under the mutex, so an abandoning
+    // run waits for it to stop.
     if (!state.abandoned.load()) MatchAll(state);
     state.finished = true;
     lock.unlock();
@@ -88,11 +89,11 @@ void Work(const std::shared_ptr<ArtSearch::State>& shared) {
 
 }  // namespace
 
-ArtSearch::ArtSearch() : state_(std::make_shared<State>()) {
+ArtSearch::ArtSearch(const ArtSettings& art) : state_(std::make_shared<State>()) {
     for (int slot = 0; slot < ART_DIRS; ++slot) {
-        if (artOptionStruct.artDirEnabled[slot] == 0) continue;
+        if (art.artDirEnabled[slot] == 0) continue;
         // An enabled slot without a directory names no place to look.
-        state_->directories[slot] = std::string(FieldText(artOptionStruct.artDirectory[slot]));
+        state_->directories[slot] = std::string(FieldText(art.artDirectory[slot]));
     }
 }
 
@@ -115,11 +116,11 @@ void ArtSearch::StartInBackground() {
     }
 }
 
-void ArtSearch::CandidatesReady(int count) {
+void ArtSearch::CandidatesReady(const std::vector<Candidate>& candidates) {
     bool anyDirectory = false;
     for (const std::string& directory : state_->directories) anyDirectory |= !directory.empty();
     // With nothing to look in, an empty table gives every name 0 points.
-    art_table::IndexCandidates(anyDirectory ? count : 0);
+    if (anyDirectory) state_->table.IndexCandidates(candidates);
     {
         const std::lock_guard<std::mutex> lock(state_->mutex);
         state_->candidatesReady = true;
@@ -144,6 +145,8 @@ bool ArtSearch::Finish(const std::function<bool()>& keepWaiting) {
     }
     return true;
 }
+
+unsigned ArtSearch::SlotsOf(std::string_view name) const { return state_->table.SlotsOf(name); }
 
 std::vector<std::string> ArtSearch::IncompleteDirectories() const {
     const std::lock_guard<std::mutex> lock(state_->mutex);

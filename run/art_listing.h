@@ -9,21 +9,26 @@
 //
 // A listing can block for a long time (a directory on a slow or lost network
 // share), and a cancel must not wait for it. So the second thread owns what
-// it works on together with this object, and is never joined: when the run
-// ends first, the thread is told to stop at its next entry and finishes
-// alone, and from then on it touches nothing the next run uses.
+// it works on (the listings and the table of base names) together with this
+// object, and is never joined: when the run ends first, the thread is told
+// to stop at its next entry and finishes alone, touching nothing but what it
+// owns.
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
 
 namespace varevor {
 
 class ArtSearch {
 public:
-    // Takes the enabled art directories from the settings as they are now.
-    ArtSearch();
+    // Takes the enabled art directories of the settings.
+    explicit ArtSearch(const ArtSettings& art);
     // Tells a second thread to stop and returns without waiting for a
     // listing; returns only once the thread can no longer touch the table.
     ~ArtSearch();
@@ -33,13 +38,16 @@ public:
     // Starts listing on a second thread (without one, the work is done in
     // Finish()).
     void StartInBackground();
-    // Enters the base names of candidates 0..count-1; from now on the names
-    // in fileNameArray may be reordered.
-    void CandidatesReady(int count);
+    // Enters the base names of the candidates (copied: the candidates may be
+    // reordered from now on).
+    void CandidatesReady(const std::vector<Candidate>& candidates);
     // Returns true once every listed name has been matched. While it waits
     // for the second thread it calls keepWaiting about every 50 ms; when that
     // returns false it gives up and returns false.
     bool Finish(const std::function<bool()>& keepWaiting = {});
+    // After Finish() returned true: the art slots that hold art for a name
+    // (bit s for slot s); 0 for a name without any ".".
+    unsigned SlotsOf(std::string_view name) const;
     // After Finish(): the art directories whose listing failed part-way, each
     // as "directory: reason". Their points may be missing.
     std::vector<std::string> IncompleteDirectories() const;

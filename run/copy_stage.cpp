@@ -202,8 +202,10 @@ CopyMessage DescribeDeclinedCopy(TransferMode mode) {
     return {words.cancelTitle, words.declinedText};
 }
 
-int CopyBestRoms(RunContext& context, int count) {
+int CopyBestRoms(RunContext& context) {
     UiServices& ui = context.ui;
+    const RunTables& tables = context.tables;
+    const int count = static_cast<int>(tables.winners.size());
     const std::string source = ui.SourceDirectory();
     const std::string destination = ui.DestinationDirectory();
     context.outcome.destination = destination;
@@ -221,10 +223,10 @@ int CopyBestRoms(RunContext& context, int count) {
     FileCopier copier(source, destination, context.transfer);
     std::vector<std::string> names;
     names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) names.emplace_back(fileNameArray[goodRomArray[i]]);
+    for (const int32_t winner : tables.winners) names.push_back(tables.candidates[winner].name);
     copier.ExpectFiles(std::move(names));
     for (int i = 0; i < count && !context.cancel.Cancelled(); ++i) {
-        const char* name = fileNameArray[goodRomArray[i]];
+        const std::string& name = tables.candidates[tables.winners[i]].name;
         ui.SetCurrentFile(name);
         statuses.push_back(copier.Copy(name));
         AddToTally(tally, name, statuses.back());
@@ -245,8 +247,9 @@ int CopyBestRoms(RunContext& context, int count) {
     return 0;
 }
 
-void FinishDryRun(RunContext& context, int count) {
+void FinishDryRun(RunContext& context) {
     UiServices& ui = context.ui;
+    const int count = static_cast<int>(context.tables.winners.size());
     ui.DiscardProgressPanel();
     // The chosen files are the "WILL COPY" lines of the report.
     const char* done = WordsOf(context.transfer.mode).done;

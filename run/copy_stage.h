@@ -12,15 +12,15 @@ namespace varevor {
 // The progress panel's caption while the chosen files are put in place.
 constexpr const char* COPY_STAGE_CAPTION = "Copying files to destination";
 
-// Puts the files listed in goodRomArray[0..count-1] from the source into the
-// destination directory field, in the run's transfer mode, with progress and
-// a closing message that names every file that could not be copied. What
-// happened to each file is kept in context.outcome.chosenFiles. Returns 0.
-int CopyBestRoms(RunContext& context, int count);
+// Puts the run's winners from the source into the destination directory
+// field, in the run's transfer mode, with progress and a closing message
+// that names every file that could not be copied. What happened to each
+// file is kept in context.outcome.chosenFiles. Returns 0.
+int CopyBestRoms(RunContext& context);
 
-// Ends a dry run where the copy stage would start: lists what would be
-// copied and copies nothing.
-void FinishDryRun(RunContext& context, int count);
+// Ends a dry run where the copy stage would start: says how many files would
+// be copied and copies nothing.
+void FinishDryRun(RunContext& context);
 
 // Counts one file's outcome.
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status);

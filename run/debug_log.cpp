@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/debug_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -11,7 +12,9 @@
 
 namespace varevor {
 
-int SeeDebug(const RunContext& context, int count) {
+int SeeDebug(const RunContext& context) {
+    const RunTables& tables = context.tables;
+    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
     const std::filesystem::path path = context.dataDirectory / DEBUG_LOG_FILE_NAME;
     // Written beside the old log and renamed over it when complete, so that
     // the log is always one run's whole log.
@@ -19,8 +22,8 @@ int SeeDebug(const RunContext& context, int count) {
     // Lines as "Region: %3d Option: %3d Text: %3d FileNum: %3d ExcludeFlag: %d
     // ArtPoints: %3d File: %s\n", built without printf: one per candidate.
     std::string line;
-    for (int i = 0; i < count; ++i) {
-        const RomRecord& rom = romStructArray[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const RomRecord& rom = tables.records[i];
         line.clear();
         line += "Region: ";
         AppendPadded(line, rom.regionPoints, 3);
@@ -35,7 +38,7 @@ int SeeDebug(const RunContext& context, int count) {
         line += " ArtPoints: ";
         AppendPadded(line, rom.artPoints, 3);
         line += " File: ";
-        AppendOnOneLine(line, fileNameArray[i]);
+        AppendOnOneLine(line, tables.candidates[i].name);
         line += '\n';
         log.Write(line);
     }

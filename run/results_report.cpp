@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/results_report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/candidates.h"
@@ -16,9 +17,8 @@
 
 namespace varevor {
 
-void AppendResultLine(std::string& out, int i) {
+void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
     // "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n", without printf.
-    const RomRecord& rom = romStructArray[i];
     out += ResultLabel(rom.resultCode);
     out += "|  ";
     AppendPadded(out, rom.totalPoints, 4);
@@ -31,18 +31,22 @@ void AppendResultLine(std::string& out, int i) {
     out += '/';
     AppendPadded(out, rom.artPoints, 3);
     out += ")| ";
-    AppendOnOneLine(out, fileNameArray[i]);
+    AppendOnOneLine(out, name);
     out += '\n';
 }
 
 
-int ShowInfo(RunContext& context, int count) {
+std::optional<ResultsButton> ShowInfo(RunContext& context) {
     UiServices& ui = context.ui;
+    const RunTables& tables = context.tables;
+    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
     std::string report;
-    report.reserve(static_cast<std::size_t>(count) * 80 + 64);
+    report.reserve(count * 80 + 64);
     report += RESULTS_HEADER;
     report += "\n";
-    for (int i = 0; i < count; ++i) AppendResultLine(report, i);
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendResultLine(report, tables.candidates[i].name, tables.records[i]);
+    }
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always
@@ -57,7 +61,7 @@ int ShowInfo(RunContext& context, int count) {
         ui.DiscardProgressPanel();
         ui.ShowMessage("Error", "Could not write the results report " + path.string() +
                                     " - no files copied\n");
-        return -1;
+        return std::nullopt;
     }
 
     context.outcome.summary.resultsFile = path;
@@ -69,6 +73,7 @@ int ShowInfo(RunContext& context, int count) {
     reports.json = [&context] { return JsonRunReport(context); };
     reports.csv = [&context] { return CsvRunReport(context); };
     reports.dryRun = context.dryRun;
+    reports.run = &context;
     const bool panelShown = !context.dryRun || context.outcome.showResults;
     // What the run found out on its way is said before anything is decided.
     if (panelShown && ui.ResultsPanelShowsWarnings()) {
@@ -81,13 +86,12 @@ int ShowInfo(RunContext& context, int count) {
                                                  context.dataDirectory});
     };
     if (context.dryRun) {
-        // A dry run shows the report when asked to, and never copies.
+        // A dry run shows the report when asked to, and never copies: its
+        // panel can only be closed.
         if (panelShown) ui.RunResultsPanel(report, reports);
-        ExitResultsCallback(context, ResultsButton::Continue);
-        return 0;
+        return ResultsButton::Continue;
     }
-    ExitResultsCallback(context, ui.RunResultsPanel(report, reports));
-    return 0;
+    return ui.RunResultsPanel(report, reports);
 }
 
 int ExitResultsCallback(RunContext& context, ResultsButton button) {
@@ -100,9 +104,9 @@ int ExitResultsCallback(RunContext& context, ResultsButton button) {
                 // The panel that was just closed said everything already.
                 ui.DiscardProgressPanel();
             } else if (context.dryRun) {
-                FinishDryRun(context, context.outcome.chosen);
+                FinishDryRun(context);
             } else {
-                CopyBestRoms(context, context.outcome.chosen);
+                CopyBestRoms(context);
             }
         }
     } else {

@@ -3,7 +3,11 @@
 // The results report: "results.txt" and the results panel show how every
 // candidate scored and which file of each set will be copied.
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/candidates.h"
 
 #include "run/run_context.h"
 
@@ -12,17 +16,20 @@ namespace varevor {
 constexpr const char* RESULTS_FILE_NAME = "results.txt";
 constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Filename\n";
 
-// Appends the report line of candidate i, line feed included; a CR or LF in
-// the name is escaped so that the line stays one line.
-void AppendResultLine(std::string& out, int i);
+// Appends the report line of one candidate, line feed included; a CR or LF
+// in the name is escaped so that the line stays one line.
+void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom);
 
-// Writes the report and shows it on the results panel, whose buttons then
-// finish the run through ExitResultsCallback. Returns -1 (after telling the
-// user and closing the progress panel) when the report cannot be written.
-int ShowInfo(RunContext& context, int count);
+// Writes the report of the run's tables and shows it on the results panel
+// (a dry run shows it only when the user asked to see it). Returns the
+// button the user chose; a dry run always continues. Returns nothing (after
+// telling the user and closing the progress panel) when the report cannot
+// be written: the run ends there.
+std::optional<ResultsButton> ShowInfo(RunContext& context);
 
-// The results panel's buttons: Continue copies the chosen files, Cancel ends
-// the run without copying.
+// Finishes the run as the results panel's button says: Continue copies the
+// chosen files (or ends a dry run or a preview), Cancel ends the run
+// without copying.
 int ExitResultsCallback(RunContext& context, ResultsButton button);
 
 }  // namespace varevor

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Everything a sorting run or a copy-all needs besides the global settings:
-// the user interface it talks to, where its files go, and what happened.
+// Everything a sorting run or a copy-all needs: the settings it runs by,
+// the user interface it talks to, where its files go, what it works on and
+// what happened.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
 
 #include "run/cancel_token.h"
 #include "run/file_copy.h"
@@ -45,12 +50,23 @@ struct RunOutcome {
     std::chrono::system_clock::time_point started;      // when the run began
     RunSummary summary;  // the figures before the copy, once every candidate has its result
     CopyTally copy;
-    // What the copy stage did with each chosen file, in the order of
-    // goodRomArray; shorter when the stage was cancelled or never ran.
+    // What the copy stage did with each chosen file, in the order of the
+    // run's winners; shorter when the stage was cancelled or never ran.
     std::vector<CopyStatus> chosenFiles;
 };
 
 class ArtSearch;
+
+// What one run works on, from the scan to the copy, owned by the run: the
+// candidates (sorted once the sort stage has run), one record per
+// candidate, the chosen candidates by index, and per candidate the art
+// slots that gave it points (bit s for slot s).
+struct RunTables {
+    std::vector<Candidate> candidates;
+    std::vector<RomRecord> records;
+    std::vector<int32_t> winners;
+    std::vector<uint8_t> artSlots;
+};
 
 // What the reports say about the program and the settings behind a run; the
 // front end that starts the run knows them.
@@ -71,6 +87,7 @@ struct RunContext {
           transfer(transfer) {}
 
     UiServices& ui;
+    SelectionSettings settings;           // taken when the run is set up; the run never changes it
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
     bool dryRun = false;                  // stop before copying anything
     RunOutcome outcome;
@@ -81,6 +98,7 @@ struct RunContext {
     bool preview = false;
     RunIdentity identity;                 // named in the reports
     CancelToken cancel;                   // set by the cancel button; the stages ask it
+    RunTables tables;                     // the run's candidates, records and winners
 };
 
 }  // namespace varevor

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/candidates.h"
 #include "engine/grouping.h"
@@ -31,9 +33,9 @@ std::string FormatCount(const char* format, int count) {
 }
 
 // The figures of the selection, before the report and the copy.
-void Summarize(RunContext& context, int count, bool logWritten, const ChosenSizes& sizes) {
+void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     RunOutcome& outcome = context.outcome;
-    outcome.summary = SummarizeSelection(count, outcome.chosen, outcome.source, sizes);
+    outcome.summary = SummarizeSelection(context.tables.records, outcome.chosen, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
@@ -53,8 +55,8 @@ void ReportUnreadableSource(RunContext& context, const std::string& source, int 
 
 // The log tells how every file was scored; without it the run can still do
 // its work, but the user must learn that the log on disk is not this run's.
-bool WriteLog(RunContext& context, int count) {
-    const int error = SeeDebug(context, count);
+bool WriteLog(RunContext& context) {
+    const int error = SeeDebug(context);
     if (error == 0) return true;
     context.outcome.logFailed = true;
     context.ui.ShowMessage("Error", "Could not write the log " +
@@ -85,10 +87,13 @@ int PerformCopy(RunContext& context) {
 
     ui.SetWaitCursor(true);
     context.cancel.Reset();
+    context.tables = RunTables{};
+    const SelectionSettings& settings = context.settings;
+    RunTables& tables = context.tables;
     // The art directories are listed on a second thread while the names are
     // scanned, and matched there while they are sorted and scored; the art
     // pass then only adds up the points.
-    ArtSearch artSearch;
+    ArtSearch artSearch(settings.artOptionStruct);
     artSearch.StartInBackground();
     context.artSearch = &artSearch;
     struct ForgetArtSearch {
@@ -102,9 +107,10 @@ int PerformCopy(RunContext& context) {
     context.outcome.destination = ui.DestinationDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
-    const ScanResult scan = ScanSourceDirectory(source);
+    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source);
     const int count = scan.stored;
-    artSearch.CandidatesReady(count);
+    tables.candidates = std::move(scan.candidates);
+    artSearch.CandidatesReady(tables.candidates);
     context.outcome.found = count;
     context.outcome.ignored = scan.ignored;
     context.outcome.skipped = scan.skipped;
@@ -124,12 +130,12 @@ int PerformCopy(RunContext& context) {
     }
 
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - sorting filenames", count));
-    if (!context.cancel.Cancelled()) SortFileNames(count);
+    if (!context.cancel.Cancelled()) SortFileNames(settings.releaseRules, tables.candidates);
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
-    if (!context.cancel.Cancelled()) ParseFilenames(count);
+    if (!context.cancel.Cancelled()) ParseFilenames(settings, tables.candidates, tables.records);
     UpdateStatus(context, "Looking for matching artwork files");
     if (!context.cancel.Cancelled()) {
-        GetArtworkRankings(context, count);
+        GetArtworkRankings(context);
         context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
         context.outcome.unreadableArtDirectories = artSearch.UnreadableDirectories();
     }
@@ -137,21 +143,25 @@ int PerformCopy(RunContext& context) {
     UpdateStatus(context, "Finding the best ROM of each set");
     std::future<ChosenSizes> sizes;
     if (!context.cancel.Cancelled()) {
-        context.outcome.chosen = FindBestRoms(count);
+        tables.winners = FindBestRoms(settings, tables.candidates, tables.records);
+        context.outcome.chosen = static_cast<int>(tables.winners.size());
         context.outcome.selected = true;
         // The chosen files' sizes are looked up while the log is written;
         // both only read the tables.
-        sizes = std::async(std::launch::async, SizeOfChosenFiles, count, context.outcome.chosen, source);
+        sizes = std::async(std::launch::async, [&tables, &source] {
+            return SizeOfChosenFiles(tables.candidates, tables.winners, source);
+        });
     }
     if (!context.cancel.Cancelled()) {
-        const bool logWritten = WriteLog(context, count);
-        Summarize(context, count, logWritten, sizes.get());
+        const bool logWritten = WriteLog(context);
+        Summarize(context, logWritten, sizes.get());
     }
 
     // The results report shows the run's warnings itself, before the user
     // decides; without it they are said before the first file is copied.
     if (!context.cancel.Cancelled() && (context.outcome.showResults || context.dryRun)) {
-        ShowInfo(context, count);
+        const std::optional<ResultsButton> button = ShowInfo(context);
+        if (button) ExitResultsCallback(context, *button);
         return 0;
     }
 
@@ -160,7 +170,7 @@ int PerformCopy(RunContext& context) {
     if (!context.cancel.Cancelled()) {
         ShowRunWarnings(context);
         ui.ShowRunSummary(context.outcome.summary);
-        CopyBestRoms(context, context.outcome.chosen);
+        CopyBestRoms(context);
     }
     ui.SetWaitCursor(false);
     if (context.cancel.Cancelled()) context.outcome.cancelled = true;

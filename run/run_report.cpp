@@ -62,13 +62,14 @@ struct Fate {
 // The candidates' fates, by candidate index.
 std::vector<Fate> FatesOf(const RunContext& context) {
     const RunOutcome& outcome = context.outcome;
-    std::vector<Fate> fates(static_cast<std::size_t>(outcome.found));
-    for (int position = 0; position < outcome.chosen; ++position) {
-        const int i = goodRomArray[position];
-        if (i < 0 || i >= outcome.found) continue;
+    const std::vector<int32_t>& winners = context.tables.winners;
+    std::vector<Fate> fates(context.tables.candidates.size());
+    for (std::size_t position = 0; position < winners.size(); ++position) {
+        const int i = winners[position];
+        if (i < 0 || static_cast<std::size_t>(i) >= fates.size()) continue;
         Fate& fate = fates[static_cast<std::size_t>(i)];
-        if (static_cast<std::size_t>(position) < outcome.chosenFiles.size()) {
-            const CopyStatus& status = outcome.chosenFiles[static_cast<std::size_t>(position)];
+        if (position < outcome.chosenFiles.size()) {
+            const CopyStatus& status = outcome.chosenFiles[position];
             fate.action = ActionToken(status.result);
             fate.reason = status.error;
         } else {
@@ -84,8 +85,18 @@ std::vector<Fate> FatesOf(const RunContext& context) {
     return fates;
 }
 
-std::string_view ArtDirectory(int slot) {
-    return FieldText(artOptionStruct.artDirectory[slot]);
+std::string_view ArtDirectory(const RunContext& context, int slot) {
+    return FieldText(context.settings.artOptionStruct.artDirectory[slot]);
+}
+
+// The candidates the reports list: those with a record.
+int ReportedCount(const RunContext& context) {
+    return static_cast<int>(std::min(context.tables.candidates.size(), context.tables.records.size()));
+}
+
+// The art slots that gave candidate i points; none before the art pass.
+unsigned SlotsOf(const RunTables& tables, int i) {
+    return static_cast<std::size_t>(i) < tables.artSlots.size() ? tables.artSlots[i] : 0;
 }
 
 int CountActions(const RunOutcome& outcome, CopyResult result) {
@@ -227,7 +238,8 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
     const RunSummary summary =
         outcome.summary.ready
             ? outcome.summary
-            : SummarizeSelection(outcome.found, outcome.chosen, outcome.source);
+            : SummarizeSelection(context.tables.candidates, context.tables.records,
+                                 context.tables.winners, outcome.source);
     std::string out;
     out.reserve(kChunk + 4096);
     out += "{\n  \"schema\": 2";
@@ -280,17 +292,19 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
     std::string artMembers[ART_DIRS];
     for (int slot = 0; slot < ART_DIRS; ++slot) {
         artMembers[slot] = "{\"slot\": " + std::to_string(slot + 1) + ", ";
-        AppendTextMember(artMembers[slot], "path", ArtDirectory(slot));
+        AppendTextMember(artMembers[slot], "path", ArtDirectory(context, slot));
         artMembers[slot] += '}';
     }
 
     const std::vector<Fate> fates = FatesOf(context);
+    const RunTables& tables = context.tables;
+    const int reported = ReportedCount(context);
     StartMember(out, "candidates");
     out += '[';
-    for (int i = 0; i < outcome.found; ++i) {
-        const RomRecord& rom = romStructArray[i];
+    for (int i = 0; i < reported; ++i) {
+        const RomRecord& rom = tables.records[i];
         out += i == 0 ? "\n    {" : ",\n    {";
-        AppendTextMember(out, "name", fileNameArray[i]);
+        AppendTextMember(out, "name", tables.candidates[i].name);
         out += ", ";
         AppendNumberMember(out, "set", rom.setNumber);
         out += ", \"points\": {";
@@ -306,7 +320,7 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
         out += "}, \"art_directories\": [";
         bool first = true;
         for (int slot = 0; slot < ART_DIRS; ++slot) {
-            if ((artSlotMaskArray[i] & (1u << slot)) == 0) continue;
+            if ((SlotsOf(tables, i) & (1u << slot)) == 0) continue;
             if (!first) out += ", ";
             out += artMembers[slot];
             first = false;
@@ -331,7 +345,7 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
         out += '}';
         FlushIfFull(out, write);
     }
-    out += outcome.found == 0 ? "]\n}\n" : "\n  ]\n}\n";
+    out += reported == 0 ? "]\n}\n" : "\n  ]\n}\n";
     write(out);
 }
 
@@ -347,9 +361,11 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
     std::string out =
         "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories\r\n";
     out.reserve(kChunk + 4096);
-    for (int i = 0; i < outcome.found; ++i) {
-        const RomRecord& rom = romStructArray[i];
-        AppendCsvField(out, fileNameArray[i]);
+    const RunTables& tables = context.tables;
+    const int reported = ReportedCount(context);
+    for (int i = 0; i < reported; ++i) {
+        const RomRecord& rom = tables.records[i];
+        AppendCsvField(out, tables.candidates[i].name);
         for (const int32_t number : {rom.setNumber, rom.regionPoints, rom.optionPoints,
                                      rom.textPoints, rom.artPoints, rom.totalPoints}) {
             out += ',';
@@ -366,13 +382,13 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
         std::string slots;
         std::string directories;
         for (int slot = 0; slot < ART_DIRS; ++slot) {
-            if ((artSlotMaskArray[i] & (1u << slot)) == 0) continue;
+            if ((SlotsOf(tables, i) & (1u << slot)) == 0) continue;
             if (!slots.empty()) {
                 slots += ';';
                 directories += '\n';
             }
             slots += std::to_string(slot + 1);
-            directories += ArtDirectory(slot);
+            directories += ArtDirectory(context, slot);
         }
         out += ',';
         out += slots;

@@ -12,15 +12,16 @@
 
 namespace varevor {
 
-ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source) {
+ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
+                              const std::vector<int32_t>& winners, const std::string& source) {
     ChosenSizes sizes;
+    const int count = static_cast<int>(candidates.size());
     // Through one directory handle: a look-up per file, no path building.
     const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int position = 0; position < chosen; ++position) {
-        const int i = goodRomArray[position];
+    for (const int i : winners) {
         struct stat info {};
         if (directory >= 0 && i >= 0 && i < count &&
-            ::fstatat(directory, fileNameArray[i], &info, 0) == 0) {
+            ::fstatat(directory, candidates[static_cast<std::size_t>(i)].name.c_str(), &info, 0) == 0) {
             sizes.bytes += static_cast<std::uint64_t>(info.st_size);
         } else {
             ++sizes.unknown;
@@ -30,18 +31,17 @@ ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source) 
     return sizes;
 }
 
-RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
-                              const ChosenSizes& sizes) {
+RunSummary SummarizeSelection(const std::vector<RomRecord>& records, int chosen,
+                              const std::string& source, const ChosenSizes& sizes) {
     RunSummary summary;
     summary.ready = true;
-    summary.files = count;
+    summary.files = static_cast<int>(records.size());
     summary.chosen = chosen;
     summary.source = source;
     summary.bytes = sizes.bytes;
     summary.sizesUnknown = sizes.unknown;
     std::vector<bool> sets;
-    for (int i = 0; i < count; ++i) {
-        const RomRecord& rom = romStructArray[i];
+    for (const RomRecord& rom : records) {
         if (rom.setNumber >= 0) {
             const auto set = static_cast<std::size_t>(rom.setNumber);
             if (set >= sets.size()) sets.resize(set + 1, false);
@@ -67,8 +67,11 @@ RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
     return summary;
 }
 
-RunSummary SummarizeSelection(int count, int chosen, const std::string& source) {
-    return SummarizeSelection(count, chosen, source, SizeOfChosenFiles(count, chosen, source));
+RunSummary SummarizeSelection(const std::vector<Candidate>& candidates,
+                              const std::vector<RomRecord>& records,
+                              const std::vector<int32_t>& winners, const std::string& source) {
+    return SummarizeSelection(records, static_cast<int>(winners.size()), source,
+                              SizeOfChosenFiles(candidates, winners, source));
 }
 
 std::string CountOf(long long count, const char* singular, const char* plural) {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "engine/candidates.h"
 
 namespace varevor {
 
@@ -30,20 +33,23 @@ struct RunSummary {
     std::filesystem::path resultsFile;  // "results.txt", when written
 };
 
-// The sizes of the chosen files goodRomArray[0..chosen-1] in `source`: one
-// look-up per file, which reads the tables and nothing else, so it may run
-// beside a stage that only reads them too.
+// The sizes of the chosen candidates (winners, by index) in `source`: one
+// look-up per file, which reads the candidates and nothing else, so it may
+// run beside a stage that only reads them too.
 struct ChosenSizes {
     std::uint64_t bytes = 0;
     int unknown = 0;  // files whose size could not be read
 };
-ChosenSizes SizeOfChosenFiles(int count, int chosen, const std::string& source);
+ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
+                              const std::vector<int32_t>& winners, const std::string& source);
 
-// Counts the results of the first `count` candidates, with the sizes of the
+// Counts the results of the records, with the number and the sizes of the
 // chosen files.
-RunSummary SummarizeSelection(int count, int chosen, const std::string& source,
-                              const ChosenSizes& sizes);
-RunSummary SummarizeSelection(int count, int chosen, const std::string& source);
+RunSummary SummarizeSelection(const std::vector<RomRecord>& records, int chosen,
+                              const std::string& source, const ChosenSizes& sizes);
+RunSummary SummarizeSelection(const std::vector<Candidate>& candidates,
+                              const std::vector<RomRecord>& records,
+                              const std::vector<int32_t>& winners, const std::string& source);
 
 // "1 file", "2 files": a count with the singular or the plural of a noun.
 std::string CountOf(long long count, const char* singular, const char* plural);

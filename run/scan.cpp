@@ -56,7 +56,7 @@ bool MatchesExtension(const char* name, const char* extension) {
     return pattern.Matches(std::string_view(name, strnlen(name, MAX_FILE_NAME_LEN)));
 }
 
-ScanResult ScanSourceDirectory(const std::string& sourceDirectory) {
+ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory) {
     ScanResult result;
     // One listing serves every slot: names are packed into one buffer, each
     // with what the listing knows of its kind.
@@ -98,8 +98,8 @@ ScanResult ScanSourceDirectory(const std::string& sourceDirectory) {
     };
 
     for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
-        if (optionStruct.extEnabled[slot] == 0) continue;
-        const ExtensionPattern pattern(FieldText(optionStruct.extension[slot]));
+        if (options.extEnabled[slot] == 0) continue;
+        const ExtensionPattern pattern(FieldText(options.extension[slot]));
         for (std::size_t k = 0; k < offsets.size(); ++k) {
             const char* name = names.data() + offsets[k];
             const std::string_view view(name);
@@ -112,7 +112,7 @@ ScanResult ScanSourceDirectory(const std::string& sourceDirectory) {
                 ++result.ignored;
                 continue;
             }
-            std::memcpy(fileNameArray[result.stored], name, view.size() + 1);
+            result.candidates.push_back(Candidate{std::string(view)});
             ++result.stored;
         }
     }

@@ -2,9 +2,10 @@
 #include "run/sort_names.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -14,9 +15,6 @@
 
 namespace varevor {
 namespace {
-
-int32_t sortOrder[MAX_ROM_FILES];
-uint64_t sortPrefix[MAX_ROM_FILES];
 
 // The first eight bytes of a name, case-folded, as one big-endian number:
 // comparing two prefixes orders names as the full comparison does, unless
@@ -31,49 +29,39 @@ uint64_t FoldedPrefix(const char* name) {
 
 }  // namespace
 
-void SortFileNames(int count) {
+void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
+    const std::size_t count = candidates.size();
     if (count <= 1) return;
-    // Sort indices, not the 256-byte fields, then move every name once.
-    std::iota(sortOrder, sortOrder + count, 0);
-    if (g_releaseRules.keepGamesApart) {
+    // Sort indices, not the candidates, then move every candidate once.
+    std::vector<int32_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto name = [&candidates](int32_t i) { return candidates[static_cast<std::size_t>(i)].name.c_str(); };
+    if (rules.keepGamesApart) {
         // Names of one set must stand together, and a tag that marks another
         // game can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U)
         // [a1]"): order by set key first.
-        std::vector<std::string> keys(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            keys[i] = SeparatingSetKey(fileNameArray[i], g_releaseRules.gameTags);
+        std::vector<std::string> keys(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
         }
-        std::stable_sort(sortOrder, sortOrder + count, [&keys](int32_t a, int32_t b) {
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
             const int byKey = keys[a].compare(keys[b]);
             if (byKey != 0) return byKey < 0;
-            return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
+            return Comparison_Function(name(a), name(b)) < 0;
         });
     } else {
-        for (int i = 0; i < count; ++i) sortPrefix[i] = FoldedPrefix(fileNameArray[i]);
-        std::stable_sort(sortOrder, sortOrder + count, [](int32_t a, int32_t b) {
-            if (sortPrefix[a] != sortPrefix[b]) return sortPrefix[a] < sortPrefix[b];
-            return Comparison_Function(fileNameArray[a], fileNameArray[b]) < 0;
+        std::vector<uint64_t> prefixes(count);
+        for (std::size_t i = 0; i < count; ++i) prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+            return Comparison_Function(name(a), name(b)) < 0;
         });
     }
 
-    // Apply the permutation in place by following its cycles: position k
-    // receives the name that stood at sortOrder[k].
-    char held[FILE_NAME_FIELD_LEN];
-    for (int start = 0; start < count; ++start) {
-        if (sortOrder[start] < 0 || sortOrder[start] == start) continue;
-        std::memcpy(held, fileNameArray[start], FILE_NAME_FIELD_LEN);
-        int k = start;
-        while (true) {
-            const int from = sortOrder[k];
-            sortOrder[k] = -1;
-            if (from == start) {
-                std::memcpy(fileNameArray[k], held, FILE_NAME_FIELD_LEN);
-                break;
-            }
-            std::memcpy(fileNameArray[k], fileNameArray[from], FILE_NAME_FIELD_LEN);
-            k = from;
-        }
-    }
+    std::vector<Candidate> sorted;
+    sorted.reserve(count);
+    for (const int32_t from : order) sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));
+    candidates = std::move(sorted);
 }
 
 }  // namespace varevor

@@ -17,6 +17,8 @@ namespace varevor {
 
 enum class ResultsButton { Continue, Cancel };
 
+struct RunContext;
+
 // The run's reports for scripts and spreadsheets, made when asked for, so a
 // results panel can offer to save them while the run waits on it. Either
 // may be empty when there is no such report to offer.
@@ -33,6 +35,10 @@ struct RunReports {
     std::vector<std::string> warnings;
     // A dry run: nothing can be copied from the panel, it can only be closed.
     bool dryRun = false;
+    // The run the report is of (its settings and tables), for a panel that
+    // explains a line: why its file was marked as it was, and its artwork.
+    // Null when there is none.
+    const RunContext* run = nullptr;
 };
 
 // The answer to a question: Cancel when the user leaves it without

@@ -72,32 +72,30 @@ std::string Collect(int bits, const Message (&messages)[7]) {
 
 const int kOptionsColumns[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 16, 17};
 
-OptionsPanelValues CurrentOptionsValues() {
+OptionsPanelValues CurrentOptionsValues(const SelectionSettings& settings) {
     OptionsPanelValues values;
-    values.options = optionStruct;
-    values.text = textOptionStruct;
-    values.wildCardFlag = g_wildCardFlag;
-    values.wildCardFlag2 = g_wildCardFlag2;
-    values.wildCardFlag3 = g_wildCardFlag3;
+    values.options = settings.optionStruct;
+    values.text = settings.textOptionStruct;
+    values.wildCardFlag = settings.wildCardFlag;
+    values.wildCardFlag2 = settings.wildCardFlag2;
+    values.wildCardFlag3 = settings.wildCardFlag3;
     return values;
 }
 
 OptionsPanelValues DefaultOptionsValues() {
-    // What a first start installs, computed aside: the settings in use
-    // (tables, release rules, directories) stay as they are. The wildcard
-    // switches start off.
+    // What a first start installs. The wildcard switches start off.
     OptionsPanelValues values;
     values.options = DefaultOptionSettings();
     values.text = DefaultTextSettings();
     return values;
 }
 
-void StoreOptionsValues(const OptionsPanelValues& values) {
-    optionStruct = values.options;
-    textOptionStruct = values.text;
-    g_wildCardFlag = values.wildCardFlag;
-    g_wildCardFlag2 = values.wildCardFlag2;
-    g_wildCardFlag3 = values.wildCardFlag3;
+void StoreOptionsValues(const OptionsPanelValues& values, SelectionSettings& settings) {
+    settings.optionStruct = values.options;
+    settings.textOptionStruct = values.text;
+    settings.wildCardFlag = values.wildCardFlag;
+    settings.wildCardFlag2 = values.wildCardFlag2;
+    settings.wildCardFlag3 = values.wildCardFlag3;
 }
 
 CellKind KindOfColumn(int columnCode) {

@@ -22,11 +22,11 @@ struct OptionsPanelValues {
     int32_t wildCardFlag3 = 0;
 };
 
-OptionsPanelValues CurrentOptionsValues();
-// What the options panel holds on a first start, without touching the
-// settings.
+// The options panel's part of the selection settings, and back.
+OptionsPanelValues CurrentOptionsValues(const SelectionSettings& settings);
+void StoreOptionsValues(const OptionsPanelValues& values, SelectionSettings& settings);
+// What the options panel holds on a first start.
 OptionsPanelValues DefaultOptionsValues();
-void StoreOptionsValues(const OptionsPanelValues& values);
 
 // Column codes of the settings cells, as the panels address them.
 enum ColumnCode : int {

@@ -288,9 +288,9 @@ bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::
     return false;
 }
 
-void ApplyPreset(const Preset& preset) {
-    StoreOptionsValues(preset.values);
-    g_releaseRules = preset.releases;
+void ApplyPreset(const Preset& preset, SelectionSettings& settings) {
+    StoreOptionsValues(preset.values, settings);
+    settings.releaseRules = preset.releases;
 }
 
 }  // namespace varevor

@@ -46,7 +46,8 @@ bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
 bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
                     Preset& preset, std::string& error);
 
-// Makes a preset the settings of this process. Nothing is written.
-void ApplyPreset(const Preset& preset);
+// Puts a preset's tables, switches and release rules into settings.
+// Nothing is written.
+void ApplyPreset(const Preset& preset, SelectionSettings& settings);
 
 }  // namespace varevor

@@ -28,8 +28,7 @@ void Report(const MessageHook& message, std::string_view title, std::string_view
     if (message) message(title, text);
 }
 
-void ResetTextDefaultRow() {
-    TextSettings& text = textOptionStruct;
+void ResetTextDefaultRow(TextSettings& text) {
     text.textTag[DEFAULT_ROW][0] = '\0';
     text.textInclude[DEFAULT_ROW] = 0;
     text.textExclude[DEFAULT_ROW] = 0;
@@ -43,14 +42,15 @@ void TerminateFields(char (&fields)[Rows][NAME_FIELD_LEN]) {
 
 // A damaged file may hold text fields without a terminator; after a load
 // every field holds a terminated text of at most 199 bytes.
-void TerminateAllTextFields() {
-    TerminateFields(optionStruct.extension);
-    TerminateFields(optionStruct.regionCode);
-    TerminateFields(optionStruct.optionCode);
-    TerminateFields(artOptionStruct.artDirectory);
-    TerminateFields(textOptionStruct.textTag);
-    g_source[DIR_FIELD_LEN - 1] = '\0';
-    g_destination[DIR_FIELD_LEN - 1] = '\0';
+void TerminateAllTextFields(StoredSettings& settings) {
+    SelectionSettings& selection = settings.selection;
+    TerminateFields(selection.optionStruct.extension);
+    TerminateFields(selection.optionStruct.regionCode);
+    TerminateFields(selection.optionStruct.optionCode);
+    TerminateFields(selection.artOptionStruct.artDirectory);
+    TerminateFields(selection.textOptionStruct.textTag);
+    settings.source[DIR_FIELD_LEN - 1] = '\0';
+    settings.destination[DIR_FIELD_LEN - 1] = '\0';
 }
 
 // Sequential reader over the file's bytes with the semantics of reading one
@@ -151,24 +151,30 @@ std::string CannotSaveText(const std::filesystem::path& path) {
 }
 
 // Writes every item in file order. Returns the failure message, or empty.
-const char* WriteItems(ReplacingFile& out, std::string_view source, std::string_view destination) {
+const char* WriteItems(ReplacingFile& out, const StoredSettings& settings, std::string_view source,
+                       std::string_view destination) {
+    const SelectionSettings& selection = settings.selection;
     const char lineFeed = '\n';
-    if (!Item(out, &optionStruct, sizeof optionStruct)) return "Error saving option data";
+    if (!Item(out, &selection.optionStruct, sizeof selection.optionStruct)) {
+        return "Error saving option data";
+    }
     if (!Item(out, source.data(), source.size()) || !Item(out, &lineFeed, 1) ||
         !Item(out, destination.data(), destination.size()) || !Item(out, &lineFeed, 1)) {
         return "Error saving source and destination directories";
     }
-    if (!Item(out, &artOptionStruct, sizeof artOptionStruct)) return "Error saving art option data";
-    if (!Item(out, &g_pointCutoff, 4)) return "Error saving point cutoff value";
-    if (!Item(out, &g_ignorePCFlag, 4)) return "Error saving enable point cutoff option";
-    if (!Item(out, &g_MiscState, 4)) return "Error saving expanded option window setting";
-    ResetTextDefaultRow();
-    if (!Item(out, &textOptionStruct, sizeof textOptionStruct)) {
-        return "Error saving text option data";
+    if (!Item(out, &selection.artOptionStruct, sizeof selection.artOptionStruct)) {
+        return "Error saving art option data";
     }
-    if (!Item(out, &g_wildCardFlag, 4)) return "Error saving country wildcard selection";
-    if (!Item(out, &g_wildCardFlag2, 4)) return "Error saving option wildcard selection";
-    if (!Item(out, &g_wildCardFlag3, 4)) return "Error saving string wildcard selection";
+    if (!Item(out, &selection.pointCutoff, 4)) return "Error saving point cutoff value";
+    if (!Item(out, &selection.ignorePCFlag, 4)) return "Error saving enable point cutoff option";
+    if (!Item(out, &settings.miscState, 4)) return "Error saving expanded option window setting";
+    // The DEFAULT row of the text table is never stored.
+    TextSettings text = selection.textOptionStruct;
+    ResetTextDefaultRow(text);
+    if (!Item(out, &text, sizeof text)) return "Error saving text option data";
+    if (!Item(out, &selection.wildCardFlag, 4)) return "Error saving country wildcard selection";
+    if (!Item(out, &selection.wildCardFlag2, 4)) return "Error saving option wildcard selection";
+    if (!Item(out, &selection.wildCardFlag3, 4)) return "Error saving string wildcard selection";
     return nullptr;
 }
 
@@ -194,8 +200,8 @@ bool IsStorableDirectory(std::string_view directory) {
     return directory.size() <= MAX_STORED_DIR_LEN && directory.find('\n') == std::string_view::npos;
 }
 
-SettingsFileState ReadOptionInfo(const SettingsContext& context) {
-    ResetTextDefaultRow();
+SettingsFileState ReadOptionInfo(const SettingsContext& context, StoredSettings& settings) {
+    ResetTextDefaultRow(settings.selection.textOptionStruct);
     const std::filesystem::path path = SettingsFilePath(context.dataDirectory);
     std::vector<char> bytes;
     std::string reason;
@@ -209,59 +215,62 @@ SettingsFileState ReadOptionInfo(const SettingsContext& context) {
                "Could not read the settings file " + path.string() + " (" + reason +
                    ") - loading defaults.  The file is left as it is.\n");
     } else {
-        ReadOptionInfoFromBytes(std::string_view(bytes.data(), bytes.size()), context.message);
+        ReadOptionInfoFromBytes(std::string_view(bytes.data(), bytes.size()), context.message,
+                                settings);
     }
     return state;
 }
 
-void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message) {
-    ResetTextDefaultRow();
+void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message,
+                             StoredSettings& settings) {
+    SelectionSettings& selection = settings.selection;
+    ResetTextDefaultRow(selection.textOptionStruct);
     ImageReader in(bytes);
     const char* failure = nullptr;
     const char* title = "ERROR";
-    if (!in.Item(&optionStruct, sizeof optionStruct)) {
+    if (!in.Item(&selection.optionStruct, sizeof selection.optionStruct)) {
         failure = "Error reading option data from file";
         title = "Error";
     } else {
-        in.Line(g_source);
-        in.Line(g_destination);
-        if (!in.Item(&artOptionStruct, sizeof artOptionStruct)) {
+        in.Line(settings.source);
+        in.Line(settings.destination);
+        if (!in.Item(&selection.artOptionStruct, sizeof selection.artOptionStruct)) {
             failure = "Error reading art option data from file";
             title = "Error";
-        } else if (!in.Item(&g_pointCutoff, 4)) {
+        } else if (!in.Item(&selection.pointCutoff, 4)) {
             failure = "Error reading point cutoff value";
-        } else if (!in.Item(&g_ignorePCFlag, 4)) {
+        } else if (!in.Item(&selection.ignorePCFlag, 4)) {
             failure = "Error reading enable point cutoff option";
-        } else if (!in.Item(&g_MiscState, 4)) {
+        } else if (!in.Item(&settings.miscState, 4)) {
             failure = "Error reading expanded option window setting";
-        } else if (!in.Item(&textOptionStruct, sizeof textOptionStruct)) {
+        } else if (!in.Item(&selection.textOptionStruct, sizeof selection.textOptionStruct)) {
             failure = "Error reading text option data from file";
         } else {
-            ResetTextDefaultRow();
-            if (!in.Item(&g_wildCardFlag, 4)) {
+            ResetTextDefaultRow(selection.textOptionStruct);
+            if (!in.Item(&selection.wildCardFlag, 4)) {
                 failure = "Error reading country wildcard enable from file";
-            } else if (!in.Item(&g_wildCardFlag2, 4)) {
+            } else if (!in.Item(&selection.wildCardFlag2, 4)) {
                 failure = "Error reading option wildcard enable from file";
-            } else if (!in.Item(&g_wildCardFlag3, 4)) {
+            } else if (!in.Item(&selection.wildCardFlag3, 4)) {
                 failure = "Error reading string wildcard enable from file";
             }
         }
     }
-    TerminateAllTextFields();
+    TerminateAllTextFields(settings);
     if (failure != nullptr) Report(message, title, failure);
 }
 
-bool SaveOptionInfo(const SettingsContext& context) {
+bool SaveOptionInfo(const SettingsContext& context, const StoredSettings& settings) {
     const std::filesystem::path path = SettingsFilePath(context.dataDirectory);
-    const std::string_view source = StorableOrEmpty(context, "source", g_source);
-    const std::string_view destination = StorableOrEmpty(context, "destination", g_destination);
+    const std::string_view source = StorableOrEmpty(context, "source", settings.source);
+    const std::string_view destination = StorableOrEmpty(context, "destination", settings.destination);
 
     ReplacingFile file(path, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (!file.IsOpen()) {
         Report(context.message, "ERROR", CannotSaveText(path));
         return false;
     }
-    const char* failure = WriteItems(file, source, destination);
+    const char* failure = WriteItems(file, settings, source, destination);
     if (failure == nullptr && file.Commit(true) != 0) failure = "";
     if (failure != nullptr) {
         Report(context.message, "ERROR",

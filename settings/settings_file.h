@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+#include "settings/stored_settings.h"
+
 namespace varevor {
 
 constexpr const char* SETTINGS_FILE_NAME = "varevor.dat";
@@ -47,20 +49,21 @@ enum class SettingsFileState {
     Unreadable,  // something is there but could not be read: never write over it
 };
 
-// Loads the settings file over the current settings. Whatever the file
-// lacks keeps its current value; every problem is reported once. Only a
-// regular file is read, and opening it never blocks (a named pipe in its
-// place is refused, not waited on).
-SettingsFileState ReadOptionInfo(const SettingsContext& context);
+// Loads the settings file over `settings`. Whatever the file lacks keeps
+// its value; every problem is reported once. Only a regular file is read,
+// and opening it never blocks (a named pipe in its place is refused, not
+// waited on).
+SettingsFileState ReadOptionInfo(const SettingsContext& context, StoredSettings& settings);
 
 // Loads settings from the bytes of a settings file, as ReadOptionInfo does
 // once it has the file's contents.
-void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message);
+void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message,
+                             StoredSettings& settings);
 
-// Writes all settings. The file is written beside the old one under a
+// Writes the settings. The file is written beside the old one under a
 // temporary name and renamed over it only when complete, so a failed save
 // leaves the previous file intact. Returns false (after a message) when the
 // settings could not be saved.
-bool SaveOptionInfo(const SettingsContext& context);
+bool SaveOptionInfo(const SettingsContext& context, const StoredSettings& settings);
 
 }  // namespace varevor

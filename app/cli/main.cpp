@@ -260,11 +260,12 @@ int main(int argc, char** argv) {
     const bool storedSettingsUsed = !presetGiven && !commands.copyAll->parsed();
     const varevor::SettingsContext settingsContext{data.directory, PrintMessage,
                                                    storedSettingsUsed ? "Note" : nullptr};
-    varevor::InitOptions();
-    varevor::ReadOptionInfo(settingsContext);
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    const bool settingsFileRead =
+        varevor::ReadOptionInfo(settingsContext, settings) == varevor::SettingsFileState::Read;
     const varevor::SidecarSettings stored = varevor::ReadSidecar(settingsContext);
     if (!presetGiven) {
-        varevor::g_releaseRules = stored.releases;
+        settings.selection.releaseRules = stored.releases;
     } else {
         varevor::Preset chosen;
         std::string error;
@@ -272,7 +273,7 @@ int main(int argc, char** argv) {
             PrintError(error);
             return kBadUsage;
         }
-        varevor::ApplyPreset(chosen);
+        varevor::ApplyPreset(chosen, settings.selection);
     }
 
     if (show->parsed()) {
@@ -282,7 +283,7 @@ int main(int argc, char** argv) {
         const std::string preset =
             presetGiven ? presetName : varevor::DescribePresetOrigin(stored.preset);
         std::cout << "Preset: " << varevor::EscapeForTerminal(preset, false) << "\n";
-        varevor::PrintSettings(std::cout, stored.transfer);
+        varevor::PrintSettings(std::cout, settings, stored.transfer);
         return CheckStandardOutput(kSuccess);
     }
 
@@ -290,10 +291,10 @@ int main(int argc, char** argv) {
     const bool sorting = sort->parsed();
     const std::string& chosenSource = sorting ? source : copySource;
     const std::string& chosenDestination = sorting ? destination : copyDestination;
-    options.source = chosenSource.empty() ? std::string(varevor::FieldText(varevor::g_source))
-                                          : chosenSource;
+    options.source =
+        chosenSource.empty() ? std::string(varevor::FieldText(settings.source)) : chosenSource;
     options.destination = chosenDestination.empty()
-                              ? std::string(varevor::FieldText(varevor::g_destination))
+                              ? std::string(varevor::FieldText(settings.destination))
                               : chosenDestination;
     if (options.source.empty() || (options.destination.empty() && !(sorting && dryRun))) {
         const std::string which = options.source.empty() ? "source" : "destination";
@@ -334,9 +335,7 @@ int main(int argc, char** argv) {
     options.verbose = cli.verbose;
     options.dryRun = sorting && dryRun;
     // Which settings the run used, for the summary and the JSON report.
-    const std::filesystem::path settingsFile = data.directory / "varevor.dat";
-    std::error_code statError;
-    const bool settingsFileRead = std::filesystem::is_regular_file(settingsFile, statError);
+    const std::filesystem::path settingsFile = varevor::SettingsFilePath(data.directory);
     options.settings = (settingsFileRead ? settingsFile.string() : std::string("the defaults")) +
                        (presetName.empty() ? std::string() : ", preset " + presetName);
     // The desktop program's choice in varevor.toml, unless the command line
@@ -363,6 +362,7 @@ int main(int argc, char** argv) {
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
     varevor::RunContext context{ui, data.directory, false, {}, nullptr};
+    context.settings = settings.selection;
     context.transfer = transfer;
     context.identity = {varevor::kVersion, presetName,
                         settingsFileRead ? settingsFile.string() : std::string()};

@@ -31,20 +31,24 @@ void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NA
 
 }  // namespace
 
-void PrintSettings(std::ostream& out, const TransferOptions& transfer) {
-    out << "Source directory:      \"" << Shown(FieldText(g_source)) << "\"\n"
-        << "Destination directory: \"" << Shown(FieldText(g_destination)) << "\"\n"
+void PrintSettings(std::ostream& out, const StoredSettings& settings, const TransferOptions& transfer) {
+    const SelectionSettings& selection = settings.selection;
+    const OptionSettings& optionStruct = selection.optionStruct;
+    const ArtSettings& artOptionStruct = selection.artOptionStruct;
+    const TextSettings& textOptionStruct = selection.textOptionStruct;
+    out << "Source directory:      \"" << Shown(FieldText(settings.source)) << "\"\n"
+        << "Destination directory: \"" << Shown(FieldText(settings.destination)) << "\"\n"
         << "Transfer mode:         " << TransferModeName(transfer.mode) << "\n"
         << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
         << "Identical files found: " << IdenticalCheckName(transfer.identicalCheck)
         << " (quick: size and time; content: the bytes)\n"
-        << "Point cutoff:          " << g_pointCutoff << " (" << OnOff(g_ignorePCFlag) << ")\n"
+        << "Point cutoff:          " << selection.pointCutoff << " (" << OnOff(selection.ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
-        << "Region wildcards:      " << OnOff(g_wildCardFlag) << "\n"
-        << "Option wildcards:      " << OnOff(g_wildCardFlag2) << "\n"
-        << "Text wildcards:        " << OnOff(g_wildCardFlag3) << "\n"
+        << "Region wildcards:      " << OnOff(selection.wildCardFlag) << "\n"
+        << "Option wildcards:      " << OnOff(selection.wildCardFlag2) << "\n"
+        << "Text wildcards:        " << OnOff(selection.wildCardFlag3) << "\n"
         << "Text case sensitive:   " << OnOff(textOptionStruct.caseSensitive) << "\n"
-        << "Options panel expanded: " << OnOff(g_MiscState) << "\n\n";
+        << "Options panel expanded: " << OnOff(settings.miscState) << "\n\n";
 
     out << "Extensions\n  row  enabled  extension\n";
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
@@ -70,7 +74,7 @@ void PrintSettings(std::ostream& out, const TransferOptions& transfer) {
             << artOptionStruct.artDirPoints[row] << "  \""
             << Shown(FieldText(artOptionStruct.artDirectory[row])) << "\"\n";
     }
-    const ReleaseRules& rules = g_releaseRules;
+    const ReleaseRules& rules = selection.releaseRules;
     out << "\nReleases\n"
         << "  Whole multi-disc releases:     " << OnOff(rules.wholeDiscReleases) << "\n"
         << "  Keep different games apart:    " << OnOff(rules.keepGamesApart) << "\n"

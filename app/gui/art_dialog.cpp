@@ -19,8 +19,8 @@
 
 namespace varevor {
 
-ArtDialog::ArtDialog(QtUi& ui, QWidget* parent)
-    : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::ArtDialog>()) {
+ArtDialog::ArtDialog(QtUi& ui, QWidget* parent, const ArtSettings& art)
+    : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::ArtDialog>()), art_(art) {
     form_->setupUi(this);
     QGridLayout* grid = form_->artGrid;
     auto* onHeader = new QLabel(tr("On"));
@@ -92,7 +92,7 @@ QWidget* ArtDialog::Cell(int columnCode, int row) const {
 }
 
 void ArtDialog::PopulateArtOptions() {
-    const ArtSettings& art = artOptionStruct;
+    const ArtSettings& art = art_;
     // Every control gives back what it shows here unless the user changes it.
     for (int row = 0; row < ART_DIRS; ++row) {
         ShowStoredFlag(static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row)), art.artDirEnabled[row]);
@@ -118,7 +118,7 @@ ArtSettings ArtDialog::Snapshot() const {
     return art;
 }
 
-void ArtDialog::StoreArtOptions() { artOptionStruct = Snapshot(); }
+void ArtDialog::StoreArtOptions() { art_ = Snapshot(); }
 
 int ArtDialog::ValidateArtOptions() const { return varevor::ValidateArtOptions(Snapshot()); }
 
@@ -168,10 +168,10 @@ void ArtDialog::BrowseArtCallback(int row) {
     static_cast<QCheckBox*>(Cell(COL_ART_ENABLED, row))->setChecked(true);
 }
 
-void ArtworkOptionsCallback(QtUi& ui, QWidget* parent) {
-    ArtDialog dialog(ui, parent);
+void ArtworkOptionsCallback(QtUi& ui, QWidget* parent, ArtSettings& art) {
+    ArtDialog dialog(ui, parent, art);
     dialog.PopulateArtOptions();
-    ui.RunModal(dialog);
+    if (ui.RunModal(dialog) == QDialog::Accepted) art = dialog.art();
 }
 
 }  // namespace varevor

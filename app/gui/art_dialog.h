@@ -25,11 +25,14 @@ class QtUi;
 class ArtDialog : public QDialog {
     Q_OBJECT
 public:
-    ArtDialog(QtUi& ui, QWidget* parent);
+    // Edits a copy of `art`; Accept stores into the copy (see art()).
+    ArtDialog(QtUi& ui, QWidget* parent, const ArtSettings& art);
     ~ArtDialog() override;
 
     void PopulateArtOptions();
     void StoreArtOptions();
+    // The panel's settings: as given, or as accepted.
+    const ArtSettings& art() const { return art_; }
     ArtSettings Snapshot() const;
     int ValidateArtOptions() const;
 
@@ -44,13 +47,15 @@ private:
     std::unique_ptr<Ui::ArtDialog> form_;
     std::map<int, QWidget*> cells_;
     QPushButton* browseButtons_[ART_DIRS] = {};
+    ArtSettings art_;
 };
 
 // The warning Accept gives for switched-on art directories that cannot be
 // listed, one line each; empty when every one of them can be.
 std::string UnreadableArtText(const ArtSettings& art);
 
-// Opens the art panel as a modal dialog.
-void ArtworkOptionsCallback(QtUi& ui, QWidget* parent);
+// Opens the art panel as a modal dialog over `art`, which Accept changes
+// and Cancel leaves as it was.
+void ArtworkOptionsCallback(QtUi& ui, QWidget* parent, ArtSettings& art);
 
 }  // namespace varevor

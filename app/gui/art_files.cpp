@@ -7,6 +7,7 @@
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
+#include "engine/text_field.h"
 #include "run/art_index.h"
 #include "run/directory_listing.h"
 
@@ -24,17 +25,13 @@ bool IsArtForBase(std::string_view base, std::string_view entry) {
 
 }  // namespace
 
-std::vector<ArtFile> FindArtFiles(int candidate) {
+std::vector<ArtFile> FindArtFiles(const ArtSettings& art, std::string_view name, unsigned slots) {
     std::vector<ArtFile> found;
-    if (candidate < 0 || candidate >= MAX_ROM_FILES) return found;
-    const char* fileName = fileNameArray[candidate];
-    const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
     if (name.find('.') == std::string_view::npos) return found;
     const std::string_view base = BaseName(name);
-    const unsigned slots = artSlotMaskArray[candidate];
     for (int slot = 0; slot < ART_DIRS; ++slot) {
         if ((slots & (1u << slot)) == 0) continue;
-        const std::string directory = artOptionStruct.artDirectory[slot];
+        const std::string directory(FieldText(art.artDirectory[slot]));
         std::vector<std::string> entries;
         ListDirectory(directory.c_str(), [&](std::string_view entry, EntryKind kind) {
             if (kind == EntryKind::Directory) return;
@@ -42,7 +39,7 @@ std::vector<ArtFile> FindArtFiles(int candidate) {
         });
         std::sort(entries.begin(), entries.end());
         for (const std::string& entry : entries) {
-            found.push_back({slot, artOptionStruct.artDirPoints[slot], directory + "/" + entry});
+            found.push_back({slot, art.artDirPoints[slot], directory + "/" + entry});
         }
     }
     return found;

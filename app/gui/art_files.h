@@ -6,7 +6,10 @@
 // them.
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "engine/settings_model.h"
 
 namespace varevor {
 
@@ -16,9 +19,9 @@ struct ArtFile {
     std::string path;  // directory and entry name
 };
 
-// The art files of candidate `candidate` of the last run, by the art
-// directories its art points came from, in slot order and by name within a
-// directory. Lists only those directories.
-std::vector<ArtFile> FindArtFiles(int candidate);
+// The art files of a candidate called `name`, in the art directories of
+// `slots` (those its art points came from, bit s for slot s), in slot order
+// and by name within a directory. Lists only those directories.
+std::vector<ArtFile> FindArtFiles(const ArtSettings& art, std::string_view name, unsigned slots);
 
 }  // namespace varevor

@@ -82,9 +82,9 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->destinationDirEdit, &QLineEdit::textChanged, this,
             &MainWindow::UpdateDestinationButton);
     connect(form_->optionsButton, &QPushButton::clicked, this,
-            [this] { OptionsCallback(ui_, this, &sidecar_.preset); });
+            [this] { OptionsCallback(ui_, this, settings_, &sidecar_.preset); });
     connect(form_->artButton, &QPushButton::clicked, this,
-            [this] { ArtworkOptionsCallback(ui_, this); });
+            [this] { ArtworkOptionsCallback(ui_, this, settings_.selection.artOptionStruct); });
     connect(form_->aboutAction, &QAction::triggered, this, &MainWindow::AboutCallback);
     connect(form_->manualAction, &QAction::triggered, this, [this] { OpenManual(ui_); });
     connect(form_->openDataDirectoryAction, &QAction::triggered, this,
@@ -104,18 +104,19 @@ SettingsContext MainWindow::Settings() {
 
 void MainWindow::LoadSettings() {
     RestoreWindowPlace(this, QStringLiteral("MainWindow"));
-    InitOptions();
-    settingsFile_ = ReadOptionInfo(Settings());
+    settings_ = DefaultStoredSettings();
+    settingsFile_ = ReadOptionInfo(Settings(), settings_);
     sidecar_ = ReadSidecar(Settings());
-    g_releaseRules = sidecar_.releases;
-    ShowStoredText(form_->sourceDirEdit, FieldText(g_source));
-    ShowStoredText(form_->destinationDirEdit, FieldText(g_destination));
+    settings_.selection.releaseRules = sidecar_.releases;
+    ShowStoredText(form_->sourceDirEdit, FieldText(settings_.source));
+    ShowStoredText(form_->destinationDirEdit, FieldText(settings_.destination));
+    const SelectionSettings& selection = settings_.selection;
     {
         const QSignalBlocker block(form_->cutoffSpin);
-        form_->cutoffSpin->setValue(g_pointCutoff);
+        form_->cutoffSpin->setValue(selection.pointCutoff);
     }
-    form_->cutoffEnableCheck->setChecked(g_ignorePCFlag != 0);
-    form_->cutoffSpin->setEnabled(g_ignorePCFlag != 0);
+    form_->cutoffEnableCheck->setChecked(selection.ignorePCFlag != 0);
+    form_->cutoffSpin->setEnabled(selection.ignorePCFlag != 0);
     // The combo box lists the modes in the order of TransferMode.
     context_.transfer = sidecar_.transfer;
     {
@@ -140,12 +141,12 @@ bool MainWindow::SaveSettings() {
                                      "settings were not saved.\n");
         return false;
     }
-    SetFieldText(g_source, StoredText(form_->sourceDirEdit));
-    SetFieldText(g_destination, StoredText(form_->destinationDirEdit));
-    sidecar_.releases = g_releaseRules;
+    SetFieldText(settings_.source, StoredText(form_->sourceDirEdit));
+    SetFieldText(settings_.destination, StoredText(form_->destinationDirEdit));
+    sidecar_.releases = settings_.selection.releaseRules;
     sidecar_.transfer = context_.transfer;
     const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
-    return SaveOptionInfo(Settings()) && sidecarSaved;
+    return SaveOptionInfo(Settings(), settings_) && sidecarSaved;
 }
 
 void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCreate) {
@@ -165,10 +166,10 @@ void MainWindow::BrowseDestinationCallback() {
     BrowseInto(form_->destinationDirEdit, "Destination directory", true);
 }
 
-void MainWindow::PointCutoffCallback() { g_pointCutoff = form_->cutoffSpin->value(); }
+void MainWindow::PointCutoffCallback() { settings_.selection.pointCutoff = form_->cutoffSpin->value(); }
 
 void MainWindow::IgnorePCCallback(bool checked) {
-    g_ignorePCFlag = checked ? 1 : 0;
+    settings_.selection.ignorePCFlag = checked ? 1 : 0;
     form_->cutoffSpin->setEnabled(checked);
 }
 
@@ -236,6 +237,7 @@ void MainWindow::RunSort(bool preview) {
     timer.start();
     context_.dryRun = preview;
     context_.preview = preview;
+    context_.settings = settings_.selection;
     PerformCopy(context_);
     context_.dryRun = false;
     context_.preview = false;

@@ -12,6 +12,7 @@
 #include "run/run_context.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
+#include "settings/stored_settings.h"
 
 class QLineEdit;
 class QElapsedTimer;
@@ -38,6 +39,10 @@ public:
     bool SaveSettings();
 
     const RunContext& lastRun() const { return context_; }
+    // The settings as the window holds them: read at start, changed by the
+    // panels, written at exit.
+    const StoredSettings& settings() const { return settings_; }
+    StoredSettings& settings() { return settings_; }
 
     void BrowseSourceCallback();
     void BrowseDestinationCallback();
@@ -78,6 +83,7 @@ private:
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
+    StoredSettings settings_;
     SidecarSettings sidecar_;  // varevor.toml as read at start, kept whole for the save
     std::unique_ptr<Ui::MainWindow> form_;
     RunContext context_;

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -100,8 +101,11 @@ QWidget* MakeCell(int columnCode, int row) {
 
 }  // namespace
 
-OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent)
-    : QDialog(parent), ui_(ui), form_(std::make_unique<Ui::OptionsDialog>()) {
+OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings)
+    : QDialog(parent),
+      ui_(ui),
+      form_(std::make_unique<Ui::OptionsDialog>()),
+      settings_(std::move(settings)) {
     form_->setupUi(this);
     designTablesHeight_ = form_->extensionsGroup->height();
     designTextHeight_ = form_->textGroup->height();
@@ -186,8 +190,8 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
 }
 
 void OptionsDialog::PopulateOptions(const PresetOrigin& origin) {
-    ShowValues(CurrentOptionsValues());
-    releaseControls_->Show(g_releaseRules);
+    ShowValues(CurrentOptionsValues(settings_.selection));
+    releaseControls_->Show(settings_.selection.releaseRules);
     origin_ = origin;
     baseline_.reset();
     if (origin_.name.empty()) {
@@ -304,7 +308,7 @@ OptionsPanelValues OptionsDialog::Snapshot() const {
     return values;
 }
 
-void OptionsDialog::StoreOptions() { StoreOptionsValues(Snapshot()); }
+void OptionsDialog::StoreOptions() { StoreOptionsValues(Snapshot(), settings_.selection); }
 
 void OptionsDialog::WrapTablesInScrollArea() {
     auto* content = new QWidget();
@@ -331,7 +335,7 @@ void OptionsDialog::WrapTablesInScrollArea() {
 }
 
 void OptionsDialog::ApplyGeometry() {
-    const bool expanded = g_MiscState != 0;
+    const bool expanded = settings_.miscState != 0;
     const int designHeight = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
     form_->textGroup->setVisible(expanded);
     form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<") : QStringLiteral("&Expand >>"));
@@ -436,7 +440,7 @@ void OptionsDialog::showEvent(QShowEvent* event) {
 }
 
 void OptionsDialog::MiscCallback() {
-    g_MiscState = g_MiscState != 0 ? 0 : 1;
+    settings_.miscState = settings_.miscState != 0 ? 0 : 1;
     ApplyGeometry();
 }
 
@@ -444,7 +448,7 @@ void OptionsDialog::AcceptOptionsCallback() {
     const int broken = ValidateOptions(Snapshot());
     if (broken == 0) {
         StoreOptions();
-        g_releaseRules = releaseControls_->Rules();
+        settings_.selection.releaseRules = releaseControls_->Rules();
         if (keptOrigin_ != nullptr) *keptOrigin_ = origin_;
         accept();
         return;
@@ -475,11 +479,15 @@ void OptionsDialog::RankOrderCallback() {
     ui_.RunModal(preview);
 }
 
-void OptionsCallback(QtUi& ui, QWidget* parent, PresetOrigin* origin) {
-    OptionsDialog dialog(ui, parent);
+void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin) {
+    OptionsDialog dialog(ui, parent, settings);
     dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{});
     dialog.KeepOriginIn(origin);
-    ui.RunModal(dialog);
+    if (ui.RunModal(dialog) == QDialog::Accepted) {
+        settings = dialog.settings();
+    } else {
+        settings.miscState = dialog.settings().miscState;
+    }
 }
 
 }  // namespace varevor

@@ -14,6 +14,7 @@
 #include "settings/options_rules.h"
 #include "settings/preset_origin.h"
 #include "settings/presets.h"
+#include "settings/stored_settings.h"
 
 class QGridLayout;
 class QScrollArea;
@@ -37,11 +38,16 @@ constexpr int OPTIONS_BUTTON_ROW_FROM_BOTTOM = OPTIONS_RETRACTED_HEIGHT - EXPAND
 class OptionsDialog : public QDialog {
     Q_OBJECT
 public:
-    OptionsDialog(QtUi& ui, QWidget* parent);
+    // Edits a copy of `settings`; Accept stores into the copy (see
+    // settings()).
+    OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings);
     ~OptionsDialog() override;
 
-    // Fills the panel from the settings, which came from `origin`.
+    // Fills the panel from its settings, which came from `origin`.
     void PopulateOptions(const PresetOrigin& origin = {});
+    // The panel's settings: as given, or as accepted. The expanded state is
+    // kept as the panel last showed it.
+    const StoredSettings& settings() const { return settings_; }
     // Where Accept leaves the preset the accepted settings came from.
     void KeepOriginIn(PresetOrigin* origin) { keptOrigin_ = origin; }
     const PresetOrigin& origin() const { return origin_; }
@@ -91,10 +97,14 @@ private:
     PresetOrigin origin_;
     std::optional<Preset> baseline_;  // the origin's own settings, when readable
     PresetOrigin* keptOrigin_ = nullptr;
+    StoredSettings settings_;
 };
 
-// Opens the options panel as a modal dialog; Accept leaves in *origin the
-// preset the accepted settings came from.
-void OptionsCallback(QtUi& ui, QWidget* parent, PresetOrigin* origin = nullptr);
+// Opens the options panel as a modal dialog over `settings`: Accept stores
+// the panel's tables, switches and release rules there and leaves in
+// *origin the preset they came from; Cancel leaves them as they were. The
+// panel's expanded state is kept either way.
+void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings,
+                     PresetOrigin* origin = nullptr);
 
 }  // namespace varevor

@@ -22,6 +22,7 @@
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
 #include "engine/selection_reason.h"
+#include "run/run_context.h"
 #include "run/run_report.h"
 #include "ui_results.h"
 
@@ -54,7 +55,7 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
     ofTables_ = ReportIsOfTheTables();
     if (ofTables_) {
         std::vector<int32_t> games(static_cast<std::size_t>(model_->counts().files));
-        for (std::size_t k = 0; k < games.size(); ++k) games[k] = romStructArray[k].setNumber;
+        for (std::size_t k = 0; k < games.size(); ++k) games[k] = reports_.run->tables.records[k].setNumber;
         model_->SetGames(std::move(games));
     }
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -100,12 +101,19 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
 ResultsDialog::~ResultsDialog() = default;
 
 bool ResultsDialog::ReportIsOfTheTables() const {
-    // Every candidate line names the file of the candidate table at its place.
+    // Every candidate line names the run's candidate at its place.
+    if (reports_.run == nullptr) return false;
+    const RunTables& tables = reports_.run->tables;
     const int files = model_->counts().files;
-    if (files > MAX_ROM_FILES) return false;
+    if (static_cast<std::size_t>(files) > std::min(tables.candidates.size(), tables.records.size())) {
+        return false;
+    }
     for (int candidate = 0; candidate < files; ++candidate) {
         const QByteArray name = model_->FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
-        if (name != fileNameArray[candidate]) return false;
+        const std::string& expected = tables.candidates[static_cast<std::size_t>(candidate)].name;
+        if (name != QByteArray::fromRawData(expected.data(), static_cast<qsizetype>(expected.size()))) {
+            return false;
+        }
     }
     return true;
 }
@@ -116,7 +124,7 @@ void ResultsDialog::ShowCounts() {
     if (ofTables_) {
         std::unordered_set<int32_t> sets;
         for (int candidate = 0; candidate < counts.files; ++candidate)
-            sets.insert(romStructArray[candidate].setNumber);
+            sets.insert(reports_.run->tables.records[candidate].setNumber);
         games = static_cast<int>(sets.size());
     }
     const QString files = games >= 0 ? tr("%1 files in %2 games").arg(Number(counts.files), Number(games))
@@ -159,7 +167,9 @@ void ResultsDialog::ShowLine(int row) {
     // they still hold the run the report is of.
     if (!ofTables_) candidate = -1;
     ui_->reasonLabel->setText(candidate >= 0
-                                  ? ToQString(ExplainSelection(candidate, model_->counts().files))
+                                  ? ToQString(ExplainSelection(reports_.run->settings,
+                                                               reports_.run->tables.candidates,
+                                                               reports_.run->tables.records, candidate))
                                   : QString());
     ShowArtOfCandidate(row < 0 ? -1 : candidate);
     if (row >= 0 && candidate < 0) ui_->artCaptionLabel->setText(QString());
@@ -167,7 +177,12 @@ void ResultsDialog::ShowLine(int row) {
 
 void ResultsDialog::ShowArtOfCandidate(int candidate) {
     artFiles_.clear();
-    if (candidate >= 0) artFiles_ = FindArtFiles(candidate);
+    if (candidate >= 0) {
+        const RunTables& tables = reports_.run->tables;
+        const std::size_t at = static_cast<std::size_t>(candidate);
+        artFiles_ = FindArtFiles(reports_.run->settings.artOptionStruct, tables.candidates[at].name,
+                                 at < tables.artSlots.size() ? tables.artSlots[at] : 0);
+    }
     {
         const QSignalBlocker block(ui_->artChoiceCombo);
         ui_->artChoiceCombo->clear();

@@ -32,8 +32,8 @@ void PutRows(const std::vector<TableRow>& rows, const TableRow* defaultRow, int3
     }
 }
 
-void PutTables(const OwnTables& tables) {
-    varevor::OptionSettings& o = varevor::optionStruct;
+void PutTables(const OwnTables& tables, varevor::SelectionSettings& selection) {
+    varevor::OptionSettings& o = selection.optionStruct;
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         const bool given = row < static_cast<int>(tables.extensions.size());
         varevor::SetFieldText(o.extension[row], given ? tables.extensions[row].first : "");
@@ -44,12 +44,12 @@ void PutTables(const OwnTables& tables) {
     PutRows(tables.options, &tables.optionDefault, o.optionInclude, o.optionExclude, o.optionCode,
             o.optionPoints);
     o.sumPoints = tables.sumPoints ? 1 : 0;
-    varevor::TextSettings& t = varevor::textOptionStruct;
+    varevor::TextSettings& t = selection.textOptionStruct;
     PutRows(tables.texts, nullptr, t.textInclude, t.textExclude, t.textTag, t.textPoints);
     t.caseSensitive = tables.textCaseSensitive ? 1 : 0;
-    varevor::g_wildCardFlag = tables.regionWildcards ? 1 : 0;
-    varevor::g_wildCardFlag2 = tables.optionWildcards ? 1 : 0;
-    varevor::g_wildCardFlag3 = tables.textWildcards ? 1 : 0;
+    selection.wildCardFlag = tables.regionWildcards ? 1 : 0;
+    selection.wildCardFlag2 = tables.optionWildcards ? 1 : 0;
+    selection.wildCardFlag3 = tables.textWildcards ? 1 : 0;
 }
 
 }  // namespace
@@ -57,18 +57,18 @@ void PutTables(const OwnTables& tables) {
 std::string SaveStoredSettings(const StoredSettings& settings,
                                const std::filesystem::path& dataDirectory) {
     // A first start: everything cleared, then the defaults.
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
+    varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+    varevor::SelectionSettings& selection = stored.selection;
     if (!settings.preset.empty()) {
         varevor::Preset preset;
         std::string error;
         if (!varevor::LoadPreset(settings.preset, preset, error)) return error;
-        varevor::ApplyPreset(preset);
+        varevor::ApplyPreset(preset, selection);
     }
-    if (settings.tables) PutTables(*settings.tables);
-    if (settings.releases) varevor::g_releaseRules = *settings.releases;
+    if (settings.tables) PutTables(*settings.tables, selection);
+    if (settings.releases) selection.releaseRules = *settings.releases;
 
-    varevor::ArtSettings& art = varevor::artOptionStruct;
+    varevor::ArtSettings& art = selection.artOptionStruct;
     for (const ArtSlot& slot : settings.art) {
         art.artDirEnabled[slot.slot] = slot.enabled ? 1 : 0;
         art.artDirPoints[slot.slot] = slot.points;
@@ -76,11 +76,11 @@ std::string SaveStoredSettings(const StoredSettings& settings,
     }
     art.artInTotal = settings.artInTotal ? 1 : 0;
     art.artClearsExclusion = settings.artClearsExclusion ? 1 : 0;
-    varevor::g_ignorePCFlag = settings.cutoffOn ? 1 : 0;
-    varevor::g_pointCutoff = settings.cutoff;
-    varevor::g_MiscState = settings.expandedPanel ? 1 : 0;
-    varevor::SetFieldText(varevor::g_source, settings.source);
-    varevor::SetFieldText(varevor::g_destination, settings.destination);
+    selection.ignorePCFlag = settings.cutoffOn ? 1 : 0;
+    selection.pointCutoff = settings.cutoff;
+    stored.miscState = settings.expandedPanel ? 1 : 0;
+    varevor::SetFieldText(stored.source, settings.source);
+    varevor::SetFieldText(stored.destination, settings.destination);
 
     std::string failure;
     const varevor::SettingsContext context{
@@ -90,9 +90,9 @@ std::string SaveStoredSettings(const StoredSettings& settings,
         },
         nullptr};
     varevor::SidecarSettings sidecar;
-    sidecar.releases = varevor::g_releaseRules;
+    sidecar.releases = selection.releaseRules;
     sidecar.preset = varevor::PresetOrigin{settings.originName, settings.originChanged};
-    const bool saved = varevor::SaveOptionInfo(context) && varevor::SaveSidecar(context, sidecar);
+    const bool saved = varevor::SaveOptionInfo(context, stored) && varevor::SaveSidecar(context, sidecar);
     if (!saved && failure.empty()) failure = "the settings could not be saved";
     return failure;
 }
