@@ -56,55 +56,61 @@ bool MatchesExtension(const char* name, const char* extension) {
     return pattern.Matches(std::string_view(name, strnlen(name, MAX_FILE_NAME_LEN)));
 }
 
-ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory) {
-    ScanResult result;
-    // One listing serves every slot: names are packed into one buffer, each
-    // with what the listing knows of its kind.
-    std::vector<char> names;
-    std::vector<uint32_t> offsets;
-    std::vector<EntryKind> kinds;
+SourceListing ListSource(const std::string& sourceDirectory) {
+    SourceListing listing;
+    listing.directory = sourceDirectory;
     ListingFailure failure;
     const bool listed = ListDirectory(
         sourceDirectory.c_str(),
         [&](std::string_view name, EntryKind kind) {
             if (name.size() > static_cast<std::size_t>(MAX_FILE_NAME_LEN)) return;
             if (IsTemporaryCopyName(name)) return;
-            offsets.push_back(static_cast<uint32_t>(names.size()));
-            kinds.push_back(kind);
-            names.insert(names.end(), name.begin(), name.end());
-            names.push_back('\0');
+            listing.offsets.push_back(static_cast<uint32_t>(listing.names.size()));
+            listing.kinds.push_back(kind);
+            listing.names.insert(listing.names.end(), name.begin(), name.end());
+            listing.names.push_back('\0');
         },
         &failure);
     if (!listed) {
+        listing = SourceListing{};
+        listing.directory = sourceDirectory;
+        listing.failed = true;
+        listing.error = failure.error;
+    }
+    return listing;
+}
+
+bool SourceListing::IsRegularFile(std::size_t k) {
+    // Links and entries of unknown kind are looked at once, and only when
+    // asked for: a link counts as the file it leads to.
+    if (kinds[k] == EntryKind::Unknown || kinds[k] == EntryKind::Other) {
+        struct stat info {};
+        std::string path = directory;
+        if (!path.empty() && path.back() != '/') path += '/';
+        path += NameAt(k);
+        // Resolved once: whatever is no regular file (a dangling link too)
+        // is marked as a directory so that it is not looked at again.
+        kinds[k] = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
+                                                                             : EntryKind::Directory;
+    }
+    return kinds[k] == EntryKind::RegularFile;
+}
+
+ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing) {
+    ScanResult result;
+    if (listing.failed) {
         result.failed = true;
-        result.error = failure.error;
+        result.error = listing.error;
         return result;
     }
-
-    // Links and entries of unknown kind are looked at once, and only when
-    // their name matches: a link counts as the file it leads to.
-    const auto isRegularFile = [&](std::size_t k) {
-        if (kinds[k] == EntryKind::Unknown || kinds[k] == EntryKind::Other) {
-            struct stat info {};
-            std::string path = sourceDirectory;
-            if (!path.empty() && path.back() != '/') path += '/';
-            path += names.data() + offsets[k];
-            // Resolved once: whatever is no regular file (a dangling link
-            // too) is marked as a directory so that it is not looked at again.
-            kinds[k] = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
-                                                                                 : EntryKind::Directory;
-        }
-        return kinds[k] == EntryKind::RegularFile;
-    };
-
     for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
         if (options.extEnabled[slot] == 0) continue;
         const ExtensionPattern pattern(FieldText(options.extension[slot]));
-        for (std::size_t k = 0; k < offsets.size(); ++k) {
-            const char* name = names.data() + offsets[k];
+        for (std::size_t k = 0; k < listing.size(); ++k) {
+            const char* name = listing.NameAt(k);
             const std::string_view view(name);
             if (!pattern.Matches(view)) continue;
-            if (!isRegularFile(k)) {
+            if (!listing.IsRegularFile(k)) {
                 ++result.skipped;
                 continue;
             }
@@ -117,6 +123,11 @@ ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string&
         }
     }
     return result;
+}
+
+ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory) {
+    SourceListing listing = ListSource(sourceDirectory);
+    return TakeCandidates(options, listing);
 }
 
 }  // namespace varevor

@@ -14,12 +14,14 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 #include <cstring>
 #include <vector>
 
 #include "app/gui/field_limits.h"
+#include "app/gui/live_results_pane.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
@@ -40,6 +42,10 @@ QLabel* Header(const QString& text, const QString& tip) {
 
 // The width the panel's tables are laid out for.
 constexpr int kOptionsDesignWidth = 800;
+// The live results beside the tables: this wide where the screen has room,
+// never narrower than the minimum (the tables scroll sideways instead).
+constexpr int kLivePaneWidth = 340;
+constexpr int kLivePaneMinWidth = 220;
 // Where the tables start, the room between the parts above the buttons,
 // and the height of a row of switches.
 constexpr int kTablesTop = 5;
@@ -114,6 +120,11 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings)
     releaseControls_ = std::make_unique<ReleaseControls>(this, tablesScroll_->widget());
     connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
             &OptionsDialog::LoadPresetCallback);
+    livePane_ = new LiveResultsPane(this);
+    liveTimer_ = new QTimer(this);
+    liveTimer_->setSingleShot(true);
+    liveTimer_->setInterval(0);
+    connect(liveTimer_, &QTimer::timeout, this, [this] { livePane_->Update(EditedSelection()); });
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
     connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
@@ -190,6 +201,7 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
 }
 
 void OptionsDialog::PopulateOptions(const PresetOrigin& origin) {
+    livePane_->Open(ui_.SourceDirectory(), settings_.selection);
     ShowValues(CurrentOptionsValues(settings_.selection));
     releaseControls_->Show(settings_.selection.releaseRules);
     origin_ = origin;
@@ -232,6 +244,7 @@ void OptionsDialog::WatchEdits() {
     const auto edited = [this] {
         if (!baseline_) origin_.changed = !origin_.name.empty();
         ShowOrigin();
+        ScheduleLiveUpdate();
     };
     for (const auto& [id, cell] : cells_) {
         if (auto* check = qobject_cast<QCheckBox*>(cell)) {
@@ -264,6 +277,16 @@ void OptionsDialog::ShowValues(OptionsPanelValues values) {
     ShowStoredFlag(form_->regionWildcardCheck, values.wildCardFlag);
     ShowStoredFlag(form_->optionWildcardCheck, values.wildCardFlag2);
     ShowStoredFlag(form_->textWildcardCheck, values.wildCardFlag3);
+    ScheduleLiveUpdate();
+}
+
+void OptionsDialog::ScheduleLiveUpdate() { liveTimer_->start(); }
+
+SelectionSettings OptionsDialog::EditedSelection() const {
+    SelectionSettings edited = settings_.selection;
+    StoreOptionsValues(Snapshot(), edited);
+    edited.releaseRules = releaseControls_->Rules();
+    return edited;
 }
 
 void OptionsDialog::LoadPresetCallback() {
@@ -383,17 +406,27 @@ void OptionsDialog::ApplyGeometry() {
     }
     const int contentHeight = top + kGap;
 
-    const bool scrolls = viewHeight < contentHeight;
-    const int scrollBarWidth = scrolls ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-    const int width = std::min(kOptionsDesignWidth + scrollBarWidth,
-                               room.width() - frame.left() - frame.right());
+    const int barExtent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int roomWidth = room.width() - frame.left() - frame.right();
+    // The tables keep their designed width where the screen has room for
+    // them and the live results; on a narrower screen the results keep their
+    // minimum and the tables scroll sideways.
+    const int tablesWanted = kOptionsDesignWidth + barExtent;
+    const int width = std::min(tablesWanted + kGap + kLivePaneWidth, roomWidth);
+    const int paneWidth = std::max(kLivePaneMinWidth, std::min(kLivePaneWidth, width - tablesWanted - kGap));
+    const int tablesWidth = std::max(0, width - paneWidth - kGap);
+    const bool sideways = tablesWidth < kOptionsDesignWidth;
+    const bool scrolls = viewHeight - (sideways ? barExtent : 0) < contentHeight;
 
     tablesScroll_->widget()->setFixedSize(kOptionsDesignWidth, contentHeight);
     // Decided here, not when the scroll area next handles its events, so
     // that no scroll bar from the other state covers the right column.
     tablesScroll_->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded
                                                       : Qt::ScrollBarAlwaysOff);
-    tablesScroll_->setGeometry(0, 0, width, viewHeight);
+    tablesScroll_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded
+                                                         : Qt::ScrollBarAlwaysOff);
+    tablesScroll_->setGeometry(0, 0, tablesWidth, viewHeight);
+    livePane_->setGeometry(tablesWidth + kGap, kTablesTop, paneWidth - kGap, viewHeight - kTablesTop);
     setFixedSize(width, height);
     for (QPushButton* button : {form_->expandButton, form_->rankOrderButton,
                                 form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {

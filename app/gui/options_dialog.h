@@ -18,6 +18,7 @@
 
 class QGridLayout;
 class QScrollArea;
+class QTimer;
 
 namespace Ui {
 class OptionsDialog;
@@ -27,6 +28,7 @@ namespace varevor {
 
 class QtUi;
 class ReleaseControls;
+class LiveResultsPane;
 
 constexpr int OPTIONS_RETRACTED_HEIGHT = 530;
 constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
@@ -54,6 +56,9 @@ public:
     void StoreOptions();
     OptionsPanelValues Snapshot() const;
 
+    // The selection settings as the panel shows them now, accepted or not.
+    SelectionSettings EditedSelection() const;
+    LiveResultsPane* liveResults() const { return livePane_; }
     // The widget of a settings cell, by the id GetControlConst gives.
     QWidget* Cell(int columnCode, int row) const;
 
@@ -86,6 +91,9 @@ private:
     // Moves the tables and switches into a scroll area so that a screen too
     // low for the panel scrolls them while the buttons stay in view.
     void WrapTablesInScrollArea();
+    // Shows the winners of the edited settings once the current edit (or
+    // fill of every cell) is done.
+    void ScheduleLiveUpdate();
 
     QtUi& ui_;
     std::unique_ptr<Ui::OptionsDialog> form_;
@@ -98,6 +106,8 @@ private:
     std::optional<Preset> baseline_;  // the origin's own settings, when readable
     PresetOrigin* keptOrigin_ = nullptr;
     StoredSettings settings_;
+    LiveResultsPane* livePane_ = nullptr;
+    QTimer* liveTimer_ = nullptr;
 };
 
 // Opens the options panel as a modal dialog over `settings`: Accept stores

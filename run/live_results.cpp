@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/live_results.h"
+
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/art_points.h"
+#include "engine/grouping.h"
+#include "engine/selection.h"
+#include "run/sort_names.h"
+
+namespace varevor {
+namespace {
+
+bool SameExtensions(const OptionSettings& a, const OptionSettings& b) {
+    return std::memcmp(a.extEnabled, b.extEnabled, sizeof a.extEnabled) == 0 &&
+           std::memcmp(a.extension, b.extension, sizeof a.extension) == 0;
+}
+
+}  // namespace
+
+bool LiveResults::Open(const std::string& source, const SelectionSettings& stored) {
+    ready_ = false;
+    problem_.clear();
+    stored_ = Pass{};
+    edited_ = Pass{};
+    outcome_ = LiveOutcome{};
+    if (source.empty()) {
+        problem_ = "No source directory is set: the winners of the edited tables show here once one is.";
+        return false;
+    }
+    listing_ = ListSource(source);
+    if (listing_.failed) {
+        problem_ = "Could not read the source directory " + source + ": " + std::strerror(listing_.error);
+        return false;
+    }
+    // Every listed name is matched against the art directories once, so
+    // that an edit of the extensions needs no second art search.
+    std::vector<Candidate> everyName;
+    everyName.reserve(listing_.size());
+    for (std::size_t k = 0; k < listing_.size(); ++k) everyName.push_back(Candidate{listing_.NameAt(k)});
+    art_ = std::make_unique<ArtSearch>(stored.artOptionStruct);
+    art_->CandidatesReady(everyName);
+    art_->Finish();
+    Select(stored_, stored);
+    ready_ = true;
+    return true;
+}
+
+void LiveResults::Select(Pass& pass, const SelectionSettings& settings) {
+    const bool retake = !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
+    if (retake) {
+        pass.candidates = TakeCandidates(settings.optionStruct, listing_).candidates;
+        pass.extensionsOf = settings.optionStruct;
+        pass.taken = true;
+    }
+    if (retake || pass.rulesOf != settings.releaseRules) {
+        SortFileNames(settings.releaseRules, pass.candidates);
+        pass.records.assign(pass.candidates.size(), RomRecord{});
+        NumberSets(settings.releaseRules, pass.candidates, pass.records);
+        pass.artSlots.resize(pass.candidates.size());
+        for (std::size_t i = 0; i < pass.candidates.size(); ++i) {
+            pass.artSlots[i] = static_cast<uint8_t>(art_->SlotsOf(pass.candidates[i].name));
+        }
+        pass.rulesOf = settings.releaseRules;
+    }
+    ScoreNames(settings, pass.candidates, pass.records);
+    ApplyArtPoints(settings.artOptionStruct, pass.candidates, pass.artSlots, pass.records);
+    pass.winners = FindBestRoms(settings, pass.candidates, pass.records);
+}
+
+const LiveOutcome& LiveResults::Update(const SelectionSettings& edited) {
+    outcome_ = LiveOutcome{};
+    if (!ready_) return outcome_;
+    Select(edited_, edited);
+
+    std::unordered_set<std::string_view> storedWinners;
+    storedWinners.reserve(stored_.winners.size());
+    for (const int32_t i : stored_.winners) storedWinners.insert(stored_.candidates[i].name);
+
+    const std::vector<Candidate>& candidates = edited_.candidates;
+    const std::vector<RomRecord>& records = edited_.records;
+    outcome_.candidates = static_cast<int>(candidates.size());
+    std::vector<std::string_view> chosenNow;
+    std::vector<std::string_view> chosenBefore;
+    for (std::size_t first = 0; first < candidates.size();) {
+        std::size_t end = first;
+        LiveGame game;
+        game.firstName = candidates[first].name;
+        chosenNow.clear();
+        chosenBefore.clear();
+        for (; end < candidates.size() && records[end].setNumber == records[first].setNumber; ++end) {
+            const std::string_view name = candidates[end].name;
+            if (records[end].resultCode == RESULT_WILL_COPY) {
+                if (chosenNow.empty()) game.points = records[end].totalPoints;
+                chosenNow.push_back(name);
+            }
+            if (storedWinners.count(name) != 0) chosenBefore.push_back(name);
+        }
+        if (!chosenNow.empty()) {
+            game.winner = std::string(chosenNow.front());
+            game.otherWinners = static_cast<int>(chosenNow.size()) - 1;
+        }
+        game.changed = chosenNow != chosenBefore;
+        if (game.changed) {
+            ++outcome_.changedGames;
+            if (!chosenBefore.empty()) game.storedWinner = std::string(chosenBefore.front());
+        }
+        outcome_.games.push_back(std::move(game));
+        first = end;
+    }
+    return outcome_;
+}
+
+std::string ChangedGamesText(int changedGames) {
+    if (changedGames == 0) return "No game changes its winner";
+    if (changedGames == 1) return "1 game changes its winner";
+    return std::to_string(changedGames) + " games change their winner";
+}
+
+}  // namespace varevor

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The winners that edited settings would choose in a source directory,
+// worked out again after every edit without a run and without writing
+// anything. The directory and the art directories are listed once; an edit
+// of the tables only scores and selects again, an edit of the extensions
+// takes the candidates from the kept listing again, and an edit of the
+// release rules sorts and groups again.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+#include "run/art_listing.h"
+#include "run/scan.h"
+
+namespace varevor {
+
+// One game of the source directory as the edited settings see it.
+struct LiveGame {
+    std::string winner;  // the chosen file; empty when none of the game's files is eligible
+    int32_t points = 0;  // the chosen file's total points
+    int otherWinners = 0;  // further chosen files (the other discs of a release)
+    std::string firstName;  // the game's first file in sort order, to name a game without a winner
+    bool changed = false;   // the stored settings choose other files in this game
+    std::string storedWinner;  // what the stored settings choose in it, when changed ("" for nothing)
+};
+
+struct LiveOutcome {
+    std::vector<LiveGame> games;  // in sort order
+    int candidates = 0;
+    int changedGames = 0;
+};
+
+class LiveResults {
+public:
+    // Lists `source` and the enabled art directories of `stored`, and works
+    // out what the stored settings choose there. Returns false when the
+    // source directory cannot be read; problem() then says why.
+    bool Open(const std::string& source, const SelectionSettings& stored);
+    bool ready() const { return ready_; }
+    const std::string& problem() const { return problem_; }
+
+    // What `edited` chooses, compared with what the stored settings choose.
+    const LiveOutcome& Update(const SelectionSettings& edited);
+
+private:
+    struct Pass {
+        OptionSettings extensionsOf{};  // the extension columns the candidates were taken by
+        ReleaseRules rulesOf;           // the rules they were sorted and grouped by
+        bool taken = false;
+        std::vector<Candidate> candidates;
+        std::vector<uint8_t> artSlots;
+        std::vector<RomRecord> records;
+        std::vector<int32_t> winners;
+    };
+    // Brings `pass` to the candidates and grouping of `settings`, then scores
+    // and selects.
+    void Select(Pass& pass, const SelectionSettings& settings);
+
+    bool ready_ = false;
+    std::string problem_;
+    SourceListing listing_;
+    std::unique_ptr<ArtSearch> art_;  // the art directories, matched against every listed name
+    Pass stored_;
+    Pass edited_;
+    LiveOutcome outcome_;
+};
+
+// The line above the pane: "12 games change their winner".
+std::string ChangedGamesText(int changedGames);
+
+}  // namespace varevor
