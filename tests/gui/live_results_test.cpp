@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The options panel's live results: what the edited tables would choose in
+// the source directory, shown while the tables are edited, without a run
+// and without writing anything.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+
+#include "app/gui/live_results_pane.h"
+#include "app/gui/options_dialog.h"
+#include "settings/options_rules.h"
+#include "tests/gui/gui_test_support.h"
+
+namespace varevor_gui_test {
+namespace {
+
+using varevor::LiveResultsPane;
+using varevor::OptionsDialog;
+
+// Real names of three games, as a GoodTools set has them, zipped one by one.
+const char* const kNames[] = {
+    "Aerial Assault (EB) [!].zip",
+    "Aerial Assault (U).zip",
+    "After Burner (JUEB) [!].zip",
+    "After Burner (JUEB) [b1].zip",
+    "Alex Kidd in Miracle World (U) (V1.0).zip",
+    "Alex Kidd in Miracle World (U) (V1.0) [T+Ita1.0_Anthrax].zip",
+    "Alex Kidd in Miracle World (UEB) (V1.1) [!].zip",
+    "Alex Kidd in Miracle World (UEB) (V1.1) [o1].zip",
+};
+
+class LiveResultsTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        source = folder.Make("source");
+        for (const char* name : kNames) WriteFile(source / name, name);
+        StartWindow();
+        messages.clear();
+    }
+
+    void UseSource(const QString& text) { Retype(MainChild<QLineEdit>("sourceDirEdit"), text); }
+
+    // The shown winners, one line each ("* " marks a changed game).
+    static QStringList Winners(const LiveResultsPane& pane) {
+        QStringList lines;
+        for (int row = 0; row < pane.shownGames(); ++row) {
+            lines << pane.ShownText(row, 0) + QStringLiteral(" | ") + pane.ShownText(row, 1);
+        }
+        return lines;
+    }
+
+    fs::path source;
+};
+
+TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEverything) {
+    UseSource(QString::fromStdString(source.string()));
+    const std::set<std::string> sourceBefore = EntriesOf(source);
+    const std::set<std::string> dataBefore = EntriesOf(data);
+    const std::string storedBefore = StoredOptionsImage();
+    WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
+        auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
+        ASSERT_NE(pane, nullptr);
+        // The stored settings' own winners: "(U)" scores 10 and a plain dump 9.
+        QTRY_COMPARE(Winners(*pane), (QStringList{
+                                         "Aerial Assault (U).zip | 19",
+                                         "After Burner (JUEB) [!].zip | 10",
+                                         "Alex Kidd in Miracle World (U) (V1.0).zip | 19",
+                                     }));
+        EXPECT_TRUE(pane->headline()->text().startsWith("No game changes its winner"));
+
+        // The user makes "(U)" cost points: the verified European dumps win.
+        auto* usPoints = qobject_cast<OptionsDialog&>(dialog).Cell(varevor::COL_REGION_POINTS, 0);
+        Retype(usPoints, QStringLiteral("-50"));
+        QTRY_COMPARE(Winners(*pane), (QStringList{
+                                         "* Aerial Assault (EB) [!].zip | 10",
+                                         "After Burner (JUEB) [!].zip | 10",
+                                         "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10",
+                                     }));
+        EXPECT_TRUE(pane->headline()->text().startsWith("2 games change their winner"))
+            << pane->headline()->text().toStdString();
+        EXPECT_TRUE(pane->ShownChanged(0));
+        EXPECT_FALSE(pane->ShownChanged(1));
+
+        // The filter box keeps the games whose line holds the text.
+        Type(pane->filterEdit(), QStringLiteral("alex"));
+        QTRY_COMPARE(pane->shownGames(), 1);
+        EXPECT_EQ(pane->ShownText(0, 0), "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip");
+
+        Click(Find<QPushButton>(dialog, "exitButton"));
+    });
+    // Cancel: nothing stored, nothing written anywhere.
+    EXPECT_EQ(StoredOptionsImage(), storedBefore);
+    EXPECT_EQ(EntriesOf(source), sourceBefore);
+    EXPECT_EQ(EntriesOf(data), dataBefore);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveResultsTest, ARestoredDefaultsTableIsShownAtOnce) {
+    // A preset-like change of every cell at once still gives one update
+    // with the final tables, not one per cell.
+    UseSource(QString::fromStdString(source.string()));
+    window->settings().selection.optionStruct.regionPoints[0] = -50;
+    WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
+        auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
+        QTRY_COMPARE(pane->ShownText(0, 0), QStringLiteral("Aerial Assault (EB) [!].zip"));
+        Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
+        QTRY_COMPARE(pane->ShownText(0, 0), QStringLiteral("* Aerial Assault (U).zip"));
+        EXPECT_TRUE(pane->headline()->text().startsWith("2 games change their winner"));
+        Click(Find<QPushButton>(dialog, "exitButton"));
+    });
+    EXPECT_EQ(window->settings().selection.optionStruct.regionPoints[0], -50);
+}
+
+TEST_F(LiveResultsTest, WithoutAReadableSourceThePaneSaysSoAndThePanelStillWorks) {
+    struct Case {
+        const char* what;
+        QString source;
+        QString saying;
+    };
+    const Case cases[] = {
+        {"no source", QString(), QStringLiteral("No source directory is set")},
+        {"missing", QString::fromStdString((folder.path() / "gone").string()),
+         QStringLiteral("Could not read the source directory")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseSource(c.source);
+        WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
+            auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
+            EXPECT_TRUE(pane->headline()->text().startsWith(c.saying)) << pane->headline()->text().toStdString();
+            EXPECT_EQ(pane->shownGames(), 0);
+            Retype(qobject_cast<OptionsDialog&>(dialog).Cell(varevor::COL_REGION_POINTS, 0), QStringLiteral("7"));
+            Click(Find<QPushButton>(dialog, "acceptButton"));
+        });
+        EXPECT_EQ(window->settings().selection.optionStruct.regionPoints[0], 7);
+        window->settings().selection.optionStruct.regionPoints[0] = 10;
+    }
+}
+
+}  // namespace
+}  // namespace varevor_gui_test
