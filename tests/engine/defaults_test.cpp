@@ -11,13 +11,15 @@
 
 namespace {
 
-using varevor::artOptionStruct;
-using varevor::optionStruct;
-using varevor::textOptionStruct;
 using varevor_test::EngineTest;
 using varevor_test::SetText;
 
-class DefaultsTest : public EngineTest {};
+class DefaultsTest : public EngineTest {
+protected:
+    varevor::OptionSettings& optionStruct = settings.optionStruct;
+    varevor::ArtSettings& artOptionStruct = settings.artOptionStruct;
+    varevor::TextSettings& textOptionStruct = settings.textOptionStruct;
+};
 
 struct CodeRow {
     const char* code;
@@ -85,8 +87,13 @@ TEST_F(DefaultsTest, TextTableAndArt) {
     }
     EXPECT_EQ(artOptionStruct.artClearsExclusion, 0);
     EXPECT_EQ(artOptionStruct.artInTotal, 0);
-    EXPECT_STREQ(varevor::g_source, "");
-    EXPECT_STREQ(varevor::g_destination, "");
+    // The run settings beside the records start cleared.
+    EXPECT_EQ(settings.pointCutoff, 0);
+    EXPECT_EQ(settings.ignorePCFlag, 0);
+    EXPECT_EQ(settings.wildCardFlag, 0);
+    EXPECT_EQ(settings.wildCardFlag2, 0);
+    EXPECT_EQ(settings.wildCardFlag3, 0);
+    EXPECT_EQ(settings.releaseRules, varevor::ReleaseRules{});
 }
 
 TEST_F(DefaultsTest, InitOptionsOverwritesEarlierChanges) {
@@ -105,12 +112,9 @@ TEST_F(DefaultsTest, InitOptionsOverwritesEarlierChanges) {
     textOptionStruct.textInclude[10] = 1;
     textOptionStruct.textPoints[2] = 4;
     textOptionStruct.caseSensitive = 0;
-    SetText(varevor::g_source, "/src");
-    SetText(varevor::g_destination, "/dst");
-    varevor::romStructArray[0].regionPoints = 5;
-    varevor::romStructArray[varevor::MAX_ROM_FILES - 1].resultCode = 4;
+    settings.releaseRules = varevor::ReleaseRules{false, true, {"S"}, true};
 
-    varevor::InitOptions();
+    varevor::InitOptions(settings);
 
     EXPECT_EQ(optionStruct.extEnabled[4], 0);
     EXPECT_STREQ(optionStruct.extension[4], "");
@@ -126,38 +130,35 @@ TEST_F(DefaultsTest, InitOptionsOverwritesEarlierChanges) {
     EXPECT_EQ(textOptionStruct.textInclude[10], 0);
     EXPECT_EQ(textOptionStruct.textPoints[2], 0);
     EXPECT_EQ(textOptionStruct.caseSensitive, 1);
-    EXPECT_STREQ(varevor::g_source, "");
-    EXPECT_STREQ(varevor::g_destination, "");
-    EXPECT_EQ(varevor::romStructArray[0].regionPoints, 0);
-    EXPECT_EQ(varevor::romStructArray[varevor::MAX_ROM_FILES - 1].resultCode, 0);
+    EXPECT_EQ(settings.releaseRules, varevor::ReleaseRules{});
 }
 
 TEST_F(DefaultsTest, InitOptionsLeavesTextExcludeAndRunSettings) {
     textOptionStruct.textExclude[3] = 1;
     textOptionStruct.textExclude[10] = 1;
-    varevor::g_pointCutoff = 12;
-    varevor::g_ignorePCFlag = 1;
-    varevor::g_MiscState = 1;
-    varevor::g_wildCardFlag = 1;
-    varevor::g_wildCardFlag2 = 1;
-    varevor::g_wildCardFlag3 = 1;
+    settings.pointCutoff = 12;
+    settings.ignorePCFlag = 1;
+    settings.wildCardFlag = 1;
+    settings.wildCardFlag2 = 1;
+    settings.wildCardFlag3 = 1;
 
-    varevor::InitOptions();
+    varevor::InitOptions(settings);
 
     EXPECT_EQ(textOptionStruct.textExclude[3], 1);
     EXPECT_EQ(textOptionStruct.textExclude[10], 1);
-    EXPECT_EQ(varevor::g_pointCutoff, 12);
-    EXPECT_EQ(varevor::g_ignorePCFlag, 1);
-    EXPECT_EQ(varevor::g_MiscState, 1);
-    EXPECT_EQ(varevor::g_wildCardFlag, 1);
-    EXPECT_EQ(varevor::g_wildCardFlag2, 1);
-    EXPECT_EQ(varevor::g_wildCardFlag3, 1);
+    EXPECT_EQ(settings.pointCutoff, 12);
+    EXPECT_EQ(settings.ignorePCFlag, 1);
+    EXPECT_EQ(settings.wildCardFlag, 1);
+    EXPECT_EQ(settings.wildCardFlag2, 1);
+    EXPECT_EQ(settings.wildCardFlag3, 1);
 
     // From a fresh process state the column is all zero.
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
+    varevor::SelectionSettings cleared{};
+    varevor::InitOptions(cleared);
+    const varevor::SelectionSettings fresh = varevor::DefaultSelectionSettings();
     for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
-        EXPECT_EQ(textOptionStruct.textExclude[row], 0) << "row " << row;
+        EXPECT_EQ(cleared.textOptionStruct.textExclude[row], 0) << "row " << row;
+        EXPECT_EQ(fresh.textOptionStruct.textExclude[row], 0) << "row " << row;
     }
 }
 
@@ -175,11 +176,11 @@ TEST_F(DefaultsTest, DefaultRecordsAreTheFirstStartsWithoutTouchingTheSettings) 
     SetText(optionStruct.regionCode[0], "E");
     SetText(artOptionStruct.artDirectory[1], "/art");
     textOptionStruct.textExclude[2] = 1;
-    varevor::g_releaseRules = varevor::ReleaseRules{false, true, {"S"}, true};
+    settings.releaseRules = varevor::ReleaseRules{false, true, {"S"}, true};
     const varevor::OptionSettings options = optionStruct;
     const varevor::ArtSettings art = artOptionStruct;
     const varevor::TextSettings text = textOptionStruct;
-    const varevor::ReleaseRules rules = varevor::g_releaseRules;
+    const varevor::ReleaseRules rules = settings.releaseRules;
 
     EXPECT_STREQ(varevor::DefaultOptionSettings().regionCode[0], "U");
     EXPECT_STREQ(varevor::DefaultArtSettings().artDirectory[1], "");
@@ -188,19 +189,19 @@ TEST_F(DefaultsTest, DefaultRecordsAreTheFirstStartsWithoutTouchingTheSettings) 
     EXPECT_TRUE(sameBytes(optionStruct, options));
     EXPECT_TRUE(sameBytes(artOptionStruct, art));
     EXPECT_TRUE(sameBytes(textOptionStruct, text));
-    EXPECT_EQ(varevor::g_releaseRules, rules);
+    EXPECT_EQ(settings.releaseRules, rules);
 }
 
 TEST_F(DefaultsTest, DefaultsRankNamesAsIntended) {
     int exclude = 0;
     // An untagged file ranks just below one marked "!".
-    EXPECT_EQ(varevor::GetOptionRank("Game (U).zip", &exclude), 9);
-    EXPECT_EQ(varevor::GetOptionRank("Game (U) [!].zip", &exclude), 10);
+    EXPECT_EQ(varevor::GetOptionRank(settings, "Game (U).zip", &exclude), 9);
+    EXPECT_EQ(varevor::GetOptionRank(settings, "Game (U) [!].zip", &exclude), 10);
     // "Demo" is present but has no effect until a flag is set.
-    EXPECT_EQ(varevor::GetTextRank("Game Demo (U).zip", &exclude), 0);
+    EXPECT_EQ(varevor::GetTextRank(settings, "Game Demo (U).zip", &exclude), 0);
     EXPECT_EQ(exclude, 0);
     // The label of the DEFAULT row is no code.
-    EXPECT_EQ(varevor::GetRegionRank("Game (DEFAULT).zip", &exclude), 0);
+    EXPECT_EQ(varevor::GetRegionRank(settings, "Game (DEFAULT).zip", &exclude), 0);
     EXPECT_EQ(exclude, 0);
 }
 

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Shared set-up of the engine suites. The settings and the candidate tables
-// are process globals, so every test starts from a fresh process state with
-// the defaults installed, exactly as the program does at start-up.
+// Shared set-up of the engine suites. Every test holds its own settings, as
+// a fresh process with no settings file has them, and its own candidates and
+// records, which it hands to the engine functions.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
@@ -17,10 +18,15 @@ namespace varevor_test {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
+    // Puts the names into the candidates, in the given order.
+    void LoadNames(std::initializer_list<std::string> names) {
+        candidates.clear();
+        for (const std::string& name : names) candidates.push_back(varevor::Candidate{name});
     }
+
+    varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+    std::vector<varevor::Candidate> candidates;
+    std::vector<varevor::RomRecord> records;
 };
 
 // Writes a text into a fixed-width field, zero-filling the rest of it.
@@ -29,12 +35,6 @@ void SetText(char (&field)[N], const std::string& text) {
     ASSERT_LT(text.size(), N) << "test text does not fit its field";
     std::memset(field, 0, N);
     std::memcpy(field, text.data(), text.size());
-}
-
-// Puts names into the first fields of the name table, in the given order.
-inline void LoadNames(std::initializer_list<std::string> names) {
-    int i = 0;
-    for (const std::string& name : names) SetText(varevor::fileNameArray[i++], name);
 }
 
 }  // namespace varevor_test

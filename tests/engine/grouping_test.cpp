@@ -13,10 +13,7 @@
 
 namespace {
 
-using varevor::fileNameArray;
-using varevor::romStructArray;
 using varevor_test::EngineTest;
-using varevor_test::LoadNames;
 using varevor_test::SetText;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -49,7 +46,22 @@ const CompareCase kCompareCases[] = {
     {"\xE9", "\xC9", 1},  // only a..z are folded
 };
 
-class GroupingTest : public EngineTest {};
+class GroupingTest : public EngineTest {
+protected:
+    // Loads the names, runs the parse stage and returns the set numbers.
+    std::vector<int> SetNumbersOf(std::initializer_list<std::string> names) {
+        LoadNames(names);
+        EXPECT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+        EXPECT_EQ(records.size(), names.size());
+        std::vector<int> sets;
+        for (const varevor::RomRecord& record : records) sets.push_back(record.setNumber);
+        return sets;
+    }
+};
+
+// A table of fixed-width name fields, as the comparator of the name sort
+// receives them.
+using NameField = char[varevor::FILE_NAME_FIELD_LEN];
 
 TEST_F(GroupingTest, StringCompareOrder) {
     for (const CompareCase& c : kCompareCases) {
@@ -73,8 +85,10 @@ TEST_F(GroupingTest, SortWithComparisonFunction) {
         "game (E).zip", "Game (U).zip", "Game 2 (U).zip", "Game [b1].zip",
         "Game.zip",     "GameBoy.zip",  "Game_X.zip",
     };
-    LoadNames({"Game_X.zip", "Game.zip", "Game [b1].zip", "GameBoy.zip", "Game (U).zip",
-               "Game 2 (U).zip", "game (E).zip"});
+    NameField fileNameArray[7];
+    const char* unsorted[] = {"Game_X.zip",   "Game.zip",       "Game [b1].zip", "GameBoy.zip",
+                              "Game (U).zip", "Game 2 (U).zip", "game (E).zip"};
+    for (std::size_t i = 0; i < std::size(unsorted); ++i) SetText(fileNameArray[i], unsorted[i]);
     std::qsort(fileNameArray, sorted.size(), sizeof fileNameArray[0], varevor::Comparison_Function);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         EXPECT_EQ(std::string(fileNameArray[i]), sorted[i]) << "position " << i;
@@ -82,7 +96,10 @@ TEST_F(GroupingTest, SortWithComparisonFunction) {
 }
 
 TEST_F(GroupingTest, ComparisonFunctionIsStringCompare) {
-    LoadNames({"Game (U).zip", "game (u).ZIP", "Game.zip"});
+    NameField fileNameArray[3];
+    SetText(fileNameArray[0], "Game (U).zip");
+    SetText(fileNameArray[1], "game (u).ZIP");
+    SetText(fileNameArray[2], "Game.zip");
     EXPECT_EQ(varevor::Comparison_Function(fileNameArray[0], fileNameArray[1]), 0);
     EXPECT_EQ(varevor::Comparison_Function(fileNameArray[0], fileNameArray[2]),
               varevor::StringCompare(fileNameArray[0], fileNameArray[2]));
@@ -123,24 +140,19 @@ const SetCase kSetCases[] = {
 TEST_F(GroupingTest, InSameSetKeys) {
     for (const SetCase& c : kSetCases) {
         SCOPED_TRACE("\"" + c.a + "\" and \"" + c.b + "\"");
-        EXPECT_EQ(varevor::InSameSet(c.a.c_str(), c.b.c_str()), c.same);
-        EXPECT_EQ(varevor::InSameSet(c.b.c_str(), c.a.c_str()), c.same);
+        EXPECT_EQ(varevor::InSameSet(settings.releaseRules, c.a.c_str(), c.b.c_str()), c.same);
+        EXPECT_EQ(varevor::InSameSet(settings.releaseRules, c.b.c_str(), c.a.c_str()), c.same);
     }
 }
 
 TEST_F(GroupingTest, InSameSetSeesKeysPastByte199) {
     const std::string stem(205, 'k');
-    EXPECT_EQ(varevor::InSameSet((stem + "X (U).zip").c_str(), (stem + "Y (U).zip").c_str()), 0);
-    EXPECT_EQ(varevor::InSameSet((stem + "X (U).zip").c_str(), (stem + "X [!].zip").c_str()), 1);
-}
-
-// Loads the names, runs the parse stage and returns the set numbers.
-std::vector<int> SetNumbersOf(std::initializer_list<std::string> names) {
-    LoadNames(names);
-    EXPECT_EQ(varevor::ParseFilenames(static_cast<int>(names.size())), 0);
-    std::vector<int> sets;
-    for (std::size_t i = 0; i < names.size(); ++i) sets.push_back(romStructArray[i].setNumber);
-    return sets;
+    EXPECT_EQ(varevor::InSameSet(settings.releaseRules, (stem + "X (U).zip").c_str(),
+                                 (stem + "Y (U).zip").c_str()),
+              0);
+    EXPECT_EQ(varevor::InSameSet(settings.releaseRules, (stem + "X (U).zip").c_str(),
+                                 (stem + "X [!].zip").c_str()),
+              1);
 }
 
 TEST_F(GroupingTest, ParseNumbersNeighbouringSets) {
@@ -176,8 +188,8 @@ TEST_F(GroupingTest, ParseSeesKeysPastByte199) {
 }
 
 TEST_F(GroupingTest, ParseStoresPointsAndExclusion) {
-    using varevor::optionStruct;
-    using varevor::textOptionStruct;
+    varevor::OptionSettings& optionStruct = settings.optionStruct;
+    varevor::TextSettings& textOptionStruct = settings.textOptionStruct;
     optionStruct.regionExclude[4] = 1;   // "J"
     optionStruct.optionExclude[9] = 1;   // "b"
     optionStruct.regionPoints[10] = -1;  // DEFAULT of the region table
@@ -201,15 +213,16 @@ TEST_F(GroupingTest, ParseStoresPointsAndExclusion) {
     };
     const int count = static_cast<int>(std::size(expected));
     for (int i = 0; i < count; ++i) {
-        SetText(fileNameArray[i], expected[i].name);
+        candidates.push_back(varevor::Candidate{expected[i].name});
         // Left over from an earlier run: the parse stage must reset the flag
         // and leave the fields that later stages own.
-        romStructArray[i] = {77, 77, 77, 77, 2, 31, 4, 123};
+        records.push_back({77, 77, 77, 77, 2, 31, 4, 123});
     }
-    ASSERT_EQ(varevor::ParseFilenames(count), 0);
+    ASSERT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+    ASSERT_EQ(records.size(), candidates.size());
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(expected[i].name);
-        const varevor::RomRecord& r = romStructArray[i];
+        const varevor::RomRecord& r = records[i];
         EXPECT_EQ(r.regionPoints, expected[i].region);
         EXPECT_EQ(r.optionPoints, expected[i].option);
         EXPECT_EQ(r.textPoints, expected[i].text);
@@ -217,17 +230,24 @@ TEST_F(GroupingTest, ParseStoresPointsAndExclusion) {
         EXPECT_EQ(r.artPoints, 31);
         EXPECT_EQ(r.resultCode, 4);
         EXPECT_EQ(r.totalPoints, 123);
-        EXPECT_EQ(std::string(fileNameArray[i]), expected[i].name);
+        EXPECT_EQ(candidates[i].name, expected[i].name);
     }
 }
 
-TEST_F(GroupingTest, ParseOfNoNamesTouchesNothing) {
-    romStructArray[0] = {5, 6, 7, 8, 1, 9, 3, 10};
-    SetText(fileNameArray[0], "Game (U).zip");
-    EXPECT_EQ(varevor::ParseFilenames(0), 0);
-    EXPECT_EQ(romStructArray[0].setNumber, 5);
-    EXPECT_EQ(romStructArray[0].regionPoints, 6);
-    EXPECT_EQ(romStructArray[0].excludeFlag, 1);
+// The records follow the candidates handed over: a record left from an
+// earlier, longer list is not scored as if it had a name.
+TEST_F(GroupingTest, ParseOfNoNamesLeavesNoRecords) {
+    records.push_back({5, 6, 7, 8, 1, 9, 3, 10});
+    EXPECT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+    EXPECT_TRUE(records.empty());
+
+    records.assign(2, varevor::RomRecord{5, 6, 7, 8, 1, 9, 3, 10});
+    LoadNames({"Game (U).zip"});
+    EXPECT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].setNumber, 1);
+    EXPECT_EQ(records[0].regionPoints, 10);
+    EXPECT_EQ(records[0].excludeFlag, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/release_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,30 +16,27 @@
 
 namespace {
 
-using varevor::g_releaseRules;
 using varevor_test::EngineTest;
 
 class ReleaseRulesTest : public EngineTest {
 protected:
     // Sorts the names as a run does, scores and selects them, and returns
-    // the names marked WILL COPY, in goodRomArray order.
+    // the names marked WILL COPY, in the order of the winners.
     std::vector<std::string> Chosen(std::vector<std::string> names) {
         std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
             return varevor::StringCompare(a.c_str(), b.c_str()) < 0;
         });
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            varevor_test::SetText(varevor::fileNameArray[i], names[i]);
-        }
-        const int count = static_cast<int>(names.size());
-        varevor::ParseFilenames(count);
-        const int chosen = varevor::FindBestRoms(count);
+        candidates.clear();
+        for (const std::string& name : names) candidates.push_back(varevor::Candidate{name});
+        varevor::ParseFilenames(settings, candidates, records);
+        const std::vector<int32_t> winners = varevor::FindBestRoms(settings, candidates, records);
         std::vector<std::string> out;
-        int willCopy = 0;
-        for (int i = 0; i < count; ++i) {
-            if (varevor::romStructArray[i].resultCode == varevor::RESULT_WILL_COPY) ++willCopy;
+        std::size_t willCopy = 0;
+        for (const varevor::RomRecord& record : records) {
+            if (record.resultCode == varevor::RESULT_WILL_COPY) ++willCopy;
         }
-        EXPECT_EQ(willCopy, chosen) << "every chosen file is marked WILL COPY";
-        for (int s = 0; s < chosen; ++s) out.push_back(varevor::fileNameArray[varevor::goodRomArray[s]]);
+        EXPECT_EQ(willCopy, winners.size()) << "every chosen file is marked WILL COPY";
+        for (const int32_t winner : winners) out.push_back(candidates[winner].name);
         return out;
     }
 };
@@ -87,8 +85,8 @@ TEST_F(ReleaseRulesTest, AWinningDiscBringsEveryDiscOfItsReleaseAndNoOther) {
         "Grandia (USA) (Disc 1).chd",              "Grandia (USA) (Disc 2).chd",
         "Tetris (USA).chd",
     };
-    varevor_test::SetText(varevor::optionStruct.extension[0], "chd");
-    varevor_test::SetText(varevor::optionStruct.regionCode[0], "USA");
+    varevor_test::SetText(settings.optionStruct.extension[0], "chd");
+    varevor_test::SetText(settings.optionStruct.regionCode[0], "USA");
 
     EXPECT_EQ(Chosen(names), (Names{"Final Fantasy VII (USA) (Disc 1).chd",
                                     "Final Fantasy VII (USA) (Disc 2).chd",
@@ -96,13 +94,13 @@ TEST_F(ReleaseRulesTest, AWinningDiscBringsEveryDiscOfItsReleaseAndNoOther) {
                                     "Grandia (USA) (Disc 1).chd", "Grandia (USA) (Disc 2).chd",
                                     "Tetris (USA).chd"}));
 
-    g_releaseRules.wholeDiscReleases = false;
+    settings.releaseRules.wholeDiscReleases = false;
     EXPECT_EQ(Chosen(names), (Names{"Final Fantasy VII (USA) (Disc 1).chd",
                                     "Grandia (USA) (Disc 1).chd", "Tetris (USA).chd"}));
 }
 
 TEST_F(ReleaseRulesTest, AnExcludedDiscIsNotBroughtBack) {
-    varevor::optionStruct.regionExclude[4] = 1;  // the "J" row
+    settings.optionStruct.regionExclude[4] = 1;  // the "J" row
     EXPECT_EQ(Chosen({"Game (U) (Disc 1).zip", "Game (U) (Disc 2) (J).zip"}),
               (Names{"Game (U) (Disc 1).zip"}));
 }
@@ -136,15 +134,17 @@ TEST_F(ReleaseRulesTest, GroupingIsTodaysUntilGamesAreKeptApart) {
     const Names names = {"Dr. Mario.zip", "Dr. Robotnik.zip", "Tetris DX (U) [!].zip",
                          "Tetris DX (U) [C][!].zip"};
     EXPECT_EQ(Chosen(names), (Names{"Dr. Mario.zip", "Tetris DX (U) [!].zip"}));
-    EXPECT_EQ(varevor::InSameSet("Game [!] (U).zip", "Game [a].zip"), 0);
+    EXPECT_EQ(varevor::InSameSet(settings.releaseRules, "Game [!] (U).zip", "Game [a].zip"), 0);
 
-    g_releaseRules.keepGamesApart = true;
-    g_releaseRules.gameTags = {"C"};
+    settings.releaseRules.keepGamesApart = true;
+    settings.releaseRules.gameTags = {"C"};
     // The run sorts by set key first, so that a set's names stand together.
     EXPECT_EQ(Chosen({"Dr. Mario.zip", "Dr. Robotnik.zip", "Tetris DX (U) [!].zip"}),
               (Names{"Dr. Mario.zip", "Dr. Robotnik.zip", "Tetris DX (U) [!].zip"}));
-    EXPECT_EQ(varevor::InSameSet("Tetris DX (U) [!].zip", "Tetris DX (U) [C][!].zip"), 0);
-    EXPECT_EQ(varevor::InSameSet("Game [!] (U).zip", "Game [a].zip"), 1);
+    EXPECT_EQ(varevor::InSameSet(settings.releaseRules, "Tetris DX (U) [!].zip",
+                                 "Tetris DX (U) [C][!].zip"),
+              0);
+    EXPECT_EQ(varevor::InSameSet(settings.releaseRules, "Game [!] (U).zip", "Game [a].zip"), 1);
 }
 
 TEST(TieBreak, FewerTagsThenLaterRevision) {
@@ -187,13 +187,13 @@ TEST_F(ReleaseRulesTest, TieBreaksDecideOnlyAmongEqualPoints) {
     // Today: all score alike and the first in sort order wins.
     EXPECT_EQ(Chosen(names), (Names{"Sonic (Japan) (Beta).zip"}));
 
-    g_releaseRules.preferPlainRelease = true;
+    settings.releaseRules.preferPlainRelease = true;
     EXPECT_EQ(Chosen(names), (Names{"Sonic (USA) (Rev 1).zip"}));
 
     // Points still come first: an included "Beta" row outscores the release.
-    varevor_test::SetText(varevor::optionStruct.regionCode[6], "Beta");
-    varevor::optionStruct.regionInclude[6] = 1;
-    varevor::optionStruct.regionPoints[6] = 1;
+    varevor_test::SetText(settings.optionStruct.regionCode[6], "Beta");
+    settings.optionStruct.regionInclude[6] = 1;
+    settings.optionStruct.regionPoints[6] = 1;
     EXPECT_EQ(Chosen(names), (Names{"Sonic (Japan) (Beta).zip"}));
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-using varevor::romStructArray;
 using varevor_test::EngineTest;
 
 struct File {
@@ -29,21 +28,22 @@ class SelectionReasonTest : public EngineTest {
 protected:
     // Loads the files (already in sorted order) and runs the pass.
     void Select(const std::vector<File>& files) {
-        count = static_cast<int>(files.size());
-        for (int i = 0; i < count; ++i) {
-            varevor_test::SetText(varevor::fileNameArray[i], files[i].name);
-            romStructArray[i] = varevor::RomRecord{
-                files[i].set, files[i].region, files[i].option, 0, 0, files[i].art, 0, 0};
+        candidates.clear();
+        records.clear();
+        for (const File& file : files) {
+            candidates.push_back(varevor::Candidate{file.name});
+            records.push_back(
+                varevor::RomRecord{file.set, file.region, file.option, 0, 0, file.art, 0, 0});
         }
-        varevor::FindBestRoms(count);
+        varevor::FindBestRoms(settings, candidates, records);
     }
-    std::string Reason(int i) const { return varevor::ExplainSelection(i, count); }
-
-    int count = 0;
+    std::string Reason(int i) const {
+        return varevor::ExplainSelection(settings, candidates, records, i);
+    }
 };
 
 TEST_F(SelectionReasonTest, ArtInTotalNamesThePartsThatWon) {
-    varevor::artOptionStruct.artInTotal = 1;
+    settings.artOptionStruct.artInTotal = 1;
     Select({{"Game (E).zip", 1, 5, 0, 10}, {"Game (U).zip", 1, 10, 0, 0}});
     EXPECT_EQ(Reason(0), "Won on points: 15 points against 10 of Game (U).zip (more art points)");
     EXPECT_EQ(Reason(1), "Outranked by Game (E).zip: 15 points against 10 (more art points)");
@@ -53,7 +53,7 @@ TEST_F(SelectionReasonTest, ArtInTotalNamesThePartsThatWon) {
 // alone cannot tell.
 TEST_F(SelectionReasonTest, ArtFirstSaysArtRanksFirst) {
     Select({{"Game (E).zip", 1, 3, 0, 10}, {"Game (U).zip", 1, 30, 0, 0}});
-    EXPECT_EQ(romStructArray[0].resultCode, varevor::RESULT_WILL_COPY);
+    EXPECT_EQ(records[0].resultCode, varevor::RESULT_WILL_COPY);
     EXPECT_EQ(
         Reason(0),
         "Won on artwork points (art ranks first): 10 points for artwork against 0 of Game (U).zip");
@@ -66,9 +66,9 @@ TEST_F(SelectionReasonTest, TiesNameTheRuleThatBrokeThem) {
     EXPECT_EQ(Reason(0),
               "Won a tie at 10 points with Game (U) (Rev 1).zip: the first in sort order is kept");
 
-    varevor::g_releaseRules.preferPlainRelease = true;
+    settings.releaseRules.preferPlainRelease = true;
     Select({{"Game (U).zip", 1, 10, 0, 0}, {"Game (U) (Rev 1).zip", 1, 10, 0, 0}});
-    EXPECT_EQ(romStructArray[1].resultCode, varevor::RESULT_WILL_COPY);
+    EXPECT_EQ(records[1].resultCode, varevor::RESULT_WILL_COPY);
     EXPECT_EQ(Reason(1),
               "Won a tie at 10 points with Game (U).zip: the plain, latest release is preferred");
     EXPECT_EQ(Reason(0),
@@ -77,9 +77,9 @@ TEST_F(SelectionReasonTest, TiesNameTheRuleThatBrokeThem) {
 }
 
 TEST_F(SelectionReasonTest, OtherDiscsOfTheChosenReleaseNameTheWinner) {
-    varevor::g_releaseRules.wholeDiscReleases = true;
+    settings.releaseRules.wholeDiscReleases = true;
     Select({{"Game (Disc 1) (U).zip", 1, 10, 0, 0}, {"Game (Disc 2) (U).zip", 1, 10, 0, 0}});
-    EXPECT_EQ(romStructArray[1].resultCode, varevor::RESULT_WILL_COPY);
+    EXPECT_EQ(records[1].resultCode, varevor::RESULT_WILL_COPY);
     EXPECT_EQ(
         Reason(1),
         "Chosen with Game (Disc 1) (U).zip, which won its game: another disc of the same release");

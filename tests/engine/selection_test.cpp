@@ -1,32 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Best-of-set selection: the marks every file gets, the chosen file of each
-// set in goodRomArray, the point cutoff, and the two art modes.
+// set, the point cutoff, the two art modes, and the whole selection as one
+// function of its settings and candidates.
 
 #include "engine/selection.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/art_points.h"
 #include "engine/grouping.h"
+#include "engine/tag_scoring.h"
 #include "engine_test_support.h"
 
 namespace {
 
-using varevor::artOptionStruct;
-using varevor::g_ignorePCFlag;
-using varevor::g_pointCutoff;
-using varevor::goodRomArray;
 using varevor::RESULT_EXCLUDED;
 using varevor::RESULT_LOW_POINTS;
 using varevor::RESULT_OUTRANKED;
 using varevor::RESULT_WILL_COPY;
-using varevor::romStructArray;
+using varevor::RomRecord;
 using varevor_test::EngineTest;
 
 constexpr int X = RESULT_EXCLUDED;
@@ -35,7 +35,7 @@ constexpr int O = RESULT_OUTRANKED;
 constexpr int W = RESULT_WILL_COPY;
 
 // What the parse stage and the art pass leave in a record.
-struct Candidate {
+struct Scored {
     int set;
     int region;
     int option;
@@ -49,7 +49,7 @@ struct Outcome {
     std::vector<int> codes;
     std::vector<int> totals;
     std::vector<int> excludeFlags;
-    std::vector<int> good;  // goodRomArray[0 .. chosen-1]
+    std::vector<int> good;  // the winners FindBestRoms returned
 };
 
 int32_t Saturate(int64_t v) {
@@ -61,10 +61,12 @@ int32_t Saturate(int64_t v) {
 // Every run must leave: one WILL COPY per slot, each slot pointing at its
 // WILL COPY record, slots rising strictly and in rising set order, and the
 // exclusion flag agreeing with the mark.
-void CheckInvariants(int count, int chosen) {
+void CheckInvariants(const std::vector<RomRecord>& records, const std::vector<int32_t>& winners) {
+    const int count = static_cast<int>(records.size());
+    const int chosen = static_cast<int>(winners.size());
     int willCopy = 0;
     for (int i = 0; i < count; ++i) {
-        const varevor::RomRecord& r = romStructArray[i];
+        const RomRecord& r = records[i];
         SCOPED_TRACE("record " + std::to_string(i));
         ASSERT_GE(r.resultCode, RESULT_EXCLUDED);
         ASSERT_LE(r.resultCode, RESULT_WILL_COPY);
@@ -82,20 +84,18 @@ void CheckInvariants(int count, int chosen) {
     ASSERT_EQ(willCopy, chosen);
     for (int s = 0; s < chosen; ++s) {
         SCOPED_TRACE("slot " + std::to_string(s));
-        const int index = goodRomArray[s];
+        const int index = winners[s];
         ASSERT_GE(index, 0);
         ASSERT_LT(index, count);
-        EXPECT_EQ(romStructArray[index].resultCode, RESULT_WILL_COPY);
+        EXPECT_EQ(records[index].resultCode, RESULT_WILL_COPY);
         if (s > 0) {
-            EXPECT_GT(index, goodRomArray[s - 1]);
-            EXPECT_GT(romStructArray[index].setNumber,
-                      romStructArray[goodRomArray[s - 1]].setNumber);
+            EXPECT_GT(index, winners[s - 1]);
+            EXPECT_GT(records[index].setNumber, records[winners[s - 1]].setNumber);
         }
     }
     // A set with an eligible file has exactly one WILL COPY.
     std::map<int, int> eligible, chosenInSet;
-    for (int i = 0; i < count; ++i) {
-        const varevor::RomRecord& r = romStructArray[i];
+    for (const RomRecord& r : records) {
         if (r.resultCode >= RESULT_OUTRANKED) ++eligible[r.setNumber];
         if (r.resultCode == RESULT_WILL_COPY) ++chosenInSet[r.setNumber];
     }
@@ -104,44 +104,55 @@ void CheckInvariants(int count, int chosen) {
     }
 }
 
-Outcome Select(const std::vector<Candidate>& candidates) {
-    const int count = static_cast<int>(candidates.size());
-    for (int i = 0; i < count; ++i) {
-        const Candidate& c = candidates[i];
-        // Marks and totals left from an earlier run must all be replaced.
-        romStructArray[i] = {c.set, c.region, c.option, c.text, c.exclude, c.art, 99, 999};
-    }
-    for (int i = 0; i < count + 2; ++i) goodRomArray[i] = 4242;
-
-    Outcome out;
-    out.chosen = varevor::FindBestRoms(count);
-    for (int i = 0; i < count; ++i) {
-        out.codes.push_back(romStructArray[i].resultCode);
-        out.totals.push_back(romStructArray[i].totalPoints);
-        out.excludeFlags.push_back(romStructArray[i].excludeFlag);
-    }
-    for (int s = 0; s < out.chosen; ++s) out.good.push_back(goodRomArray[s]);
-    CheckInvariants(count, out.chosen);
-    return out;
+// Byte equality of two lists of records.
+bool SameRecords(const std::vector<RomRecord>& a, const std::vector<RomRecord>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(RomRecord)) == 0);
 }
 
 using Ints = std::vector<int>;
 
 class SelectionTest : public EngineTest {
 protected:
-    void ArtInTotal() { artOptionStruct.artInTotal = 1; }
+    void ArtInTotal() { settings.artOptionStruct.artInTotal = 1; }
     void CutoffAt(int cutoff) {
-        g_ignorePCFlag = 1;
-        g_pointCutoff = cutoff;
+        settings.ignorePCFlag = 1;
+        settings.pointCutoff = cutoff;
+    }
+
+    // Runs the selection pass over records holding the given points. The
+    // names are empty, so no disc or tie-break rule has a name to act on.
+    Outcome Select(const std::vector<Scored>& files) {
+        candidates.assign(files.size(), varevor::Candidate{});
+        records.clear();
+        for (const Scored& c : files) {
+            // Marks and totals left from an earlier run must all be replaced.
+            records.push_back({c.set, c.region, c.option, c.text, c.exclude, c.art, 99, 999});
+        }
+
+        const std::vector<int32_t> winners = varevor::FindBestRoms(settings, candidates, records);
+        Outcome out;
+        out.chosen = static_cast<int>(winners.size());
+        for (const RomRecord& r : records) {
+            out.codes.push_back(r.resultCode);
+            out.totals.push_back(r.totalPoints);
+            out.excludeFlags.push_back(r.excludeFlag);
+        }
+        out.good.assign(winners.begin(), winners.end());
+        CheckInvariants(records, winners);
+        return out;
     }
 };
 
-TEST_F(SelectionTest, NoCandidates) { EXPECT_EQ(varevor::FindBestRoms(0), 0); }
+TEST_F(SelectionTest, NoCandidates) {
+    EXPECT_TRUE(varevor::FindBestRoms(settings, candidates, records).empty());
+    EXPECT_TRUE(records.empty());
+}
 
 TEST_F(SelectionTest, EqualScoresKeepTheEarliestFile) {
     for (const bool inTotal : {true, false}) {
         SCOPED_TRACE(inTotal ? "art in total" : "art first");
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
         const Outcome out = Select({{1, 10, 0, 0, 0, 0}, {1, 5, 5, 0, 0, 0}, {1, 0, 0, 10, 0, 0}});
         EXPECT_EQ(out.chosen, 1);
         EXPECT_EQ(out.codes, (Ints{W, O, O}));
@@ -153,7 +164,7 @@ TEST_F(SelectionTest, EqualScoresKeepTheEarliestFile) {
 TEST_F(SelectionTest, HighestTagPointsWinWithoutArt) {
     for (const bool inTotal : {true, false}) {
         SCOPED_TRACE(inTotal ? "art in total" : "art first");
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
         const Outcome out = Select(
             {{1, 4, 9, 0, 0, 0}, {1, 10, 10, 0, 0, 0}, {1, 10, 9, 0, 0, 0}, {2, 0, -100, 0, 0, 0}});
         EXPECT_EQ(out.codes, (Ints{O, W, O, W}));
@@ -165,7 +176,7 @@ TEST_F(SelectionTest, HighestTagPointsWinWithoutArt) {
 TEST_F(SelectionTest, ArtFirstRanksArtAheadOfTagPoints) {
     struct Case {
         const char* label;
-        std::vector<Candidate> set;
+        std::vector<Scored> set;
         Ints codes;
         Ints totals;
     };
@@ -268,7 +279,7 @@ TEST_F(SelectionTest, PointCutoffIsStrict) {
         SCOPED_TRACE(std::string(c.inTotal ? "art in total" : "art first") + ", cutoff " +
                      std::to_string(c.cutoff) + ", tag " + std::to_string(c.tag) + ", art " +
                      std::to_string(c.art));
-        artOptionStruct.artInTotal = c.inTotal ? 1 : 0;
+        settings.artOptionStruct.artInTotal = c.inTotal ? 1 : 0;
         CutoffAt(c.cutoff);
         const Outcome out = Select({{1, c.tag, 0, 0, 0, c.art}});
         EXPECT_EQ(out.codes, (Ints{c.low ? L : W}));
@@ -280,9 +291,9 @@ TEST_F(SelectionTest, PointCutoffIsStrict) {
 
 TEST_F(SelectionTest, CutoffOffHoldsNothingBack) {
     for (const bool inTotal : {true, false}) {
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
-        g_ignorePCFlag = 0;
-        g_pointCutoff = 1000;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.ignorePCFlag = 0;
+        settings.pointCutoff = 1000;
         const Outcome out = Select({{1, 3, 0, 0, 0, 0}, {2, -500, 0, 0, 0, 0}});
         EXPECT_EQ(out.codes, (Ints{W, W}));
         EXPECT_EQ(out.chosen, 2);
@@ -324,7 +335,7 @@ TEST_F(SelectionTest, VeryLowScoresStillChooseAFile) {
     // eligible files score; the comparison starts from the set's first one.
     for (const bool inTotal : {true, false}) {
         SCOPED_TRACE(inTotal ? "art in total" : "art first");
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
         const Outcome out = Select({
             {1, -1000000, 0, 0, 0, 0},
             {2, -3000000, 0, 0, 0, 0},
@@ -352,36 +363,37 @@ TEST_F(SelectionTest, VeryLowScoresWithArtFirst) {
 }
 
 TEST_F(SelectionTest, NoSlotKeepsAnIndexFromAnEarlierRun) {
-    Select({{1, 10, 0, 0, 0, 0},
-            {1, 20, 0, 0, 0, 0},
-            {2, 10, 0, 0, 0, 0},
-            {2, 30, 0, 0, 0, 0},
-            {3, 5, 0, 0, 0, 0},
-            {3, 50, 0, 0, 0, 0}});
-    ASSERT_EQ(goodRomArray[0], 1);
-    ASSERT_EQ(goodRomArray[1], 3);
-    ASSERT_EQ(goodRomArray[2], 5);
+    const Outcome first = Select({{1, 10, 0, 0, 0, 0},
+                                  {1, 20, 0, 0, 0, 0},
+                                  {2, 10, 0, 0, 0, 0},
+                                  {2, 30, 0, 0, 0, 0},
+                                  {3, 5, 0, 0, 0, 0},
+                                  {3, 50, 0, 0, 0, 0}});
+    ASSERT_EQ(first.good, (Ints{1, 3, 5}));
 
     // The second run's sets hold only very low files; each slot must name
     // this run's file, not what the first run left there.
     const int count = 3;
-    const Candidate second[count] = {
+    const Scored second[count] = {
         {1, 5, 0, 0, 0, 0}, {2, -1000000, 0, 0, 0, 0}, {3, INT_MIN, INT_MIN, 0, 0, 0}};
+    candidates.resize(count);
+    records.resize(count);
     for (int i = 0; i < count; ++i) {
-        const Candidate& c = second[i];
-        romStructArray[i] = {c.set, c.region, c.option, c.text, c.exclude, c.art, 0, 0};
+        const Scored& c = second[i];
+        records[i] = {c.set, c.region, c.option, c.text, c.exclude, c.art, 0, 0};
     }
-    ASSERT_EQ(varevor::FindBestRoms(count), 3);
-    EXPECT_EQ(goodRomArray[0], 0);
-    EXPECT_EQ(goodRomArray[1], 1);
-    EXPECT_EQ(goodRomArray[2], 2);
-    CheckInvariants(count, 3);
+    const std::vector<int32_t> winners = varevor::FindBestRoms(settings, candidates, records);
+    ASSERT_EQ(winners.size(), 3u);
+    EXPECT_EQ(winners[0], 0);
+    EXPECT_EQ(winners[1], 1);
+    EXPECT_EQ(winners[2], 2);
+    CheckInvariants(records, winners);
 }
 
 TEST_F(SelectionTest, TotalsSaturateAndCompareWithoutWrapping) {
     for (const bool inTotal : {true, false}) {
         SCOPED_TRACE(inTotal ? "art in total" : "art first");
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
         const Outcome out = Select({
             {1, 1, 0, 0, 0, 0},
             {1, INT_MAX, INT_MAX, 0, 0, 0},   // would wrap to -2 in 32 bits
@@ -411,7 +423,7 @@ TEST_F(SelectionTest, CutoffComparesUnwrappedSums) {
     EXPECT_EQ(out.codes, (Ints{W, L, W}));
     EXPECT_EQ(out.totals, (Ints{INT_MAX, INT_MIN, INT_MAX}));
 
-    artOptionStruct.artInTotal = 0;
+    settings.artOptionStruct.artInTotal = 0;
     CutoffAt(INT_MAX);
     const Outcome artFirst = Select({{1, INT_MAX, 1, 0, 0, 0}, {2, INT_MAX, -1, 0, 0, 0}});
     EXPECT_EQ(artFirst.codes, (Ints{W, L}));
@@ -422,7 +434,7 @@ TEST_F(SelectionTest, CutoffComparesUnwrappedSums) {
 // total mode the highest tag+art sum; in art-first mode the most art among
 // files with art above 0, then the highest tag points; else the highest tag
 // points; the earliest file on a tie.
-std::vector<int> ExpectedWinners(const std::vector<Candidate>& all, bool inTotal, bool cutoffOn,
+std::vector<int> ExpectedWinners(const std::vector<Scored>& all, bool inTotal, bool cutoffOn,
                                  int64_t cutoff, std::vector<int>& codes) {
     std::vector<int> winners;
     codes.assign(all.size(), O);
@@ -434,7 +446,7 @@ std::vector<int> ExpectedWinners(const std::vector<Candidate>& all, bool inTotal
         bool bestHasArt = false;
         int64_t bestArt = 0, bestScore = 0;
         for (std::size_t k = i; k < end; ++k) {
-            const Candidate& c = all[k];
+            const Scored& c = all[k];
             const int64_t tag = int64_t{c.region} + c.option + c.text;
             if (c.exclude != 0) {
                 codes[k] = X;
@@ -481,13 +493,13 @@ TEST_F(SelectionTest, AgreesWithTheRuleOverGeneratedSets) {
         const bool inTotal = scenario % 2 == 1;
         const bool cutoffOn = scenario % 4 >= 2;
         const int cutoff = static_cast<int>(rng() % 21) - 5;
-        std::vector<Candidate> all;
+        std::vector<Scored> all;
         int set = static_cast<int>(rng() % 2);  // may start at set 0
         const int sets = 20 + static_cast<int>(rng() % 20);
         for (int s = 0; s < sets; ++s, ++set) {
             const int files = 1 + static_cast<int>(rng() % 5);
             for (int f = 0; f < files; ++f) {
-                Candidate c{};
+                Scored c{};
                 c.set = set;
                 c.region = kPointChoices[rng() % std::size(kPointChoices)];
                 c.option = static_cast<int>(rng() % 2) * 3;
@@ -499,9 +511,9 @@ TEST_F(SelectionTest, AgreesWithTheRuleOverGeneratedSets) {
         }
         SCOPED_TRACE("scenario " + std::to_string(scenario) + (inTotal ? ", art in total" : "") +
                      (cutoffOn ? ", cutoff " + std::to_string(cutoff) : ""));
-        artOptionStruct.artInTotal = inTotal ? 1 : 0;
-        g_ignorePCFlag = cutoffOn ? 1 : 0;
-        g_pointCutoff = cutoff;
+        settings.artOptionStruct.artInTotal = inTotal ? 1 : 0;
+        settings.ignorePCFlag = cutoffOn ? 1 : 0;
+        settings.pointCutoff = cutoff;
         std::vector<int> expectedCodes;
         const std::vector<int> winners =
             ExpectedWinners(all, inTotal, cutoffOn, cutoff, expectedCodes);
@@ -519,23 +531,78 @@ TEST_F(SelectionTest, AgreesWithTheRuleOverGeneratedSets) {
 }
 
 TEST_F(SelectionTest, WholeRunOnDefaultSettings) {
-    using varevor::fileNameArray;
-    varevor_test::LoadNames({"Other (U) [x].zip", "Game (U).zip", "Game (E).zip",
-                             "Game (U) [b1].zip", "Other (U) [h].zip", "Game (J).zip",
-                             "Game (U) [!].zip", "(Bad) Dump.zip", "Third (E) [b].zip"});
-    const int count = 9;
-    std::qsort(fileNameArray, count, sizeof fileNameArray[0], varevor::Comparison_Function);
-    ASSERT_EQ(varevor::ParseFilenames(count), 0);
-    const int chosen = varevor::FindBestRoms(count);
-    CheckInvariants(count, chosen);
+    LoadNames({"Other (U) [x].zip", "Game (U).zip", "Game (E).zip", "Game (U) [b1].zip",
+               "Other (U) [h].zip", "Game (J).zip", "Game (U) [!].zip", "(Bad) Dump.zip",
+               "Third (E) [b].zip"});
+    std::sort(candidates.begin(), candidates.end(),
+              [](const varevor::Candidate& a, const varevor::Candidate& b) {
+                  return varevor::StringCompare(a.name.c_str(), b.name.c_str()) < 0;
+              });
+    ASSERT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+    const std::vector<int32_t> chosen = varevor::FindBestRoms(settings, candidates, records);
+    CheckInvariants(records, chosen);
 
     // Game: (E) 0+9, (J) 4+9, (U) [!] 10+10, (U) [b1] 10+0, (U) 10+9.
     // Other: [h] 10-10, [x] 10-20. Third: (E) [b] 0-100, alone in its set.
     std::vector<std::string> winners;
-    for (int s = 0; s < chosen; ++s) winners.emplace_back(fileNameArray[goodRomArray[s]]);
+    for (const int32_t winner : chosen) winners.push_back(candidates[winner].name);
     EXPECT_EQ(winners, (std::vector<std::string>{"(Bad) Dump.zip", "Game (U) [!].zip",
                                                  "Other (U) [h].zip", "Third (E) [b].zip"}));
-    EXPECT_EQ(romStructArray[0].setNumber, 0);  // "(Bad) Dump.zip" has an empty key
+    EXPECT_EQ(records[0].setNumber, 0);  // "(Bad) Dump.zip" has an empty key
+}
+
+// The whole selection is a function of its inputs: the same value twice
+// gives the same records and winners, and they are those of the parse
+// stage, the art pass and best-of-set selection run in turn.
+TEST_F(SelectionTest, SelectBestRomsIsTheStagesInTurn) {
+    settings.artOptionStruct.artDirEnabled[0] = 1;  // 20 points
+    settings.artOptionStruct.artDirEnabled[2] = 1;  // 5 points
+    LoadNames({"Game (E).zip", "Game (U) [!].zip", "Game (U).zip", "Other (J).zip",
+               "Other (U) [b].zip", "Solo"});
+    // Slot masks by candidate; "Solo" has none listed, and no "." either.
+    const std::vector<uint8_t> artSlots = {0b001, 0, 0b100, 0, 0b101};
+
+    const varevor::Selection first = varevor::SelectBestRoms(settings, candidates, artSlots);
+    const varevor::Selection again = varevor::SelectBestRoms(settings, candidates, artSlots);
+    EXPECT_EQ(again.winners, first.winners);
+    EXPECT_TRUE(SameRecords(again.records, first.records));
+
+    ASSERT_EQ(varevor::ParseFilenames(settings, candidates, records), 0);
+    varevor::ApplyArtPoints(settings.artOptionStruct, candidates, artSlots, records);
+    const std::vector<int32_t> winners = varevor::FindBestRoms(settings, candidates, records);
+    EXPECT_EQ(first.winners, winners);
+    EXPECT_TRUE(SameRecords(first.records, records));
+
+    // Art ranks first: the art files win over better-tagged ones.
+    EXPECT_EQ(first.winners, (std::vector<int32_t>{0, 4, 5}));
+    ASSERT_EQ(first.records.size(), candidates.size());
+    EXPECT_EQ(first.records[0].artPoints, 20);
+    EXPECT_EQ(first.records[4].artPoints, 25);
+    EXPECT_EQ(first.records[5].artPoints, 2);
+}
+
+// Two settings values side by side, used in turn: each call sees only the
+// value it is handed, and an earlier call leaves nothing behind for a later
+// one.
+TEST_F(SelectionTest, EachSettingsValueGivesItsOwnChoice) {
+    LoadNames({"Game (E).zip", "Game (J).zip", "Game (U).zip"});
+    const varevor::SelectionSettings& usa = settings;  // the defaults: "U" is worth 10
+    varevor::SelectionSettings europe = varevor::DefaultSelectionSettings();
+    varevor_test::SetText(europe.optionStruct.regionCode[0], "E");
+
+    const varevor::Selection a = varevor::SelectBestRoms(usa, candidates, {});
+    const varevor::Selection b = varevor::SelectBestRoms(europe, candidates, {});
+    const varevor::Selection a2 = varevor::SelectBestRoms(usa, candidates, {});
+    EXPECT_EQ(a.winners, (std::vector<int32_t>{2}));
+    EXPECT_EQ(b.winners, (std::vector<int32_t>{0}));
+    EXPECT_EQ(a2.winners, a.winners);
+    EXPECT_TRUE(SameRecords(a2.records, a.records));
+
+    int exclude = 0;
+    EXPECT_EQ(varevor::GetRegionRank(usa, "Game (U).zip", &exclude), 10);
+    EXPECT_EQ(varevor::GetRegionRank(europe, "Game (U).zip", &exclude), 0);
+    EXPECT_EQ(varevor::GetRegionRank(usa, "Game (E).zip", &exclude), 0);
+    EXPECT_EQ(varevor::GetRegionRank(europe, "Game (E).zip", &exclude), 10);
 }
 
 TEST_F(SelectionTest, ResultLabelsAreTenCharacters) {
