@@ -23,7 +23,6 @@ namespace varevor_gui_test {
 namespace {
 
 using varevor::ART_DIRS;
-using varevor::artOptionStruct;
 
 const QString kDuplicateDirectory =
     "Two or more of the same art directory have been enabled.  Please do not include "
@@ -42,9 +41,8 @@ QPushButton* BrowseButton(QDialog& dialog, int row) {
     return Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row + 1));
 }
 
-void SetArtDirectory(int row, const std::string& directory) {
-    std::snprintf(artOptionStruct.artDirectory[row], varevor::NAME_FIELD_LEN, "%s",
-                  directory.c_str());
+void SetArtDirectory(varevor::ArtSettings& art, int row, const std::string& directory) {
+    std::snprintf(art.artDirectory[row], varevor::NAME_FIELD_LEN, "%s", directory.c_str());
 }
 
 // Turns a row on and types its directory.
@@ -66,6 +64,9 @@ protected:
         WithDialog("artButton", "ArtDialog", std::move(body));
     }
 
+    // The art settings the window holds, which the art button opens.
+    varevor::ArtSettings& Art() { return settings().selection.artOptionStruct; }
+
     // An art directory that exists, so that Accept has nothing to warn of.
     QString Dir(const std::string& name) const {
         return QString::fromStdString(folder.Make("art/" + name).string());
@@ -74,12 +75,12 @@ protected:
 
 TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
     for (int row = 0; row < ART_DIRS; ++row) {
-        artOptionStruct.artDirEnabled[row] = row % 3 == 0 ? 1 : 0;
-        SetArtDirectory(row, "/art/before/" + std::to_string(row));
-        artOptionStruct.artDirPoints[row] = row % 2 == 0 ? 100 + row : -(100 + row);
+        Art().artDirEnabled[row] = row % 3 == 0 ? 1 : 0;
+        SetArtDirectory(Art(), row, "/art/before/" + std::to_string(row));
+        Art().artDirPoints[row] = row % 2 == 0 ? 100 + row : -(100 + row);
     }
-    artOptionStruct.artClearsExclusion = 1;
-    artOptionStruct.artInTotal = 0;
+    Art().artClearsExclusion = 1;
+    Art().artInTotal = 0;
 
     WithArt([this](QDialog& dialog) {
         for (int row = 0; row < ART_DIRS; ++row) {
@@ -109,13 +110,12 @@ TEST_F(ArtDialogTest, EveryRowShowsItsOwnSettingsAndAcceptStoresThePanel) {
     EXPECT_TRUE(messages.empty());
     for (int row = 0; row < ART_DIRS; ++row) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(artOptionStruct.artDirEnabled[row], row % 2 == 0 ? 0 : 1);
-        EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[row]),
-                  Dir("after" + std::to_string(row)));
-        EXPECT_EQ(artOptionStruct.artDirPoints[row], -7 * row);
+        EXPECT_EQ(Art().artDirEnabled[row], row % 2 == 0 ? 0 : 1);
+        EXPECT_EQ(QString::fromUtf8(Art().artDirectory[row]), Dir("after" + std::to_string(row)));
+        EXPECT_EQ(Art().artDirPoints[row], -7 * row);
     }
-    EXPECT_EQ(artOptionStruct.artClearsExclusion, 0);
-    EXPECT_EQ(artOptionStruct.artInTotal, 1);
+    EXPECT_EQ(Art().artClearsExclusion, 0);
+    EXPECT_EQ(Art().artInTotal, 1);
 }
 
 TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
@@ -173,9 +173,9 @@ TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        varevor::InitOptions();
+        varevor::InitOptions(settings().selection);
         messages.clear();
-        const std::string before = StoredOptionsImage();
+        const varevor::StoredSettings before = settings();
         varevor::ArtSettings shown{};
         WithArt([&](QDialog& dialog) {
             c.edit(dialog);
@@ -190,12 +190,12 @@ TEST_F(ArtDialogTest, AcceptRefusesADirectoryEnabledTwice) {
         });
         if (c.refused) {
             EXPECT_EQ(messages, OneError(kDuplicateDirectory));
-            EXPECT_EQ(StoredOptionsImage(), before);
+            EXPECT_TRUE(SameSettings(settings(), before));
         } else {
             EXPECT_TRUE(messages.empty());
             for (int row = 0; row < ART_DIRS; ++row) {
-                EXPECT_EQ(artOptionStruct.artDirEnabled[row], shown.artDirEnabled[row]) << row;
-                EXPECT_EQ(artOptionStruct.artDirPoints[row], shown.artDirPoints[row]) << row;
+                EXPECT_EQ(Art().artDirEnabled[row], shown.artDirEnabled[row]) << row;
+                EXPECT_EQ(Art().artDirPoints[row], shown.artDirPoints[row]) << row;
             }
         }
     }
@@ -216,16 +216,16 @@ TEST_F(ArtDialogTest, FixingADuplicateAfterTheErrorLetsAcceptStoreIt) {
         EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]), box);
-    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[4]), box + "es");
+    EXPECT_EQ(QString::fromUtf8(Art().artDirectory[2]), box);
+    EXPECT_EQ(QString::fromUtf8(Art().artDirectory[4]), box + "es");
 }
 
 TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
     for (int row = 0; row < ART_DIRS; ++row) {
-        SetArtDirectory(row, "/art/stored/" + std::to_string(row));
-        artOptionStruct.artDirEnabled[row] = row == 5 ? 1 : 0;
+        SetArtDirectory(Art(), row, "/art/stored/" + std::to_string(row));
+        Art().artDirEnabled[row] = row == 5 ? 1 : 0;
     }
-    const std::string before = StoredOptionsImage();
+    const varevor::StoredSettings before = settings();
 
     WithArt([this](QDialog& dialog) {
         for (int row = 0; row < ART_DIRS; ++row) {
@@ -257,7 +257,7 @@ TEST_F(ArtDialogTest, BrowseFillsOnlyItsOwnRow) {
         EXPECT_FALSE(dialog.isVisible());
     });
     // Leaving without accepting keeps the stored directories.
-    EXPECT_EQ(StoredOptionsImage(), before);
+    EXPECT_TRUE(SameSettings(settings(), before));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -324,8 +324,8 @@ TEST_F(ArtDialogTest, AcceptWarnsAboutSwitchedOnDirectoriesThatCannotBeRead) {
                              "give no points:\n  #3 " +
                                  missing + ": No such file or directory\n  #5 " + file +
                                  ": Not a directory\n"}}));
-    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]), missing);
-    EXPECT_EQ(artOptionStruct.artDirEnabled[2], 1);
+    EXPECT_EQ(QString::fromUtf8(Art().artDirectory[2]), missing);
+    EXPECT_EQ(Art().artDirEnabled[2], 1);
 }
 
 TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
@@ -360,8 +360,7 @@ TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
             }
             Click(Find<QPushButton>(dialog, "acceptButton"));
         });
-        EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[2]),
-                  c.refused ? "/art/kept" : c.path);
+        EXPECT_EQ(QString::fromUtf8(Art().artDirectory[2]), c.refused ? "/art/kept" : c.path);
     }
 }
 
@@ -372,19 +371,18 @@ TEST_F(ArtDialogTest, DirectoryFieldsHoldAtMost199Utf8Bytes) {
         EXPECT_EQ(field->text(), "/" + QStringLiteral("€").repeated(66));  // 199 bytes
         Click(Find<QPushButton>(dialog, "acceptButton"));
     });
-    EXPECT_EQ(QString::fromUtf8(artOptionStruct.artDirectory[7]),
-              "/" + QStringLiteral("€").repeated(66));
+    EXPECT_EQ(QString::fromUtf8(Art().artDirectory[7]), "/" + QStringLiteral("€").repeated(66));
 }
 
 TEST_F(ArtDialogTest, EscapeLeavesWithoutStoring) {
-    const std::string before = StoredOptionsImage();
+    const varevor::StoredSettings before = settings();
     WithArt([](QDialog& dialog) {
         EnableRow(dialog, 0, "/art/escaped");
         Click(Find<QCheckBox>(dialog, "artInTotalCheck"));
         QTest::keyClick(Cell<QLineEdit>(dialog, kDirectory, 0), Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(StoredOptionsImage(), before);
+    EXPECT_TRUE(SameSettings(settings(), before));
 }
 
 }  // namespace

@@ -227,11 +227,12 @@ TEST_F(DesktopConventionsTest, DirectoryFieldsCompleteRememberAndTakeDroppedFold
 
 TEST_F(DesktopConventionsTest, RankOrderPreviewOpensAtItsFirstLine) {
     // Enough included codes for a preview longer than its window.
+    varevor::OptionSettings& options = settings().selection.optionStruct;
     for (int row = 0; row < 10; ++row) {
-        varevor::optionStruct.regionInclude[row] = 1;
-        varevor::optionStruct.optionInclude[row] = 1;
-        std::snprintf(varevor::optionStruct.regionCode[row], varevor::NAME_FIELD_LEN, "R%d", row);
-        std::snprintf(varevor::optionStruct.optionCode[row], varevor::NAME_FIELD_LEN, "o%d", row);
+        options.regionInclude[row] = 1;
+        options.optionInclude[row] = 1;
+        std::snprintf(options.regionCode[row], varevor::NAME_FIELD_LEN, "R%d", row);
+        std::snprintf(options.optionCode[row], varevor::NAME_FIELD_LEN, "o%d", row);
     }
     bool shown = false;
     OnDialog("PreviewDialog", [&](QDialog& preview) {
@@ -257,7 +258,8 @@ TEST_F(RealDialogsTest, DirectoryPickersStartAtTheFieldAndOnlyTheDestinationMayB
     const fs::path art = folder.Make("boxes");
     Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
     Retype(MainChild<QLineEdit>("destinationDirEdit"), QString::fromStdString(destination.string()));
-    std::snprintf(varevor::artOptionStruct.artDirectory[2], varevor::NAME_FIELD_LEN, "%s", art.c_str());
+    std::snprintf(settings().selection.artOptionStruct.artDirectory[2], varevor::NAME_FIELD_LEN,
+                  "%s", art.c_str());
 
     struct Seen {
         QString start;

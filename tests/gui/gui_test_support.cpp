@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -142,7 +143,6 @@ QString ShownReport(const QDialog& results) {
 void GuiTest::SetUp() {
     // Window places from an earlier test are not this test's.
     QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
-    varevor::ClearAllSettings();
     data = folder.Make("data");
 }
 
@@ -212,7 +212,6 @@ void PressCloseBox(QWidget* window) {
 void GuiTest::Restart() {
     window.reset();
     ui.reset();
-    varevor::ClearAllSettings();
     messages.clear();
     StartWindow();
 }
@@ -230,24 +229,42 @@ void GuiTest::WithDialog(const char* mainButton, const QString& dialogName,
     EXPECT_TRUE(shown) << dialogName.toStdString() << " was not shown";
 }
 
-std::string StoredOptionsImage() {
-    std::string image;
-    const auto add = [&image](const void* bytes, std::size_t size) {
-        image.append(static_cast<const char*>(bytes), size);
+::testing::AssertionResult SameSettings(const varevor::StoredSettings& actual,
+                                        const varevor::StoredSettings& expected) {
+    const varevor::SelectionSettings& a = actual.selection;
+    const varevor::SelectionSettings& e = expected.selection;
+    std::vector<std::string> differing;
+    const auto compare = [&differing](bool same, const char* part) {
+        if (!same) differing.emplace_back(part);
     };
-    add(&varevor::optionStruct, sizeof varevor::optionStruct);
-    add(&varevor::textOptionStruct, sizeof varevor::textOptionStruct);
-    add(&varevor::artOptionStruct, sizeof varevor::artOptionStruct);
-    add(&varevor::g_wildCardFlag, sizeof varevor::g_wildCardFlag);
-    add(&varevor::g_wildCardFlag2, sizeof varevor::g_wildCardFlag2);
-    add(&varevor::g_wildCardFlag3, sizeof varevor::g_wildCardFlag3);
-    // The release rules, which the options dialog edits beside the records.
-    const varevor::ReleaseRules& rules = varevor::g_releaseRules;
-    image += rules.wholeDiscReleases ? 'W' : '-';
-    image += rules.keepGamesApart ? 'K' : '-';
-    image += rules.preferPlainRelease ? 'P' : '-';
-    for (const std::string& tag : rules.gameTags) image += tag + '\0';
-    return image;
+    compare(std::memcmp(&a.optionStruct, &e.optionStruct, sizeof a.optionStruct) == 0,
+            "option record");
+    compare(std::memcmp(&a.textOptionStruct, &e.textOptionStruct, sizeof a.textOptionStruct) == 0,
+            "text record");
+    compare(std::memcmp(&a.artOptionStruct, &e.artOptionStruct, sizeof a.artOptionStruct) == 0,
+            "art record");
+    compare(std::memcmp(actual.source, expected.source, sizeof actual.source) == 0, "source");
+    compare(std::memcmp(actual.destination, expected.destination, sizeof actual.destination) == 0,
+            "destination");
+    compare(a.pointCutoff == e.pointCutoff, "point cutoff");
+    compare(a.ignorePCFlag == e.ignorePCFlag, "cutoff switch");
+    compare(actual.miscState == expected.miscState, "expanded state");
+    compare(a.wildCardFlag == e.wildCardFlag, "region wildcard switch");
+    compare(a.wildCardFlag2 == e.wildCardFlag2, "option wildcard switch");
+    compare(a.wildCardFlag3 == e.wildCardFlag3, "text wildcard switch");
+    compare(a.releaseRules == e.releaseRules, "release rules");
+    if (differing.empty()) return ::testing::AssertionSuccess();
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    failure << "the settings differ in:";
+    for (const std::string& part : differing) failure << " " << part << ";";
+    if (a.releaseRules != e.releaseRules) {
+        std::ostringstream rules;
+        varevor::PrintTo(a.releaseRules, &rules);
+        rules << " against ";
+        varevor::PrintTo(e.releaseRules, &rules);
+        failure << " release rules " << rules.str();
+    }
+    return failure;
 }
 
 }  // namespace varevor_gui_test

@@ -22,6 +22,7 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
+#include "settings/stored_settings.h"
 
 class QAbstractButton;
 class QListView;
@@ -126,6 +127,10 @@ protected:
         return Find<T>(*window, name);
     }
 
+    // The settings the window holds: what the panels open with and what
+    // their Accept hands back.
+    varevor::StoredSettings& settings() { return window->settings(); }
+
     // Popups the program showed, in order.
     std::vector<Popup> messages;
     std::vector<Popup> confirms;
@@ -161,8 +166,11 @@ private:
     std::map<QString, std::function<void(QDialog&)>> dialogHandlers_;
 };
 
-// The bytes of everything the options and art dialogs can store: the three
-// settings records, the three wildcard flags and the release rules.
-std::string StoredOptionsImage();
+// Whether two settings values agree in every part: the three records byte
+// for byte, the directories, the cutoff and its switch, the options panel's
+// expanded state, the wildcard switches and the release rules. A failure
+// names the parts that differ.
+::testing::AssertionResult SameSettings(const varevor::StoredSettings& actual,
+                                        const varevor::StoredSettings& expected);
 
 }  // namespace varevor_gui_test

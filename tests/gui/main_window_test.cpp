@@ -24,11 +24,6 @@
 namespace varevor_gui_test {
 namespace {
 
-using varevor::g_destination;
-using varevor::g_ignorePCFlag;
-using varevor::g_pointCutoff;
-using varevor::g_source;
-
 const Popup kMissingSettingsFile{
     "Error",
     "Could not find varevor.dat (this is normal when running for the first time) - loading "
@@ -45,26 +40,28 @@ protected:
     // the program would have left it.
     void WriteSettingsFile(const std::string& source, const std::string& destination, int cutoff,
                            int cutoffOn) {
-        varevor::InitOptions();
-        varevor::SetFieldText(g_source, source);
-        varevor::SetFieldText(g_destination, destination);
-        g_pointCutoff = cutoff;
-        g_ignorePCFlag = cutoffOn;
-        ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
-        varevor::ClearAllSettings();
+        varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+        varevor::SetFieldText(stored.source, source);
+        varevor::SetFieldText(stored.destination, destination);
+        stored.selection.pointCutoff = cutoff;
+        stored.selection.ignorePCFlag = cutoffOn;
+        ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}, stored));
     }
 
     // Reads the settings file back into fresh settings, as the next start
     // of the program does.
-    void ReadSettingsFile() {
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
+    varevor::StoredSettings ReadSettingsFile() {
+        varevor::StoredSettings stored = varevor::DefaultStoredSettings();
         std::vector<Popup> readMessages;
-        varevor::ReadOptionInfo(varevor::SettingsContext{
-            data, [&readMessages](std::string_view title, std::string_view text) {
-                readMessages.push_back({varevor::ToQString(title), varevor::ToQString(text)});
-            }});
+        varevor::ReadOptionInfo(
+            varevor::SettingsContext{
+                data,
+                [&readMessages](std::string_view title, std::string_view text) {
+                    readMessages.push_back({varevor::ToQString(title), varevor::ToQString(text)});
+                }},
+            stored);
         EXPECT_TRUE(readMessages.empty());
+        return stored;
     }
 };
 
@@ -103,20 +100,21 @@ TEST_F(MainWindowTest, StartWithSettingsFileFillsTheWindow) {
 TEST_F(MainWindowTest, CutoffCheckboxSwitchesTheFlagAndTheValueControl) {
     StartWindow();
 
+    const varevor::SelectionSettings& selection = settings().selection;
     Click(cutoffCheck());
-    EXPECT_EQ(g_ignorePCFlag, 1);
+    EXPECT_EQ(selection.ignorePCFlag, 1);
     EXPECT_TRUE(cutoffCheck()->isChecked());
     EXPECT_TRUE(cutoffSpin()->isEnabled());
 
     Retype(cutoffSpin(), "-15");
-    EXPECT_EQ(g_pointCutoff, -15);
+    EXPECT_EQ(selection.pointCutoff, -15);
 
     Click(cutoffCheck());
-    EXPECT_EQ(g_ignorePCFlag, 0);
+    EXPECT_EQ(selection.ignorePCFlag, 0);
     EXPECT_FALSE(cutoffCheck()->isChecked());
     EXPECT_FALSE(cutoffSpin()->isEnabled());
     // Switching the cutoff off keeps its value for later.
-    EXPECT_EQ(g_pointCutoff, -15);
+    EXPECT_EQ(selection.pointCutoff, -15);
     EXPECT_EQ(cutoffSpin()->value(), -15);
 }
 
@@ -131,7 +129,6 @@ TEST_F(MainWindowTest, ExitButtonAndCloseBoxBothSaveTheSettingsForTheNextStart) 
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         fs::remove(data / varevor::SETTINGS_FILE_NAME);
-        varevor::ClearAllSettings();
         StartWindow();
 
         const std::string source = (folder.path() / "typed source é").string();
@@ -151,11 +148,11 @@ TEST_F(MainWindowTest, ExitButtonAndCloseBoxBothSaveTheSettingsForTheNextStart) 
         // The records and single settings, plus the two directory lines.
         EXPECT_EQ(fs::file_size(file), 10946u + source.size() + destination.size());
 
-        ReadSettingsFile();
-        EXPECT_EQ(std::string(g_source), source);
-        EXPECT_EQ(std::string(g_destination), destination);
-        EXPECT_EQ(g_pointCutoff, 42);
-        EXPECT_EQ(g_ignorePCFlag, 1);
+        const varevor::StoredSettings stored = ReadSettingsFile();
+        EXPECT_EQ(std::string(stored.source), source);
+        EXPECT_EQ(std::string(stored.destination), destination);
+        EXPECT_EQ(stored.selection.pointCutoff, 42);
+        EXPECT_EQ(stored.selection.ignorePCFlag, 1);
 
         // The next start shows them again.
         Restart();
@@ -240,17 +237,17 @@ TEST_F(MainWindowTest, BrowsedDirectoryOver998BytesIsRefused) {
 // Settings the desktop program shows but cannot represent exactly: bytes
 // that are not UTF-8 in every kind of text, switches stored as numbers
 // other than 1, points beyond any range a spin box would choose.
-void StoreSettingsNoWidgetMakesUp(const fs::path& folder) {
+varevor::StoredSettings SettingsNoWidgetMakesUp(const fs::path& folder) {
     constexpr int32_t kLowest = std::numeric_limits<int32_t>::min();
     constexpr int32_t kHighest = std::numeric_limits<int32_t>::max();
-    auto& o = varevor::optionStruct;
-    auto& t = varevor::textOptionStruct;
-    auto& a = varevor::artOptionStruct;
-    varevor::InitOptions();
-    varevor::SetFieldText(g_source, (folder / "source caf\xe9").string());
-    varevor::SetFieldText(g_destination, (folder / "destination \xff\xfe").string());
-    g_pointCutoff = 2000000000;
-    g_ignorePCFlag = 1;
+    varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+    auto& o = stored.selection.optionStruct;
+    auto& t = stored.selection.textOptionStruct;
+    auto& a = stored.selection.artOptionStruct;
+    varevor::SetFieldText(stored.source, (folder / "source caf\xe9").string());
+    varevor::SetFieldText(stored.destination, (folder / "destination \xff\xfe").string());
+    stored.selection.pointCutoff = 2000000000;
+    stored.selection.ignorePCFlag = 1;
     o.sumPoints = 2;  // "highest counts", not "add"
     o.extEnabled[0] = 3;
     varevor::SetFieldText(o.extension[5], "z\xe9p");
@@ -263,7 +260,7 @@ void StoreSettingsNoWidgetMakesUp(const fs::path& folder) {
     varevor::SetFieldText(t.textTag[2], "D\xe9mo");
     t.textPoints[1] = kHighest;
     t.caseSensitive = 5;
-    varevor::g_wildCardFlag2 = -1;
+    stored.selection.wildCardFlag2 = -1;
     a.artDirEnabled[0] = 2;
     // Switched on, so it must exist: Accept warns of one that cannot be read.
     fs::create_directories(folder / "art caf\xe9");
@@ -273,14 +270,14 @@ void StoreSettingsNoWidgetMakesUp(const fs::path& folder) {
     a.artDirPoints[1] = kHighest;
     a.artClearsExclusion = 9;
     a.artInTotal = 4;
+    return stored;
 }
 
 TEST_F(MainWindowTest, SettingsTheUserNeverEditedAreStoredBackByteForByte) {
-    StoreSettingsNoWidgetMakesUp(folder.path());
-    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
+    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}},
+                                        SettingsNoWidgetMakesUp(folder.path())));
     const fs::path file = data / varevor::SETTINGS_FILE_NAME;
     const std::string stored = ReadFile(file);
-    varevor::ClearAllSettings();
     StartWindow();
     EXPECT_EQ(cutoffSpin()->value(), 2000000000);
 

@@ -3,6 +3,8 @@
 // shows and stores, the accept rules and their messages, the rank order
 // preview and the limits of its fields.
 
+#include "app/gui/options_dialog.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <variant>
@@ -20,14 +23,11 @@
 #include "engine/candidates.h"
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
+#include "run/run_context.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {
 namespace {
-
-using varevor::g_MiscState;
-using varevor::optionStruct;
-using varevor::textOptionStruct;
 
 // The accept button's messages, one per broken rule.
 const QString kDuplicateExtension =
@@ -66,9 +66,10 @@ constexpr int kTextColumns[] = {2, 4, 8, 15};
 constexpr int kPointsColumns[] = {5, 9, 16};
 
 // The settings field each cell edits, by column code.
-std::variant<int32_t*, char*> SettingsField(int code, int row) {
-    auto& o = optionStruct;
-    auto& t = textOptionStruct;
+std::variant<int32_t*, char*> SettingsField(varevor::SelectionSettings& settings, int code,
+                                            int row) {
+    auto& o = settings.optionStruct;
+    auto& t = settings.textOptionStruct;
     // clang-format off
     switch (code) {
         case 1: return &o.extEnabled[row];
@@ -109,16 +110,19 @@ int32_t PatternPoints(int code, int row, int variant) {
 }
 
 // Puts the pattern into the settings, for the dialog to show.
-void SetPatternSettings(int variant) {
+void SetPatternSettings(varevor::SelectionSettings& settings, int variant) {
     for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
         for (const int code : kCheckColumns) {
-            *std::get<int32_t*>(SettingsField(code, row)) = PatternCheck(code, row, variant);
+            *std::get<int32_t*>(SettingsField(settings, code, row)) =
+                PatternCheck(code, row, variant);
         }
         for (const int code : kPointsColumns) {
-            *std::get<int32_t*>(SettingsField(code, row)) = PatternPoints(code, row, variant);
+            *std::get<int32_t*>(SettingsField(settings, code, row)) =
+                PatternPoints(code, row, variant);
         }
         for (const int code : kTextColumns) {
-            std::snprintf(std::get<char*>(SettingsField(code, row)), varevor::NAME_FIELD_LEN, "%s",
+            std::snprintf(std::get<char*>(SettingsField(settings, code, row)),
+                          varevor::NAME_FIELD_LEN, "%s",
                           PatternText(code, row, variant).toUtf8().constData());
         }
     }
@@ -136,7 +140,16 @@ protected:
     void WithOptions(std::function<void(QDialog&)> body) {
         WithDialog("optionsButton", "OptionsDialog", std::move(body));
     }
+
+    // The selection settings the window holds, which the options button
+    // opens.
+    varevor::SelectionSettings& Selection() { return settings().selection; }
 };
+
+// The settings the open panel edits, its copy of the window's.
+const varevor::StoredSettings& PanelSettings(QDialog& dialog) {
+    return static_cast<varevor::OptionsDialog&>(dialog).settings();
+}
 
 template <typename T>
 T* Cell(QDialog& dialog, int code, int row) {
@@ -165,23 +178,27 @@ TEST_F(OptionsDialogTest, ExpandButtonSwitchesBetweenRetractedAndExpanded) {
 
         Click(Find<QPushButton>(dialog, "expandButton"));
         ExpectGeometry(dialog, true);
-        EXPECT_EQ(g_MiscState, 1);
+        EXPECT_EQ(PanelSettings(dialog).miscState, 1);
 
         Click(Find<QPushButton>(dialog, "expandButton"));
         ExpectGeometry(dialog, false);
-        EXPECT_EQ(g_MiscState, 0);
+        EXPECT_EQ(PanelSettings(dialog).miscState, 0);
     });
+    EXPECT_EQ(settings().miscState, 0);
 }
 
 TEST_F(OptionsDialogTest, ExpandedStateIsKeptAfterCancelAndAcrossARestart) {
-    const std::string before = StoredOptionsImage();
+    const varevor::StoredSettings before = settings();
     WithOptions([](QDialog& dialog) {
         Click(Find<QPushButton>(dialog, "expandButton"));
         Click(Find<QPushButton>(dialog, "exitButton"));
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(g_MiscState, 1);
-    EXPECT_EQ(StoredOptionsImage(), before);
+    EXPECT_EQ(settings().miscState, 1);
+    // Cancel keeps the expanded state and nothing else.
+    varevor::StoredSettings expected = before;
+    expected.miscState = 1;
+    EXPECT_TRUE(SameSettings(settings(), expected));
 
     WithOptions([](QDialog& dialog) {
         ExpectGeometry(dialog, true);
@@ -194,22 +211,22 @@ TEST_F(OptionsDialogTest, ExpandedStateIsKeptAfterCancelAndAcrossARestart) {
 }
 
 TEST_F(OptionsDialogTest, EveryCellShowsItsOwnSettingsField) {
-    SetPatternSettings(0);
-    WithOptions([](QDialog& dialog) {
+    SetPatternSettings(Selection(), 0);
+    WithOptions([this](QDialog& dialog) {
         for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
             for (const int code : kCheckColumns) {
                 EXPECT_EQ(Cell<QCheckBox>(dialog, code, row)->isChecked(),
-                          *std::get<int32_t*>(SettingsField(code, row)) != 0)
+                          *std::get<int32_t*>(SettingsField(Selection(), code, row)) != 0)
                     << CellName(code, row).toStdString();
             }
             for (const int code : kPointsColumns) {
                 EXPECT_EQ(Cell<QSpinBox>(dialog, code, row)->value(),
-                          *std::get<int32_t*>(SettingsField(code, row)))
+                          *std::get<int32_t*>(SettingsField(Selection(), code, row)))
                     << CellName(code, row).toStdString();
             }
             for (const int code : kTextColumns) {
                 EXPECT_EQ(Cell<QLineEdit>(dialog, code, row)->text(),
-                          QString::fromUtf8(std::get<char*>(SettingsField(code, row))))
+                          QString::fromUtf8(std::get<char*>(SettingsField(Selection(), code, row))))
                     << CellName(code, row).toStdString();
             }
         }
@@ -217,7 +234,7 @@ TEST_F(OptionsDialogTest, EveryCellShowsItsOwnSettingsField) {
 }
 
 TEST_F(OptionsDialogTest, AcceptStoresEveryCellIntoItsOwnSettingsField) {
-    SetPatternSettings(0);
+    SetPatternSettings(Selection(), 0);
     WithOptions([](QDialog& dialog) {
         Click(Find<QPushButton>(dialog, "expandButton"));
         for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
@@ -240,15 +257,17 @@ TEST_F(OptionsDialogTest, AcceptStoresEveryCellIntoItsOwnSettingsField) {
     EXPECT_TRUE(messages.empty());
     for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
         for (const int code : kCheckColumns) {
-            EXPECT_EQ(*std::get<int32_t*>(SettingsField(code, row)), PatternCheck(code, row, 1))
+            EXPECT_EQ(*std::get<int32_t*>(SettingsField(Selection(), code, row)),
+                      PatternCheck(code, row, 1))
                 << CellName(code, row).toStdString();
         }
         for (const int code : kPointsColumns) {
-            EXPECT_EQ(*std::get<int32_t*>(SettingsField(code, row)), PatternPoints(code, row, 1))
+            EXPECT_EQ(*std::get<int32_t*>(SettingsField(Selection(), code, row)),
+                      PatternPoints(code, row, 1))
                 << CellName(code, row).toStdString();
         }
         for (const int code : kTextColumns) {
-            EXPECT_EQ(QString::fromUtf8(std::get<char*>(SettingsField(code, row))),
+            EXPECT_EQ(QString::fromUtf8(std::get<char*>(SettingsField(Selection(), code, row))),
                       PatternText(code, row, 1))
                 << CellName(code, row).toStdString();
         }
@@ -260,16 +279,16 @@ struct Switch {
     const char* name;
     int32_t* setting;
 };
-std::vector<Switch> Switches() {
-    return {{"sumPointsCheck", &optionStruct.sumPoints},
-            {"caseSensitiveCheck", &textOptionStruct.caseSensitive},
-            {"regionWildcardCheck", &varevor::g_wildCardFlag},
-            {"optionWildcardCheck", &varevor::g_wildCardFlag2},
-            {"textWildcardCheck", &varevor::g_wildCardFlag3}};
+std::vector<Switch> Switches(varevor::SelectionSettings& settings) {
+    return {{"sumPointsCheck", &settings.optionStruct.sumPoints},
+            {"caseSensitiveCheck", &settings.textOptionStruct.caseSensitive},
+            {"regionWildcardCheck", &settings.wildCardFlag},
+            {"optionWildcardCheck", &settings.wildCardFlag2},
+            {"textWildcardCheck", &settings.wildCardFlag3}};
 }
 
 TEST_F(OptionsDialogTest, EachSwitchShowsAndStoresItsOwnSetting) {
-    const std::vector<Switch> switches = Switches();
+    const std::vector<Switch> switches = Switches(Selection());
     for (std::size_t on = 0; on < switches.size(); ++on) {
         SCOPED_TRACE(switches[on].name);
         for (const Switch& s : switches) *s.setting = 0;
@@ -305,7 +324,7 @@ TEST_F(OptionsDialogTest, LeavingWithoutAcceptStoresNothing) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        const std::string before = StoredOptionsImage();
+        const varevor::StoredSettings before = settings();
         WithOptions([&](QDialog& dialog) {
             Retype(Cell<QLineEdit>(dialog, 4, 0), "X");
             Retype(Cell<QSpinBox>(dialog, 9, 2), "-77");
@@ -315,7 +334,7 @@ TEST_F(OptionsDialogTest, LeavingWithoutAcceptStoresNothing) {
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_EQ(dialog.result(), QDialog::Rejected);
         });
-        EXPECT_EQ(StoredOptionsImage(), before);
+        EXPECT_TRUE(SameSettings(settings(), before));
 
         // The next opening shows the settings, not the abandoned edits.
         WithOptions([](QDialog& dialog) {
@@ -339,7 +358,7 @@ TEST_F(OptionsDialogTest, AcceptButtonAndEnterKeyStoreTheEdits) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
-        varevor::InitOptions();
+        varevor::InitOptions(Selection());
         WithOptions([&](QDialog& dialog) {
             Click(Cell<QCheckBox>(dialog, 6, 6));
             Retype(Cell<QLineEdit>(dialog, 4, 6), "E");
@@ -348,9 +367,9 @@ TEST_F(OptionsDialogTest, AcceptButtonAndEnterKeyStoreTheEdits) {
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
         });
-        EXPECT_EQ(optionStruct.regionInclude[6], 1);
-        EXPECT_STREQ(optionStruct.regionCode[6], "E");
-        EXPECT_EQ(optionStruct.regionPoints[6], -5);
+        EXPECT_EQ(Selection().optionStruct.regionInclude[6], 1);
+        EXPECT_STREQ(Selection().optionStruct.regionCode[6], "E");
+        EXPECT_EQ(Selection().optionStruct.regionPoints[6], -5);
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -434,16 +453,21 @@ TEST_F(OptionsDialogTest, AcceptWithBrokenRulesShowsOneErrorAndKeepsTheDialogOpe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        varevor::InitOptions();
+        varevor::InitOptions(Selection());
         messages.clear();
-        const std::string before = StoredOptionsImage();
+        const varevor::StoredSettings before = settings();
         WithOptions([&](QDialog& dialog) {
             Click(Find<QPushButton>(dialog, "expandButton"));
             c.edit(dialog);
             Click(Find<QPushButton>(dialog, "acceptButton"));
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_EQ(messages, OneError(c.expected));
-            EXPECT_EQ(StoredOptionsImage(), before);
+            EXPECT_TRUE(SameSettings(settings(), before));
+            // The refused Accept stored nothing into the panel's copy
+            // either, but for the expanded state.
+            varevor::StoredSettings expanded = before;
+            expanded.miscState = 1;
+            EXPECT_TRUE(SameSettings(PanelSettings(dialog), expanded));
 
             // Accepting again reports again: nothing was fixed.
             Click(Find<QPushButton>(dialog, "acceptButton"));
@@ -451,8 +475,11 @@ TEST_F(OptionsDialogTest, AcceptWithBrokenRulesShowsOneErrorAndKeepsTheDialogOpe
             EXPECT_TRUE(dialog.isVisible());
             Click(Find<QPushButton>(dialog, "exitButton"));
         });
-        EXPECT_EQ(StoredOptionsImage(), before);
-        g_MiscState = 0;  // every case starts retracted
+        // Cancel keeps only the expanded state.
+        varevor::StoredSettings expected = before;
+        expected.miscState = 1;
+        EXPECT_TRUE(SameSettings(settings(), expected));
+        settings().miscState = 0;  // every case starts retracted
     }
 }
 
@@ -483,14 +510,14 @@ TEST_F(OptionsDialogTest, RulesThatLookAlikeButHoldAreAccepted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        varevor::InitOptions();
+        varevor::InitOptions(Selection());
         WithOptions([&](QDialog& dialog) {
             Click(Find<QPushButton>(dialog, "expandButton"));
             c.edit(dialog);
             Click(Find<QPushButton>(dialog, "acceptButton"));
             EXPECT_FALSE(dialog.isVisible());
         });
-        g_MiscState = 0;
+        settings().miscState = 0;
     }
     EXPECT_TRUE(messages.empty());
 }
@@ -506,8 +533,8 @@ TEST_F(OptionsDialogTest, FixingTheEntriesAfterAFailedAcceptStoresThem) {
         EXPECT_FALSE(dialog.isVisible());
     });
     EXPECT_EQ(messages.size(), 1u);
-    EXPECT_EQ(optionStruct.regionInclude[1], 0);
-    EXPECT_EQ(optionStruct.regionExclude[1], 1);
+    EXPECT_EQ(Selection().optionStruct.regionInclude[1], 0);
+    EXPECT_EQ(Selection().optionStruct.regionExclude[1], 1);
 }
 
 QStringList PreviewLines(QDialog& preview) {
@@ -572,9 +599,9 @@ TEST_F(OptionsDialogTest, RankOrderPreviewShowsEditsThatAreNotAccepted) {
     EXPECT_TRUE(lines.contains("8: <<no text>>"));
     EXPECT_TRUE(lines.filter("[b]").isEmpty());
     // Nothing was accepted.
-    EXPECT_EQ(optionStruct.regionPoints[0], 10);
-    EXPECT_EQ(optionStruct.optionInclude[9], 1);
-    EXPECT_EQ(optionStruct.regionInclude[6], 0);
+    EXPECT_EQ(Selection().optionStruct.regionPoints[0], 10);
+    EXPECT_EQ(Selection().optionStruct.optionInclude[9], 1);
+    EXPECT_EQ(Selection().optionStruct.regionInclude[6], 0);
 }
 
 TEST_F(OptionsDialogTest, RankOrderPreviewLeavesOutAnExcludedDefaultRow) {
@@ -633,7 +660,7 @@ TEST_F(OptionsDialogTest, RankOrderWithBrokenRulesShowsAnErrorInsteadOfThePrevie
             EXPECT_TRUE(dialog.isVisible());
             Click(Find<QPushButton>(dialog, "exitButton"));
         });
-        g_MiscState = 0;
+        settings().miscState = 0;
     }
     EXPECT_EQ(std::count(dialogsShown.begin(), dialogsShown.end(), "PreviewDialog"), 0);
 }
@@ -677,7 +704,7 @@ TEST_F(OptionsDialogTest, TextFieldsHoldAtMost199Utf8Bytes) {
     });
 
     for (const auto& [cell, text] : typed) {
-        EXPECT_EQ(QByteArray(std::get<char*>(SettingsField(cell.first, cell.second))),
+        EXPECT_EQ(QByteArray(std::get<char*>(SettingsField(Selection(), cell.first, cell.second))),
                   text.toUtf8())
             << CellName(cell.first, cell.second).toStdString();
     }
@@ -721,11 +748,11 @@ TEST_F(OptionsDialogTest, PointsFieldsTakeEveryValueTheSettingsFileHolds) {
         Click(Find<QPushButton>(dialog, "acceptButton"));
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(optionStruct.optionPoints[3], -999999);
-    EXPECT_EQ(optionStruct.regionPoints[2], kLowest);
-    EXPECT_EQ(optionStruct.regionPoints[3], 1000000);
-    EXPECT_EQ(textOptionStruct.textPoints[4], kHighest);
-    EXPECT_EQ(textOptionStruct.textPoints[5], -5);
+    EXPECT_EQ(Selection().optionStruct.optionPoints[3], -999999);
+    EXPECT_EQ(Selection().optionStruct.regionPoints[2], kLowest);
+    EXPECT_EQ(Selection().optionStruct.regionPoints[3], 1000000);
+    EXPECT_EQ(Selection().textOptionStruct.textPoints[4], kHighest);
+    EXPECT_EQ(Selection().textOptionStruct.textPoints[5], -5);
 }
 
 }  // namespace
@@ -735,13 +762,26 @@ namespace varevor_gui_test {
 namespace {
 
 TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
-    SetPatternSettings(1);
-    varevor::g_wildCardFlag = 1;
+    // A run's tables, which are no settings: a preview of two files.
+    const fs::path source = folder.Make("source");
+    WriteFile(source / "Alpha (U) [!].zip", "a");
+    WriteFile(source / "Alpha (J).zip", "j");
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"),
+           QString::fromStdString(folder.Make("destination").string()));
+    OnDialog("ResultsDialog",
+             [](QDialog& results) { Click(Find<QPushButton>(results, "cancelButton")); });
+    Click(MainChild<QPushButton>("previewButton"));
+    const std::vector<varevor::RomRecord> records = window->lastRun().tables.records;
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_NE(records[0].totalPoints, 0);
+
+    SetPatternSettings(Selection(), 1);
+    Selection().wildCardFlag = 1;
     // Release rules unlike the defaults in every part.
-    varevor::g_releaseRules = varevor::ReleaseRules{false, true, {"S", "32X"}, true};
-    std::snprintf(varevor::g_source, varevor::DIR_FIELD_LEN, "%s", "/roms/incoming");
-    varevor::romStructArray[0].totalPoints = 77;  // a run's table, not a setting
-    const std::string patterned = StoredOptionsImage();
+    Selection().releaseRules = varevor::ReleaseRules{false, true, {"S", "32X"}, true};
+    std::snprintf(settings().source, varevor::DIR_FIELD_LEN, "%s", "/roms/incoming");
+    const varevor::StoredSettings patterned = settings();
 
     for (const bool accept : {false, true}) {
         SCOPED_TRACE(accept ? "Accept" : "Cancel");
@@ -764,17 +804,19 @@ TEST_F(OptionsDialogTest, RestoreDefaultsFillsThePanelAndOnlyAcceptStoresThem) {
             Click(Find<QPushButton>(dialog, accept ? "acceptButton" : "exitButton"));
         });
         if (accept) {
-            EXPECT_EQ(optionStruct.regionPoints[0], 10);
-            EXPECT_STREQ(optionStruct.optionCode[9], "b");
-            EXPECT_STREQ(textOptionStruct.textTag[0], "Demo");
-            EXPECT_EQ(varevor::g_wildCardFlag, 0);
-            EXPECT_EQ(varevor::g_releaseRules, varevor::ReleaseRules{});
+            EXPECT_EQ(Selection().optionStruct.regionPoints[0], 10);
+            EXPECT_STREQ(Selection().optionStruct.optionCode[9], "b");
+            EXPECT_STREQ(Selection().textOptionStruct.textTag[0], "Demo");
+            EXPECT_EQ(Selection().wildCardFlag, 0);
+            EXPECT_EQ(Selection().releaseRules, varevor::ReleaseRules{});
         } else {
-            EXPECT_EQ(StoredOptionsImage(), patterned);
+            EXPECT_TRUE(SameSettings(settings(), patterned));
         }
         // Only the panel's settings change.
-        EXPECT_STREQ(varevor::g_source, "/roms/incoming");
-        EXPECT_EQ(varevor::romStructArray[0].totalPoints, 77);
+        EXPECT_STREQ(settings().source, "/roms/incoming");
+        const std::vector<varevor::RomRecord>& now = window->lastRun().tables.records;
+        ASSERT_EQ(now.size(), records.size());
+        EXPECT_EQ(std::memcmp(now.data(), records.data(), records.size() * sizeof records[0]), 0);
     }
 }
 

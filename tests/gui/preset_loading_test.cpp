@@ -32,6 +32,9 @@ protected:
         WithDialog("optionsButton", "OptionsDialog", std::move(body));
     }
 
+    // The release rules the window runs by and saves.
+    varevor::ReleaseRules& Rules() { return settings().selection.releaseRules; }
+
     static void LoadInto(QDialog& dialog, const QString& name) {
         auto* combo = Find<QComboBox>(dialog, "presetCombo");
         const int index = combo->findText(name);
@@ -59,32 +62,32 @@ TEST_F(PresetLoadingTest, EachPresetLoadsIntoThePanelAndAcceptStoresIt) {
             EXPECT_FALSE(dialog.isVisible());
         });
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(std::memcmp(&varevor::optionStruct, &preset.values.options,
-                              sizeof varevor::optionStruct),
+        const varevor::SelectionSettings& stored = settings().selection;
+        EXPECT_EQ(
+            std::memcmp(&stored.optionStruct, &preset.values.options, sizeof stored.optionStruct),
+            0);
+        EXPECT_EQ(std::memcmp(&stored.textOptionStruct, &preset.values.text,
+                              sizeof stored.textOptionStruct),
                   0);
-        EXPECT_EQ(std::memcmp(&varevor::textOptionStruct, &preset.values.text,
-                              sizeof varevor::textOptionStruct),
-                  0);
-        EXPECT_EQ(varevor::g_wildCardFlag, preset.values.wildCardFlag);
-        EXPECT_EQ(varevor::g_wildCardFlag2, preset.values.wildCardFlag2);
-        EXPECT_EQ(varevor::g_releaseRules, preset.releases);
+        EXPECT_EQ(stored.wildCardFlag, preset.values.wildCardFlag);
+        EXPECT_EQ(stored.wildCardFlag2, preset.values.wildCardFlag2);
+        EXPECT_EQ(stored.releaseRules, preset.releases);
     }
 }
 
 TEST_F(PresetLoadingTest, CancelAfterLoadingKeepsTheStoredSettings) {
-    const std::string before = StoredOptionsImage();
-    const varevor::ReleaseRules rulesBefore = varevor::g_releaseRules;
+    const varevor::StoredSettings before = settings();
     WithOptions([&](QDialog& dialog) {
         LoadInto(dialog, "no-intro");
         EXPECT_EQ(Find<QLineEdit>(dialog, "cell_4_0")->text(), "*USA*");
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
-    EXPECT_EQ(StoredOptionsImage(), before);
-    EXPECT_EQ(varevor::g_releaseRules, rulesBefore);
+    EXPECT_TRUE(SameSettings(settings(), before));
+    EXPECT_EQ(Rules(), before.selection.releaseRules);
 }
 
 TEST_F(PresetLoadingTest, ReleaseSwitchesAreKeptInTheSidecarAcrossARestart) {
-    EXPECT_TRUE(varevor::g_releaseRules.wholeDiscReleases) << "on without a sidecar file";
+    EXPECT_TRUE(Rules().wholeDiscReleases) << "on without a sidecar file";
     WithOptions([](QDialog& dialog) {
         LoadInto(dialog, "goodtools");
         Click(Find<QCheckBox>(dialog, "wholeDiscCheck"));
@@ -94,9 +97,9 @@ TEST_F(PresetLoadingTest, ReleaseSwitchesAreKeptInTheSidecarAcrossARestart) {
     EXPECT_TRUE(fs::exists(data / "varevor.toml"));
 
     Restart();
-    EXPECT_FALSE(varevor::g_releaseRules.wholeDiscReleases);
-    EXPECT_TRUE(varevor::g_releaseRules.keepGamesApart);
-    EXPECT_EQ(varevor::g_releaseRules.gameTags.size(), 7u);
+    EXPECT_FALSE(Rules().wholeDiscReleases);
+    EXPECT_TRUE(Rules().keepGamesApart);
+    EXPECT_EQ(Rules().gameTags.size(), 7u);
     WithOptions([](QDialog& dialog) {
         EXPECT_FALSE(Find<QCheckBox>(dialog, "wholeDiscCheck")->isChecked());
         EXPECT_TRUE(Find<QCheckBox>(dialog, "preferPlainCheck")->isChecked());
@@ -128,12 +131,14 @@ TEST_F(PresetLoadingTest, PanelSaysWhichPresetItsSettingsCameFrom) {
         EXPECT_EQ(shown(dialog).second, "Preset: goodtools, changed");
         Click(Find<QPushButton>(dialog, "acceptButton"));
     });
+    const varevor::StoredSettings accepted = settings();
     WithOptions([&](QDialog& dialog) {
         EXPECT_EQ(shown(dialog), Shown("goodtools", "Preset: goodtools, changed"));
         Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
         EXPECT_EQ(shown(dialog), Shown("classic", "Preset: classic"));
         Click(Find<QPushButton>(dialog, "exitButton"));  // Cancel keeps what was accepted
     });
+    EXPECT_TRUE(SameSettings(settings(), accepted));
     Click(MainChild<QPushButton>("exitButton"));
     const std::string sidecar = ReadFile(data / "varevor.toml");
     EXPECT_NE(sidecar.find("[preset]\nchanged = true\nname = 'goodtools'"), std::string::npos)
@@ -158,7 +163,8 @@ TEST_F(PresetLoadingTest, RestoreDefaultsThenCancelKeepsTheReleaseRules) {
         LoadInto(dialog, "goodtools");
         Click(Find<QPushButton>(dialog, "acceptButton"));
     });
-    ASSERT_EQ(varevor::g_releaseRules, goodtools.releases);
+    ASSERT_EQ(Rules(), goodtools.releases);
+    const varevor::StoredSettings accepted = settings();
 
     WithOptions([](QDialog& dialog) {
         Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
@@ -168,15 +174,17 @@ TEST_F(PresetLoadingTest, RestoreDefaultsThenCancelKeepsTheReleaseRules) {
         EXPECT_FALSE(Find<QCheckBox>(dialog, "preferPlainCheck")->isChecked());
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
-    // ...but Cancel stores none of it.
-    EXPECT_EQ(varevor::g_releaseRules, goodtools.releases);
+    // ...but Cancel stores none of it: the settings are as accepted, release
+    // rules included.
+    EXPECT_EQ(Rules(), goodtools.releases);
+    EXPECT_TRUE(SameSettings(settings(), accepted));
 
     Click(MainChild<QPushButton>("exitButton"));
     const std::string sidecar = ReadFile(data / "varevor.toml");
     EXPECT_NE(sidecar.find("keep_games_apart = true"), std::string::npos) << sidecar;
     EXPECT_NE(sidecar.find("'S', 'C', '32X'"), std::string::npos) << sidecar;
     Restart();
-    EXPECT_EQ(varevor::g_releaseRules, goodtools.releases);
+    EXPECT_EQ(Rules(), goodtools.releases);
 }
 
 }  // namespace

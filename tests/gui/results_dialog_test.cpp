@@ -64,10 +64,10 @@ protected:
     // Enables art directory `slot` with these points, holding these files.
     fs::path ArtDirectory(int slot, int points, bool enabled = true) {
         const fs::path directory = folder.Make("art" + std::to_string(slot + 1));
-        varevor::artOptionStruct.artDirEnabled[slot] = enabled ? 1 : 0;
-        varevor::artOptionStruct.artDirPoints[slot] = points;
-        std::snprintf(varevor::artOptionStruct.artDirectory[slot], varevor::NAME_FIELD_LEN, "%s",
-                      directory.c_str());
+        varevor::ArtSettings& art = settings().selection.artOptionStruct;
+        art.artDirEnabled[slot] = enabled ? 1 : 0;
+        art.artDirPoints[slot] = points;
+        std::snprintf(art.artDirectory[slot], varevor::NAME_FIELD_LEN, "%s", directory.c_str());
         return directory;
     }
 
@@ -106,8 +106,8 @@ QColor ShownColour(QDialog& results) {
 TEST_F(ResultsDialogTest, CountsSayWhatTheRunDecided) {
     // [b] dumps are excluded, and a cutoff of 1 drops the negative Gamma;
     // (U) and (4) outrank (J).
-    varevor::optionStruct.optionInclude[9] = 0;  // "b"
-    varevor::optionStruct.optionExclude[9] = 1;
+    settings().selection.optionStruct.optionInclude[9] = 0;  // "b"
+    settings().selection.optionStruct.optionExclude[9] = 1;
     Click(MainChild<QCheckBox>("cutoffEnableCheck"));
     Retype(MainChild<QSpinBox>("cutoffSpin"), "1");
     WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Alpha (U) [b].zip", "Beta (4).zip",
@@ -230,8 +230,8 @@ TEST_F(ResultsDialogTest, SelectedLineSaysWhatDecidedItsMark) {
     const fs::path art = ArtDirectory(0, 10);
     WriteFile(art / "Delta (E).png", "");
     // [b] dumps are excluded; a cutoff of 5 drops the negative Gamma.
-    varevor::optionStruct.optionInclude[9] = 0;  // "b"
-    varevor::optionStruct.optionExclude[9] = 1;
+    settings().selection.optionStruct.optionInclude[9] = 0;  // "b"
+    settings().selection.optionStruct.optionExclude[9] = 1;
     Click(MainChild<QCheckBox>("cutoffEnableCheck"));
     Retype(MainChild<QSpinBox>("cutoffSpin"), "5");
     WithResults(

@@ -251,9 +251,9 @@ TEST_F(RunFromGuiTest, CancelDuringTheArtPassEndsTheRunSilently) {
         std::snprintf(name, sizeof name, "Game %02d (J).png", game);
         WriteFile(art / name, "art");
     }
-    varevor::artOptionStruct.artDirEnabled[0] = 1;
-    std::snprintf(varevor::artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN, "%s",
-                  art.c_str());
+    settings().selection.artOptionStruct.artDirEnabled[0] = 1;
+    std::snprintf(settings().selection.artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN,
+                  "%s", art.c_str());
     confirmAnswer = false;  // the run would copy at once
 
     CancelDuringStage cancel(*ui, "Searching for artwork files");
@@ -470,11 +470,10 @@ TEST_F(RunFromGuiTest, StoredDirectoriesThatAreNotUtf8AreTheOnesARunUses) {
     source = folder.Make("source caf\xe9");
     destination = folder.Make("destination \xff");
     AddFiles({"Alpha (U) [!].zip", "Beta (4).zip"});
-    varevor::InitOptions();
-    varevor::SetFieldText(varevor::g_source, source.string());
-    varevor::SetFieldText(varevor::g_destination, destination.string());
-    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}));
-    varevor::ClearAllSettings();
+    varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+    varevor::SetFieldText(stored.source, source.string());
+    varevor::SetFieldText(stored.destination, destination.string());
+    ASSERT_TRUE(varevor::SaveOptionInfo(varevor::SettingsContext{data, {}}, stored));
     StartWindow();
     messages.clear();
     confirmAnswer = true;  // the copy's question

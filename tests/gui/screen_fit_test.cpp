@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/gui/options_dialog.h"
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
 #include "settings/options_rules.h"
@@ -176,12 +177,15 @@ void ExpectSwitchesInView(QDialog& dialog) {
 TEST_F(ScreenFitTest, OptionsPanelFitsRetractedAndExpandedWithItsPreview) {
     for (const int expanded : {0, 1}) {
         SCOPED_TRACE(expanded != 0 ? "opened expanded" : "opened retracted");
-        varevor::g_MiscState = expanded;
+        settings().miscState = expanded;
         OnDialog("PreviewDialog", [](QDialog& preview) { ExpectOnScreen(preview); });
         WithDialog("optionsButton", "OptionsDialog", [](QDialog& dialog) {
+            // The panel's own settings say whether it is expanded now.
+            const varevor::StoredSettings& shown =
+                static_cast<varevor::OptionsDialog&>(dialog).settings();
             for (int toggle = 0; toggle < 3; ++toggle) {
-                ExpectOnScreen(dialog, varevor::g_MiscState != 0 ? "OptionsDialog-expanded"
-                                                                 : "OptionsDialog-retracted");
+                ExpectOnScreen(dialog, shown.miscState != 0 ? "OptionsDialog-expanded"
+                                                            : "OptionsDialog-retracted");
                 ExpectEveryCellReachable(dialog);
                 ExpectSwitchesInView(dialog);
                 ExpectRowNumbersClearOfTheCells(dialog);
@@ -233,9 +237,9 @@ TEST_F(ScreenFitTest, ResultsPanelFitsWithALongReport) {
     for (const std::string& name : names) WriteFile(source / name, name);
     const fs::path art = folder.Make("missing-art");
     fs::remove(art);
-    varevor::artOptionStruct.artDirEnabled[0] = 1;
-    std::snprintf(varevor::artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN, "%s",
-                  art.c_str());
+    settings().selection.artOptionStruct.artDirEnabled[0] = 1;
+    std::snprintf(settings().selection.artOptionStruct.artDirectory[0], varevor::NAME_FIELD_LEN,
+                  "%s", art.c_str());
     Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
     Retype(MainChild<QLineEdit>("destinationDirEdit"),
            QString::fromStdString(folder.Make("destination").string()));

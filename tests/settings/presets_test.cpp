@@ -36,23 +36,23 @@ TEST(Presets, TheShippedPresetsAreFound) {
 }
 
 TEST(Presets, ClassicIsTheBuiltInDefaults) {
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
-    const varevor::OptionSettings options = varevor::optionStruct;
-    const varevor::TextSettings text = varevor::textOptionStruct;
-    const varevor::ReleaseRules rules = varevor::g_releaseRules;
+    const varevor::SelectionSettings defaults = varevor::DefaultSelectionSettings();
 
     varevor::Preset classic;
     std::string error;
     ASSERT_TRUE(varevor::LoadPreset("classic", classic, error)) << error;
-    varevor::ClearAllSettings();
-    varevor::g_wildCardFlag = 1;  // a preset sets every switch it covers
-    varevor::ApplyPreset(classic);
+    varevor::SelectionSettings settings;
+    settings.wildCardFlag = 1;  // a preset sets every switch it covers
+    varevor::ApplyPreset(classic, settings);
 
-    EXPECT_EQ(std::memcmp(&varevor::optionStruct, &options, sizeof options), 0);
-    EXPECT_EQ(std::memcmp(&varevor::textOptionStruct, &text, sizeof text), 0);
-    EXPECT_EQ(varevor::g_wildCardFlag, 0);
-    EXPECT_EQ(varevor::g_releaseRules, rules);
+    EXPECT_EQ(
+        std::memcmp(&settings.optionStruct, &defaults.optionStruct, sizeof defaults.optionStruct),
+        0);
+    EXPECT_EQ(std::memcmp(&settings.textOptionStruct, &defaults.textOptionStruct,
+                          sizeof defaults.textOptionStruct),
+              0);
+    EXPECT_EQ(settings.wildCardFlag, 0);
+    EXPECT_EQ(settings.releaseRules, defaults.releaseRules);
 }
 
 TEST(Presets, BrokenPresetsAreRefusedWithAReason) {

@@ -10,6 +10,7 @@
 
 #include "settings/settings_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -18,14 +19,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-
-#include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
@@ -33,15 +32,13 @@
 
 #include "engine/settings_model.h"
 #include "file_size_limit.h"
+#include "settings/stored_settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-using varevor::artOptionStruct;
 using varevor::DEFAULT_ROW;
-using varevor::optionStruct;
-using varevor::textOptionStruct;
 
 constexpr std::size_t kEmptyDirsFileSize = 10946;
 const char kMissingFileText[] =
@@ -68,34 +65,36 @@ struct Snapshot {
     int32_t wildcards[3];
 };
 
-Snapshot Take() {
+Snapshot Take(const varevor::StoredSettings& settings) {
+    const varevor::SelectionSettings& selection = settings.selection;
     Snapshot s;
-    s.option = optionStruct;
-    s.art = artOptionStruct;
-    s.text = textOptionStruct;
-    s.source = varevor::g_source;
-    s.destination = varevor::g_destination;
-    s.cutoff = varevor::g_pointCutoff;
-    s.cutoffOn = varevor::g_ignorePCFlag;
-    s.panelState = varevor::g_MiscState;
-    s.wildcards[0] = varevor::g_wildCardFlag;
-    s.wildcards[1] = varevor::g_wildCardFlag2;
-    s.wildcards[2] = varevor::g_wildCardFlag3;
+    s.option = selection.optionStruct;
+    s.art = selection.artOptionStruct;
+    s.text = selection.textOptionStruct;
+    s.source = settings.source;
+    s.destination = settings.destination;
+    s.cutoff = selection.pointCutoff;
+    s.cutoffOn = selection.ignorePCFlag;
+    s.panelState = settings.miscState;
+    s.wildcards[0] = selection.wildCardFlag;
+    s.wildcards[1] = selection.wildCardFlag2;
+    s.wildcards[2] = selection.wildCardFlag3;
     return s;
 }
 
-void Install(const Snapshot& s) {
-    optionStruct = s.option;
-    artOptionStruct = s.art;
-    textOptionStruct = s.text;
-    SetText(varevor::g_source, s.source);
-    SetText(varevor::g_destination, s.destination);
-    varevor::g_pointCutoff = s.cutoff;
-    varevor::g_ignorePCFlag = s.cutoffOn;
-    varevor::g_MiscState = s.panelState;
-    varevor::g_wildCardFlag = s.wildcards[0];
-    varevor::g_wildCardFlag2 = s.wildcards[1];
-    varevor::g_wildCardFlag3 = s.wildcards[2];
+void Install(const Snapshot& s, varevor::StoredSettings& settings) {
+    varevor::SelectionSettings& selection = settings.selection;
+    selection.optionStruct = s.option;
+    selection.artOptionStruct = s.art;
+    selection.textOptionStruct = s.text;
+    SetText(settings.source, s.source);
+    SetText(settings.destination, s.destination);
+    selection.pointCutoff = s.cutoff;
+    selection.ignorePCFlag = s.cutoffOn;
+    settings.miscState = s.panelState;
+    selection.wildCardFlag = s.wildcards[0];
+    selection.wildCardFlag2 = s.wildcards[1];
+    selection.wildCardFlag3 = s.wildcards[2];
 }
 
 // The row as a load or a save leaves it: an empty tag (only its first byte
@@ -179,8 +178,7 @@ struct Message {
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
+        settings_ = varevor::DefaultStoredSettings();
         std::string pattern = (fs::temp_directory_path() / "varevor-settings-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
@@ -198,20 +196,27 @@ protected:
     fs::path FilePath() const { return dir_ / "varevor.dat"; }
 
     void Save() {
-        ASSERT_TRUE(varevor::SaveOptionInfo(context_));
+        ASSERT_TRUE(varevor::SaveOptionInfo(context_, settings_));
         ASSERT_TRUE(messages_.empty()) << messages_[0].title << ": " << messages_[0].text;
     }
 
-    // Loads the file into a fresh process state; fails on any message.
+    // Loads the file into fresh settings, every field zero; fails on any
+    // message.
     void LoadIntoFreshState() {
-        varevor::ClearAllSettings();
-        varevor::ReadOptionInfo(context_);
+        settings_ = varevor::StoredSettings{};
+        varevor::ReadOptionInfo(context_, settings_);
         ASSERT_TRUE(messages_.empty()) << messages_[0].title << ": " << messages_[0].text;
     }
 
     fs::path dir_;
     varevor::SettingsContext context_;
     std::vector<Message> messages_;
+    varevor::StoredSettings settings_;  // what is saved, and what a load fills
+    // Its parts, as the tests set and check them.
+    varevor::SelectionSettings& selection_ = settings_.selection;
+    varevor::OptionSettings& options_ = settings_.selection.optionStruct;
+    varevor::ArtSettings& art_ = settings_.selection.artOptionStruct;
+    varevor::TextSettings& text_ = settings_.selection.textOptionStruct;
 };
 
 void ExpectSameSettings(const Snapshot& actual, const Snapshot& expected) {
@@ -230,25 +235,25 @@ void ExpectSameSettings(const Snapshot& actual, const Snapshot& expected) {
 
 TEST_F(SettingsFileTest, DefaultsWriteTheFullImageAndReadBack) {
     Save();
-    const Snapshot saved = Take();
+    const Snapshot saved = Take(settings_);
     const Bytes bytes = ReadBytes(FilePath());
     ASSERT_EQ(bytes.size(), kEmptyDirsFileSize);
     EXPECT_EQ(bytes, BuildImage(saved));
 
     LoadIntoFreshState();
-    ExpectSameSettings(Take(), saved);
+    ExpectSameSettings(Take(settings_), saved);
 }
 
 TEST_F(SettingsFileTest, ItemsLieAtTheirOffsets) {
-    optionStruct.sumPoints = 1;
-    artOptionStruct.artInTotal = 1;
-    artOptionStruct.artDirEnabled[7] = 1;
-    varevor::g_pointCutoff = 0x01020304;
-    varevor::g_ignorePCFlag = 1;
-    varevor::g_MiscState = -2;
-    varevor::g_wildCardFlag = 5;
-    varevor::g_wildCardFlag2 = 6;
-    varevor::g_wildCardFlag3 = 0x44332211;
+    options_.sumPoints = 1;
+    art_.artInTotal = 1;
+    art_.artDirEnabled[7] = 1;
+    selection_.pointCutoff = 0x01020304;
+    selection_.ignorePCFlag = 1;
+    settings_.miscState = -2;
+    selection_.wildCardFlag = 5;
+    selection_.wildCardFlag2 = 6;
+    selection_.wildCardFlag3 = 0x44332211;
     Save();
     const Bytes b = ReadBytes(FilePath());
     ASSERT_EQ(b.size(), kEmptyDirsFileSize);
@@ -293,8 +298,8 @@ TEST_F(SettingsFileTest, ItemsLieAtTheirOffsets) {
 }
 
 TEST_F(SettingsFileTest, SevenCharacterDirectory) {
-    SetText(varevor::g_source, "/srv/ab");
-    SetText(varevor::g_destination, "/d");
+    SetText(settings_.source, "/srv/ab");
+    SetText(settings_.destination, "/d");
     Save();
     const Bytes b = ReadBytes(FilePath());
     ASSERT_EQ(b.size(), kEmptyDirsFileSize + 7 + 2);
@@ -303,13 +308,13 @@ TEST_F(SettingsFileTest, SevenCharacterDirectory) {
     EXPECT_EQ(std::string(b.begin() + 6920, b.begin() + 6922), "/d");
     EXPECT_EQ(b[6922], '\n');
     const std::size_t x = 6914 + 7 + 2;
-    EXPECT_EQ(std::memcmp(b.data() + x, &artOptionStruct, sizeof artOptionStruct), 0);
+    EXPECT_EQ(std::memcmp(b.data() + x, &art_, sizeof art_), 0);
     EXPECT_EQ(IntAt(b, x + 1632), 20);
 
     LoadIntoFreshState();
-    EXPECT_STREQ(varevor::g_source, "/srv/ab");
-    EXPECT_STREQ(varevor::g_destination, "/d");
-    EXPECT_EQ(artOptionStruct.artDirPoints[0], 20);
+    EXPECT_STREQ(settings_.source, "/srv/ab");
+    EXPECT_STREQ(settings_.destination, "/d");
+    EXPECT_EQ(art_.artDirPoints[0], 20);
 }
 
 // Every byte of every record set, directories of several lengths: a field
@@ -320,43 +325,43 @@ TEST_F(SettingsFileTest, EveryFieldRoundTrips) {
         for (std::size_t i = 0; i < sizeof record; ++i)
             p[i] = static_cast<unsigned char>(i * 31 + seed);
     };
-    fill(optionStruct, 1);
-    fill(artOptionStruct, 2);
-    fill(textOptionStruct, 3);
+    fill(options_, 1);
+    fill(art_, 2);
+    fill(text_, 3);
     // Texts carry whatever lies behind their terminator, but they must hold one.
-    for (auto* fields : {optionStruct.extension, optionStruct.regionCode, optionStruct.optionCode,
-                         textOptionStruct.textTag}) {
+    for (auto* fields :
+         {options_.extension, options_.regionCode, options_.optionCode, text_.textTag}) {
         for (int row = 0; row < varevor::SETTINGS_ROWS; ++row)
             fields[row][varevor::NAME_FIELD_LEN - 1] = 0;
     }
-    for (auto& field : artOptionStruct.artDirectory) field[varevor::NAME_FIELD_LEN - 1] = 0;
-    ResetTextDefaultRow(textOptionStruct);
-    SetText(varevor::g_source, std::string(998, 's'));
-    SetText(varevor::g_destination, "/mnt/roms out");
-    varevor::g_pointCutoff = -123456;
-    varevor::g_ignorePCFlag = 7;
-    varevor::g_MiscState = 1;
-    varevor::g_wildCardFlag = 1;
-    varevor::g_wildCardFlag2 = 0;
-    varevor::g_wildCardFlag3 = -1;
+    for (auto& field : art_.artDirectory) field[varevor::NAME_FIELD_LEN - 1] = 0;
+    ResetTextDefaultRow(text_);
+    SetText(settings_.source, std::string(998, 's'));
+    SetText(settings_.destination, "/mnt/roms out");
+    selection_.pointCutoff = -123456;
+    selection_.ignorePCFlag = 7;
+    settings_.miscState = 1;
+    selection_.wildCardFlag = 1;
+    selection_.wildCardFlag2 = 0;
+    selection_.wildCardFlag3 = -1;
 
     Save();
-    const Snapshot saved = Take();
+    const Snapshot saved = Take(settings_);
     const Bytes bytes = ReadBytes(FilePath());
     EXPECT_EQ(bytes.size(), kEmptyDirsFileSize + 998 + 13);
     EXPECT_EQ(bytes, BuildImage(saved));
 
     LoadIntoFreshState();
-    ExpectSameSettings(Take(), saved);
+    ExpectSameSettings(Take(settings_), saved);
 }
 
 TEST_F(SettingsFileTest, TextDefaultRowIsResetOnSave) {
-    SetText(textOptionStruct.textTag[DEFAULT_ROW], "Junk");
-    textOptionStruct.textInclude[DEFAULT_ROW] = 1;
-    textOptionStruct.textExclude[DEFAULT_ROW] = 1;
-    textOptionStruct.textPoints[DEFAULT_ROW] = 50;
-    SetText(textOptionStruct.textTag[9], "Beta");
-    textOptionStruct.textExclude[9] = 1;
+    SetText(text_.textTag[DEFAULT_ROW], "Junk");
+    text_.textInclude[DEFAULT_ROW] = 1;
+    text_.textExclude[DEFAULT_ROW] = 1;
+    text_.textPoints[DEFAULT_ROW] = 50;
+    SetText(text_.textTag[9], "Beta");
+    text_.textExclude[9] = 1;
     Save();
 
     const Bytes b = ReadBytes(FilePath());
@@ -367,13 +372,18 @@ TEST_F(SettingsFileTest, TextDefaultRowIsResetOnSave) {
     EXPECT_EQ(IntAt(b, text + 2328), 0);  // textPoints[10]
     EXPECT_EQ(TextAt(b, text + 88 + 9 * 200), "Beta");
     EXPECT_EQ(IntAt(b, text + 44 + 9 * 4), 1);
-    // The row is reset in memory too.
-    EXPECT_STREQ(textOptionStruct.textTag[DEFAULT_ROW], "");
-    EXPECT_EQ(textOptionStruct.textPoints[DEFAULT_ROW], 0);
+    // The save cannot change the settings it is handed; what the next start
+    // reads is them with the row reset.
+    Snapshot expected = Take(settings_);
+    ResetTextDefaultRow(expected.text);
+    LoadIntoFreshState();
+    EXPECT_STREQ(text_.textTag[DEFAULT_ROW], "");
+    EXPECT_EQ(text_.textPoints[DEFAULT_ROW], 0);
+    ExpectSameSettings(Take(settings_), expected);
 }
 
 TEST_F(SettingsFileTest, TextDefaultRowIsResetOnLoad) {
-    Snapshot inFile = Take();
+    Snapshot inFile = Take(settings_);
     SetText(inFile.text.textTag[DEFAULT_ROW], "Junk");
     inFile.text.textInclude[DEFAULT_ROW] = 1;
     inFile.text.textExclude[DEFAULT_ROW] = 1;
@@ -383,27 +393,27 @@ TEST_F(SettingsFileTest, TextDefaultRowIsResetOnLoad) {
     WriteBytes(FilePath(), BuildImage(inFile));
 
     LoadIntoFreshState();
-    EXPECT_STREQ(textOptionStruct.textTag[DEFAULT_ROW], "");
-    EXPECT_EQ(textOptionStruct.textInclude[DEFAULT_ROW], 0);
-    EXPECT_EQ(textOptionStruct.textExclude[DEFAULT_ROW], 0);
-    EXPECT_EQ(textOptionStruct.textPoints[DEFAULT_ROW], 0);
-    EXPECT_STREQ(textOptionStruct.textTag[3], "Beta");
-    EXPECT_EQ(textOptionStruct.textExclude[3], 1);
+    EXPECT_STREQ(text_.textTag[DEFAULT_ROW], "");
+    EXPECT_EQ(text_.textInclude[DEFAULT_ROW], 0);
+    EXPECT_EQ(text_.textExclude[DEFAULT_ROW], 0);
+    EXPECT_EQ(text_.textPoints[DEFAULT_ROW], 0);
+    EXPECT_STREQ(text_.textTag[3], "Beta");
+    EXPECT_EQ(text_.textExclude[3], 1);
 }
 
 TEST_F(SettingsFileTest, MissingFileKeepsTheSettings) {
-    SetText(textOptionStruct.textTag[DEFAULT_ROW], "Junk");
-    textOptionStruct.textPoints[DEFAULT_ROW] = 9;
-    optionStruct.regionPoints[0] = 77;
-    SetText(varevor::g_source, "/kept");
-    Snapshot expected = Take();
+    SetText(text_.textTag[DEFAULT_ROW], "Junk");
+    text_.textPoints[DEFAULT_ROW] = 9;
+    options_.regionPoints[0] = 77;
+    SetText(settings_.source, "/kept");
+    Snapshot expected = Take(settings_);
     ResetTextDefaultRow(expected.text);
 
-    EXPECT_EQ(varevor::ReadOptionInfo(context_), varevor::SettingsFileState::Missing);
+    EXPECT_EQ(varevor::ReadOptionInfo(context_, settings_), varevor::SettingsFileState::Missing);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].title, "Error");
     EXPECT_EQ(messages_[0].text, kMissingFileText);
-    ExpectSameSettings(Take(), expected);
+    ExpectSameSettings(Take(settings_), expected);
     EXPECT_FALSE(fs::exists(FilePath()));
 }
 
@@ -413,14 +423,15 @@ TEST_F(SettingsFileTest, MissingFileKeepsTheSettings) {
 class UnreadableSettingsFileTest : public SettingsFileTest {
 protected:
     void ExpectRefused(const std::string& reason) {
-        optionStruct.regionPoints[0] = 77;
-        SetText(varevor::g_source, "/kept");
-        Snapshot expected = Take();
+        options_.regionPoints[0] = 77;
+        SetText(settings_.source, "/kept");
+        Snapshot expected = Take(settings_);
         ResetTextDefaultRow(expected.text);
 
         // Loaded on a second thread, so that a load that waits for a writer
         // to the named pipe fails the test instead of hanging it.
-        auto load = std::async(std::launch::async, [this] { return varevor::ReadOptionInfo(context_); });
+        auto load = std::async(std::launch::async,
+                               [this] { return varevor::ReadOptionInfo(context_, settings_); });
         if (load.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
             ADD_FAILURE() << "the load blocked";
             const int writer = ::open(FilePath().c_str(), O_WRONLY);  // lets the reader go on
@@ -432,7 +443,7 @@ protected:
         EXPECT_EQ(messages_[0].text, "Could not read the settings file " + FilePath().string() +
                                          " (" + reason +
                                          ") - loading defaults.  The file is left as it is.\n");
-        ExpectSameSettings(Take(), expected);
+        ExpectSameSettings(Take(settings_), expected);
     }
 };
 
@@ -464,10 +475,10 @@ TEST_F(UnreadableSettingsFileTest, NamedPipeDirectoryOrDeviceInPlaceOfTheFile) {
 
 TEST_F(UnreadableSettingsFileTest, FileWithoutReadPermission) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its permission bits say";
-    varevor::g_pointCutoff = 5;
+    selection_.pointCutoff = 5;
     Save();
     const Bytes stored = ReadBytes(FilePath());
-    varevor::InitOptions();
+    varevor::InitOptions(settings_.selection);
     fs::permissions(FilePath(), fs::perms::none);
     ExpectRefused("Permission denied");
     fs::permissions(FilePath(), fs::perms::owner_read);
@@ -476,7 +487,7 @@ TEST_F(UnreadableSettingsFileTest, FileWithoutReadPermission) {
 
 TEST_F(SettingsFileTest, MissingDataDirectoryReadsAsMissingFile) {
     context_.dataDirectory = dir_ / "not-there";
-    varevor::ReadOptionInfo(context_);
+    varevor::ReadOptionInfo(context_, settings_);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].title, "Error");
     EXPECT_EQ(messages_[0].text, kMissingFileText);
@@ -487,9 +498,9 @@ TEST_F(SettingsFileTest, MissingDataDirectoryReadsAsMissingFile) {
 TEST_F(SettingsFileTest, ShortFilesKeepWhatIsMissing) {
     // What the settings hold before the load: the defaults, and directories
     // from the main panel.
-    SetText(varevor::g_source, "keep-src");
-    SetText(varevor::g_destination, "keep-dst");
-    const Snapshot before = Take();
+    SetText(settings_.source, "keep-src");
+    SetText(settings_.destination, "keep-dst");
+    const Snapshot before = Take(settings_);
 
     // The file differs from that in the first bytes of every item, so that an
     // item copied in part would show.
@@ -567,10 +578,10 @@ TEST_F(SettingsFileTest, ShortFilesKeepWhatIsMissing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("file of " + std::to_string(c.length) + " bytes");
-        Install(before);
+        Install(before, settings_);
         messages_.clear();
         WriteBytes(FilePath(), Bytes(image.begin(), image.begin() + c.length));
-        varevor::ReadOptionInfo(context_);
+        varevor::ReadOptionInfo(context_, settings_);
 
         if (c.title == nullptr) {
             EXPECT_TRUE(messages_.empty());
@@ -579,7 +590,7 @@ TEST_F(SettingsFileTest, ShortFilesKeepWhatIsMissing) {
             EXPECT_EQ(messages_[0].title, c.title);
             EXPECT_EQ(messages_[0].text, c.text);
         }
-        const Snapshot now = Take();
+        const Snapshot now = Take(settings_);
         const int k = c.itemsFromFile;
         const auto pick = [k](int item, const Snapshot& file,
                               const Snapshot& kept) -> const Snapshot& {
@@ -603,20 +614,20 @@ TEST_F(SettingsFileTest, ShortFilesKeepWhatIsMissing) {
 }
 
 TEST_F(SettingsFileTest, BytesAfterTheLastFlagAreIgnored) {
-    varevor::g_wildCardFlag3 = 1;
-    optionStruct.regionPoints[2] = 55;
-    const Snapshot saved = Take();
+    selection_.wildCardFlag3 = 1;
+    options_.regionPoints[2] = 55;
+    const Snapshot saved = Take(settings_);
     Bytes image = BuildImage(saved);
     for (int i = 0; i < 300; ++i) image.push_back(static_cast<unsigned char>(i));
     WriteBytes(FilePath(), image);
 
     LoadIntoFreshState();
-    ExpectSameSettings(Take(), saved);
+    ExpectSameSettings(Take(settings_), saved);
 }
 
 TEST_F(SettingsFileTest, UnterminatedTextFieldsAreCutTo199Bytes) {
     // A damaged file: every text field is 200 bytes with no terminator.
-    Snapshot damaged = Take();
+    Snapshot damaged = Take(settings_);
     const auto fillAll = [](auto& fields) {
         for (auto& field : fields) std::memset(field, 'A', sizeof field);
     };
@@ -631,17 +642,17 @@ TEST_F(SettingsFileTest, UnterminatedTextFieldsAreCutTo199Bytes) {
     const auto expectAllCut = [&](bool withArtAndText) {
         for (int row = 0; row < varevor::SETTINGS_ROWS; ++row) {
             SCOPED_TRACE("row " + std::to_string(row));
-            EXPECT_EQ(std::string(optionStruct.extension[row]), cut);
-            EXPECT_EQ(std::string(optionStruct.regionCode[row]), cut);
-            EXPECT_EQ(std::string(optionStruct.optionCode[row]), cut);
+            EXPECT_EQ(std::string(options_.extension[row]), cut);
+            EXPECT_EQ(std::string(options_.regionCode[row]), cut);
+            EXPECT_EQ(std::string(options_.optionCode[row]), cut);
             if (withArtAndText && row != DEFAULT_ROW) {
-                EXPECT_EQ(std::string(textOptionStruct.textTag[row]), cut);
+                EXPECT_EQ(std::string(text_.textTag[row]), cut);
             }
         }
         if (withArtAndText) {
-            for (auto& field : artOptionStruct.artDirectory) EXPECT_EQ(std::string(field), cut);
+            for (auto& field : art_.artDirectory) EXPECT_EQ(std::string(field), cut);
         }
-        EXPECT_STREQ(textOptionStruct.textTag[DEFAULT_ROW], "");
+        EXPECT_STREQ(text_.textTag[DEFAULT_ROW], "");
     };
 
     WriteBytes(FilePath(), image);
@@ -650,32 +661,32 @@ TEST_F(SettingsFileTest, UnterminatedTextFieldsAreCutTo199Bytes) {
 
     // Also when the load stops at the art image.
     WriteBytes(FilePath(), Bytes(image.begin(), image.begin() + 6914 + 100));
-    varevor::ClearAllSettings();
-    varevor::ReadOptionInfo(context_);
+    settings_ = varevor::StoredSettings{};
+    varevor::ReadOptionInfo(context_, settings_);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, "Error reading art option data from file");
     expectAllCut(false);
 }
 
 TEST_F(SettingsFileTest, DirectoryLinesAreReadUpTo999Bytes) {
-    Snapshot inFile = Take();
+    Snapshot inFile = Take(settings_);
     inFile.source = std::string(998, 'p');
     inFile.destination = "/dst";
     inFile.wildcards[2] = 3;
     WriteBytes(FilePath(), BuildImage(inFile));
     LoadIntoFreshState();
-    EXPECT_EQ(std::string(varevor::g_source), inFile.source);
-    EXPECT_STREQ(varevor::g_destination, "/dst");
-    EXPECT_EQ(varevor::g_wildCardFlag3, 3);
+    EXPECT_EQ(std::string(settings_.source), inFile.source);
+    EXPECT_STREQ(settings_.destination, "/dst");
+    EXPECT_EQ(selection_.wildCardFlag3, 3);
 
     // A longer line fills the directory to its last byte and stays
     // terminated; the rest of the line is left to the next read.
     inFile.source = std::string(999, 'q');
     WriteBytes(FilePath(), BuildImage(inFile));
-    varevor::ClearAllSettings();
-    varevor::ReadOptionInfo(context_);
-    EXPECT_EQ(std::string(varevor::g_source), inFile.source);
-    EXPECT_STREQ(varevor::g_destination, "");
+    settings_ = varevor::StoredSettings{};
+    varevor::ReadOptionInfo(context_, settings_);
+    EXPECT_EQ(std::string(settings_.source), inFile.source);
+    EXPECT_STREQ(settings_.destination, "");
 }
 
 TEST_F(SettingsFileTest, StorableDirectories) {
@@ -713,14 +724,14 @@ TEST_F(SettingsFileTest, UnstorableDirectoriesAreSavedEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
-        SetText(varevor::g_source, c.source);
-        SetText(varevor::g_destination, c.destination);
-        varevor::g_wildCardFlag3 = 9;
+        settings_ = varevor::StoredSettings{};
+        varevor::InitOptions(settings_.selection);
+        SetText(settings_.source, c.source);
+        SetText(settings_.destination, c.destination);
+        selection_.wildCardFlag3 = 9;
         messages_.clear();
 
-        varevor::SaveOptionInfo(context_);
+        varevor::SaveOptionInfo(context_, settings_);
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].title, "ERROR");
         EXPECT_NE(messages_[0].text.find(c.named), std::string::npos) << messages_[0].text;
@@ -730,16 +741,16 @@ TEST_F(SettingsFileTest, UnstorableDirectoriesAreSavedEmpty) {
         // The later items stay where they belong.
         messages_.clear();
         LoadIntoFreshState();
-        EXPECT_EQ(std::string(varevor::g_source), c.savedSource);
-        EXPECT_EQ(std::string(varevor::g_destination), c.savedDestination);
-        EXPECT_EQ(varevor::g_wildCardFlag3, 9);
-        EXPECT_EQ(optionStruct.regionPoints[0], 10);
+        EXPECT_EQ(std::string(settings_.source), c.savedSource);
+        EXPECT_EQ(std::string(settings_.destination), c.savedDestination);
+        EXPECT_EQ(selection_.wildCardFlag3, 9);
+        EXPECT_EQ(options_.regionPoints[0], 10);
     }
 }
 
 TEST_F(SettingsFileTest, SaveReplacesTheOldFileAndLeavesNothingElse) {
     WriteBytes(FilePath(), Bytes(50, 'o'));
-    varevor::g_pointCutoff = 8;
+    selection_.pointCutoff = 8;
     Save();
     const Bytes b = ReadBytes(FilePath());
     ASSERT_EQ(b.size(), kEmptyDirsFileSize);
@@ -750,7 +761,7 @@ TEST_F(SettingsFileTest, SaveReplacesTheOldFileAndLeavesNothingElse) {
 // Lowers the largest file this process may write for the life of the object,
 // so that a write past it fails (EFBIG) instead of raising SIGXFSZ.
 TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
-    varevor::g_pointCutoff = 1;
+    selection_.pointCutoff = 1;
     Save();
     const Bytes old = ReadBytes(FilePath());
     ASSERT_EQ(old.size(), kEmptyDirsFileSize);
@@ -772,7 +783,7 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
         {10940, "Error saving option wildcard selection"},
         {10944, "Error saving string wildcard selection"},
     };
-    varevor::g_pointCutoff = 2;  // the settings now differ from the file
+    selection_.pointCutoff = 2;  // the settings now differ from the file
     for (const auto& c : cases) {
         SCOPED_TRACE("writes limited to " + std::to_string(c.limit) + " bytes");
         messages_.clear();
@@ -780,7 +791,7 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
         {
             FileSizeLimit limit(c.limit);
             ASSERT_TRUE(limit.ok());
-            saved = varevor::SaveOptionInfo(context_);
+            saved = varevor::SaveOptionInfo(context_, settings_);
         }
         EXPECT_FALSE(saved);
         ASSERT_EQ(messages_.size(), 1u);
@@ -804,7 +815,7 @@ TEST_F(SettingsFileTest, SaveIntoADirectoryThatCannotBeWritten) {
         SCOPED_TRACE(dataDirectory.string());
         messages_.clear();
         context_.dataDirectory = dataDirectory;
-        EXPECT_FALSE(varevor::SaveOptionInfo(context_));
+        EXPECT_FALSE(varevor::SaveOptionInfo(context_, settings_));
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].title, "ERROR");
         const std::string path = (dataDirectory / "varevor.dat").string();
@@ -818,7 +829,7 @@ TEST_F(SettingsFileTest, SaveIntoADirectoryThatCannotBeWritten) {
     // Without a message hook the failure is still returned.
     context_.message = nullptr;
     context_.dataDirectory = regularFile;
-    EXPECT_FALSE(varevor::SaveOptionInfo(context_));
+    EXPECT_FALSE(varevor::SaveOptionInfo(context_, settings_));
 }
 
 }  // namespace
