@@ -46,12 +46,20 @@ protected:
     void UseSource(const QString& text) { Retype(MainChild<QLineEdit>("sourceDirEdit"), text); }
 
     // The shown winners, one line each ("* " marks a changed game).
-    static QStringList Winners(const LiveResultsPane& pane) {
+    static QString Winners(const LiveResultsPane& pane) {
         QStringList lines;
         for (int row = 0; row < pane.shownGames(); ++row) {
             lines << pane.ShownText(row, 0) + QStringLiteral(" | ") + pane.ShownText(row, 1);
         }
-        return lines;
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // The pane updates once the edit's events have run: waits (up to 5 s)
+    // for `shown` to give `expected`, then compares.
+    template <typename Shown>
+    static void ExpectSoon(Shown shown, const QString& expected) {
+        QTest::qWaitFor([&] { return shown() == expected; }, 5000);
+        EXPECT_EQ(shown(), expected);
     }
 
     fs::path source;
@@ -61,26 +69,23 @@ TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEve
     UseSource(QString::fromStdString(source.string()));
     const std::set<std::string> sourceBefore = EntriesOf(source);
     const std::set<std::string> dataBefore = EntriesOf(data);
-    const std::string storedBefore = StoredOptionsImage();
+    const varevor::StoredSettings storedBefore = settings();
     WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
         auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
         ASSERT_NE(pane, nullptr);
         // The stored settings' own winners: "(U)" scores 10 and a plain dump 9.
-        QTRY_COMPARE(Winners(*pane), (QStringList{
-                                         "Aerial Assault (U).zip | 19",
-                                         "After Burner (JUEB) [!].zip | 10",
-                                         "Alex Kidd in Miracle World (U) (V1.0).zip | 19",
-                                     }));
+        const auto winners = [pane] { return Winners(*pane); };
+        ExpectSoon(winners, QStringLiteral("Aerial Assault (U).zip | 19\n"
+                                           "After Burner (JUEB) [!].zip | 10\n"
+                                           "Alex Kidd in Miracle World (U) (V1.0).zip | 19"));
         EXPECT_TRUE(pane->headline()->text().startsWith("No game changes its winner"));
 
         // The user makes "(U)" cost points: the verified European dumps win.
-        auto* usPoints = qobject_cast<OptionsDialog&>(dialog).Cell(varevor::COL_REGION_POINTS, 0);
+        auto* usPoints = qobject_cast<OptionsDialog*>(&dialog)->Cell(varevor::COL_REGION_POINTS, 0);
         Retype(usPoints, QStringLiteral("-50"));
-        QTRY_COMPARE(Winners(*pane), (QStringList{
-                                         "* Aerial Assault (EB) [!].zip | 10",
-                                         "After Burner (JUEB) [!].zip | 10",
-                                         "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10",
-                                     }));
+        ExpectSoon(winners, QStringLiteral("* Aerial Assault (EB) [!].zip | 10\n"
+                                           "After Burner (JUEB) [!].zip | 10\n"
+                                           "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
         EXPECT_TRUE(pane->headline()->text().startsWith("2 games change their winner"))
             << pane->headline()->text().toStdString();
         EXPECT_TRUE(pane->ShownChanged(0));
@@ -88,13 +93,12 @@ TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEve
 
         // The filter box keeps the games whose line holds the text.
         Type(pane->filterEdit(), QStringLiteral("alex"));
-        QTRY_COMPARE(pane->shownGames(), 1);
-        EXPECT_EQ(pane->ShownText(0, 0), "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip");
+        ExpectSoon(winners, QStringLiteral("* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
 
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
     // Cancel: nothing stored, nothing written anywhere.
-    EXPECT_EQ(StoredOptionsImage(), storedBefore);
+    EXPECT_TRUE(SameSettings(settings(), storedBefore));
     EXPECT_EQ(EntriesOf(source), sourceBefore);
     EXPECT_EQ(EntriesOf(data), dataBefore);
     EXPECT_TRUE(messages.empty());
@@ -104,16 +108,17 @@ TEST_F(LiveResultsTest, ARestoredDefaultsTableIsShownAtOnce) {
     // A preset-like change of every cell at once still gives one update
     // with the final tables, not one per cell.
     UseSource(QString::fromStdString(source.string()));
-    window->settings().selection.optionStruct.regionPoints[0] = -50;
+    settings().selection.optionStruct.regionPoints[0] = -50;
     WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
         auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
-        QTRY_COMPARE(pane->ShownText(0, 0), QStringLiteral("Aerial Assault (EB) [!].zip"));
+        const auto first = [pane] { return pane->ShownText(0, 0); };
+        ExpectSoon(first, QStringLiteral("Aerial Assault (EB) [!].zip"));
         Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
-        QTRY_COMPARE(pane->ShownText(0, 0), QStringLiteral("* Aerial Assault (U).zip"));
+        ExpectSoon(first, QStringLiteral("* Aerial Assault (U).zip"));
         EXPECT_TRUE(pane->headline()->text().startsWith("2 games change their winner"));
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
-    EXPECT_EQ(window->settings().selection.optionStruct.regionPoints[0], -50);
+    EXPECT_EQ(settings().selection.optionStruct.regionPoints[0], -50);
 }
 
 TEST_F(LiveResultsTest, WithoutAReadableSourceThePaneSaysSoAndThePanelStillWorks) {
@@ -134,11 +139,11 @@ TEST_F(LiveResultsTest, WithoutAReadableSourceThePaneSaysSoAndThePanelStillWorks
             auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
             EXPECT_TRUE(pane->headline()->text().startsWith(c.saying)) << pane->headline()->text().toStdString();
             EXPECT_EQ(pane->shownGames(), 0);
-            Retype(qobject_cast<OptionsDialog&>(dialog).Cell(varevor::COL_REGION_POINTS, 0), QStringLiteral("7"));
+            Retype(qobject_cast<OptionsDialog*>(&dialog)->Cell(varevor::COL_REGION_POINTS, 0), QStringLiteral("7"));
             Click(Find<QPushButton>(dialog, "acceptButton"));
         });
-        EXPECT_EQ(window->settings().selection.optionStruct.regionPoints[0], 7);
-        window->settings().selection.optionStruct.regionPoints[0] = 10;
+        EXPECT_EQ(settings().selection.optionStruct.regionPoints[0], 7);
+        settings().selection.optionStruct.regionPoints[0] = 10;
     }
 }
 
