@@ -16,6 +16,7 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "settings/settings_file.h"
+#include "settings/stored_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -66,23 +67,24 @@ int main(int argc, char** argv) {
     }
     for (const std::string& name : collection.otherNames) WriteFile(root / "source" / name, empty);
 
-    varevor::InitOptions();
-    varevor::optionStruct.extEnabled[1] = 1;
-    varevor::SetFieldText(varevor::optionStruct.extension[1], "7z");
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    varevor::SelectionSettings& selection = settings.selection;
+    selection.optionStruct.extEnabled[1] = 1;
+    varevor::SetFieldText(selection.optionStruct.extension[1], "7z");
     for (std::size_t dir = 0; dir < collection.artNames.size(); ++dir) {
         const fs::path artDir = root / ("art" + std::to_string(dir + 1));
         fs::create_directories(artDir);
         for (const std::string& name : collection.artNames[dir]) WriteFile(artDir / name, empty);
         if (dir < static_cast<std::size_t>(varevor::ART_DIRS)) {
-            varevor::artOptionStruct.artDirEnabled[dir] = 1;
-            varevor::SetFieldText(varevor::artOptionStruct.artDirectory[dir], artDir.string());
+            selection.artOptionStruct.artDirEnabled[dir] = 1;
+            varevor::SetFieldText(selection.artOptionStruct.artDirectory[dir], artDir.string());
         }
     }
-    varevor::SetFieldText(varevor::g_source, (root / "source").string());
+    varevor::SetFieldText(settings.source, (root / "source").string());
     const varevor::SettingsContext context{root / "data", [](std::string_view t, std::string_view m) {
                                                std::cerr << t << ": " << m << "\n";
                                            }};
-    if (!varevor::SaveOptionInfo(context)) return 1;
+    if (!varevor::SaveOptionInfo(context, settings)) return 1;
 
     std::size_t art = 0;
     for (const auto& names : collection.artNames) art += names.size();

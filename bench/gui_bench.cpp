@@ -23,7 +23,6 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
-#include "engine/settings_model.h"
 
 namespace {
 
@@ -95,7 +94,8 @@ int main(int argc, char** argv) {
     std::vector<double> desktop;
     std::vector<double> panel;
     for (int run = 0; run <= runs; ++run) {  // run 0 warms the caches
-        varevor::ClearAllSettings();
+        // Each window holds its own settings, loaded afresh from the data
+        // directory.
         varevor::MainWindow window(ui, dataDir);
         window.LoadSettings();
         // The run refuses an empty destination; it never copies into it here.

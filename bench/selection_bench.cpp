@@ -6,19 +6,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/collection.h"
+#include "engine/art_points.h"
 #include "engine/candidates.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/art_index.h"
+#include "run/art_listing.h"
 #include "run/sort_names.h"
 
 namespace fs = std::filesystem;
@@ -27,17 +29,18 @@ using namespace varevor;
 namespace {
 
 // One generated collection for every benchmark, its art written to a
-// temporary directory once (the art index lists directories).
+// temporary directory once (the art index lists directories), and the
+// default settings with every art directory enabled.
 struct Fixture {
     bench::Collection collection;
     fs::path artRoot;
+    SelectionSettings settings = DefaultSelectionSettings();
 
     Fixture() {
         bench::CollectionPlan plan;
         collection = bench::PlanCollection(plan);
         char pattern[] = "/tmp/varevor-selection-bench.XXXXXX";
         artRoot = ::mkdtemp(pattern);
-        InitOptions();
         for (std::size_t dir = 0; dir < collection.artNames.size() && dir < ART_DIRS; ++dir) {
             const fs::path path = artRoot / ("art" + std::to_string(dir + 1));
             fs::create_directories(path);
@@ -45,8 +48,8 @@ struct Fixture {
                 const int fd = ::open((path / name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
                 if (fd >= 0) ::close(fd);
             }
-            artOptionStruct.artDirEnabled[dir] = 1;
-            SetFieldText(artOptionStruct.artDirectory[dir], path.string());
+            settings.artOptionStruct.artDirEnabled[dir] = 1;
+            SetFieldText(settings.artOptionStruct.artDirectory[dir], path.string());
         }
     }
     ~Fixture() {
@@ -54,10 +57,26 @@ struct Fixture {
         fs::remove_all(artRoot, ignored);
     }
 
-    int LoadNames() const {
-        const int count = static_cast<int>(collection.romNames.size());
-        for (int i = 0; i < count; ++i) SetFieldText(fileNameArray[i], collection.romNames[i]);
-        return count;
+    // The candidates in scan order.
+    std::vector<Candidate> Candidates() const {
+        std::vector<Candidate> candidates;
+        candidates.reserve(collection.romNames.size());
+        for (const std::string& name : collection.romNames) candidates.push_back({name});
+        return candidates;
+    }
+
+    std::vector<Candidate> SortedCandidates() const {
+        std::vector<Candidate> candidates = Candidates();
+        SortFileNames(settings.releaseRules, candidates);
+        return candidates;
+    }
+
+    // The art directories listed and matched against the candidates.
+    std::unique_ptr<ArtSearch> SearchArt(const std::vector<Candidate>& candidates) const {
+        auto search = std::make_unique<ArtSearch>(settings.artOptionStruct);
+        search->CandidatesReady(candidates);
+        search->Finish();
+        return search;
     }
 };
 
@@ -66,58 +85,70 @@ Fixture& Shared() {
     return fixture;
 }
 
+// Every candidate's art points by the art search.
+void LookUpArt(const Fixture& fixture, const ArtSearch& search,
+               const std::vector<Candidate>& candidates, std::vector<RomRecord>& records) {
+    const ArtSettings& art = fixture.settings.artOptionStruct;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::string& name = candidates[i].name;
+        records[i].artPoints = GetArtRank(art, name, search.SlotsOf(name));
+    }
+}
+
 void BM_SortNames(benchmark::State& state) {
     const Fixture& fixture = Shared();
-    int count = 0;
+    std::vector<Candidate> candidates;
     for (auto _ : state) {
         state.PauseTiming();
-        count = fixture.LoadNames();
+        candidates = fixture.Candidates();
         state.ResumeTiming();
-        SortFileNames(count);
+        SortFileNames(fixture.settings.releaseRules, candidates);
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
 void BM_ParseFilenames(benchmark::State& state) {
-    const int count = Shared().LoadNames();
-    SortFileNames(count);
-    for (auto _ : state) ParseFilenames(count);
-    state.SetItemsProcessed(state.iterations() * count);
+    const Fixture& fixture = Shared();
+    const std::vector<Candidate> candidates = fixture.SortedCandidates();
+    std::vector<RomRecord> records;
+    for (auto _ : state) ParseFilenames(fixture.settings, candidates, records);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
 void BM_BuildArtIndex(benchmark::State& state) {
-    const int count = Shared().LoadNames();
-    SortFileNames(count);
-    for (auto _ : state) BuildArtIndex(count);
-    state.SetItemsProcessed(state.iterations() * count);
+    const Fixture& fixture = Shared();
+    const std::vector<Candidate> candidates = fixture.SortedCandidates();
+    for (auto _ : state) benchmark::DoNotOptimize(fixture.SearchArt(candidates));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
 void BM_ArtLookups(benchmark::State& state) {
-    const int count = Shared().LoadNames();
-    SortFileNames(count);
-    BuildArtIndex(count);
+    const Fixture& fixture = Shared();
+    const std::vector<Candidate> candidates = fixture.SortedCandidates();
+    const std::unique_ptr<ArtSearch> search = fixture.SearchArt(candidates);
+    std::vector<RomRecord> records(candidates.size());
     for (auto _ : state) {
-        for (int i = 0; i < count; ++i) romStructArray[i].artPoints = GetArtRank(fileNameArray[i]);
+        LookUpArt(fixture, *search, candidates, records);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
 void BM_FindBestRoms(benchmark::State& state) {
-    const int count = Shared().LoadNames();
-    SortFileNames(count);
-    ParseFilenames(count);
-    BuildArtIndex(count);
-    for (int i = 0; i < count; ++i) romStructArray[i].artPoints = GetArtRank(fileNameArray[i]);
+    const Fixture& fixture = Shared();
+    const std::vector<Candidate> candidates = fixture.SortedCandidates();
+    std::vector<RomRecord> records;
+    ParseFilenames(fixture.settings, candidates, records);
+    LookUpArt(fixture, *fixture.SearchArt(candidates), candidates, records);
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < count; ++i) {
-            if (romStructArray[i].excludeFlag == EXCLUDE_LOW_POINTS) romStructArray[i].excludeFlag = 0;
+        for (RomRecord& record : records) {
+            if (record.excludeFlag == EXCLUDE_LOW_POINTS) record.excludeFlag = 0;
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(FindBestRoms(count));
+        benchmark::DoNotOptimize(FindBestRoms(fixture.settings, candidates, records));
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
 }  // namespace

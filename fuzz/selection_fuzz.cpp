@@ -9,6 +9,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/candidates.h"
 #include "engine/grouping.h"
@@ -39,84 +40,89 @@ std::size_t Take(void* target, std::size_t size, const uint8_t*& data, std::size
 void Fail() { std::abort(); }
 
 // Two chosen files may share a set only as discs of one release.
-bool DiscsOfOneRelease(int a, int b) {
+bool DiscsOfOneRelease(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                       int a, int b) {
     std::string first;
     std::string second;
-    return g_releaseRules.wholeDiscReleases && DiscRelease(fileNameArray[a], first) &&
-           DiscRelease(fileNameArray[b], second) && first == second;
+    return settings.releaseRules.wholeDiscReleases && DiscRelease(candidates[a].name, first) &&
+           DiscRelease(candidates[b].name, second) && first == second;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    ClearAllSettings();
-    InitOptions();
+    SelectionSettings settings = DefaultSelectionSettings();
+    OptionSettings& options = settings.optionStruct;
     std::size_t left = size;
     if (size >= kSettingsBytes) {
-        Take(&optionStruct, sizeof optionStruct, data, left);
-        Take(&artOptionStruct, sizeof artOptionStruct, data, left);
-        Take(&textOptionStruct, sizeof textOptionStruct, data, left);
-        for (int32_t* flag : {&g_pointCutoff, &g_ignorePCFlag, &g_wildCardFlag, &g_wildCardFlag2,
-                              &g_wildCardFlag3, &optionStruct.sumPoints}) {
+        Take(&options, sizeof options, data, left);
+        Take(&settings.artOptionStruct, sizeof settings.artOptionStruct, data, left);
+        Take(&settings.textOptionStruct, sizeof settings.textOptionStruct, data, left);
+        for (int32_t* flag :
+             {&settings.pointCutoff, &settings.ignorePCFlag, &settings.wildCardFlag,
+              &settings.wildCardFlag2, &settings.wildCardFlag3, &options.sumPoints}) {
             Take(flag, 4, data, left);
         }
     } else {
         // Short inputs keep the defaults but still vary the switches.
         if (left > 0) {
             const uint8_t bits = *data;
-            g_wildCardFlag = bits & 1;
-            g_wildCardFlag2 = bits & 2;
-            g_wildCardFlag3 = bits & 4;
-            optionStruct.sumPoints = (bits & 8) ? 1 : 0;
-            artOptionStruct.artInTotal = bits & 16;
-            g_ignorePCFlag = bits & 32;
-            g_pointCutoff = (bits & 64) ? 10 : -5;
-            textOptionStruct.caseSensitive = bits & 128;
+            settings.wildCardFlag = bits & 1;
+            settings.wildCardFlag2 = bits & 2;
+            settings.wildCardFlag3 = bits & 4;
+            options.sumPoints = (bits & 8) ? 1 : 0;
+            settings.artOptionStruct.artInTotal = bits & 16;
+            settings.ignorePCFlag = bits & 32;
+            settings.pointCutoff = (bits & 64) ? 10 : -5;
+            settings.textOptionStruct.caseSensitive = bits & 128;
             ++data;
             --left;
             if (left > 0) {
                 // The release rules that leave the name order alone.
-                g_releaseRules.wholeDiscReleases = (*data & 1) != 0;
-                g_releaseRules.preferPlainRelease = (*data & 2) != 0;
+                settings.releaseRules.wholeDiscReleases = (*data & 1) != 0;
+                settings.releaseRules.preferPlainRelease = (*data & 2) != 0;
                 ++data;
                 --left;
             }
         }
     }
 
-    int count = 0;
-    std::size_t length = 0;
-    for (std::size_t i = 0; i <= left && count < 2000; ++i) {
+    std::vector<Candidate> candidates;
+    std::string name;
+    for (std::size_t i = 0; i <= left && candidates.size() < 2000; ++i) {
         const bool end = i == left || data[i] == '\n';
         if (!end) {
             const char c = static_cast<char>(data[i]);
-            if (c != '/' && c != '\0' && length < static_cast<std::size_t>(MAX_FILE_NAME_LEN)) {
-                fileNameArray[count][length++] = c;
+            if (c != '/' && c != '\0' &&
+                name.size() < static_cast<std::size_t>(MAX_FILE_NAME_LEN)) {
+                name += c;
             }
             continue;
         }
-        if (length > 0) {
-            fileNameArray[count][length] = '\0';
-            ++count;
-        }
-        length = 0;
+        if (!name.empty()) candidates.push_back({name});
+        name.clear();
     }
+    const int count = static_cast<int>(candidates.size());
 
-    SortFileNames(count);
+    SortFileNames(settings.releaseRules, candidates);
+    if (static_cast<int>(candidates.size()) != count) Fail();
     for (int i = 1; i < count; ++i) {
-        if (Comparison_Function(fileNameArray[i - 1], fileNameArray[i]) > 0) Fail();
+        const char* previous = candidates[i - 1].name.c_str();
+        if (Comparison_Function(previous, candidates[i].name.c_str()) > 0) Fail();
     }
-    ParseFilenames(count);
+    std::vector<RomRecord> records;
+    ParseFilenames(settings, candidates, records);
+    if (static_cast<int>(records.size()) != count) Fail();
     for (int i = 0; i < count; ++i) {
-        romStructArray[i].artPoints = static_cast<int8_t>(fileNameArray[i][0]) % 7 - 1;
+        records[i].artPoints = static_cast<int8_t>(candidates[i].name[0]) % 7 - 1;
     }
-    for (int i = 0; i < MAX_ROM_FILES && i < count + 2; ++i) goodRomArray[i] = -7;
-    const int chosen = FindBestRoms(count);
+    const std::vector<int32_t> winners = FindBestRoms(settings, candidates, records);
+    const int chosen = static_cast<int>(winners.size());
 
     int willCopy = 0;
     for (int i = 0; i < count; ++i) {
-        const RomRecord& rom = romStructArray[i];
-        if (i > 0 && rom.setNumber < romStructArray[i - 1].setNumber) Fail();
+        const RomRecord& rom = records[i];
+        if (i > 0 && rom.setNumber < records[i - 1].setNumber) Fail();
         switch (rom.resultCode) {
             case RESULT_EXCLUDED:
                 if (rom.excludeFlag != EXCLUDE_BY_TAG || rom.totalPoints != 0) Fail();
@@ -135,14 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (chosen < 0 || chosen != willCopy) Fail();
     for (int s = 0; s < chosen; ++s) {
-        const int index = goodRomArray[s];
+        const int index = winners[s];
         if (index < 0 || index >= count) Fail();
-        if (romStructArray[index].resultCode != RESULT_WILL_COPY) Fail();
+        if (records[index].resultCode != RESULT_WILL_COPY) Fail();
         if (s == 0) continue;
-        const int previous = goodRomArray[s - 1];
+        const int previous = winners[s - 1];
         if (index <= previous) Fail();
-        if (romStructArray[index].setNumber == romStructArray[previous].setNumber &&
-            !DiscsOfOneRelease(index, previous)) {
+        if (records[index].setNumber == records[previous].setNumber &&
+            !DiscsOfOneRelease(settings, candidates, index, previous)) {
             Fail();
         }
     }

@@ -10,6 +10,7 @@
 
 #include "engine/settings_model.h"
 #include "settings/settings_file.h"
+#include "settings/stored_settings.h"
 
 namespace {
 
@@ -24,21 +25,22 @@ void CheckTerminated(const char (&fields)[Rows][Width]) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace varevor;
-    ClearAllSettings();
-    InitOptions();
+    StoredSettings settings = DefaultStoredSettings();
     int messages = 0;
-    ReadOptionInfoFromBytes(std::string_view(reinterpret_cast<const char*>(data), size),
-                            [&messages](std::string_view, std::string_view) { ++messages; });
+    ReadOptionInfoFromBytes(
+        std::string_view(reinterpret_cast<const char*>(data), size),
+        [&messages](std::string_view, std::string_view) { ++messages; }, settings);
 
-    CheckTerminated(optionStruct.extension);
-    CheckTerminated(optionStruct.regionCode);
-    CheckTerminated(optionStruct.optionCode);
-    CheckTerminated(artOptionStruct.artDirectory);
-    CheckTerminated(textOptionStruct.textTag);
-    if (strnlen(g_source, DIR_FIELD_LEN) >= DIR_FIELD_LEN) std::abort();
-    if (strnlen(g_destination, DIR_FIELD_LEN) >= DIR_FIELD_LEN) std::abort();
+    const SelectionSettings& selection = settings.selection;
+    CheckTerminated(selection.optionStruct.extension);
+    CheckTerminated(selection.optionStruct.regionCode);
+    CheckTerminated(selection.optionStruct.optionCode);
+    CheckTerminated(selection.artOptionStruct.artDirectory);
+    CheckTerminated(selection.textOptionStruct.textTag);
+    if (strnlen(settings.source, DIR_FIELD_LEN) >= DIR_FIELD_LEN) std::abort();
+    if (strnlen(settings.destination, DIR_FIELD_LEN) >= DIR_FIELD_LEN) std::abort();
     // The text default row is never carried by the file.
-    const TextSettings& text = textOptionStruct;
+    const TextSettings& text = selection.textOptionStruct;
     if (text.textTag[DEFAULT_ROW][0] != '\0' || text.textInclude[DEFAULT_ROW] != 0 ||
         text.textExclude[DEFAULT_ROW] != 0 || text.textPoints[DEFAULT_ROW] != 0) {
         std::abort();

@@ -30,6 +30,7 @@
 #include "engine/text_field.h"
 #include "run/run_lock.h"
 #include "settings/settings_file.h"
+#include "settings/stored_settings.h"
 #include "tests/run/fixture_files.h"
 #include "tests/run/sample_collection.h"
 
@@ -308,12 +309,11 @@ public:
     // directory's varevor.dat the way the desktop program saves them.
     void StoreSampleSettings(const std::string& storedSource = "",
                              const std::string& storedDestination = "") {
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
-        ApplySampleSettings(art);
-        varevor::SetFieldText(varevor::g_source, storedSource);
-        varevor::SetFieldText(varevor::g_destination, storedDestination);
-        ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}));
+        varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+        ApplySampleSettings(settings.selection, art);
+        varevor::SetFieldText(settings.source, storedSource);
+        varevor::SetFieldText(settings.destination, storedDestination);
+        ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
         storedSettings = ReadFile(data / "varevor.dat");
     }
 
@@ -720,17 +720,17 @@ TEST_F(CliTest, CopyAllFromMissingSourceFails) {
 }
 
 TEST_F(CliTest, SettingsShowPrintsTheStoredSettings) {
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
-    varevor::optionStruct.extEnabled[3] = 1;
-    varevor::SetFieldText(varevor::optionStruct.extension[3], "7z");
-    varevor::SetFieldText(varevor::g_source, "/stored/source dir");
-    varevor::SetFieldText(varevor::g_destination, "/stored/destination dir");
-    varevor::g_pointCutoff = 37;
-    varevor::artOptionStruct.artDirEnabled[2] = 1;
-    varevor::artOptionStruct.artDirPoints[2] = 12;
-    varevor::SetFieldText(varevor::artOptionStruct.artDirectory[2], "/stored/art dir");
-    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}));
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    varevor::SelectionSettings& selection = settings.selection;
+    selection.optionStruct.extEnabled[3] = 1;
+    varevor::SetFieldText(selection.optionStruct.extension[3], "7z");
+    varevor::SetFieldText(settings.source, "/stored/source dir");
+    varevor::SetFieldText(settings.destination, "/stored/destination dir");
+    selection.pointCutoff = 37;
+    selection.artOptionStruct.artDirEnabled[2] = 1;
+    selection.artOptionStruct.artDirPoints[2] = 12;
+    varevor::SetFieldText(selection.artOptionStruct.artDirectory[2], "/stored/art dir");
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
     storedSettings = ReadFile(data / "varevor.dat");
 
     const CliResult result = Run({"settings", "show"});

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/art_points.h"
 #include "run/art_index.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
@@ -41,10 +43,11 @@ TEST_P(ArtPoints, AreSummedOverTheSlotsHoldingAMatch) {
         const fs::path path = folder.Make(directory);
         for (const std::string& file : files) WriteFile(path / file, "art");
     }
+    varevor::ArtSettings& art = context.settings.artOptionStruct;
     for (const ArtSlot& slot : c.slots) {
-        varevor::artOptionStruct.artDirEnabled[slot.slot] = slot.enabled ? 1 : 0;
-        varevor::artOptionStruct.artDirPoints[slot.slot] = slot.points;
-        varevor::SetFieldText(varevor::artOptionStruct.artDirectory[slot.slot],
+        art.artDirEnabled[slot.slot] = slot.enabled ? 1 : 0;
+        art.artDirPoints[slot.slot] = slot.points;
+        varevor::SetFieldText(art.artDirectory[slot.slot],
                               (folder.path() / slot.directory).string());
     }
     std::vector<std::string> names;
@@ -132,8 +135,8 @@ TEST_F(ArtPassTest, EnabledSlotWithoutFolderMatchesNothing) {
     WriteFile(working / "Game (U).png", "art");
     AddRoms({"Game (U).zip"});
     const Snapshot sourceBefore = TakeSnapshot(source);
-    varevor::artOptionStruct.artDirEnabled[0] = 1;
-    varevor::artOptionStruct.artDirEnabled[3] = 1;
+    context.settings.artOptionStruct.artDirEnabled[0] = 1;
+    context.settings.artOptionStruct.artDirEnabled[3] = 1;
     const fs::path previous = fs::current_path();
     fs::current_path(working);
     varevor::PerformCopy(context);
@@ -147,50 +150,59 @@ TEST_F(ArtPassTest, EnabledSlotWithoutFolderMatchesNothing) {
 
 TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
     AddArtSlot(0, 20, {"Game", "Game.png", "Other.png"}, "art/a");
-    const char* names[] = {"Game", "Other.zip", "Third.zip"};
-    for (int i = 0; i < 3; ++i) varevor::SetFieldText(varevor::fileNameArray[i], names[i]);
+    context.tables.candidates = {{"Game"}, {"Other.zip"}, {"Third.zip"}};
+    const std::vector<varevor::RomRecord>& records = context.tables.records;
     ui.OpenProgressPanel([] {});
 
-    EXPECT_EQ(varevor::GetArtworkRankings(context, 3), 0);
-    EXPECT_EQ(varevor::romStructArray[0].artPoints, 2);
-    EXPECT_EQ(varevor::romStructArray[1].artPoints, 20);
-    EXPECT_EQ(varevor::romStructArray[2].artPoints, 0);
-    EXPECT_EQ(varevor::GetArtRank("Game"), 2);
+    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].artPoints, 2);
+    EXPECT_EQ(records[1].artPoints, 20);
+    EXPECT_EQ(records[2].artPoints, 0);
+    // The name without "." is matched against no art file, not even "Game".
+    EXPECT_EQ(context.tables.artSlots, (std::vector<uint8_t>{0, 1, 0}));
+    const unsigned gameSlots = context.tables.artSlots[0];
+    EXPECT_EQ(varevor::GetArtRank(context.settings.artOptionStruct, "Game", gameSlots), 2);
 
     // With every slot off the pass still runs: 2 for the name without ".",
     // 0 for the others.
-    varevor::artOptionStruct.artDirEnabled[0] = 0;
-    EXPECT_EQ(varevor::GetArtworkRankings(context, 3), 0);
-    EXPECT_EQ(varevor::romStructArray[0].artPoints, 2);
-    EXPECT_EQ(varevor::romStructArray[1].artPoints, 0);
-    EXPECT_EQ(varevor::romStructArray[2].artPoints, 0);
+    context.settings.artOptionStruct.artDirEnabled[0] = 0;
+    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].artPoints, 2);
+    EXPECT_EQ(records[1].artPoints, 0);
+    EXPECT_EQ(records[2].artPoints, 0);
 }
 
 TEST_F(ArtPassTest, ArtClearsOnlyExclusionsOfFilesWithPositiveArtPoints) {
     AddArtSlot(0, 20, {"Game.png"}, "art/a");
     AddArtSlot(1, -5, {"Minus.png"}, "art/b");
     const char* names[] = {"Game.zip", "Minus.zip", "NoArt.zip", "NoDot"};
-    for (int i = 0; i < 4; ++i) {
-        varevor::SetFieldText(varevor::fileNameArray[i], names[i]);
-        varevor::romStructArray[i].excludeFlag = varevor::EXCLUDE_BY_TAG;
+    std::vector<varevor::RomRecord>& records = context.tables.records;
+    for (const char* name : names) {
+        context.tables.candidates.push_back({name});
+        records.emplace_back();
+        records.back().excludeFlag = varevor::EXCLUDE_BY_TAG;
     }
     ui.OpenProgressPanel([] {});
 
-    varevor::artOptionStruct.artClearsExclusion = 0;
-    varevor::GetArtworkRankings(context, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(varevor::romStructArray[i].excludeFlag, 1) << names[i];
+    context.settings.artOptionStruct.artClearsExclusion = 0;
+    varevor::GetArtworkRankings(context);
+    ASSERT_EQ(records.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(records[i].excludeFlag, 1) << names[i];
 
-    varevor::artOptionStruct.artClearsExclusion = 1;
-    varevor::GetArtworkRankings(context, 4);
-    EXPECT_EQ(varevor::romStructArray[0].excludeFlag, 0);  // 20 points
-    EXPECT_EQ(varevor::romStructArray[1].excludeFlag, 1);  // -5 points
-    EXPECT_EQ(varevor::romStructArray[2].excludeFlag, 1);  // 0 points
-    EXPECT_EQ(varevor::romStructArray[3].excludeFlag, 0);  // 2 points for a name without "."
+    context.settings.artOptionStruct.artClearsExclusion = 1;
+    varevor::GetArtworkRankings(context);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].excludeFlag, 0);  // 20 points
+    EXPECT_EQ(records[1].excludeFlag, 1);  // -5 points
+    EXPECT_EQ(records[2].excludeFlag, 1);  // 0 points
+    EXPECT_EQ(records[3].excludeFlag, 0);  // 2 points for a name without "."
 }
 
 TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
     // Region "U" excludes; Alpha has art, Bravo has none, Charlie is a "J".
-    varevor::optionStruct.regionExclude[0] = 1;
+    context.settings.optionStruct.regionExclude[0] = 1;
     AddArtSlot(0, 20, {"Alpha (U).png"}, "art/a");
     AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (J).zip"});
     const Snapshot sourceBefore = TakeSnapshot(source);
@@ -200,7 +212,7 @@ TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
         fs::remove_all(destination);
         fs::create_directories(destination);
         ui.messages.clear();
-        varevor::artOptionStruct.artClearsExclusion = clears;
+        context.settings.artOptionStruct.artClearsExclusion = clears;
 
         varevor::PerformCopy(context);
 
@@ -266,6 +278,7 @@ TEST_F(ArtPassTest, WarningsAreSaidBeforeAnythingIsCopied) {
     watching.destination = destination.string();
     watching.watched = destination;
     varevor::RunContext run{watching, data};
+    run.settings = context.settings;
 
     varevor::PerformCopy(run);
 
@@ -300,6 +313,7 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     cancelling.source = source.string();
     cancelling.destination = destination.string();
     varevor::RunContext cancellingContext{cancelling, data, false, {}, nullptr};
+    cancellingContext.settings = context.settings;
 
     varevor::PerformCopy(cancellingContext);
 
@@ -316,10 +330,12 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     next.source = source.string();
     next.destination = destination.string();
     varevor::RunContext nextContext{next, data, false, {}, nullptr};
+    nextContext.settings = context.settings;
     varevor::PerformCopy(nextContext);
     ASSERT_EQ(nextContext.outcome.found, 2);
-    EXPECT_EQ(std::string(varevor::fileNameArray[0]), "Alpha (U).zip");
-    EXPECT_EQ(varevor::romStructArray[0].artPoints, 20);
+    ASSERT_EQ(nextContext.tables.records.size(), 2u);
+    EXPECT_EQ(nextContext.tables.candidates[0].name, "Alpha (U).zip");
+    EXPECT_EQ(nextContext.tables.records[0].artPoints, 20);
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip", "Bravo (U).zip"}));
 }
 

@@ -153,6 +153,7 @@ TEST_F(CopyStageTest, SourceFileRemovedBeforeTheCopy) {
     removing.destination = destination.string();
     removing.removeWhenCopyStarts = source / "Charlie (U).zip";
     varevor::RunContext removingContext{removing, data, false, {}, nullptr};
+    removingContext.settings = context.settings;
 
     varevor::PerformCopy(removingContext);
 

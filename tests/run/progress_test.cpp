@@ -90,10 +90,11 @@ const std::vector<StepCase>& StepCases() {
     return cases;
 }
 
-void LoadNumberedNames(int count) {
+// Candidates "Game 0.zip" ... of the run, every one of them chosen.
+void LoadNumberedNames(varevor::RunTables& tables, int count) {
     for (int i = 0; i < count; ++i) {
-        varevor::SetFieldText(varevor::fileNameArray[i], "Game " + std::to_string(i) + ".zip");
-        varevor::goodRomArray[i] = i;
+        tables.candidates.push_back({"Game " + std::to_string(i) + ".zip"});
+        tables.winners.push_back(i);
     }
 }
 
@@ -114,14 +115,13 @@ void ExpectSteps(const StepTracingUi& ui, const StepCase& c) {
 }
 
 TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
     for (const StepCase& c : StepCases()) {
         StepTracingUi ui;
         varevor::RunContext context{ui, {}, false, {}, nullptr};
+        context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
-        LoadNumberedNames(c.count);
-        EXPECT_EQ(varevor::GetArtworkRankings(context, c.count), 0);
+        LoadNumberedNames(context.tables, c.count);
+        EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
         ExpectSteps(ui, c);
         // Events are processed after the files 0, 5, 10 ...
@@ -130,8 +130,6 @@ TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
 }
 
 TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
     TempFolder folder;
     const fs::path source = folder.Make("source");
     const fs::path destination = folder.Make("destination");
@@ -141,12 +139,13 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
         ui.source = source.string();
         ui.destination = destination.string();
         varevor::RunContext context{ui, {}, false, {}, nullptr};
+        context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
-        LoadNumberedNames(c.count);
+        LoadNumberedNames(context.tables, c.count);
         for (int i = 0; i < c.count; ++i) {
-            WriteFile(source / varevor::fileNameArray[i], "rom " + std::to_string(i));
+            WriteFile(source / context.tables.candidates[i].name, "rom " + std::to_string(i));
         }
-        EXPECT_EQ(varevor::CopyBestRoms(context, c.count), 0);
+        EXPECT_EQ(varevor::CopyBestRoms(context), 0);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Copying files to destination"});
         ExpectSteps(ui, c);
         EXPECT_EQ(ui.messages, Messages({{"Copy Complete", std::to_string(c.count) +
@@ -157,12 +156,11 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
 }
 
 TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
-    varevor::ClearAllSettings();
-    varevor::InitOptions();
     varevor::RecordingUi ui;
     varevor::RunContext context{ui, {}, false, {}, nullptr};
+    context.settings = varevor::DefaultSelectionSettings();
     ui.OpenProgressPanel([] {});
-    EXPECT_EQ(varevor::GetArtworkRankings(context, 0), 0);
+    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
     EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
     EXPECT_EQ(ui.plotSteps, 0);
     EXPECT_TRUE(ui.currentFiles.empty());
@@ -262,6 +260,7 @@ TEST_F(ProgressTest, RunAfterACancelledRunStartsAfresh) {
     second.source = source.string();
     second.destination = destination.string();
     varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    secondContext.settings = context.settings;
     // A context kept from a cancelled run (the desktop program keeps one)
     // starts its next run uncancelled.
     secondContext.cancel = context.cancel;

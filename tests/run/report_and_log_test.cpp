@@ -31,7 +31,7 @@ protected:
         RunTest::SetUp();
         art = folder.Make("art");
         WriteSampleCollection(source, art);
-        ApplySampleSettings(art);
+        ApplySampleSettings(context.settings, art);
         sourceBefore = TakeSnapshot(source);
     }
 
@@ -114,6 +114,7 @@ TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
     second.destination = destination.string();
     second.confirmAnswer = true;
     varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    secondContext.settings = context.settings;
 
     varevor::PerformCopy(secondContext);
 
@@ -236,6 +237,7 @@ TEST_F(ReportTest, SummaryComesBeforeTheCopyWithTheSelectionsFigures) {
         fresh.confirmAnswer = report;
         fs::remove(data / "results.txt");
         varevor::RunContext run{fresh, data, false, {}, nullptr};
+        run.settings = context.settings;
 
         varevor::PerformCopy(run);
 
@@ -279,9 +281,9 @@ class WideNumbersTest : public RunTest {};
 
 TEST_F(WideNumbersTest, ColumnsWidenInsteadOfCutting) {
     // "J" is worth -5000, the title word "Demo" 12345, art slot 0 1000.
-    varevor::optionStruct.regionPoints[4] = -5000;
-    varevor::textOptionStruct.textInclude[0] = 1;
-    varevor::textOptionStruct.textPoints[0] = 12345;
+    context.settings.optionStruct.regionPoints[4] = -5000;
+    context.settings.textOptionStruct.textInclude[0] = 1;
+    context.settings.textOptionStruct.textPoints[0] = 12345;
     AddArtSlot(0, 1000, {"Demo Game (U).png"}, "art");
     AddRoms({"Demo Game (U).zip", "Big (J).zip"});
     const Snapshot sourceBefore = TakeSnapshot(source);

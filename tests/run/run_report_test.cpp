@@ -110,7 +110,7 @@ protected:
         RunTest::SetUp();
         art = folder.Make("art");
         WriteSampleCollection(source, art);
-        ApplySampleSettings(art);
+        ApplySampleSettings(context.settings, art);
         AddRoms({kComma, kNotUtf8, kNewLine});
         WriteFile(destination / "Game (U) [!].zip", ReadFile(source / "Game (U) [!].zip"));
         fs::create_directories(destination / "Other (J).zip");

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Set-up shared by the sorting-run suites: fresh settings, a private folder
-// with source, destination and data directories, and a recording UI whose
-// directory fields point at them.
+// Set-up shared by the sorting-run suites: a run context with the default
+// settings, a private folder with source, destination and data directories,
+// and a recording UI whose directory fields point at them.
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ namespace varevor_test {
 class RunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        varevor::ClearAllSettings();
-        varevor::InitOptions();
+        context.settings = varevor::DefaultSelectionSettings();
         source = folder.Make("source");
         destination = folder.Make("destination");
         data = folder.Make("data");
@@ -43,16 +42,18 @@ protected:
                         const std::string& directoryName) {
         const fs::path directory = folder.Make(directoryName);
         for (const std::string& file : files) WriteFile(directory / file, "art");
-        varevor::artOptionStruct.artDirEnabled[slot] = 1;
-        varevor::artOptionStruct.artDirPoints[slot] = points;
-        varevor::SetFieldText(varevor::artOptionStruct.artDirectory[slot], directory.string());
+        varevor::ArtSettings& art = context.settings.artOptionStruct;
+        art.artDirEnabled[slot] = 1;
+        art.artDirPoints[slot] = points;
+        varevor::SetFieldText(art.artDirectory[slot], directory.string());
         return directory;
     }
 
     // The record of a name after a run (names are sorted by then).
     const varevor::RomRecord* RecordOf(const std::string& name) const {
-        for (int i = 0; i < context.outcome.found; ++i) {
-            if (name == varevor::fileNameArray[i]) return &varevor::romStructArray[i];
+        const varevor::RunTables& tables = context.tables;
+        for (std::size_t i = 0; i < tables.candidates.size() && i < tables.records.size(); ++i) {
+            if (name == tables.candidates[i].name) return &tables.records[i];
         }
         return nullptr;
     }

@@ -51,13 +51,13 @@ inline void WriteSampleCollection(const fs::path& source, const fs::path& art) {
     WriteFile(art / "Other (J).png", "picture");
 }
 
-// Call after ClearAllSettings and InitOptions.
-inline void ApplySampleSettings(const fs::path& art) {
-    varevor::optionStruct.optionExclude[8] = 1;
-    varevor::g_ignorePCFlag = 1;
-    varevor::g_pointCutoff = 5;
-    varevor::artOptionStruct.artDirEnabled[0] = 1;
-    varevor::SetFieldText(varevor::artOptionStruct.artDirectory[0], art.string());
+// Puts the sample's changes into default settings.
+inline void ApplySampleSettings(varevor::SelectionSettings& settings, const fs::path& art) {
+    settings.optionStruct.optionExclude[8] = 1;
+    settings.ignorePCFlag = 1;
+    settings.pointCutoff = 5;
+    settings.artOptionStruct.artDirEnabled[0] = 1;
+    varevor::SetFieldText(settings.artOptionStruct.artDirectory[0], art.string());
 }
 
 inline const std::string& SampleDebugLog() {

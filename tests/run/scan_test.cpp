@@ -22,20 +22,19 @@
 namespace varevor_test {
 namespace {
 
-using varevor::fileNameArray;
-using varevor::optionStruct;
-
-void EnableExtension(int slot, const std::string& extension) {
-    optionStruct.extEnabled[slot] = 1;
-    varevor::SetFieldText(optionStruct.extension[slot], extension);
+void EnableExtension(varevor::OptionSettings& options, int slot, const std::string& extension) {
+    options.extEnabled[slot] = 1;
+    varevor::SetFieldText(options.extension[slot], extension);
 }
 
-void DisableAllExtensions() {
-    for (int slot = 0; slot < varevor::SETTINGS_ROWS; ++slot) optionStruct.extEnabled[slot] = 0;
+void DisableAllExtensions(varevor::OptionSettings& options) {
+    for (int slot = 0; slot < varevor::SETTINGS_ROWS; ++slot) options.extEnabled[slot] = 0;
 }
 
-std::vector<std::string> StoredNames(int count) {
-    return std::vector<std::string>(fileNameArray, fileNameArray + count);
+std::vector<std::string> NamesOf(const std::vector<varevor::Candidate>& candidates) {
+    std::vector<std::string> names;
+    for (const varevor::Candidate& candidate : candidates) names.push_back(candidate.name);
+    return names;
 }
 
 // The names of `listing` that are in `wanted`, in listing order.
@@ -98,19 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                readable(info.param.extension) + (info.param.matches ? "_yes" : "_no");
     });
 
-class ScanTest : public RunTest {};
+class ScanTest : public RunTest {
+protected:
+    varevor::OptionSettings& options = context.settings.optionStruct;
+};
 
 TEST_F(ScanTest, SlotsInOrderThenDirectoryOrder) {
     AddRoms({"a.zip", "b.ZIP", "c.Zip", "d.7z", "e.smc", "f.txt", "zip", "g.zip.bak", "hzip",
              "i.SFC"});
-    DisableAllExtensions();
-    EnableExtension(1, "txt");
-    optionStruct.extEnabled[1] = 0;  // a disabled slot takes nothing
-    EnableExtension(2, "7Z");
-    EnableExtension(4, "zip");
-    EnableExtension(7, "s?c");
+    DisableAllExtensions(options);
+    EnableExtension(options, 1, "txt");
+    options.extEnabled[1] = 0;  // a disabled slot takes nothing
+    EnableExtension(options, 2, "7Z");
+    EnableExtension(options, 4, "zip");
+    EnableExtension(options, 7, "s?c");
 
-    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(options, source.string());
 
     const std::vector<std::string> listing = ListingOrder(source);
     std::vector<std::string> expected = InListingOrder(listing, {"d.7z"});
@@ -121,27 +123,28 @@ TEST_F(ScanTest, SlotsInOrderThenDirectoryOrder) {
     }
     EXPECT_EQ(result.stored, 6);
     EXPECT_EQ(result.ignored, 0);
-    EXPECT_EQ(StoredNames(result.stored), expected);
+    EXPECT_EQ(NamesOf(result.candidates), expected);
 }
 
 TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
     AddRoms({"Alpha (U).zip", "Bravo (U).zip", "notes.txt"});
-    EnableExtension(3, "ZIP");  // slot 0 holds "zip" already
+    EnableExtension(options, 3, "ZIP");  // slot 0 holds "zip" already
 
-    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(options, source.string());
     const std::vector<std::string> once =
         InListingOrder(ListingOrder(source), {"Alpha (U).zip", "Bravo (U).zip"});
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     ASSERT_EQ(result.stored, 4);
-    EXPECT_EQ(StoredNames(4), twice);
+    EXPECT_EQ(NamesOf(result.candidates), twice);
 
     // Through a whole run the two copies of a name form one set: the first
     // is chosen, the second is beaten, and each file is copied once.
     const Snapshot before = TakeSnapshot(source);
     varevor::PerformCopy(context);
-    EXPECT_EQ(StoredNames(4), (std::vector<std::string>{"Alpha (U).zip", "Alpha (U).zip",
-                                                        "Bravo (U).zip", "Bravo (U).zip"}));
+    EXPECT_EQ(NamesOf(context.tables.candidates),
+              (std::vector<std::string>{"Alpha (U).zip", "Alpha (U).zip", "Bravo (U).zip",
+                                        "Bravo (U).zip"}));
     EXPECT_EQ(ReadFile(data / "varevor.log"),
               "Region:  10 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 "
               "File: Alpha (U).zip\n"
@@ -151,8 +154,9 @@ TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
               "File: Bravo (U).zip\n"
               "Region:  10 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:   0 "
               "File: Bravo (U).zip\n");
-    EXPECT_EQ(varevor::romStructArray[0].resultCode, varevor::RESULT_WILL_COPY);
-    EXPECT_EQ(varevor::romStructArray[1].resultCode, varevor::RESULT_OUTRANKED);
+    ASSERT_EQ(context.tables.records.size(), 4u);
+    EXPECT_EQ(context.tables.records[0].resultCode, varevor::RESULT_WILL_COPY);
+    EXPECT_EQ(context.tables.records[1].resultCode, varevor::RESULT_OUTRANKED);
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip", "Bravo (U).zip"}));
     EXPECT_EQ(ui.messages,
               (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(2)}}));
@@ -172,7 +176,7 @@ class EmptyScan : public RunTest, public ::testing::WithParamInterface<EmptyScan
 TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
     const EmptyScanCase& c = GetParam();
     AddRoms(c.files);
-    if (!c.extensionEnabled) DisableAllExtensions();
+    if (!c.extensionEnabled) DisableAllExtensions(context.settings.optionStruct);
     WriteFile(data / "varevor.log", "from an earlier run\n");
 
     varevor::PerformCopy(context);
@@ -305,8 +309,8 @@ TEST_F(ScanTest, OnlyRegularFilesAndLinksToThemAreCandidates) {
     WriteFile(elsewhere / "real.bin", DistinctContents("Other (U) [!].zip"));
     fs::create_symlink(elsewhere / "real.bin", source / "Other (U) [!].zip");
     WriteFile(source / ".varevor-copy-1-0", "unfinished");
-    EnableExtension(1, "*");  // takes the temporary file's name too, were it scanned
-    optionStruct.extEnabled[0] = 0;
+    EnableExtension(options, 1, "*");  // takes the temporary file's name too, were it scanned
+    options.extEnabled[0] = 0;
     const Snapshot before = TakeSnapshot(source);
 
     varevor::PerformCopy(context);
@@ -335,9 +339,12 @@ TEST_F(ScanTest, ShortNamesSharingAStartSortAndGroup) {
 
     ASSERT_EQ(context.outcome.found, 5);
     const std::vector<std::string> expected = {"A.zip", "Ab (U).zip", equalPair[0], equalPair[1], "Abc.zip"};
-    EXPECT_EQ(StoredNames(5), expected);
+    EXPECT_EQ(NamesOf(context.tables.candidates), expected);
     const std::vector<int> sets = {1, 2, 3, 3, 4};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(varevor::romStructArray[i].setNumber, sets[i]) << expected[i];
+    ASSERT_EQ(context.tables.records.size(), 5u);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(context.tables.records[i].setNumber, sets[i]) << expected[i];
+    }
     // One file per set; "Ab.zip" and "ab.zip" score alike and the first wins.
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"A.zip", "Ab (U).zip", equalPair[0], "Abc.zip"}));
 }
@@ -348,16 +355,17 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     // the second slot loses its last two.
     constexpr int kFiles = 25001;
     for (int i = 0; i < kFiles; ++i) WriteFile(source / ("Game " + std::to_string(i) + ".zip"), "");
-    EnableExtension(1, "ZIP");
+    EnableExtension(options, 1, "ZIP");
 
-    const varevor::ScanResult result = varevor::ScanSourceDirectory(source.string());
+    const varevor::ScanResult result = varevor::ScanSourceDirectory(options, source.string());
     const std::vector<std::string> listing = ListingOrder(source);
     ASSERT_EQ(listing.size(), static_cast<std::size_t>(kFiles));
     EXPECT_EQ(result.stored, varevor::MAX_ROM_FILES);
     EXPECT_EQ(result.ignored, 2);
-    EXPECT_EQ(std::string(fileNameArray[kFiles - 1]), listing[kFiles - 1]);
-    EXPECT_EQ(std::string(fileNameArray[kFiles]), listing[0]);
-    EXPECT_EQ(std::string(fileNameArray[varevor::MAX_ROM_FILES - 1]), listing[kFiles - 3]);
+    ASSERT_EQ(result.candidates.size(), static_cast<std::size_t>(varevor::MAX_ROM_FILES));
+    EXPECT_EQ(result.candidates[kFiles - 1].name, listing[kFiles - 1]);
+    EXPECT_EQ(result.candidates[kFiles].name, listing[0]);
+    EXPECT_EQ(result.candidates[varevor::MAX_ROM_FILES - 1].name, listing[kFiles - 3]);
 
     // A whole run works on the 50000 and tells the user about the rest.
     context.dryRun = true;

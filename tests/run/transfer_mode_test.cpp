@@ -56,7 +56,7 @@ protected:
         RunTest::SetUp();
         art = folder.Make("art");
         WriteSampleCollection(source, art);
-        ApplySampleSettings(art);
+        ApplySampleSettings(context.settings, art);
         sourceBefore = TakeSnapshot(source);
     }
 
@@ -206,6 +206,7 @@ TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
     second.destination = destination.string();
     varevor::RunContext secondContext{second, data, false, {}, nullptr,
                                       {c.mode, /*skipIdentical=*/true}};
+    secondContext.settings = context.settings;
     varevor::PerformCopy(secondContext);
 
     EXPECT_EQ(secondContext.outcome.copy.skipped, 1);
@@ -281,6 +282,7 @@ TEST_P(LinkIntoTheDestination, IsAlreadyInPlaceAndKeepsTheData) {
             runUi.source = source.string();
             runUi.destination = destination.string();
             varevor::RunContext run{runUi, data, false, {}, nullptr, {GetParam().mode, skip}};
+            run.settings = context.settings;
 
             if (copyAll) {
                 varevor::PerformNewCopy(run);
@@ -324,6 +326,7 @@ TEST_P(SwappedDirections, SymbolicLinksBackIntoTheirSourceLeaveTheDataAlone) {
     back.destination = source.string();
     varevor::RunContext backContext{back, data,    false,
                                     {},   nullptr, {TransferMode::SymbolicLink, GetParam()}};
+    backContext.settings = context.settings;
     varevor::PerformCopy(backContext);
 
     ExpectSourceUnchanged();
@@ -386,6 +389,7 @@ TEST_F(TransferTest, DeclinedReportSpeaksTheModesWords) {
         declining.confirmAnswer = true;  // show the report first
         declining.resultsAnswer = varevor::ResultsButton::Cancel;
         varevor::RunContext run{declining, data, false, {}, nullptr, {c.mode, false}};
+        run.settings = context.settings;
 
         varevor::PerformCopy(run);
 
