@@ -3,8 +3,9 @@
 // over a generated collection (see varevor-generate-collection) and prints
 // how long a sorting run takes from the click on "Sort and Copy" until the
 // report is ready for the results panel, against varevor-cli's dry run of
-// the same collection, and how long the results panel takes until it is
-// shown and painted.
+// the same collection, how long the results panel takes until it is shown
+// and painted, and how long the options panel's live results take from one
+// edit of a table cell until they are shown again.
 
 #include <CLI/CLI.hpp>
 
@@ -15,13 +16,16 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/gui/live_results_pane.h"
 #include "app/gui/main_window.h"
+#include "app/gui/options_dialog.h"
 #include "app/gui/qt_ui.h"
 
 namespace {
@@ -139,8 +143,33 @@ int main(int argc, char** argv) {
     if (!command.empty()) {
         const Summary c = Summarize(command);
         Row("varevor-cli sort --dry-run", c);
-        std::printf("%-48s %8.2fx\n", "  ratio (target at most 1.3x)", d.median / c.median);
+        std::printf("%-48s %8.2fx\n", "  ratio (target at most 1.1x)", d.median / c.median);
     }
     Row("results panel shown and painted (target < 0.3)", Summarize(panel));
+
+    // The options panel's live results: one edit of a region row's points
+    // until the pane shows the new winners and is painted.
+    varevor::MainWindow window(ui, dataDir);
+    window.LoadSettings();
+    window.show();
+    varevor::OptionsDialog optionsPanel(ui, &window, window.settings());
+    QElapsedTimer opening;
+    opening.start();
+    optionsPanel.PopulateOptions();
+    optionsPanel.show();
+    QCoreApplication::processEvents();
+    const double openSeconds = opening.nsecsElapsed() / 1e9;
+    auto* points = qobject_cast<QSpinBox*>(optionsPanel.Cell(varevor::COL_REGION_POINTS, 0));
+    std::vector<double> edits;
+    for (int edit = 0; edit <= 4 * runs; ++edit) {
+        QElapsedTimer timer;
+        timer.start();
+        points->setValue(edit % 2 == 0 ? -50 : 10 + edit);
+        QCoreApplication::processEvents();  // the update waits for the edit's events
+        optionsPanel.liveResults()->grab();      // and is painted
+        if (edit > 0) edits.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("%-48s %9.3f\n", "options panel opened with live results", openSeconds);
+    Row("one edit to refreshed live results", Summarize(edits));
     return 0;
 }

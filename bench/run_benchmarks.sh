@@ -10,8 +10,9 @@
 # over the same up-to-date destination, the reflink mode
 # against "cp --reflink=always" on a loop-mounted XFS (or Btrfs) image where
 # one can be made, the peak memory of the dry run with and without --json,
-# the desktop program's run and results panel against the command line, then
-# the selection stages alone under Google Benchmark.
+# the desktop program's run, results panel and live results against the
+# command line, the live results alone, then the selection stages alone under
+# Google Benchmark.
 #
 # Environment: BUILD (build directory, default build), NAMES (50000),
 # RUNS (5), FILE_SIZE (bytes per ROM file, 16384), SEED (1), TMPDIR.
@@ -259,6 +260,14 @@ echo
 # command line on the same collection.
 if [ -x "$gui_bench" ]; then
     QT_QPA_PLATFORM=offscreen "$gui_bench" --data-dir "$data" --cli "$cli" --runs "$RUNS" 2>/dev/null
+    echo
+fi
+
+# The options panel's live results without the window: an edit of a table
+# cell, and of a release rule, to the refreshed winners.
+live_bench="$BUILD/bench/varevor-live-bench"
+if [ -x "$live_bench" ]; then
+    "$live_bench" --collection "$work" --edits $((RUNS * 4))
     echo
 fi
 

@@ -3,7 +3,7 @@
 // Artwork points. Instead of searching every art directory once per
 // candidate, the candidates' art base names go into one table, each enabled
 // art directory is listed once per run, and every listed name is looked up
-// in that table. A run lists the art directories on a second thread while
+// in that table. A run lists the art directories on two threads while
 // it sorts and scores the names (see ArtSearch, which owns the table).
 
 #include <cstdint>

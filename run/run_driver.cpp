@@ -90,7 +90,7 @@ int PerformCopy(RunContext& context) {
     context.tables = RunTables{};
     const SelectionSettings& settings = context.settings;
     RunTables& tables = context.tables;
-    // The art directories are listed on a second thread while the names are
+    // The art directories are listed on two threads while the names are
     // scanned, and matched there while they are sorted and scored; the art
     // pass then only adds up the points.
     ArtSearch artSearch(settings.artOptionStruct);

@@ -356,7 +356,6 @@ std::string JsonRunReport(const RunContext& context) {
 }
 
 void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
-    const RunOutcome& outcome = context.outcome;
     const std::vector<Fate> fates = FatesOf(context);
     std::string out =
         "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories\r\n";

@@ -58,7 +58,7 @@ protected:
     // for `shown` to give `expected`, then compares.
     template <typename Shown>
     static void ExpectSoon(Shown shown, const QString& expected) {
-        QTest::qWaitFor([&] { return shown() == expected; }, 5000);
+        static_cast<void>(QTest::qWaitFor([&] { return shown() == expected; }, 5000));
         EXPECT_EQ(shown(), expected);
     }
 
