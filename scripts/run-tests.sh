@@ -33,12 +33,14 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 echo "== bounded fuzz runs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF
-cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz
+cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz \
+    varevor_sheet_reader_fuzz
 seconds=${FUZZ_SECONDS:-60}
-for target in settings_reader selection; do
+for target in settings_reader selection sheet_reader; do
     case $target in
         settings_reader) corpus=settings; max_len=16384 ;;
         selection) corpus=selection; max_len=65536 ;;
+        sheet_reader) corpus=sheets; max_len=16384 ;;
     esac
     work="build-fuzz/corpus-$target"
     mkdir -p "$work"
