@@ -61,7 +61,7 @@ struct Fixture {
     std::vector<Candidate> Candidates() const {
         std::vector<Candidate> candidates;
         candidates.reserve(collection.romNames.size());
-        for (const std::string& name : collection.romNames) candidates.push_back({name});
+        for (const std::string& name : collection.romNames) candidates.emplace_back(name);
         return candidates;
     }
 

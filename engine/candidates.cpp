@@ -3,6 +3,10 @@
 
 namespace varevor {
 
+std::string RelativePath(const Candidate& candidate) {
+    return candidate.directory.empty() ? candidate.name : candidate.directory + "/" + candidate.name;
+}
+
 const char* ResultLabel(int32_t resultCode) {
     switch (resultCode) {
         case RESULT_EXCLUDED:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varevor {
@@ -44,12 +45,33 @@ struct RomRecord {
 };
 static_assert(sizeof(RomRecord) == 32, "RomRecord is eight 32-bit ints");
 
-// One file that may be chosen: its name, which is what is scored and
-// matched against artwork, and where it lives (today always an entry of the
-// source directory, so the name is all there is).
-struct Candidate {
-    std::string name;
+enum class CandidateKind {
+    File,        // one file
+    DiscSheet,   // a sheet file (cue, gdi, ccd) with the files it names
+    GameFolder,  // a folder holding one game, copied whole
 };
+
+// One thing that may be chosen: its name, which is what is scored and
+// matched against artwork, and where it lives: the directory below the
+// collection's root ("" for the root itself, "/" between levels), what it
+// is, and the files of the same directory that travel with it.
+struct Candidate {
+    Candidate() = default;
+    Candidate(std::string name, std::string directory = std::string())  // NOLINT: a name is a candidate of the root
+        : name(std::move(name)), directory(std::move(directory)) {}
+
+    std::string name;
+    std::string directory;
+    CandidateKind kind = CandidateKind::File;
+    std::vector<std::string> companions;  // a sheet's track files, in sheet order
+    // Why it cannot be put in the destination whole (a sheet naming a file
+    // that is missing, or that leaves the directory); empty when it can.
+    std::string problem;
+};
+
+// The candidate's path below the collection's root: "dir/name", or the name
+// for a candidate of the root.
+std::string RelativePath(const Candidate& candidate);
 
 // What selection makes of a list of candidates: one record per candidate,
 // in the same order, and the chosen candidates by index, one per set that

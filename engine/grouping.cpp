@@ -82,7 +82,10 @@ void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candida
     int32_t setCounter = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const char* name = candidates[i].name.c_str();
-        if (InSameSet(rules, previous, name) == 0) ++setCounter;
+        // A set never spans two directories: each directory of a tree is a
+        // collection of its own.
+        const bool otherDirectory = i > 0 && candidates[i].directory != candidates[i - 1].directory;
+        if (otherDirectory || InSameSet(rules, previous, name) == 0) ++setCounter;
         records[i].setNumber = setCounter;
         previous = name;
     }

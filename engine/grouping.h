@@ -30,8 +30,8 @@ int InSameSet(const ReleaseRules& rules, const char* a, const char* b);
 void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
                 std::vector<RomRecord>& records);
 
-// Numbers the sets of the sorted candidates: neighbours of one set share a
-// number, counting from 1.
+// Numbers the sets of the sorted candidates: neighbours of one set (and of
+// one directory) share a number, counting from 1.
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
                 std::vector<RomRecord>& records);
 

@@ -17,6 +17,7 @@
 #include "run/cancel_token.h"
 #include "run/file_copy.h"
 #include "run/run_summary.h"
+#include "run/scan.h"
 #include "run/user_interface.h"
 
 namespace varevor {
@@ -47,6 +48,9 @@ struct RunOutcome {
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     std::vector<std::string> unreadableArtDirectories;  // "directory: reason", not read at all
+    PassedOver passedOver;                    // what the scan looked at and left alone
+    std::vector<std::string> scanProblems;    // directories below the source not read, playlists left out
+    int unreadableDirectories = 0;            // directories below the source that could not be read
     std::chrono::system_clock::time_point started;      // when the run began
     RunSummary summary;  // the figures before the copy, once every candidate has its result
     CopyTally copy;
@@ -66,6 +70,7 @@ struct RunTables {
     std::vector<RomRecord> records;
     std::vector<int32_t> winners;
     std::vector<uint8_t> artSlots;
+    std::vector<Playlist> playlists;  // go with their discs when all of them are chosen
 };
 
 // What the reports say about the program and the settings behind a run; the
@@ -93,6 +98,7 @@ struct RunContext {
     RunOutcome outcome;
     ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
     TransferOptions transfer;             // how files reach the destination
+    ScanOptions scan;                     // how far the scan looks below the source
     // A dry run that shows the results panel without asking first and ends
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;

@@ -107,9 +107,13 @@ int PerformCopy(RunContext& context) {
     context.outcome.destination = ui.DestinationDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
-    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source);
+    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan);
     const int count = scan.stored;
     tables.candidates = std::move(scan.candidates);
+    tables.playlists = std::move(scan.playlists);
+    context.outcome.passedOver = scan.passedOver;
+    context.outcome.scanProblems = scan.problems;
+    context.outcome.unreadableDirectories = scan.unreadableDirectories;
     artSearch.CandidatesReady(tables.candidates);
     context.outcome.found = count;
     context.outcome.ignored = scan.ignored;

@@ -4,18 +4,25 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <unordered_set>
+#include <unordered_map>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/disc_sheet.h"
+#include "engine/listed_file_name.h"
+#include "engine/playlist.h"
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
 #include "run/directory_listing.h"
 #include "run/leftover_copies.h"
+#include "settings/regular_file.h"
 
 namespace varevor {
 namespace {
@@ -76,8 +83,29 @@ SourceListing ListSource(const std::string& sourceDirectory) {
         listing.directory = sourceDirectory;
         listing.failed = true;
         listing.error = failure.error;
+        return listing;
+    }
+    // The subdirectories themselves, never a link to one: a link to a
+    // directory may lead back up the tree.
+    for (std::size_t k = 0; k < listing.size(); ++k) {
+        if (listing.kinds[k] == EntryKind::Unknown) {
+            struct stat info {};
+            const std::string path = listing.PathOf(k);
+            if (::lstat(path.c_str(), &info) == 0) {
+                listing.kinds[k] = S_ISDIR(info.st_mode)   ? EntryKind::Directory
+                                   : S_ISREG(info.st_mode) ? EntryKind::RegularFile
+                                                           : EntryKind::Other;
+            }
+        }
+        if (listing.kinds[k] == EntryKind::Directory) listing.subdirectories.push_back(static_cast<uint32_t>(k));
     }
     return listing;
+}
+
+std::string SourceListing::PathOf(std::size_t k) const {
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path += NameAt(k);
 }
 
 bool SourceListing::IsRegularFile(std::size_t k) {
@@ -85,15 +113,165 @@ bool SourceListing::IsRegularFile(std::size_t k) {
     // asked for: a link counts as the file it leads to.
     if (kinds[k] == EntryKind::Unknown || kinds[k] == EntryKind::Other) {
         struct stat info {};
-        std::string path = directory;
-        if (!path.empty() && path.back() != '/') path += '/';
-        path += NameAt(k);
         // Resolved once: whatever is no regular file (a dangling link too)
         // is marked as a directory so that it is not looked at again.
-        kinds[k] = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
-                                                                             : EntryKind::Directory;
+        kinds[k] = ::stat(PathOf(k).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
+                                                                                  : EntryKind::Directory;
     }
     return kinds[k] == EntryKind::RegularFile;
+}
+
+namespace {
+
+bool IsPlaylistName(std::string_view name) {
+    return name.size() > 4 && EqualsFolded(name.substr(name.size() - 4), ".M3U");
+}
+
+// The extension of a file name as the passed-over count shows it: after the
+// last ".", in lower case; "" for a name without one.
+std::string ExtensionOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string();
+    std::string extension(name.substr(dot + 1));
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// A list file (sheet or playlist) of the listing, read whole; reason says
+// why it could not be.
+bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text, std::string& reason) {
+    const RegularFileState state = ReadRegularFile(listing.PathOf(k), MAX_LISTING_TEXT_BYTES, text, reason);
+    if (state == RegularFileState::Read) return true;
+    if (state == RegularFileState::TooLarge) reason = "it is larger than 1 MiB";
+    if (state == RegularFileState::Missing) reason = "it is gone";
+    return false;
+}
+
+// A sheet with the files it names: those there travel with it; a missing
+// file it needs (or a sheet that cannot be read) is its problem.
+struct SheetFiles {
+    std::vector<std::string> companions;
+    std::string problem;
+};
+
+SheetFiles ReadSheetFiles(SourceListing& listing, std::size_t k,
+                          const std::unordered_map<std::string_view, std::size_t>& byName) {
+    SheetFiles sheet;
+    std::string text;
+    std::string reason;
+    if (!ReadListFile(listing, k, text, reason)) {
+        sheet.problem = "the sheet cannot be read: " + reason;
+        return sheet;
+    }
+    const DiscSheetReading reading = ReadDiscSheet(listing.NameAt(k), text);
+    if (reading.Refused()) {
+        sheet.problem = "the sheet is refused: " + reading.refusal;
+        return sheet;
+    }
+    std::string missing;
+    for (const SheetReference& reference : reading.references) {
+        const auto found = byName.find(reference.name);
+        if (found != byName.end() && listing.IsRegularFile(found->second)) {
+            sheet.companions.push_back(reference.name);
+        } else if (reference.required) {
+            missing += (missing.empty() ? "" : ", ") + QuotedName(reference.name);
+        }
+    }
+    if (!missing.empty()) sheet.problem = "the sheet names files that are missing: " + missing;
+    return sheet;
+}
+
+}  // namespace
+
+void TakeCandidates(const OptionSettings& options, SourceListing& listing, const std::string& relative,
+                    ScanResult& result) {
+    std::vector<ExtensionPattern> patterns;
+    for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
+        if (options.extEnabled[slot] != 0) patterns.emplace_back(FieldText(options.extension[slot]));
+    }
+    const auto matchesAny = [&patterns](std::string_view name) {
+        for (const ExtensionPattern& pattern : patterns) {
+            if (pattern.Matches(name)) return true;
+        }
+        return false;
+    };
+
+    // Sheets and playlists among the names the table takes: their files are
+    // looked up by name, so the names are indexed, once, when there are any.
+    std::vector<std::size_t> lists;
+    for (std::size_t k = 0; k < listing.size(); ++k) {
+        const std::string_view name = listing.NameAt(k);
+        if ((DiscSheetKindOf(name) != DiscSheetKind::None || IsPlaylistName(name)) && matchesAny(name)) {
+            lists.push_back(k);
+        }
+    }
+    std::unordered_map<std::string_view, std::size_t> byName;
+    std::unordered_map<std::size_t, SheetFiles> sheets;
+    std::unordered_set<std::string_view> travelling;  // files a sheet takes along, and playlists
+    if (!lists.empty()) {
+        for (std::size_t k = 0; k < listing.size(); ++k) byName.emplace(listing.NameAt(k), k);
+        for (const std::size_t k : lists) {
+            if (!listing.IsRegularFile(k)) continue;
+            const std::string_view name = listing.NameAt(k);
+            if (IsPlaylistName(name)) {
+                travelling.insert(name);
+                std::string text;
+                std::string reason;
+                if (!ReadListFile(listing, k, text, reason)) {
+                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) + ": " + reason);
+                    continue;
+                }
+                PlaylistReading reading = ReadPlaylist(name, text);
+                if (reading.Refused()) {
+                    result.problems.push_back("The playlist " + listing.PathOf(k) + " is left out: " + reading.refusal);
+                    continue;
+                }
+                result.playlists.push_back(Playlist{relative, std::string(name), std::move(reading.entries)});
+                continue;
+            }
+            SheetFiles sheet = ReadSheetFiles(listing, k, byName);
+            for (const std::string& companion : sheet.companions) {
+                if (travelling.insert(listing.NameAt(byName.at(companion))).second) {
+                    ++result.passedOver.referencedFiles;
+                }
+            }
+            sheets.emplace(k, std::move(sheet));
+        }
+    }
+
+    for (const ExtensionPattern& pattern : patterns) {
+        for (std::size_t k = 0; k < listing.size(); ++k) {
+            const char* name = listing.NameAt(k);
+            const std::string_view view(name);
+            if (!pattern.Matches(view) || travelling.count(view) != 0) continue;
+            if (!listing.IsRegularFile(k)) {
+                ++result.skipped;
+                continue;
+            }
+            if (result.stored >= MAX_ROM_FILES) {
+                ++result.ignored;
+                continue;
+            }
+            Candidate candidate{std::string(view), relative};
+            const auto sheet = sheets.find(k);
+            if (sheet != sheets.end()) {
+                candidate.kind = CandidateKind::DiscSheet;
+                candidate.companions = sheet->second.companions;
+                candidate.problem = sheet->second.problem;
+            }
+            result.candidates.push_back(std::move(candidate));
+            ++result.stored;
+        }
+    }
+
+    // What the table does not take is counted, so the run can say so.
+    for (std::size_t k = 0; k < listing.size(); ++k) {
+        if (listing.kinds[k] == EntryKind::Directory) continue;
+        const std::string_view name = listing.NameAt(k);
+        if (travelling.count(name) != 0 || matchesAny(name) || !listing.IsRegularFile(k)) continue;
+        ++result.passedOver.otherFiles;
+        ++result.passedOver.extensions[ExtensionOf(name)];
+    }
 }
 
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing) {
@@ -103,31 +281,8 @@ ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing)
         result.error = listing.error;
         return result;
     }
-    for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
-        if (options.extEnabled[slot] == 0) continue;
-        const ExtensionPattern pattern(FieldText(options.extension[slot]));
-        for (std::size_t k = 0; k < listing.size(); ++k) {
-            const char* name = listing.NameAt(k);
-            const std::string_view view(name);
-            if (!pattern.Matches(view)) continue;
-            if (!listing.IsRegularFile(k)) {
-                ++result.skipped;
-                continue;
-            }
-            if (result.stored >= MAX_ROM_FILES) {
-                ++result.ignored;
-                continue;
-            }
-            result.candidates.push_back(Candidate{std::string(view)});
-            ++result.stored;
-        }
-    }
+    TakeCandidates(options, listing, std::string(), result);
     return result;
-}
-
-ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory) {
-    SourceListing listing = ListSource(sourceDirectory);
-    return TakeCandidates(options, listing);
 }
 
 }  // namespace varevor

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,22 @@
 
 namespace varevor {
 
+// A playlist (".m3u") the extension table takes: never a candidate; it goes
+// with the discs it lists when every one of them is chosen.
+struct Playlist {
+    std::string directory;  // below the collection's root, as a candidate's
+    std::string name;
+    std::vector<std::string> entries;  // plain names of its directory
+};
+
+// What a scan looked at and left alone, so that the run can say so.
+struct PassedOver {
+    int otherFiles = 0;                      // files whose extension the table does not take
+    std::map<std::string, int> extensions;   // their extensions ("" for none), and how many of each
+    int subdirectories = 0;                  // directories not entered (no game, no recursion)
+    int referencedFiles = 0;                 // files a sheet names, which travel with it
+};
+
 struct ScanResult {
     std::vector<Candidate> candidates;  // in scan order
     int stored = 0;   // candidates taken
@@ -22,6 +39,19 @@ struct ScanResult {
     int skipped = 0;  // matching names that are no regular file (directories, pipes, sockets, ...)
     bool failed = false;  // the directory could not be listed, or only in part; nothing stored
     int error = 0;        // the errno of that failure
+    std::vector<Playlist> playlists;
+    PassedOver passedOver;
+    // Directories below the source that could not be read, and playlists
+    // that were left out, one sentence each.
+    std::vector<std::string> problems;
+    int unreadableDirectories = 0;
+};
+
+// How far a scan looks: into every directory below the source, and whether
+// every subdirectory is taken for a game folder.
+struct ScanOptions {
+    bool recursive = false;
+    bool foldersAreGames = false;
 };
 
 // One listing of the source directory: every entry's name (but the
@@ -33,11 +63,13 @@ struct SourceListing {
     std::vector<char> names;  // NUL-terminated, one after another
     std::vector<uint32_t> offsets;
     std::vector<EntryKind> kinds;
+    std::vector<uint32_t> subdirectories;  // the entries that are directories (not links to one)
     bool failed = false;  // the directory could not be listed, or only in part; no entries
     int error = 0;        // the errno of that failure
 
     std::size_t size() const { return offsets.size(); }
     const char* NameAt(std::size_t k) const { return names.data() + offsets[k]; }
+    std::string PathOf(std::size_t k) const;
     // Whether entry k is a regular file or a link to one; a link or an entry
     // of unknown kind is looked up once, the first time it is asked for.
     bool IsRegularFile(std::size_t k);
@@ -51,10 +83,25 @@ SourceListing ListSource(const std::string& sourceDirectory);
 // wildcards. The same file may be stored once per slot it matches. A
 // matching name that is no regular file is skipped, counted once per slot.
 // The temporary files of unfinished copies are never taken.
+// A sheet (".cue", ".gdi", ".ccd") the table takes is one candidate with the
+// files it names, which are then no candidates of their own; a playlist
+// the table takes is kept aside (ScanResult::playlists). Files the table
+// does not take are counted as passed over. `relative` is the listing's
+// directory below the collection's root.
+void TakeCandidates(const OptionSettings& options, SourceListing& listing, const std::string& relative,
+                    ScanResult& result);
+// The same for a collection of one directory.
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing);
 
-// ListSource and TakeCandidates in one.
-ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory);
+// The scan of a source directory: its files as TakeCandidates takes them,
+// its game folders (a subdirectory holding a sheet or image of its own name,
+// or any subdirectory with foldersAreGames) as candidates named by the
+// folder, and with `recursive` every other directory below it in the same
+// way, each as a collection of its own. Links to directories are never
+// followed. A subdirectory that cannot be read is said in `problems` and
+// counted; only the source itself failing fails the scan.
+ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
+                               const ScanOptions& scan = {});
 
 // Whether `name` ends in "." and `extension` under those rules.
 bool MatchesExtension(const char* name, const char* extension);

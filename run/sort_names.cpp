@@ -36,6 +36,14 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
     std::vector<int32_t> order(count);
     std::iota(order.begin(), order.end(), 0);
     const auto name = [&candidates](int32_t i) { return candidates[static_cast<std::size_t>(i)].name.c_str(); };
+    // The directories of a tree come one after the other, each sorted
+    // within itself; a flat collection has only the root.
+    bool tree = false;
+    for (const Candidate& candidate : candidates) tree |= !candidate.directory.empty();
+    const auto byDirectory = [&candidates](int32_t a, int32_t b) {
+        return candidates[static_cast<std::size_t>(a)].directory.compare(
+            candidates[static_cast<std::size_t>(b)].directory);
+    };
     if (rules.keepGamesApart) {
         // Names of one set must stand together, and a tag that marks another
         // game can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U)
@@ -45,6 +53,10 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
             keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
         }
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (tree) {
+                const int directory = byDirectory(a, b);
+                if (directory != 0) return directory < 0;
+            }
             const int byKey = keys[a].compare(keys[b]);
             if (byKey != 0) return byKey < 0;
             return Comparison_Function(name(a), name(b)) < 0;
@@ -53,6 +65,10 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
         std::vector<uint64_t> prefixes(count);
         for (std::size_t i = 0; i < count; ++i) prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (tree) {
+                const int directory = byDirectory(a, b);
+                if (directory != 0) return directory < 0;
+            }
             if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
             return Comparison_Function(name(a), name(b)) < 0;
         });
