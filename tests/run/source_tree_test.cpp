@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The scan of collections as people keep them: disc sheets with the track
+// files they name, playlists, folders of one game, trees of system folders,
+// and the count of what the scan passed over. Names are real Redump and
+// GoodTools names.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/text_field.h"
+#include "run/scan.h"
+#include "tests/run/fixture_files.h"
+
+namespace varevor_test {
+namespace {
+
+using varevor::Candidate;
+using varevor::CandidateKind;
+
+// The extension table with exactly these extensions switched on.
+varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {
+    varevor::OptionSettings options{};
+    int slot = 0;
+    for (const char* extension : extensions) {
+        options.extEnabled[slot] = 1;
+        varevor::SetFieldText(options.extension[slot++], extension);
+    }
+    return options;
+}
+
+// A cue sheet naming its tracks, as Redump sets write them.
+std::string CueOf(const std::vector<std::string>& tracks) {
+    std::string text;
+    int number = 1;
+    for (const std::string& track : tracks) {
+        text += "FILE \"" + track + "\" BINARY\r\n  TRACK " + (number < 10 ? "0" : "") +
+                std::to_string(number) + (number == 1 ? " MODE1/2352" : " AUDIO") +
+                "\r\n    INDEX 01 00:00:00\r\n";
+        ++number;
+    }
+    return text;
+}
+
+// Writes a disc: "<title>.cue" and its tracks, into `directory`.
+void WriteDisc(const fs::path& directory, const std::string& title, int tracks) {
+    std::vector<std::string> names;
+    for (int t = 1; t <= tracks; ++t) {
+        names.push_back(title + (tracks == 1 ? std::string() : " (Track " + std::to_string(t) + ")") + ".bin");
+        WriteFile(directory / names.back(), names.back());
+    }
+    WriteFile(directory / (title + ".cue"), CueOf(names));
+}
+
+const Candidate* Find(const varevor::ScanResult& scan, const std::string& path) {
+    for (const Candidate& candidate : scan.candidates) {
+        if (varevor::RelativePath(candidate) == path) return &candidate;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> PathsOf(const varevor::ScanResult& scan) {
+    std::vector<std::string> paths;
+    for (const Candidate& candidate : scan.candidates) paths.push_back(varevor::RelativePath(candidate));
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+class SourceTreeTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    fs::path source = folder.Make("source");
+};
+
+TEST_F(SourceTreeTest, ASheetIsOneCandidateWithTheTracksItNames) {
+    WriteDisc(source, "Lunar - Silver Star Story Complete (USA) (Disc 1)", 3);
+    WriteDisc(source, "Lunar - Silver Star Story Complete (USA) (Disc 2)", 2);
+    WriteDisc(source, "3D Baseball (USA)", 1);
+    // Taking "bin" as well must not make the tracks candidates of their own.
+    const varevor::ScanResult scan =
+        varevor::ScanSourceDirectory(Taking({"cue", "bin"}), source.string());
+    ASSERT_FALSE(scan.failed);
+    EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{
+                                 "3D Baseball (USA).cue",
+                                 "Lunar - Silver Star Story Complete (USA) (Disc 1).cue",
+                                 "Lunar - Silver Star Story Complete (USA) (Disc 2).cue",
+                             }));
+    const Candidate* disc = Find(scan, "Lunar - Silver Star Story Complete (USA) (Disc 1).cue");
+    ASSERT_NE(disc, nullptr);
+    EXPECT_EQ(disc->kind, CandidateKind::DiscSheet);
+    EXPECT_EQ(disc->companions, (std::vector<std::string>{
+                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 1).bin",
+                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 2).bin",
+                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 3).bin",
+                                }));
+    EXPECT_TRUE(disc->problem.empty());
+    EXPECT_EQ(scan.passedOver.referencedFiles, 6);
+    EXPECT_EQ(scan.passedOver.otherFiles, 0);
+}
+
+TEST_F(SourceTreeTest, ASheetThatCannotTravelWholeSaysWhy) {
+    struct Case {
+        const char* what;
+        std::string sheet;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing track", CueOf({"Snatcher (USA) (Disc 1) (Track 1).bin", "Snatcher (USA) (Disc 1) (Track 2).bin"}),
+         "the sheet names files that are missing: \"Snatcher (USA) (Disc 1) (Track 2).bin\""},
+        {"track outside the directory", CueOf({"../Snatcher (USA) (Disc 1) (Track 1).bin"}),
+         "the sheet is refused: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder own;
+        WriteFile(own.path() / "Snatcher (USA) (Disc 1) (Track 1).bin", "track");
+        WriteFile(own.path() / "Snatcher (USA) (Disc 1).cue", c.sheet);
+        const varevor::ScanResult scan = varevor::ScanSourceDirectory(Taking({"cue"}), own.path().string());
+        const Candidate* disc = Find(scan, "Snatcher (USA) (Disc 1).cue");
+        ASSERT_NE(disc, nullptr);
+        EXPECT_EQ(disc->problem.rfind(c.problem, 0), 0u) << disc->problem;
+    }
+}
+
+TEST_F(SourceTreeTest, APlaylistIsKeptAsideAndAFileTheTableDoesNotTakeIsCounted) {
+    WriteFile(source / "Panzer Dragoon Saga (USA) (Disc 1).chd", "1");
+    WriteFile(source / "Panzer Dragoon Saga (USA) (Disc 2).chd", "2");
+    WriteFile(source / "Panzer Dragoon Saga (USA).m3u",
+              "Panzer Dragoon Saga (USA) (Disc 1).chd\nPanzer Dragoon Saga (USA) (Disc 2).chd\n");
+    WriteFile(source / "Aero Blasters.7z", "7z");
+    WriteFile(source / "Air Rescue.7z", "7z");
+    WriteFile(source / "readme.txt", "txt");
+    fs::create_directories(source / "Nintendo - Game Boy Advance");
+    WriteFile(source / "Nintendo - Game Boy Advance" / "Advance Wars (USA).zip", "zip");
+
+    const varevor::ScanResult scan =
+        varevor::ScanSourceDirectory(Taking({"chd", "m3u"}), source.string());
+    EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{"Panzer Dragoon Saga (USA) (Disc 1).chd",
+                                                      "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
+    ASSERT_EQ(scan.playlists.size(), 1u);
+    EXPECT_EQ(scan.playlists[0].name, "Panzer Dragoon Saga (USA).m3u");
+    EXPECT_EQ(scan.playlists[0].entries.size(), 2u);
+    EXPECT_EQ(scan.passedOver.otherFiles, 3);
+    EXPECT_EQ(scan.passedOver.extensions.at("7z"), 2);
+    EXPECT_EQ(scan.passedOver.extensions.at("txt"), 1);
+    EXPECT_EQ(scan.passedOver.subdirectories, 1);
+}
+
+TEST_F(SourceTreeTest, AFolderHoldingAGameOfItsNameIsOneCandidate) {
+    const fs::path disc = source / "Radiant Silvergun (Japan)";
+    fs::create_directories(disc);
+    WriteDisc(disc, "Radiant Silvergun (Japan)", 2);
+    const fs::path other = source / "Scans";  // holds no game of its name
+    fs::create_directories(other);
+    WriteFile(other / "Radiant Silvergun (Japan) - front.png", "png");
+
+    const varevor::ScanResult scan = varevor::ScanSourceDirectory(Taking({"cue"}), source.string());
+    EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{"Radiant Silvergun (Japan)"}));
+    EXPECT_EQ(scan.candidates[0].kind, CandidateKind::GameFolder);
+    EXPECT_EQ(scan.passedOver.subdirectories, 1);
+
+    // With folders taken for games, every folder is one.
+    const varevor::ScanResult all =
+        varevor::ScanSourceDirectory(Taking({"cue"}), source.string(), {false, true});
+    EXPECT_EQ(PathsOf(all), (std::vector<std::string>{"Radiant Silvergun (Japan)", "Scans"}));
+}
+
+TEST_F(SourceTreeTest, ARecursiveScanTakesEveryFolderAsACollectionAndNeverFollowsALink) {
+    const fs::path sms = source / "Sega - Master System";
+    const fs::path letter = source / "Sega - Saturn" / "A";
+    fs::create_directories(sms);
+    fs::create_directories(letter);
+    WriteFile(sms / "Aerial Assault (U).zip", "1");
+    WriteFile(sms / "Aerial Assault (EB) [!].zip", "2");
+    WriteFile(letter / "Atlantis - The Lost Tales (Europe) (En,De,Es) (Disc 1).zip", "3");
+    // A link back to the root would loop; a link to a folder is never walked.
+    ASSERT_EQ(::symlink("..", (sms / "loop").c_str()), 0);
+
+    const varevor::ScanResult flat = varevor::ScanSourceDirectory(Taking({"zip"}), source.string());
+    EXPECT_TRUE(flat.candidates.empty());
+    EXPECT_EQ(flat.passedOver.subdirectories, 2);
+
+    const varevor::ScanResult tree =
+        varevor::ScanSourceDirectory(Taking({"zip"}), source.string(), {true, false});
+    EXPECT_EQ(PathsOf(tree), (std::vector<std::string>{
+                                 "Sega - Master System/Aerial Assault (EB) [!].zip",
+                                 "Sega - Master System/Aerial Assault (U).zip",
+                                 "Sega - Saturn/A/Atlantis - The Lost Tales (Europe) (En,De,Es) (Disc 1).zip",
+                             }));
+    EXPECT_EQ(tree.passedOver.subdirectories, 0);
+}
+
+TEST_F(SourceTreeTest, AFolderThatCannotBeReadIsSaidAndCountedAndTheRestIsScanned) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    const fs::path closed = source / "Closed";
+    fs::create_directories(closed);
+    WriteFile(source / "Aerial Assault (U).zip", "1");
+    fs::permissions(closed, fs::perms::none);
+    const varevor::ScanResult scan =
+        varevor::ScanSourceDirectory(Taking({"zip"}), source.string(), {true, false});
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_FALSE(scan.failed);
+    EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{"Aerial Assault (U).zip"}));
+    EXPECT_EQ(scan.unreadableDirectories, 1);
+    ASSERT_EQ(scan.problems.size(), 1u);
+    EXPECT_NE(scan.problems[0].find("Closed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace varevor_test
