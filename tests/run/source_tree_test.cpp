@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/text_field.h"
+#include "engine/grouping.h"
 #include "run/scan.h"
+#include "run/sort_names.h"
 #include "tests/run/fixture_files.h"
 
 namespace varevor_test {
@@ -208,6 +210,32 @@ TEST_F(SourceTreeTest, AFolderThatCannotBeReadIsSaidAndCountedAndTheRestIsScanne
     ASSERT_EQ(scan.problems.size(), 1u);
     EXPECT_NE(scan.problems[0].find("Closed"), std::string::npos);
 }
+
+// Each directory of a tree is a collection of its own: the same game in two
+// system folders is two sets, and sorting keeps every folder together.
+TEST(TreeGrouping, ASetNeverSpansTwoDirectories) {
+    std::vector<varevor::Candidate> candidates = {
+        {"Aerial Assault (U).zip", "Sega - Master System"},
+        {"Aerial Assault (EB) [!].zip", "Sega - Game Gear"},
+        {"Aerial Assault (EB) [!].zip", "Sega - Master System"},
+        {"Aerial Assault (J).zip", "Sega - Game Gear"},
+    };
+    varevor::SortFileNames(varevor::ReleaseRules{}, candidates);
+    std::vector<std::string> paths;
+    for (const varevor::Candidate& candidate : candidates) paths.push_back(varevor::RelativePath(candidate));
+    EXPECT_EQ(paths, (std::vector<std::string>{
+                         "Sega - Game Gear/Aerial Assault (EB) [!].zip",
+                         "Sega - Game Gear/Aerial Assault (J).zip",
+                         "Sega - Master System/Aerial Assault (EB) [!].zip",
+                         "Sega - Master System/Aerial Assault (U).zip",
+                     }));
+    std::vector<varevor::RomRecord> records;
+    varevor::NumberSets(varevor::ReleaseRules{}, candidates, records);
+    std::vector<int> sets;
+    for (const varevor::RomRecord& record : records) sets.push_back(record.setNumber);
+    EXPECT_EQ(sets, (std::vector<int>{1, 1, 2, 2}));
+}
+
 
 }  // namespace
 }  // namespace varevor_test
