@@ -34,17 +34,22 @@ echo "== bounded fuzz runs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF
 cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz \
-    varevor_sheet_reader_fuzz
+    varevor_sheet_reader_fuzz varevor_archive_listing_fuzz
 seconds=${FUZZ_SECONDS:-60}
-for target in settings_reader selection sheet_reader; do
+for target in settings_reader selection sheet_reader archive_listing; do
+    # libarchive's 7z reader sizes its tables from the counts a header claims
+    # (calloc, never touched unless filled): only the resident size, still
+    # limited, tells a real excess there.
+    malloc_limit=0
     case $target in
         settings_reader) corpus=settings; max_len=16384 ;;
         selection) corpus=selection; max_len=65536 ;;
         sheet_reader) corpus=sheets; max_len=16384 ;;
+        archive_listing) corpus=archive; max_len=65536; malloc_limit=16384 ;;
     esac
     work="build-fuzz/corpus-$target"
     mkdir -p "$work"
     "build-fuzz/fuzz/varevor_${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
-        -print_final_stats=1 "$work" "fuzz/corpus/$corpus"
+        -malloc_limit_mb="$malloc_limit" -print_final_stats=1 "$work" "fuzz/corpus/$corpus"
 done
 echo "== all tests passed"

@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing members of an archive into a directory, as files or as one-file
+// zips, each through a temporary name and a rename.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "run/archive_reader.h"
+#include "run/archive_source.h"
+#include "run/leftover_copies.h"
+#include "run/member_output.h"
+
+namespace varevor {
+namespace {
+
+// How much member data is read from libarchive at a time; the cancel hook
+// is asked between such blocks.
+constexpr std::size_t kDataBlock = 1 << 18;
+
+std::string MemberError(const std::string& archivePath, const std::string& member,
+                        const std::string& why) {
+    return "cannot extract \"" + member + "\" from " + archivePath + ": " + why;
+}
+
+std::string SystemError(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error);
+}
+
+// The requests of one call and what became of them.
+class RequestBook {
+public:
+    RequestBook(const std::string& archivePath, const std::vector<MemberRequest>& requests)
+        : archivePath_(archivePath), requests_(requests), statuses_(requests.size()) {}
+
+    void Want(std::size_t index) { wanted_[requests_[index].member].push_back(index); }
+    bool AnyWanted() const { return !wanted_.empty(); }
+
+    // The requests for `member`, taken off the wanted list.
+    std::vector<std::size_t> Take(const std::string& member) {
+        const auto found = wanted_.find(member);
+        if (found == wanted_.end()) return {};
+        std::vector<std::size_t> indices = std::move(found->second);
+        wanted_.erase(found);
+        return indices;
+    }
+
+    void Settle(std::size_t index, MemberWriteStatus status) {
+        if (status.result != MemberWriteResult::Written) {
+            status.error = MemberError(archivePath_, requests_[index].member, status.error);
+        }
+        statuses_[index] = std::move(status);
+    }
+    void Refuse(std::size_t index, const std::string& why) {
+        Settle(index, MemberWriteStatus{MemberWriteResult::Failed, why});
+    }
+    // Every request still wanted gets `result`.
+    void SettleRest(MemberWriteResult result, const std::string& why) {
+        for (const auto& [member, indices] : wanted_) {
+            for (const std::size_t index : indices) Settle(index, MemberWriteStatus{result, why});
+        }
+        wanted_.clear();
+    }
+
+    const MemberRequest& operator[](std::size_t index) const { return requests_[index]; }
+    std::vector<MemberWriteStatus> Statuses() { return std::move(statuses_); }
+
+private:
+    const std::string& archivePath_;
+    const std::vector<MemberRequest>& requests_;
+    std::vector<MemberWriteStatus> statuses_;
+    std::unordered_map<std::string, std::vector<std::size_t>> wanted_;
+};
+
+class DirectoryHandle {
+public:
+    explicit DirectoryHandle(const std::string& path)
+        : fd_(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+          error_(fd_ < 0 ? errno : 0) {}
+    ~DirectoryHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    DirectoryHandle(const DirectoryHandle&) = delete;
+    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
+    int get() const { return fd_; }
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    int error_;
+};
+
+// Opens an output for each request of the member `entry`; a request that is
+// refused (the member is encrypted or no file, the final name is taken)
+// or cannot be opened is settled and gets no output.
+std::vector<std::unique_ptr<PendingOutput>> OpenOutputs(archive_entry* entry,
+                                                        const std::vector<std::size_t>& indices,
+                                                        RequestBook& book, int destination,
+                                                        const MemberWriteOptions& options,
+                                                        TemporaryNames& temporaryNames) {
+    const char* refusal = nullptr;
+    if (archive_entry_is_encrypted(entry)) {
+        refusal = "the member is encrypted";
+    } else if (archive_entry_filetype(entry) != AE_IFREG ||
+               archive_entry_hardlink(entry) != nullptr) {
+        refusal = "the member is not a regular file";
+    }
+    std::vector<std::unique_ptr<PendingOutput>> outputs;
+    for (const std::size_t index : indices) {
+        std::unique_ptr<PendingOutput> output;
+        std::string why;
+        struct stat there {};
+        if (refusal != nullptr) {
+            book.Refuse(index, refusal);
+        } else if (options.existing == ExistingEntry::Keep &&
+                   ::fstatat(destination, book[index].finalName.c_str(), &there,
+                             AT_SYMLINK_NOFOLLOW) == 0) {
+            // Found before any data is read; the rename checks again.
+            book.Settle(index, MemberWriteStatus{MemberWriteResult::DestinationTaken,
+                                                 "\"" + book[index].finalName +
+                                                     "\" is already in the destination"});
+        } else {
+            output = std::make_unique<PendingOutput>(destination, book[index]);
+            if (!output->Open(temporaryNames, entry, why)) {
+                output.reset();
+                book.Refuse(index, why);
+            }
+        }
+        outputs.push_back(std::move(output));
+    }
+    return outputs;
+}
+
+// Reads the data of the current member into every output still open. Gives
+// false when the reading has to stop for every request: cancelled or the
+// archive failed; `stop` and `why` then say which.
+bool CopyMemberData(archive* a, std::vector<std::unique_ptr<PendingOutput>>& outputs,
+                    std::vector<std::size_t>& indices, RequestBook& book,
+                    const MemberWriteOptions& options, std::vector<char>& buffer,
+                    std::uint64_t& total, MemberWriteResult& stop, std::string& why) {
+    for (;;) {
+        if (options.cancelled && options.cancelled()) {
+            stop = MemberWriteResult::Cancelled;
+            why = "cancelled";
+            return false;
+        }
+        const la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) {
+            stop = MemberWriteResult::Failed;
+            why = "damaged archive: " + ArchiveError(a, "unreadable data");
+            return false;
+        }
+        total += static_cast<std::uint64_t>(got);
+        bool anyLeft = false;
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            std::string failure;
+            if (outputs[k] &&
+                !outputs[k]->Write(buffer.data(), static_cast<std::size_t>(got), failure)) {
+                outputs[k].reset();
+                book.Refuse(indices[k], failure);
+            }
+            anyLeft = anyLeft || outputs[k] != nullptr;
+        }
+        // Every output failed (a full disk): the rest of the data is skipped
+        // with the member.
+        if (!anyLeft) return true;
+    }
+}
+
+}  // namespace
+
+std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
+                                                   const std::vector<MemberRequest>& requests,
+                                                   const std::string& destinationDirectory,
+                                                   const MemberWriteOptions& options) {
+    RequestBook book(archivePath, requests);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (!IsPlainMemberName(requests[i].member)) {
+            book.Refuse(i, "the member name is a path, not a file name");
+        } else if (!IsPlainMemberName(requests[i].finalName)) {
+            book.Refuse(i, "\"" + requests[i].finalName + "\" is not a plain file name");
+        } else {
+            book.Want(i);
+        }
+    }
+    if (!book.AnyWanted()) return book.Statuses();
+
+    const DirectoryHandle destination(destinationDirectory);
+    if (destination.get() < 0) {
+        book.SettleRest(
+            MemberWriteResult::Failed,
+            SystemError("cannot write to the destination directory", destination.error()));
+        return book.Statuses();
+    }
+    const ThreadLocaleScope names(ThreadLocaleScope::Names::Utf8);
+    ArchiveSource source = ArchiveSource::OpenFile(archivePath);
+    if (!source.ok()) {
+        book.SettleRest(MemberWriteResult::Failed, source.error());
+        return book.Statuses();
+    }
+    archive* a = source.get();
+    TemporaryNames temporaryNames;
+    std::vector<char> buffer(kDataBlock);
+
+    while (book.AnyWanted()) {
+        archive_entry* entry = nullptr;
+        const int read = archive_read_next_header(a, &entry);
+        if (read == ARCHIVE_EOF) break;
+        if (read != ARCHIVE_OK && read != ARCHIVE_WARN) {
+            book.SettleRest(MemberWriteResult::Failed,
+                            "damaged archive: " + ArchiveError(a, "unreadable header"));
+            return book.Statuses();
+        }
+        const char* name = archive_entry_pathname(entry);
+        std::vector<std::size_t> indices = book.Take(name != nullptr ? name : "");
+        if (indices.empty()) continue;
+        std::vector<std::unique_ptr<PendingOutput>> outputs =
+            OpenOutputs(entry, indices, book, destination.get(), options, temporaryNames);
+        std::uint64_t total = 0;
+        MemberWriteResult stop = MemberWriteResult::Failed;
+        std::string why;
+        bool anyOpen = false;
+        for (const auto& output : outputs) anyOpen = anyOpen || output != nullptr;
+        if (!anyOpen) continue;
+        if (!CopyMemberData(a, outputs, indices, book, options, buffer, total, stop, why)) {
+            for (std::size_t k = 0; k < outputs.size(); ++k) {
+                if (!outputs[k]) continue;
+                outputs[k].reset();
+                book.Settle(indices[k], MemberWriteStatus{stop, why});
+            }
+            book.SettleRest(stop, why);
+            return book.Statuses();
+        }
+        const bool sizeKnown = archive_entry_size_is_set(entry) != 0;
+        const auto size = static_cast<std::uint64_t>(archive_entry_size(entry));
+        for (std::size_t k = 0; k < outputs.size(); ++k) {
+            if (!outputs[k]) continue;
+            if (sizeKnown && total != size) {
+                outputs[k].reset();
+                book.Refuse(indices[k], "the member's data is " + std::to_string(total) +
+                                            " bytes, its header says " + std::to_string(size));
+                continue;
+            }
+            book.Settle(indices[k], outputs[k]->Finish(entry, options.existing));
+            outputs[k].reset();
+        }
+    }
+    book.SettleRest(MemberWriteResult::Failed, "the archive holds no member of that name");
+    return book.Statuses();
+}
+
+MemberWriteStatus ExtractMember(const std::string& archivePath, const std::string& memberName,
+                                const std::string& destinationDirectory,
+                                const std::string& finalName, const MemberWriteOptions& options) {
+    return WriteArchiveMembers(archivePath,
+                               {MemberRequest{memberName, finalName, MemberOutput::File}},
+                               destinationDirectory, options)
+        .front();
+}
+
+MemberWriteStatus RepackMemberAsZip(const std::string& archivePath, const std::string& memberName,
+                                    const std::string& destinationDirectory,
+                                    const std::string& finalName,
+                                    const MemberWriteOptions& options) {
+    return WriteArchiveMembers(archivePath,
+                               {MemberRequest{memberName, finalName, MemberOutput::Zip}},
+                               destinationDirectory, options)
+        .front();
+}
+
+}  // namespace varevor
