@@ -127,6 +127,20 @@ TEST_F(TreeCopyTest, LinkLoopInTheSourceDoesNotHoldTheRunUp) {
     EXPECT_EQ(TakeSnapshot(destination), Chosen());
 }
 
+// Into the source itself: every winner of every folder is already in
+// place, and the tree is left exactly as it was.
+TEST_F(TreeCopyTest, DestinationThatIsTheSourceLeavesTheTreeAsItIs) {
+    ui.destination = source.string();
+    const Snapshot sourceBefore = TakeSnapshot(source);
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(context.outcome.copy.alreadyInPlace, 7);
+    EXPECT_EQ(context.outcome.copy.copied, 0);
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 // What a killed run left in the destination's subdirectories is swept
 // there as at its root: its temporary files, never a directory.
 TEST_F(TreeCopyTest, LeftoversOfAKilledRunBelowTheDestinationAreSwept) {
