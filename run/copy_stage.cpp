@@ -2,14 +2,22 @@
 #include "run/copy_stage.h"
 
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/candidates.h"
+#include "run/candidate_copy.h"
+#include "run/directory_copiers.h"
 #include "run/escape_text.h"
 #include "run/file_copy.h"
+#include "run/game_folder_copy.h"
+#include "run/game_folder_listing.h"
 #include "run/leftover_copies.h"
 #include "run/progress.h"
+#include "run/run_summary.h"
 
 namespace varevor {
 namespace {
@@ -138,6 +146,31 @@ std::string Notes(const CopyTally& tally) {
     return text;
 }
 
+// What the files put in place were, where some were more than a file: the
+// discs with their track files, the game folders with their files, and
+// the playlists that went along. Empty for a run of files alone, whose
+// message stays as it always was.
+std::string Composition(const CopyTally& tally) {
+    std::string among;
+    if (tally.discs != 0) {
+        among = CountOf(tally.discs, "disc", "discs") +
+                (tally.discs == 1 ? " with its " : " with their ") +
+                CountOf(tally.trackFiles, "track file", "track files");
+    }
+    if (tally.folders != 0) {
+        if (!among.empty()) among += " and ";
+        among += CountOf(tally.folders, "game folder", "game folders") +
+                 (tally.folders == 1 ? " with its " : " with their ") +
+                 CountOf(tally.folderFiles, "file", "files");
+    }
+    std::string text = among.empty() ? std::string() : "Among them: " + among + "\n";
+    if (tally.playlists != 0) {
+        text += CountOf(tally.playlists, "playlist", "playlists") + " went along with " +
+                (tally.playlists == 1 ? "its" : "their") + " discs\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status) {
@@ -177,13 +210,13 @@ CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& des
                 : Format("%d ", counted,
                          std::string(Files(counted)) + " " + done + " to " + destination +
                              words.how + "\n");
-        return {words.completeTitle, head + Notes(tally)};
+        return {words.completeTitle, head + Composition(tally) + Notes(tally)};
     }
     char head[96];
     std::snprintf(head, sizeof head, "%d of %d %s ", counted, tally.requested,
                   Files(tally.requested));
-    return {"Error", head + done + " to " + destination + words.how + "\n" + Notes(tally) +
-                         ListFailures(tally)};
+    return {"Error", head + done + " to " + destination + words.how + "\n" + Composition(tally) +
+                         Notes(tally) + ListFailures(tally)};
 }
 
 CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
@@ -201,6 +234,82 @@ CopyMessage DescribeDeclinedCopy(TransferMode mode) {
     const ModeWords& words = WordsOf(mode);
     return {words.cancelTitle, words.declinedText};
 }
+
+namespace {
+
+bool PutInPlace(const CopyStatus& status) {
+    return status.result == CopyResult::Copied || status.result == CopyResult::Cloned ||
+           status.result == CopyResult::Linked;
+}
+
+// Per directory below the root, the files its copier will be asked for, in
+// the order of the winners: a file, or a disc's track files and its sheet.
+std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& tables) {
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const int32_t winner : tables.winners) {
+        const Candidate& candidate = tables.candidates[winner];
+        if (candidate.kind == CandidateKind::GameFolder || !candidate.problem.empty()) continue;
+        std::vector<std::string>& names = expected[candidate.directory];
+        names.insert(names.end(), candidate.companions.begin(), candidate.companions.end());
+        names.push_back(candidate.name);
+    }
+    return expected;
+}
+
+// Puts one winner into the destination, as its kind asks.
+CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, const Candidate& candidate,
+                            const TransferOptions& options, CopyTally& tally) {
+    // A disc that cannot be put in place whole never reaches the destination,
+    // not even its directory.
+    if (!candidate.problem.empty()) return CopyStatus{CopyResult::Failed, candidate.problem};
+    DirectoryCopiers::Pair& pair = copiers.For(candidate.directory);
+    if (candidate.kind == CandidateKind::GameFolder) {
+        if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
+        const std::string folder = pair.sourcePath + "/" + candidate.name;
+        const GameFolderContents contents = ListGameFolder(folder);
+        const CopyStatus status = PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
+                                                       RelativePath(candidate), contents, options);
+        if (PutInPlace(status)) {
+            ++tally.folders;
+            tally.folderFiles += contents.files;
+        }
+        return status;
+    }
+    if (!pair.copier) return CopyStatus{CopyResult::Failed, pair.error};
+    if (candidate.kind == CandidateKind::File) return pair.copier->Copy(candidate.name);
+    const CopyStatus status = PutDiscInPlace(*pair.copier, candidate);
+    if (PutInPlace(status)) {
+        ++tally.discs;
+        tally.trackFiles += static_cast<int>(candidate.companions.size());
+    }
+    return status;
+}
+
+// The playlists whose every entry is a file of the same directory that the
+// stage put in place (or found there) go along; the others are left out.
+void CopyPlaylists(DirectoryCopiers& copiers, const std::vector<Playlist>& playlists,
+                   const std::set<std::pair<std::string, std::string>>& inPlace, CopyTally& tally) {
+    for (const Playlist& playlist : playlists) {
+        bool complete = !playlist.entries.empty();
+        for (const std::string& entry : playlist.entries) {
+            complete = complete && inPlace.count({playlist.directory, entry}) != 0;
+        }
+        if (!complete) continue;
+        DirectoryCopiers::Pair& pair = copiers.For(playlist.directory);
+        const CopyStatus status = pair.copier ? pair.copier->Copy(playlist.name)
+                                              : CopyStatus{CopyResult::Failed, pair.error};
+        if (status.result == CopyResult::Failed) {
+            AddToTally(tally,
+                       playlist.directory.empty() ? playlist.name
+                                                  : playlist.directory + "/" + playlist.name,
+                       status);
+        } else {
+            ++tally.playlists;
+        }
+    }
+}
+
+}  // namespace
 
 int CopyBestRoms(RunContext& context) {
     UiServices& ui = context.ui;
@@ -220,22 +329,26 @@ int CopyBestRoms(RunContext& context) {
 
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
-    FileCopier copier(source, destination, context.transfer);
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count));
-    for (const int32_t winner : tables.winners) names.push_back(tables.candidates[winner].name);
-    copier.ExpectFiles(std::move(names));
+    DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    // The files of each directory in the destination once the winners are
+    // there: the playlists go along when all their entries are.
+    std::set<std::pair<std::string, std::string>> inPlace;
     for (int i = 0; i < count && !context.cancel.Cancelled(); ++i) {
-        const std::string& name = tables.candidates[tables.winners[i]].name;
-        ui.SetCurrentFile(name);
-        statuses.push_back(copier.Copy(name));
-        AddToTally(tally, name, statuses.back());
+        const Candidate& candidate = tables.candidates[tables.winners[i]];
+        const std::string shown = RelativePath(candidate);
+        ui.SetCurrentFile(shown);
+        statuses.push_back(PutWinnerInPlace(copiers, candidate, context.transfer, tally));
+        AddToTally(tally, shown, statuses.back());
+        if (statuses.back().result != CopyResult::Failed) {
+            inPlace.emplace(candidate.directory, candidate.name);
+        }
         PlotItemSteps(ui, i, count);
         ShowItemPercent(ui, i, count);
         if (i % 5 == 0) ui.ProcessEvents();
     }
 
     if (!context.cancel.Cancelled()) {
+        CopyPlaylists(copiers, tables.playlists, inPlace, tally);
         ui.DiscardProgressPanel();
         const CopyMessage message = DescribeCompletedCopy(tally, destination);
         ui.ShowMessage(message.title, message.text);

@@ -217,18 +217,35 @@ bool IsUpToDateByQuickCheck(const struct stat& source, const struct stat& there)
            there.st_mtim.tv_nsec == source.st_mtim.tv_nsec;
 }
 
+namespace {
+
+// Every file is looked up relative to the two directories, without walking
+// their paths again.
+int OpenDirectory(const std::string& path, int& error) {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    error = fd < 0 ? errno : 0;
+    return fd;
+}
+
+}  // namespace
+
 FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
                        TransferOptions options)
     : options_(options) {
-    // Every file is then looked up relative to these two, without walking
-    // the directories' paths again.
-    const auto openDirectory = [](const std::string& path, int& error) {
-        const int fd = ::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        error = fd < 0 ? errno : 0;
-        return fd;
-    };
-    sourceFd_ = openDirectory(sourceDirectory, sourceError_);
-    destinationFd_ = openDirectory(destinationDirectory, destinationError_);
+    destinationFd_ = OpenDirectory(destinationDirectory, destinationError_);
+    OpenSource(sourceDirectory);
+}
+
+FileCopier::FileCopier(std::string sourceDirectory, int destinationDirectoryFd,
+                       TransferOptions options)
+    : options_(options) {
+    destinationFd_ = ::fcntl(destinationDirectoryFd, F_DUPFD_CLOEXEC, 0);
+    destinationError_ = destinationFd_ < 0 ? errno : 0;
+    OpenSource(sourceDirectory);
+}
+
+void FileCopier::OpenSource(const std::string& sourceDirectory) {
+    sourceFd_ = OpenDirectory(sourceDirectory, sourceError_);
     struct stat from {};
     struct stat to {};
     sameDirectory_ = sourceFd_ >= 0 && destinationFd_ >= 0 && ::fstat(sourceFd_, &from) == 0 &&

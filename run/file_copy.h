@@ -66,6 +66,11 @@ class FileCopier {
 public:
     FileCopier(std::string sourceDirectory, std::string destinationDirectory,
                TransferOptions options = {});
+    // The same into a destination directory the caller has opened (an
+    // O_PATH descriptor will do), for one reached without following links;
+    // the copier works on a duplicate of it.
+    FileCopier(std::string sourceDirectory, int destinationDirectoryFd,
+               TransferOptions options = {});
     ~FileCopier();
     FileCopier(const FileCopier&) = delete;
     FileCopier& operator=(const FileCopier&) = delete;
@@ -78,6 +83,7 @@ public:
     void ExpectFiles(std::vector<std::string> names);
 
 private:
+    void OpenSource(const std::string& sourceDirectory);
     CopyStatus CopyOrClone(const std::string& name);
     CopyStatus Link(const std::string& name);
     static CopyStatus LinkFailure(bool hard, int error);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/leftover_copies.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
@@ -174,20 +175,14 @@ bool MakerIsGone(const TemporaryNameOwner& owner) {
     return ::kill(static_cast<pid_t>(owner.pid), 0) != 0 && errno == ESRCH;
 }
 
-int RemoveAbandonedCopies(const std::string& directory) {
-    std::vector<std::string> abandoned;
-    ListDirectory(directory.c_str(), [&](std::string_view name, EntryKind kind) {
-        if (kind == EntryKind::Directory) return;
-        TemporaryNameOwner owner;
-        if (ParseTemporaryName(name, &owner) && MakerIsGone(owner)) abandoned.emplace_back(name);
-    });
-    if (abandoned.empty()) return 0;
-    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return 0;
+namespace {
+
+// Removes the entries of `abandoned` that are what a run leaves: a copy or
+// clone leaves a regular file, a link run a link (a hard link is a regular
+// file too); anything else was not made here.
+int RemoveLeftFiles(int dir, const std::vector<std::string>& abandoned) {
     int removed = 0;
     for (const std::string& name : abandoned) {
-        // A copy or clone leaves a regular file, a link run a link (a hard
-        // link is a regular file too); anything else was not made here.
         struct stat info {};
         if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !(S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
@@ -195,7 +190,46 @@ int RemoveAbandonedCopies(const std::string& directory) {
         }
         if (::unlinkat(dir, name.c_str(), 0) == 0) ++removed;
     }
+    return removed;
+}
+
+bool IsAbandoned(std::string_view name) {
+    TemporaryNameOwner owner;
+    return ParseTemporaryName(name, &owner) && MakerIsGone(owner);
+}
+
+}  // namespace
+
+int RemoveAbandonedCopies(const std::string& directory) {
+    std::vector<std::string> abandoned;
+    ListDirectory(directory.c_str(), [&](std::string_view name, EntryKind kind) {
+        if (kind == EntryKind::Directory) return;
+        if (IsAbandoned(name)) abandoned.emplace_back(name);
+    });
+    if (abandoned.empty()) return 0;
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    const int removed = RemoveLeftFiles(dir, abandoned);
     ::close(dir);
+    return removed;
+}
+
+int RemoveAbandonedCopies(int directoryFd) {
+    const int dir = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (listing == nullptr) {
+        ::close(dir);
+        return 0;
+    }
+    std::vector<std::string> abandoned;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_type != DT_DIR && IsAbandoned(entry->d_name)) {
+            abandoned.emplace_back(entry->d_name);
+        }
+    }
+    const int removed = RemoveLeftFiles(::dirfd(listing), abandoned);
+    ::closedir(listing);
     return removed;
 }
 

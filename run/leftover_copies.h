@@ -64,5 +64,8 @@ bool MakerIsGone(const TemporaryNameOwner& owner);
 // entries of any other kind and names the program does not make are left
 // alone. Returns the number removed.
 int RemoveAbandonedCopies(const std::string& directory);
+// The same in a directory the caller has opened (an O_PATH descriptor will
+// do): a subdirectory of the destination, reached without following links.
+int RemoveAbandonedCopies(int directoryFd);
 
 }  // namespace varevor

@@ -30,7 +30,14 @@ struct CopyTally {
     int alreadyInPlace = 0;  // source and destination are the same file
     int skipped = 0;         // already identical in the destination, left alone
     int copiedInFull = 0;    // clones the destination's file system could not make
-    std::vector<std::string> failures;  // "name: reason"
+    // Among the files put into the destination: discs (a sheet with its
+    // track files, one file of the count) and game folders (one each).
+    int discs = 0;
+    int trackFiles = 0;  // the track files of those discs
+    int folders = 0;
+    int folderFiles = 0;  // the files in those folders
+    int playlists = 0;    // playlists that went along with all their discs
+    std::vector<std::string> failures;  // "name: reason", by path below the source
 };
 
 struct RunOutcome {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "run/game_folder_listing.h"
 
 namespace varevor {
 
@@ -16,16 +17,35 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
                               const std::vector<int32_t>& winners, const std::string& source) {
     ChosenSizes sizes;
     const int count = static_cast<int>(candidates.size());
-    // Through one directory handle: a look-up per file, no path building.
+    // Through one directory handle: a look-up per file, paths below it only.
     const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const int i : winners) {
+    const auto add = [&](const std::string& path) {
         struct stat info {};
-        if (directory >= 0 && i >= 0 && i < count &&
-            ::fstatat(directory, candidates[static_cast<std::size_t>(i)].name.c_str(), &info, 0) == 0) {
+        if (directory >= 0 && ::fstatat(directory, path.c_str(), &info, 0) == 0) {
             sizes.bytes += static_cast<std::uint64_t>(info.st_size);
         } else {
             ++sizes.unknown;
         }
+    };
+    for (const int i : winners) {
+        if (i < 0 || i >= count) {
+            ++sizes.unknown;
+            continue;
+        }
+        const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
+        if (candidate.kind == CandidateKind::GameFolder) {
+            // A folder goes whole: the files in it, however deep.
+            const GameFolderContents contents =
+                ListGameFolder(source + "/" + RelativePath(candidate));
+            sizes.bytes += contents.bytes;
+            if (!contents.problem.empty()) ++sizes.unknown;
+            continue;
+        }
+        add(RelativePath(candidate));
+        // A disc's track files travel with its sheet.
+        const std::string below =
+            candidate.directory.empty() ? std::string() : candidate.directory + "/";
+        for (const std::string& track : candidate.companions) add(below + track);
     }
     if (directory >= 0) ::close(directory);
     return sizes;

@@ -33,12 +33,14 @@ struct RunSummary {
     std::filesystem::path resultsFile;  // "results.txt", when written
 };
 
-// The sizes of the chosen candidates (winners, by index) in `source`: one
-// look-up per file, which reads the candidates and nothing else, so it may
-// run beside a stage that only reads them too.
+// The sizes of the chosen candidates (winners, by index) in `source`, each
+// by its path below it: a file, a disc's sheet with its track files, every
+// file of a game folder. One look-up per file (a folder is listed), which
+// reads the candidates and nothing else, so it may run beside a stage that
+// only reads them too.
 struct ChosenSizes {
     std::uint64_t bytes = 0;
-    int unknown = 0;  // files whose size could not be read
+    int unknown = 0;  // files whose size could not be read (folders holding what cannot be copied)
 };
 ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
                               const std::vector<int32_t>& winners, const std::string& source);

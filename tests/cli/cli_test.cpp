@@ -427,6 +427,34 @@ TEST_F(CliTest, CopyOntoADirectoryExitsOne) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
+// A disc whose sheet names a track file that is not there is not copied,
+// is named with the missing file, and makes the run exit 1 like any copy
+// that failed; the other winners are copied.
+TEST_F(CliTest, DiscWithAMissingTrackFileExitsOneAndNamesIt) {
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    ApplySampleSettings(settings.selection, art);
+    varevor::OptionSettings& options = settings.selection.optionStruct;
+    options.extEnabled[1] = 1;
+    varevor::SetFieldText(options.extension[1], "cue");
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
+    WriteFile(source / "Snatcher (USA).cue",
+              "FILE \"Snatcher (USA) (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+              "    INDEX 01 00:00:00\nFILE \"Snatcher (USA) (Track 2).bin\" BINARY\n"
+              "  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
+    WriteFile(source / "Snatcher (USA) (Track 1).bin", DistinctContents("Snatcher track 1"));
+    sourceBefore = TakeSnapshot(source);
+
+    const CliResult result = Run(SortArgs());
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Snatcher (USA).cue: the sheet names files that are missing: "
+                                     "\"Snatcher (USA) (Track 2).bin\""))
+        << result.err;
+    EXPECT_FALSE(Contains(result.err, "Copy Complete")) << result.err;
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
 // Without a terminal there is no one to ask: the run stops before it
 // starts and says how to answer on the command line. A "y" on stdin is no
 // answer: the question is the terminal's.

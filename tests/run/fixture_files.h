@@ -117,7 +117,8 @@ inline Snapshot TakeSnapshot(const fs::path& root) {
     if (!fs::exists(fs::symlink_status(root))) return snapshot;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
+        // Lexically: fs::relative would resolve a link and key it by its target.
+        const std::string relative = it->path().lexically_relative(root).string();
         const fs::file_status status = it->symlink_status();
         if (fs::is_symlink(status)) {
             snapshot[relative] = "<link>" + fs::read_symlink(it->path()).string();

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/game_folder_copy.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/listed_file_name.h"
+#include "run/candidate_copy.h"
+#include "run/destination_tree.h"
+#include "run/leftover_copies.h"
+
+namespace varevor {
+namespace {
+
+CopyStatus Failure(std::string text) { return CopyStatus{CopyResult::Failed, std::move(text)}; }
+
+CopyStatus Failure(const char* what, int error) {
+    return Failure(std::string(what) + ": " + std::strerror(error));
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Puts every file of `contents` into the folder at topFd, making its
+// directories where they are missing; a folder without files ends as
+// `empty` says.
+CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& shownAs,
+                const GameFolderContents& contents, const TransferOptions& options,
+                CopyResult empty) {
+    // In a folder that is there already, whatever stands in the way of a
+    // directory fails the folder before any file is put in place.
+    for (const GameFolderLevel& level : contents.levels) {
+        std::string error;
+        const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error, false);
+        if (levelFd >= 0) ::close(levelFd);
+        if (!error.empty()) return Failure(error);
+    }
+    CopyResult whole = empty;
+    bool first = true;
+    for (const GameFolderLevel& level : contents.levels) {
+        std::string error;
+        const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error);
+        if (levelFd < 0) return Failure(error);
+        FileCopier copier(level.path.empty() ? sourceFolder : sourceFolder + "/" + level.path,
+                          levelFd, options);
+        ::close(levelFd);
+        copier.ExpectFiles(level.files);
+        for (const std::string& file : level.files) {
+            const CopyStatus status = copier.Copy(file);
+            const std::string path = level.path.empty() ? file : level.path + "/" + file;
+            if (status.result == CopyResult::Failed) {
+                return Failure("its file " + QuotedName(path) +
+                               " could not be copied: " + status.error);
+            }
+            whole = first ? status.result : CombinedResult(whole, status.result);
+            first = false;
+        }
+    }
+    return CopyStatus{whole, {}};
+}
+
+// Gives the finished tree its name; never over an entry of that name.
+int RenameNoReplace(int directoryFd, const std::string& from, const std::string& to) {
+    if (::renameat2(directoryFd, from.c_str(), directoryFd, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    // A file system without RENAME_NOREPLACE: the name is taken only when
+    // free. A directory cannot be renamed over a file, nor over a directory
+    // that holds anything, so at worst an empty directory made in the
+    // moment between the look and the rename is replaced.
+    struct stat there {};
+    if (::fstatat(directoryFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(directoryFd, from.c_str(), directoryFd, to.c_str());
+}
+
+CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::string& name,
+                 const std::string& shownAs, const GameFolderContents& contents,
+                 const TransferOptions& options) {
+    TemporaryNames names;
+    std::string tempName;
+    int made = -1;
+    for (int attempt = 0; attempt < 100 && made != 0; ++attempt) {
+        tempName = names.Next();
+        made = ::mkdirat(parentFd, tempName.c_str(), 0777);
+        if (made != 0 && errno != EEXIST) break;
+    }
+    if (made != 0) return Failure("cannot write to the destination directory", errno);
+
+    std::string error;
+    const int tempFd = OpenDirectoryBelow(parentFd, tempName, {}, error);
+    CopyStatus status = tempFd >= 0 ? Fill(sourceFolder, tempFd, shownAs, contents, options,
+                                           MadeResult(options.mode))
+                                    : Failure(error);
+    if (tempFd >= 0) ::close(tempFd);
+    if (status.result != CopyResult::Failed && RenameNoReplace(parentFd, tempName, name) != 0) {
+        status = errno == EEXIST || errno == ENOTEMPTY
+                     ? Failure("an entry of that name appeared in the destination meanwhile")
+                     : Failure("cannot put the folder in place", errno);
+    }
+    if (status.result == CopyResult::Failed) RemoveBuiltTree(parentFd, tempName);
+    return status;
+}
+
+}  // namespace
+
+CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
+                                const std::string& name, const std::string& shownAs,
+                                const GameFolderContents& contents, TransferOptions options) {
+    if (!contents.problem.empty()) return Failure(contents.problem);
+    struct stat source {};
+    if (::stat(sourceFolder.c_str(), &source) != 0)
+        return Failure("cannot open the source folder", errno);
+
+    struct stat there {};
+    if (::fstatat(destinationParentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) return Failure("cannot look at the destination", errno);
+        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options);
+    }
+    // The folder itself, reached another way (the destination is the
+    // source, or a link there leads to it): nothing to do.
+    struct stat resolved {};
+    if (::fstatat(destinationParentFd, name.c_str(), &resolved, 0) == 0 &&
+        SameFile(resolved, source)) {
+        return CopyStatus{CopyResult::AlreadyInPlace, {}};
+    }
+    if (S_ISLNK(there.st_mode)) {
+        return Failure("a symbolic link of that name is in the destination, which is not followed");
+    }
+    if (!S_ISDIR(there.st_mode))
+        return Failure("an entry of that name in the destination is no directory");
+    std::string error;
+    const int folderFd = OpenDirectoryBelow(destinationParentFd, name, {}, error);
+    if (folderFd < 0) return Failure(error);
+    const CopyStatus status =
+        Fill(sourceFolder, folderFd, shownAs, contents, options, CopyResult::AlreadyInPlace);
+    ::close(folderFd);
+    return status;
+}
+
+}  // namespace varevor

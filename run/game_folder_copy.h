@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Puts a game folder of the source into a destination directory whole.
+
+#include <string>
+
+#include "engine/transfer_mode.h"
+#include "run/file_copy.h"
+#include "run/game_folder_listing.h"
+
+namespace varevor {
+
+// Puts the folder at sourceFolder, listed as `contents`, into the directory
+// destinationParentFd under the folder's name `name`; shownAs is its path
+// below the destination for messages.
+//
+// A folder of that name not yet there is built under a temporary name
+// beside it (a name of leftover_copies.h, which no scan takes for a
+// candidate) and renamed to its name only when every file is in place,
+// without ever replacing an entry that appeared meanwhile; on a failure the
+// temporary tree is removed. A directory of that name already there is
+// filled file by file under the rules of FileCopier (up-to-date files are
+// skipped, the source's own files are already in place), missing
+// subdirectories made on the way. Each file is copied, cloned or linked as
+// `options` say; directories are always made. A folder with a problem, an
+// entry of that name that is no directory (also a symbolic link, which is
+// never followed) or a subdirectory in the way that is none fails the
+// folder; the first file that fails ends it.
+CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
+                                const std::string& name, const std::string& shownAs,
+                                const GameFolderContents& contents, TransferOptions options);
+
+}  // namespace varevor

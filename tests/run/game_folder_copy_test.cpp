@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The copy stage with one folder per disc: a folder arrives whole under its
+// name or not at all, never leaves its temporary tree behind, is filled
+// file by file where it is already there, and is linked file by file in
+// the link modes.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui/recording_ui.h"
+#include "run/leftover_copies.h"
+#include "run/run_driver.h"
+#include "tests/run/disc_fixture.h"
+
+namespace varevor_test {
+namespace {
+
+using Messages = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kDisc1 = "Panzer Dragoon Saga (USA) (Disc 1)";
+const std::string kDisc2 = "Panzer Dragoon Saga (USA) (Disc 2)";
+
+// Caps the size of any file this process writes, so that a copy fails part
+// way through as on a full disk; the cap is lifted again at the end of scope.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit cap{bytes, previous_.rlim_max};
+        active_ = bytes != 0 && ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap() {
+        if (active_) ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+// Saturn discs as one folder each, "Panzer Dragoon Saga (USA) (Disc 1)/"
+// holding the disc's sheet and tracks, in two releases; the first disc's
+// folder also holds a subdirectory and a link to a file in it.
+class GameFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context.settings = varevor::DefaultSelectionSettings();
+        UseRedumpSettings(context.settings);
+        source = folder.Make("source");
+        destination = folder.Make("destination");
+        ui.source = source.string();
+        ui.destination = destination.string();
+        context.dataDirectory = folder.Make("data");
+        for (const char* region : {"USA", "Europe"}) {
+            for (const char* disc : {"Disc 1", "Disc 2"}) {
+                const std::string name =
+                    std::string("Panzer Dragoon Saga (") + region + ") (" + disc + ")";
+                WriteDisc(folder.Make("source/" + name), name, 2);
+            }
+        }
+        fs::create_directory(source / kDisc1 / "extras");
+        WriteFile(source / kDisc1 / "extras" / "manual.txt", DistinctContents("manual", 500));
+        fs::create_symlink("extras/manual.txt", source / kDisc1 / "manual.txt");
+    }
+
+    // The chosen folders as they arrive: the link in the source as the file
+    // it leads to.
+    Snapshot ChosenFolders() const {
+        Snapshot expected;
+        for (const std::string& disc : {kDisc1, kDisc2}) {
+            expected[disc] = "<dir>";
+            for (const auto& [path, contents] : TakeSnapshot(source / disc)) {
+                expected[disc + "/" + path] = contents;
+            }
+        }
+        expected[kDisc1 + "/manual.txt"] = ReadFile(source / kDisc1 / "extras" / "manual.txt");
+        return expected;
+    }
+
+    void Run() {
+        ui.messages.clear();
+        varevor::PerformCopy(context);
+    }
+
+    TempFolder folder;
+    fs::path source;
+    fs::path destination;
+    varevor::RecordingUi ui;
+    varevor::RunContext context{ui, {}, false, {}, nullptr};
+};
+
+ino_t InodeOf(const fs::path& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(GameFolderTest, FolderArrivesWholeAndALaterRunLeavesItAsItIs) {
+    const Snapshot sourceBefore = TakeSnapshot(source);
+    Run();
+
+    EXPECT_EQ(
+        ui.messages,
+        Messages({{"Copy Complete", "2 files copied have been copied to " + destination.string() +
+                                        "\nAmong them: 2 game folders with their 8 files\n"}}));
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+    EXPECT_EQ(ExpectEverySheetComplete(source, destination), 2);
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+    EXPECT_EQ(context.outcome.summary.bytes, BytesBelow(destination));
+    EXPECT_EQ(context.outcome.summary.sizesUnknown, 0);
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+
+    // Again, skipping what is up to date: every file is left as it is.
+    const fs::path track = destination / kDisc2 / (kDisc2 + " (Track 1).bin");
+    const ino_t before = InodeOf(track);
+    context.transfer.skipIdentical = true;
+    Run();
+    EXPECT_EQ(context.outcome.copy.skipped, 2);
+    EXPECT_EQ(InodeOf(track), before);
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+
+    // And without the skip: every file is copied again into the same folders.
+    context.transfer.skipIdentical = false;
+    Run();
+    EXPECT_EQ(context.outcome.copy.copied, 2);
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+}
+
+TEST_F(GameFolderTest, FolderThereAlreadyIsFilledAndKeepsWhatElseItHolds) {
+    fs::create_directories(destination / kDisc1);
+    WriteFile(destination / kDisc1 / (kDisc1 + " (Track 1).bin"), "an older copy");
+    WriteFile(destination / kDisc1 / "notes.txt", "the user's own");
+
+    Run();
+
+    Snapshot expected = ChosenFolders();
+    expected[kDisc1 + "/notes.txt"] = "the user's own";
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+    EXPECT_EQ(context.outcome.copy.copied, 2);
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+}
+
+// What keeps the first disc's folder from arriving: it is named with the
+// reason, nothing of it stands under its name, no temporary tree is left,
+// and the other disc arrives.
+struct FolderFaultCase {
+    const char* what;
+    void (*arrange)(const fs::path& source, const fs::path& destination, const fs::path& root);
+    std::string reason;  // after "Panzer Dragoon Saga (USA) (Disc 1): "
+    rlim_t fileSizeCap;  // nonzero: writes beyond it fail
+};
+
+void PrintTo(const FolderFaultCase& c, std::ostream* os) { *os << c.what; }
+
+class FolderFault : public GameFolderTest, public ::testing::WithParamInterface<FolderFaultCase> {};
+
+TEST_P(FolderFault, FolderIsNamedAndNeverHalfThere) {
+    const FolderFaultCase& c = GetParam();
+    c.arrange(source, destination, folder.path());
+    const Snapshot destinationBefore = TakeSnapshot(destination);
+    const Snapshot outsideBefore = TakeSnapshot(folder.path() / "elsewhere");
+    {
+        FileSizeCap cap(c.fileSizeCap);
+        Run();
+    }
+
+    ASSERT_EQ(context.outcome.copy.failures.size(), 1u);
+    EXPECT_EQ(context.outcome.copy.failures[0], kDisc1 + ": " + c.reason);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, "Error");
+    Snapshot expected = destinationBefore;
+    for (const auto& [path, contents] : ChosenFolders()) {
+        if (path.rfind(kDisc2, 0) == 0) expected[path] = contents;
+    }
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+    EXPECT_EQ(TakeSnapshot(folder.path() / "elsewhere"), outsideBefore);
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyStage, FolderFault,
+    ::testing::Values(
+        FolderFaultCase{"FileOfItsNameInTheDestination",
+                        [](const fs::path&, const fs::path& destination, const fs::path&) {
+                            WriteFile(destination / kDisc1, "a file the user keeps");
+                        },
+                        "an entry of that name in the destination is no directory", 0},
+        FolderFaultCase{"LinkOfItsNameInTheDestination",
+                        [](const fs::path&, const fs::path& destination, const fs::path& root) {
+                            fs::create_directories(root / "elsewhere");
+                            fs::create_directory_symlink(root / "elsewhere", destination / kDisc1);
+                        },
+                        "a symbolic link of that name is in the destination, which is not followed",
+                        0},
+        FolderFaultCase{"LinkToADirectoryInTheFolder",
+                        [](const fs::path& source, const fs::path&, const fs::path&) {
+                            fs::create_directory_symlink("..", source / kDisc1 / "extras" / "up");
+                        },
+                        "the folder holds what cannot be copied: \"extras/up\" (a link to a "
+                        "directory)",
+                        0},
+        FolderFaultCase{"NamedPipeInTheFolder",
+                        [](const fs::path& source, const fs::path&, const fs::path&) {
+                            ASSERT_EQ(::mkfifo((source / kDisc1 / "pipe").c_str(), 0644), 0);
+                        },
+                        "the folder holds what cannot be copied: \"pipe\" (neither a file nor a "
+                        "directory)",
+                        0},
+        FolderFaultCase{"FileCutShort",
+                        [](const fs::path& source, const fs::path&, const fs::path&) {
+                            WriteFile(source / kDisc1 / "extras" / "movie.bin",
+                                      DistinctContents("movie", 3 << 20));
+                        },
+                        "its file \"extras/movie.bin\" could not be copied: copy failed: File too "
+                        "large",
+                        1 << 20},
+        FolderFaultCase{"FileInTheWayOfASubdirectory",
+                        [](const fs::path&, const fs::path& destination, const fs::path&) {
+                            fs::create_directories(destination / kDisc1);
+                            WriteFile(destination / kDisc1 / "extras", "a file the user keeps");
+                        },
+                        "\"Panzer Dragoon Saga (USA) (Disc 1)/extras\" in the destination is not a "
+                        "directory",
+                        0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// In the link modes every file of the folder is a link to the source's
+// file, in directories of the destination's own.
+TEST_F(GameFolderTest, LinkModesLinkEveryFileOfTheFolder) {
+    for (const varevor::TransferMode mode :
+         {varevor::TransferMode::HardLink, varevor::TransferMode::SymbolicLink}) {
+        SCOPED_TRACE(varevor::TransferModeName(mode));
+        fs::remove_all(destination);
+        fs::create_directory(destination);
+        context.transfer.mode = mode;
+
+        Run();
+
+        EXPECT_TRUE(context.outcome.copy.failures.empty());
+        EXPECT_EQ(context.outcome.copy.copied, 2);
+        int files = 0;
+        for (auto it = fs::recursive_directory_iterator(destination);
+             it != fs::recursive_directory_iterator(); ++it) {
+            const fs::path relative = fs::relative(it->path(), destination);
+            const fs::file_status status = it->symlink_status();
+            if (fs::is_directory(fs::symlink_status(source / relative))) {
+                EXPECT_TRUE(fs::is_directory(status)) << relative;
+                continue;
+            }
+            ++files;
+            EXPECT_EQ(fs::is_symlink(status), mode == varevor::TransferMode::SymbolicLink)
+                << relative;
+            EXPECT_TRUE(fs::equivalent(it->path(), source / relative)) << relative;
+        }
+        EXPECT_EQ(files, 8);
+        EXPECT_FALSE(HoldsTemporaryEntries(destination));
+    }
+}
+
+// A directory that an unfinished copy left under a temporary name is no
+// game, even where every folder counts as one.
+TEST_F(GameFolderTest, LeftoverTemporaryDirectoryIsNeverACandidate) {
+    const std::string leftover = varevor::TemporaryNames().Next();
+    fs::create_directory(source / leftover);
+    WriteDisc(source / leftover, kDisc1, 2);
+    context.scan.foldersAreGames = true;
+
+    Run();
+
+    for (const varevor::Candidate& candidate : context.tables.candidates) {
+        EXPECT_NE(candidate.name, leftover);
+    }
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+}
+
+}  // namespace
+}  // namespace varevor_test
