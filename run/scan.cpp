@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/scan.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <unordered_set>
@@ -102,6 +106,17 @@ SourceListing ListSource(const std::string& sourceDirectory) {
     return listing;
 }
 
+int SourceListing::DirectoryFd() const {
+    if (directoryFd_ == nullptr) {
+        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        directoryFd_ = std::shared_ptr<int>(new int(fd), [](int* held) {
+            if (*held >= 0) ::close(*held);
+            delete held;
+        });
+    }
+    return *directoryFd_;
+}
+
 std::string SourceListing::PathOf(std::size_t k) const {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
@@ -138,13 +153,51 @@ std::string ExtensionOf(std::string_view name) {
 }
 
 // A list file (sheet or playlist) of the listing, read whole; reason says
-// why it could not be.
+// why it could not be. Sheets are small and there may be thousands: each is
+// opened relative to its directory (no path walked again), never blocks
+// (O_NONBLOCK: a named pipe is refused, not waited on), is taken only when
+// it is a regular file, and is read in one call when its size allows.
 bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text, std::string& reason) {
-    const RegularFileState state = ReadRegularFile(listing.PathOf(k), MAX_LISTING_TEXT_BYTES, text, reason);
-    if (state == RegularFileState::Read) return true;
-    if (state == RegularFileState::TooLarge) reason = "it is larger than 1 MiB";
-    if (state == RegularFileState::Missing) reason = "it is gone";
-    return false;
+    const int fd = ::openat(listing.DirectoryFd(), listing.NameAt(k),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reason = errno == ENOENT ? "it is gone" : std::strerror(errno);
+        return false;
+    }
+    struct stat info {};
+    bool read = false;
+    if (::fstat(fd, &info) != 0) {
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        reason = KindOfNonRegularFile(info.st_mode);
+    } else if (static_cast<std::size_t>(info.st_size) > MAX_LISTING_TEXT_BYTES) {
+        reason = "it is larger than 1 MiB";
+    } else {
+        // One byte more than the size: a file that grew meanwhile is read on.
+        text.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t have = 0;
+        read = true;
+        while (true) {
+            const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                reason = std::strerror(errno);
+                read = false;
+                break;
+            }
+            have += static_cast<std::size_t>(got);
+            if (got == 0 || have < text.size()) break;
+            if (text.size() > MAX_LISTING_TEXT_BYTES) {
+                reason = "it is larger than 1 MiB";
+                read = false;
+                break;
+            }
+            text.resize(text.size() * 2);
+        }
+        text.resize(have);
+    }
+    ::close(fd);
+    return read;
 }
 
 // A sheet with the files it names: those there travel with it; a missing
