@@ -61,8 +61,8 @@ std::string PassedOverText(const PassedOver& passedOver, int unreadableDirectori
             " (" + ExtensionList(passedOver.extensions) + ")");
     }
     if (passedOver.subdirectories > 0) {
-        std::string part = Count(passedOver.subdirectories, "folder not entered",
-                                 "folders not entered");
+        std::string part =
+            Count(passedOver.subdirectories, "folder not entered", "folders not entered");
         if (!hints.subfolders.empty()) {
             part += " (" + hints.subfolders +
                     (passedOver.subdirectories == 1 ? " enters it)" : " enters them)");

@@ -52,7 +52,8 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
     const RunOutcome& outcome = context.outcome;
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
-    if (!passedOver.empty()) report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
+    if (!passedOver.empty())
+        report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always

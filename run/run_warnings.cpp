@@ -5,9 +5,8 @@ namespace varevor {
 
 std::vector<std::string> RunWarnings(const RunOutcome& outcome, const LookFurther& hints) {
     std::vector<std::string> warnings;
-    const std::string nothingFound =
-        NothingFoundText(outcome.found, outcome.passedOver, outcome.unreadableDirectories,
-                         outcome.source, hints);
+    const std::string nothingFound = NothingFoundText(
+        outcome.found, outcome.passedOver, outcome.unreadableDirectories, outcome.source, hints);
     if (!nothingFound.empty()) warnings.push_back(nothingFound);
     // Directories below the source that could not be read (their files were
     // neither scored nor copied) and playlists left out.

@@ -184,7 +184,8 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     }
     scan->as_table()->insert_or_assign("recursive", settings.scan.recursive);
     scan->as_table()->insert_or_assign(
-        "folders", std::string(settings.scan.foldersAreGames ? FOLDERS_ARE_GAMES : FOLDERS_BY_NAME));
+        "folders",
+        std::string(settings.scan.foldersAreGames ? FOLDERS_ARE_GAMES : FOLDERS_BY_NAME));
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

@@ -31,8 +31,8 @@ void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NA
 
 }  // namespace
 
-void PrintSettings(std::ostream& out, const StoredSettings& settings, const TransferOptions& transfer,
-                   const ScanChoice& scan) {
+void PrintSettings(std::ostream& out, const StoredSettings& settings,
+                   const TransferOptions& transfer, const ScanChoice& scan) {
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
     const ArtSettings& artOptionStruct = selection.artOptionStruct;
@@ -47,7 +47,8 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings, const Tran
         << "Game folders:          "
         << (scan.foldersAreGames ? "every folder" : "folders holding a file of their own name")
         << "\n"
-        << "Point cutoff:          " << selection.pointCutoff << " (" << OnOff(selection.ignorePCFlag) << ")\n"
+        << "Point cutoff:          " << selection.pointCutoff << " ("
+        << OnOff(selection.ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
         << "Region wildcards:      " << OnOff(selection.wildCardFlag) << "\n"
         << "Option wildcards:      " << OnOff(selection.wildCardFlag2) << "\n"

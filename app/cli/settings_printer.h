@@ -12,7 +12,7 @@ namespace varevor {
 // Prints every setting in a readable form: the settings, and the stored
 // transfer and scan choices that runs use unless the command line says
 // otherwise. Texts are printed with control characters escaped.
-void PrintSettings(std::ostream& out, const StoredSettings& settings, const TransferOptions& transfer,
-                   const ScanChoice& scan);
+void PrintSettings(std::ostream& out, const StoredSettings& settings,
+                   const TransferOptions& transfer, const ScanChoice& scan);
 
 }  // namespace varevor

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: source and destination directories, whether subfolders
-// are sorted too, the point cutoff and the commands. Settings are read when it starts and written when it
-// closes, by the Exit button or the close box alike.
+// are sorted too, the point cutoff and the commands. Settings are read when
+// it starts and written when it closes, by the Exit button or the close box
+// alike.
 
 #include <QMainWindow>
 #include <filesystem>

@@ -134,10 +134,10 @@ void ResultsDialog::ShowCounts() {
                                   .arg(files, Number(counts.chosen), Number(counts.excluded),
                                        Number(counts.belowCutoff), Number(counts.outranked)));
     // What the scan left alone, in the words of the log and results.txt.
-    ui_->passedOverLabel->setText(
-        reports_.passedOver.empty()
-            ? QString()
-            : QString::fromLatin1(PASSED_OVER_LABEL) + QStringLiteral(": ") + ToQString(reports_.passedOver));
+    ui_->passedOverLabel->setText(reports_.passedOver.empty()
+                                      ? QString()
+                                      : QString::fromLatin1(PASSED_OVER_LABEL) +
+                                            QStringLiteral(": ") + ToQString(reports_.passedOver));
     ui_->passedOverLabel->setVisible(!reports_.passedOver.empty());
 }
 

@@ -1246,9 +1246,9 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
 const std::vector<std::string> kMasterSystem = {
     "Alex Kidd in Miracle World (UEB) (V1.1) [!].zip", "Alex Kidd in Miracle World (U) (V1.0).zip",
     "Alex Kidd in Miracle World (B) (V1.1) [p1][b1].zip", "Sonic The Hedgehog (UEB) [!].zip"};
-const std::vector<std::string> kGameGear = {
-    "Columns (UEB) [!].zip", "Columns (J) (V1.1).zip", "Sonic The Hedgehog (JU) (V1.0) [!].zip",
-    "Sonic The Hedgehog (JE) (V1.1) [!].zip"};
+const std::vector<std::string> kGameGear = {"Columns (UEB) [!].zip", "Columns (J) (V1.1).zip",
+                                            "Sonic The Hedgehog (JU) (V1.0) [!].zip",
+                                            "Sonic The Hedgehog (JE) (V1.1) [!].zip"};
 constexpr const char* kMasterSystemFolder = "Sega - Master System";
 constexpr const char* kGameGearFolder = "Sega - Game Gear";
 
@@ -1309,7 +1309,8 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
     fs::remove_all(source);
     fs::create_directories(source / kGameGearFolder);
     WriteFile(source / "Columns (UEB) [!].7z", "archive");
-    for (const std::string& name : kGameGear) WriteFile(source / kGameGearFolder / name, DistinctContents(name));
+    for (const std::string& name : kGameGear)
+        WriteFile(source / kGameGearFolder / name, DistinctContents(name));
     sourceBefore = TakeSnapshot(source);
     std::vector<std::string> args = SortArgs();
     args.insert(args.end(),
@@ -1318,13 +1319,13 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
     const CliResult flat = Run(args);
 
     EXPECT_EQ(flat.exitCode, 0) << flat.err;
-    EXPECT_TRUE(Contains(flat.err,
-                         "Warning: Found no file to sort in " + source.string() +
-                             ". Passed over: 1 file whose extension is not enabled (1 .7z), 1 "
-                             "folder not entered (--recursive enters it)\n"
-                             "Sort with --recursive to look into the folders; enable their "
-                             "extensions in the extension table (the desktop program's Options, "
-                             "or a --preset) to sort the files\n"))
+    EXPECT_TRUE(
+        Contains(flat.err, "Warning: Found no file to sort in " + source.string() +
+                               ". Passed over: 1 file whose extension is not enabled (1 .7z), 1 "
+                               "folder not entered (--recursive enters it)\n"
+                               "Sort with --recursive to look into the folders; enable their "
+                               "extensions in the extension table (the desktop program's Options, "
+                               "or a --preset) to sort the files\n"))
         << flat.err;
     EXPECT_EQ(ReadFile(scratch / "run.csv"),
               "name,set,region,option,text,art,total,result,action,reason,art_slots,"
@@ -1348,10 +1349,11 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
 // source. Nothing is passed over, so nothing is said of it.
 TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     fs::remove_all(source);
-    for (const auto& [folderName, names] : {std::pair{kMasterSystemFolder, kMasterSystem},
-                                            std::pair{kGameGearFolder, kGameGear}}) {
+    for (const auto& [folderName, names] :
+         {std::pair{kMasterSystemFolder, kMasterSystem}, std::pair{kGameGearFolder, kGameGear}}) {
         fs::create_directories(source / folderName);
-        for (const std::string& name : names) WriteFile(source / folderName / name, DistinctContents(name));
+        for (const std::string& name : names)
+            WriteFile(source / folderName / name, DistinctContents(name));
     }
     sourceBefore = TakeSnapshot(source);
     const fs::path json = scratch / "run.json";
@@ -1361,10 +1363,12 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
                              csv.string()});
     const std::string chosen =
         "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Game Gear/Columns (UEB) [!].zip\n"
-        "WILL COPY |    33 ( 13/ 20/  0/  0)| Sega - Game Gear/Sonic The Hedgehog (JU) (V1.0) [!].zip\n"
-        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Alex Kidd in Miracle World (UEB) "
-        "(V1.1) [!].zip\n"
-        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Sonic The Hedgehog (UEB) [!].zip\n";
+        "WILL COPY |    33 ( 13/ 20/  0/  0)| Sega - Game Gear/Sonic The Hedgehog (JU) (V1.0) "
+        "[!].zip\n"
+        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Alex Kidd in Miracle World "
+        "(UEB) (V1.1) [!].zip\n"
+        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Sonic The Hedgehog (UEB) "
+        "[!].zip\n";
     const auto chosenLines = [](const std::string& results) {
         std::string lines;
         for (const std::string& line : SplitLines(results)) {
@@ -1402,7 +1406,8 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
         // No name here holds a comma or a quote: the folder is the last field.
         const std::string& line = csvLines[k];
         const std::size_t comma = line.rfind(',');
-        csvFiles.insert({line.substr(comma + 1, line.size() - comma - 2), line.substr(0, line.find(','))});
+        csvFiles.insert(
+            {line.substr(comma + 1, line.size() - comma - 2), line.substr(0, line.find(','))});
     }
     EXPECT_EQ(csvFiles, created);
 
@@ -1422,7 +1427,8 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     const CliResult show = Run({"settings", "show"});
     EXPECT_EQ(show.exitCode, 0) << show.err;
     EXPECT_TRUE(Contains(show.out, "\nInclude subfolders:    on\n")) << show.out;
-    EXPECT_TRUE(Contains(show.out, "\nGame folders:          folders holding a file of their own name\n"))
+    EXPECT_TRUE(
+        Contains(show.out, "\nGame folders:          folders holding a file of their own name\n"))
         << show.out;
 }
 
@@ -1463,8 +1469,8 @@ TEST_F(CliTest, FolderBelowTheSourceThatCannotBeReadExitsOne) {
     const CliResult result = Run(args);
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_TRUE(Contains(result.err, "Warning: Could not read the directory " + deepest +
-                                         ": File name too long\n"))
+    EXPECT_TRUE(Contains(
+        result.err, "Warning: Could not read the directory " + deepest + ": File name too long\n"))
         << result.err;
     EXPECT_EQ(LastLine(result.err),
               "Passed over: 1 file whose extension is not enabled (1 .txt), 1 folder that could "

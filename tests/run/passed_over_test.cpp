@@ -3,8 +3,6 @@
 // warning of a run that found nothing, and a run whose scan could not read
 // a folder below the source.
 
-#include "run/passed_over_text.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "run/passed_over_text.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"
@@ -49,16 +48,21 @@ TEST(PassedOverText, CountsEveryKindOnceInOneLine) {
          "1 file whose extension is not enabled (1 .7z)"},
         // The three most common, ties in name order, the rest counted.
         {"many extensions",
-         Counts(226, {{"7z", 218}, {"", 2}, {"txt", 3}, {"nfo", 2}, {"jpg", 1}}, 0, 0),
-         0,
+         Counts(226, {{"7z", 218}, {"", 2}, {"txt", 3}, {"nfo", 2}, {"jpg", 1}}, 0, 0), 0,
          kCommandLine,
          "226 files whose extension is not enabled (218 .7z, 3 .txt, 2 without an extension, "
          "3 of other extensions)"},
-        {"one other extension", Counts(4, {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}, 0, 0), 0, {},
+        {"one other extension",
+         Counts(4, {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 1}}, 0, 0),
+         0,
+         {},
          "4 files whose extension is not enabled (1 .a, 1 .b, 1 .c, 1 of another extension)"},
         {"one folder, command line", Counts(0, {}, 1, 0), 0, kCommandLine,
          "1 folder not entered (--recursive enters it)"},
-        {"folders, desktop", Counts(0, {}, 3, 0), 0, {"\"Include subfolders\"", ""},
+        {"folders, desktop",
+         Counts(0, {}, 3, 0),
+         0,
+         {"\"Include subfolders\"", ""},
          "3 folders not entered (\"Include subfolders\" enters them)"},
         {"folders, no hint", Counts(0, {}, 3, 0), 0, {}, "3 folders not entered"},
         {"unreadable folder", PassedOver(), 1, kCommandLine, "1 folder that could not be read"},
@@ -66,15 +70,15 @@ TEST(PassedOverText, CountsEveryKindOnceInOneLine) {
          "607 files named by sheets, which travel with them"},
         {"one sheet file", Counts(0, {}, 0, 1), 0, kCommandLine,
          "1 file named by a sheet, which travels with it"},
-        {"everything",
-         Counts(218, {{"7z", 218}}, 3, 607),
-         2,
-         kCommandLine,
+        {"everything", Counts(218, {{"7z", 218}}, 3, 607), 2, kCommandLine,
          "218 files whose extension is not enabled (218 .7z), 3 folders not entered (--recursive "
          "enters them), 2 folders that could not be read; 607 files named by sheets, which "
          "travel with them"},
         // A file name may hold a line feed after its last dot.
-        {"line feed in an extension", Counts(1, {{"z\nip", 1}}, 0, 0), 0, {},
+        {"line feed in an extension",
+         Counts(1, {{"z\nip", 1}}, 0, 0),
+         0,
+         {},
          "1 file whose extension is not enabled (1 .z\\nip)"},
     };
     for (const TextCase& c : cases) {
@@ -98,7 +102,10 @@ TEST(NothingFoundText, SaysWhatWasPassedOverAndWhatWouldFindIt) {
          "(2 .7z), 1 folder not entered (--recursive enters it)\n"
          "Sort with --recursive to look into the folders; enable their extensions in the "
          "extension table to sort the files\n"},
-        {"only folders", 0, Counts(0, {}, 2, 0), {"\"Include subfolders\"", "Options"},
+        {"only folders",
+         0,
+         Counts(0, {}, 2, 0),
+         {"\"Include subfolders\"", "Options"},
          "Found no file to sort in /roms. Passed over: 2 folders not entered (\"Include "
          "subfolders\" enters them)\n"
          "Sort with \"Include subfolders\" to look into the folders\n"},
@@ -106,7 +113,10 @@ TEST(NothingFoundText, SaysWhatWasPassedOverAndWhatWouldFindIt) {
          "Found no file to sort in /roms. Passed over: 1 file whose extension is not enabled "
          "(1 without an extension)\n"
          "Enable their extensions in the extension table to sort the files\n"},
-        {"no hints", 0, Counts(1, {{"7z", 1}}, 1, 0), {},
+        {"no hints",
+         0,
+         Counts(1, {{"7z", 1}}, 1, 0),
+         {},
          "Found no file to sort in /roms. Passed over: 1 file whose extension is not enabled "
          "(1 .7z), 1 folder not entered\n"},
     };
@@ -133,10 +143,9 @@ TEST_F(RunTest, FolderBelowTheSourceThatCannotBeReadIsAWarningAndCounted) {
     varevor::PerformCopy(context);
 
     EXPECT_EQ(context.outcome.unreadableDirectories, 1);
-    EXPECT_EQ(ui.messages,
-              Messages({{"Warning", "Could not read the directory " + failing.string() +
-                                        ": Input/output error\n"},
-                        {"Copy Complete", CopyCompleteText(1)}}));
+    EXPECT_EQ(ui.messages, Messages({{"Warning", "Could not read the directory " +
+                                                     failing.string() + ": Input/output error\n"},
+                                     {"Copy Complete", CopyCompleteText(1)}}));
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip"}));
     const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
     ASSERT_EQ(log.size(), 2u);

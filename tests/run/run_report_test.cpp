@@ -219,10 +219,9 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
     const std::vector<std::vector<std::string>> records = ParseCsv(varevor::CsvRunReport(context));
 
     ASSERT_EQ(records.size(), 1 + ExpectedRows().size());
-    EXPECT_EQ(records[0],
-              std::vector<std::string>({"name", "set", "region", "option", "text", "art", "total",
-                                        "result", "action", "reason", "art_slots",
-                                        "art_directories", "directory"}));
+    EXPECT_EQ(records[0], std::vector<std::string>({"name", "set", "region", "option", "text",
+                                                    "art", "total", "result", "action", "reason",
+                                                    "art_slots", "art_directories", "directory"}));
     std::map<std::string, int> sets;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& row = records[r];
@@ -282,8 +281,7 @@ TEST_F(RunReportTest, EveryCandidateNamesItsFolderBelowTheSource) {
     for (const std::string& folderName : {commaFolder, badFolder, std::string("Nested/Deeper")}) {
         EXPECT_EQ(folderOf[folderName], "Columns (U).zip") << folderName;
     }
-    EXPECT_EQ(report.at("passed_over"),
-              Json::parse(R"({"other_files": 6,
+    EXPECT_EQ(report.at("passed_over"), Json::parse(R"({"other_files": 6,
                               "extensions": [{"extension": "7z", "files": 3},
                                              {"extension": "txt", "files": 2},
                                              {"extension": "nfo", "files": 1}],

@@ -203,13 +203,18 @@ TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
     EXPECT_FALSE(ui.ProgressOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scan, EmptyScan,
-                         ::testing::Values(EmptyScanCase{"EmptySource", {}, true, ""},
-                                           EmptyScanCase{"NoMatchingName", {"notes.txt"}, true,
-                                                         "1 file whose extension is not enabled (1 .txt)"},
-                                           EmptyScanCase{"NoExtensionEnabled", {"Alpha (U).zip"}, false,
-                                                         "1 file whose extension is not enabled (1 .zip)"}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Scan, EmptyScan,
+    ::testing::Values(EmptyScanCase{"EmptySource", {}, true, ""},
+                      EmptyScanCase{"NoMatchingName",
+                                    {"notes.txt"},
+                                    true,
+                                    "1 file whose extension is not enabled (1 .txt)"},
+                      EmptyScanCase{"NoExtensionEnabled",
+                                    {"Alpha (U).zip"},
+                                    false,
+                                    "1 file whose extension is not enabled (1 .zip)"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A source directory that cannot be read, in whole or in part, is an error
 // that names the directory and the reason; the run writes nothing (no log,
