@@ -1346,7 +1346,8 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
 // desktop program's "Include subfolders" in varevor.toml) every folder's
 // games are chosen among themselves - the same game in two systems has a
 // winner in each - and every output names a file by its path below the
-// source. Nothing is passed over, so nothing is said of it.
+// source. Nothing is passed over, so nothing is said of it. With
+// --folders-are-games each folder is one game.
 TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     fs::remove_all(source);
     for (const auto& [folderName, names] :
@@ -1421,6 +1422,14 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     EXPECT_EQ(flat.exitCode, 0) << flat.err;
     EXPECT_EQ(chosenLines(ReadFile(data / "results.txt")), "");
     EXPECT_EQ(LastLine(flat.err), "Passed over: 2 folders not entered (--recursive enters them)");
+    // With --folders-are-games each system folder is one game of its own.
+    args.push_back("--folders-are-games");
+    const CliResult games = Run(args);
+    EXPECT_EQ(games.exitCode, 0) << games.err;
+    const std::vector<std::string> gameLines = SplitLines(ReadFile(data / "results.txt"));
+    ASSERT_EQ(gameLines.size(), 4u);
+    EXPECT_EQ(gameLines[2].substr(gameLines[2].find("| ", 11)), "| Sega - Game Gear");
+    EXPECT_EQ(gameLines[3].substr(gameLines[3].find("| ", 11)), "| Sega - Master System");
     EXPECT_TRUE(EntryNames(destination).empty());
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 
