@@ -7,6 +7,7 @@
 
 #include "engine/candidates.h"
 #include "run/escape_text.h"
+#include "run/passed_over_text.h"
 #include "run/text_format.h"
 #include "settings/replacing_file.h"
 
@@ -42,6 +43,11 @@ int SeeDebug(const RunContext& context) {
         line += '\n';
         log.Write(line);
     }
+    // What the scan left alone closes the log, when it left anything.
+    const RunOutcome& outcome = context.outcome;
+    const std::string passedOver =
+        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+    if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
     return log.Commit();
 }
 

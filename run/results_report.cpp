@@ -8,6 +8,7 @@
 #include "engine/settings_model.h"
 #include "run/copy_stage.h"
 #include "run/escape_text.h"
+#include "run/passed_over_text.h"
 #include "run/progress.h"
 #include "run/report_path.h"
 #include "run/run_report.h"
@@ -47,6 +48,12 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
     for (std::size_t i = 0; i < count; ++i) {
         AppendResultLine(report, RelativePath(tables.candidates[i]), tables.records[i]);
     }
+    // What the scan left alone, after a blank line that ends the candidates.
+    const RunOutcome& outcome = context.outcome;
+    const std::string passedOver =
+        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+    if (!passedOver.empty())
+        report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always
@@ -74,10 +81,11 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
     reports.csv = [&context] { return CsvRunReport(context); };
     reports.dryRun = context.dryRun;
     reports.run = &context;
+    reports.passedOver = passedOver;
     const bool panelShown = !context.dryRun || context.outcome.showResults;
     // What the run found out on its way is said before anything is decided.
     if (panelShown && ui.ResultsPanelShowsWarnings()) {
-        reports.warnings = RunWarnings(context.outcome);
+        reports.warnings = RunWarnings(context.outcome, context.lookFurther);
     } else {
         ShowRunWarnings(context);
     }

@@ -20,8 +20,10 @@ constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Fil
 // in the name is escaped so that the line stays one line.
 void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom);
 
-// Writes the report of the run's tables and shows it on the results panel
-// (a dry run shows it only when the user asked to see it). Returns the
+// Writes the report of the run's tables, closed by a blank line and the
+// "Passed over: ..." line when the scan left anything alone, and shows it
+// on the results panel (a dry run shows it only when the user asked to see
+// it). Returns the
 // button the user chose; a dry run always continues. Returns nothing (after
 // telling the user and closing the progress panel) when the report cannot
 // be written: the run ends there.

@@ -16,6 +16,7 @@
 
 #include "run/cancel_token.h"
 #include "run/file_copy.h"
+#include "run/passed_over_text.h"
 #include "run/run_summary.h"
 #include "run/scan.h"
 #include "run/user_interface.h"
@@ -106,6 +107,8 @@ struct RunContext {
     ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
     TransferOptions transfer;             // how files reach the destination
     ScanOptions scan;                     // how far the scan looks below the source
+    LookFurther lookFurther;              // the front end's controls, named where the run
+                                          // says what it passed over
     // A dry run that shows the results panel without asking first and ends
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -221,6 +222,34 @@ std::string IsoDate(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+// What the scan left alone: the counts, and every extension of the files
+// the table does not take with its count, most common first (ties by name).
+void AppendPassedOver(std::string& out, const RunOutcome& outcome) {
+    const PassedOver& passedOver = outcome.passedOver;
+    StartMember(out, "passed_over");
+    out += '{';
+    AppendNumberMember(out, "other_files", passedOver.otherFiles);
+    out += ", \"extensions\": [";
+    std::vector<std::pair<std::string_view, int>> extensions(passedOver.extensions.begin(),
+                                                             passedOver.extensions.end());
+    std::stable_sort(extensions.begin(), extensions.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (std::size_t k = 0; k < extensions.size(); ++k) {
+        out += k == 0 ? "{" : ", {";
+        AppendTextMember(out, "extension", extensions[k].first);
+        out += ", ";
+        AppendNumberMember(out, "files", extensions[k].second);
+        out += '}';
+    }
+    out += "], ";
+    AppendNumberMember(out, "directories_not_entered", passedOver.subdirectories);
+    out += ", ";
+    AppendNumberMember(out, "unreadable_directories", outcome.unreadableDirectories);
+    out += ", ";
+    AppendNumberMember(out, "referenced_files", passedOver.referencedFiles);
+    out += '}';
+}
+
 // The text is handed on in pieces of about this size, so that a report of
 // any length needs little memory.
 constexpr std::size_t kChunk = 1 << 16;
@@ -287,6 +316,7 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
     AppendNumberMember(out, "not_copied",
                        outcome.chosen - static_cast<int>(outcome.chosenFiles.size()));
     out += '}';
+    AppendPassedOver(out, outcome);
 
     // Every art directory's member text, made once for all candidates.
     std::string artMembers[ART_DIRS];
@@ -305,6 +335,8 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
         const RomRecord& rom = tables.records[i];
         out += i == 0 ? "\n    {" : ",\n    {";
         AppendTextMember(out, "name", tables.candidates[i].name);
+        out += ", ";
+        AppendTextMember(out, "directory", tables.candidates[i].directory);
         out += ", ";
         AppendNumberMember(out, "set", rom.setNumber);
         out += ", \"points\": {";
@@ -358,7 +390,8 @@ std::string JsonRunReport(const RunContext& context) {
 void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
     const std::vector<Fate> fates = FatesOf(context);
     std::string out =
-        "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories\r\n";
+        "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories,"
+        "directory\r\n";
     out.reserve(kChunk + 4096);
     const RunTables& tables = context.tables;
     const int reported = ReportedCount(context);
@@ -393,6 +426,9 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
         out += slots;
         out += ',';
         AppendCsvField(out, directories);
+        // Added last, so that the columns before it keep their places.
+        out += ',';
+        AppendCsvField(out, tables.candidates[i].directory);
         out += "\r\n";
         FlushIfFull(out, write);
     }

@@ -3,8 +3,14 @@
 
 namespace varevor {
 
-std::vector<std::string> RunWarnings(const RunOutcome& outcome) {
+std::vector<std::string> RunWarnings(const RunOutcome& outcome, const LookFurther& hints) {
     std::vector<std::string> warnings;
+    const std::string nothingFound = NothingFoundText(
+        outcome.found, outcome.passedOver, outcome.unreadableDirectories, outcome.source, hints);
+    if (!nothingFound.empty()) warnings.push_back(nothingFound);
+    // Directories below the source that could not be read (their files were
+    // neither scored nor copied) and playlists left out.
+    for (const std::string& problem : outcome.scanProblems) warnings.push_back(problem + "\n");
     for (const std::string& directory : outcome.unreadableArtDirectories) {
         warnings.push_back("Could not read the art directory " + directory +
                            "\nArtwork points from it are missing\n");
@@ -23,7 +29,7 @@ std::vector<std::string> RunWarnings(const RunOutcome& outcome) {
 }
 
 void ShowRunWarnings(RunContext& context) {
-    for (const std::string& warning : RunWarnings(context.outcome)) {
+    for (const std::string& warning : RunWarnings(context.outcome, context.lookFurther)) {
         context.ui.ShowMessage("Warning", warning);
     }
 }

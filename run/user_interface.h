@@ -33,6 +33,10 @@ struct RunReports {
     // not be read), one text each. Shown by a panel that says it shows them
     // (ResultsPanelShowsWarnings), else as messages before the panel.
     std::vector<std::string> warnings;
+    // What the scan passed over (run/passed_over_text.h), without its
+    // label; empty when it passed nothing over. The report's text ends with
+    // it too, after a blank line.
+    std::string passedOver;
     // A dry run: nothing can be copied from the panel, it can only be closed.
     bool dryRun = false;
     // The run the report is of (its settings and tables), for a panel that

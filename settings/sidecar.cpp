@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kReleasesSection = "releases";
 constexpr const char* kTransferSection = "transfer";
 constexpr const char* kPresetSection = "preset";
+constexpr const char* kScanSection = "scan";
 
 void ReadPresetOrigin(const toml::table& table, PresetOrigin& origin,
                       std::vector<std::string>& problems) {
@@ -60,6 +61,25 @@ void ReadTransfer(const toml::table& table, TransferOptions& transfer,
         const std::optional<std::string> name = compare->value<std::string>();
         if (!name || !ParseIdenticalCheck(*name, transfer.identicalCheck)) {
             problems.push_back("transfer.compare must be \"quick\" or \"content\"");
+        }
+    }
+}
+
+void ReadScan(const toml::table& table, ScanChoice& scan, std::vector<std::string>& problems) {
+    if (const toml::node* recursive = table.get("recursive")) {
+        if (const std::optional<bool> value = recursive->value_exact<bool>()) {
+            scan.recursive = *value;
+        } else {
+            problems.push_back("scan.recursive must be true or false");
+        }
+    }
+    if (const toml::node* folders = table.get("folders")) {
+        const std::optional<std::string> value = folders->value<std::string>();
+        if (value && (*value == FOLDERS_ARE_GAMES || *value == FOLDERS_BY_NAME)) {
+            scan.foldersAreGames = *value == FOLDERS_ARE_GAMES;
+        } else {
+            problems.push_back(std::string("scan.folders must be \"") + FOLDERS_BY_NAME +
+                               "\" or \"" + FOLDERS_ARE_GAMES + "\"");
         }
     }
 }
@@ -110,6 +130,13 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kPresetSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kScanSection)) {
+        if (const toml::table* scan = node->as_table()) {
+            ReadScan(*scan, settings.scan, problems);
+        } else {
+            problems.push_back(std::string(kScanSection) + " must be a table");
+        }
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -150,6 +177,15 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     }
     preset->as_table()->insert_or_assign("name", settings.preset.name);
     preset->as_table()->insert_or_assign("changed", settings.preset.changed);
+    toml::node* scan = root.get(kScanSection);
+    if (scan == nullptr || !scan->is_table()) {
+        root.insert_or_assign(kScanSection, toml::table{});
+        scan = root.get(kScanSection);
+    }
+    scan->as_table()->insert_or_assign("recursive", settings.scan.recursive);
+    scan->as_table()->insert_or_assign(
+        "folders",
+        std::string(settings.scan.foldersAreGames ? FOLDERS_ARE_GAMES : FOLDERS_BY_NAME));
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

@@ -26,11 +26,25 @@ constexpr const char* SIDECAR_FILE_NAME = "varevor.toml";
 // ".2", ...
 constexpr const char* DAMAGED_SIDECAR_FILE_NAME = "varevor.toml.damaged";
 
+// How far a run looks below the source: into every folder ("Include
+// subfolders", --recursive), and whether every folder is one game. The
+// defaults look at the source's own files and its game folders only.
+struct ScanChoice {
+    bool recursive = false;        // recursive = true
+    bool foldersAreGames = false;  // folders = "games" (else "named")
+};
+
 struct SidecarSettings {
     ReleaseRules releases;     // [releases]
     TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
     PresetOrigin preset;       // [preset]: name, changed
+    ScanChoice scan;           // [scan]: recursive, folders
 };
+
+// The values of [scan] folders: "games" takes every folder for a game;
+// "named" only a folder that holds a file of its own name.
+constexpr const char* FOLDERS_ARE_GAMES = "games";
+constexpr const char* FOLDERS_BY_NAME = "named";
 
 std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);
 

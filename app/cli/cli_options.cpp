@@ -61,6 +61,17 @@ constexpr const char* kDescription =
     "--skip-identical=content; for hardlink the same file, for symlink a link to the same "
     "path.\n"
     "\n"
+    "Without --recursive a sort looks at the files of the source directory and at its game "
+    "folders (a folder holding a sheet or file of its own name, e.g. \"Game (USA)/Game "
+    "(USA).cue\", is one game); other folders are passed over. --recursive walks every folder "
+    "below the source (links to folders are not followed): each folder's games are chosen among "
+    "themselves, and the log, the reports and the summary name every file by its path below the "
+    "source. The desktop program's \"Include subfolders\" choice in varevor.toml is the default; "
+    "--no-recursive overrides it. At the end of the log, of results.txt and of the closing lines, "
+    "\"Passed over:\" counts what the sort did not look at: files whose extension is not "
+    "enabled (with the three most common extensions), folders not entered, folders that could "
+    "not be read, and the files sheets name (which travel with their sheet).\n"
+    "\n"
     "--json and --csv write their report after the run, through a temporary file and a "
     "rename; \"-\" writes it to stdout. Before the run does anything, a report path is "
     "refused (exit 2) when it lies inside the source or the destination directory, names "
@@ -68,13 +79,13 @@ constexpr const char* kDescription =
     "report, or names anything but a regular file (a link, a directory, a device).\n"
     "\n"
     "Exit status: 0 success; 1 one or more files could not be copied (or the source "
-    "directory could not be read, the destination is missing or not writable, another run "
-    "holds the data directory, stdout could not be written, varevor.log could not be written, "
-    "or a --json/--csv report could not be written); 2 bad usage (also a refused report path "
-    "or preset name, and --report without --yes where the question cannot be asked); 3 the "
-    "question before the copy was answered no; 130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by "
-    "SIGHUP (also when the signal arrives after the work is done, while the reports are "
-    "written).";
+    "directory or a folder below it could not be read, the destination is missing or not "
+    "writable, another run holds the data directory, stdout could not be written, varevor.log "
+    "could not be written, or a --json/--csv report could not be written); 2 bad usage (also "
+    "a refused report path or preset name, and --report without --yes where the question "
+    "cannot be asked); 3 the question before the copy was answered no; 130 cancelled by "
+    "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives after the work is "
+    "done, while the reports are written).";
 
 std::string Footer() {
     constexpr std::size_t kDescriptionColumn = 14;
@@ -101,6 +112,8 @@ std::string Footer() {
            "      Page the report, then ask on the terminal before copying.\n"
            "  $ varevor-cli sort --preset no-intro --mode hardlink --json run.json SRC DST\n"
            "      Link the choices of the no-intro preset, with a report for scripts.\n"
+           "  $ varevor-cli sort -n --recursive ~/roms ~/roms-best\n"
+           "      Score a tree of one folder per system, copy nothing.\n"
            "  $ varevor-cli settings show --preset goodtools\n"
            "      Print a preset's tables.\n"
            "  $ varevor-cli help sort\n"
@@ -200,11 +213,24 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
         "still apply); nothing is written to the settings files. Presets:";
     for (const std::string& name : PresetNames()) presetHelp += " " + name;
     commands.presetOption = sort->add_option("--preset", o.preset, presetHelp)->type_name("PRESET");
+    CLI::Option* recursive = sort->add_flag(
+        "--recursive", o.recursive,
+        "Walk every folder below the source; each folder's games are chosen among themselves "
+        "(default: the desktop program's \"Include subfolders\" in varevor.toml, else off)");
+    sort->add_flag("--no-recursive", o.noRecursive,
+                   "Look at the source's own files and game folders only, whatever varevor.toml "
+                   "says")
+        ->excludes(recursive);
+    sort->add_flag("--folders-are-games", o.foldersAreGames,
+                   "Take every folder for one game, named by the folder, instead of only those "
+                   "that hold a file of their own name (default: folders = \"games\" in "
+                   "varevor.toml)");
     sort->add_flag("--timings", o.timings,
                    "Print how long every stage took and the peak memory, on stderr");
     commands.jsonOption =
         sort->add_option("--json", o.jsonReport,
-                         "Write every candidate, its points, result and what happened to it as "
+                         "Write every candidate (its name and folder below the source), its "
+                         "points, result and what happened to it, and what was passed over, as "
                          "JSON to this file (\"-\": stdout); see above for the paths that are "
                          "refused")
             ->type_name("FILE");

@@ -26,6 +26,9 @@ struct CliOptions {
     bool timings = false;
     std::string jsonReport;
     std::string csvReport;
+    bool recursive = false;        // --recursive
+    bool noRecursive = false;      // --no-recursive
+    bool foldersAreGames = false;  // --folders-are-games
 
     // copy-all
     std::string copySource;

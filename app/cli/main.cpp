@@ -24,6 +24,7 @@
 #include "run/copy_all.h"
 #include "run/destination_check.h"
 #include "run/escape_text.h"
+#include "run/passed_over_text.h"
 #include "run/report_path.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
@@ -72,8 +73,10 @@ int ExitCodeOf(const varevor::RunOutcome& outcome, const varevor::ConsoleUi& ui,
     }
     // A report that stdout did not take is a failure, also on a dry run.
     if (ui.ReportOutputFailed()) return kCopyFailed;
+    // A folder below the source that could not be read is a part of the
+    // collection the run could not look at: not a success either.
     if (outcome.sourceFailed || outcome.reportFailed || outcome.logFailed ||
-        !outcome.copy.failures.empty()) {
+        outcome.unreadableDirectories > 0 || !outcome.copy.failures.empty()) {
         return kCopyFailed;
     }
     return kSuccess;
@@ -104,6 +107,16 @@ void TellLateSignal(const varevor::RunOutcome& outcome, int cancelSignal) {
     PrintMessage("Interrupted", std::string(strsignal(cancelSignal)) +
                                     " arrived when the run could no longer stop: it ran to its "
                                     "end as reported above");
+}
+
+// The last of the closing lines: what the scan passed over, when it passed
+// anything over and the run got as far as every file's result.
+void TellPassedOver(const varevor::RunContext& context, bool quiet) {
+    const varevor::RunOutcome& outcome = context.outcome;
+    if (quiet || !outcome.selected || outcome.cancelled) return;
+    const std::string text = varevor::PassedOverText(
+        outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+    if (!text.empty()) PrintMessage(varevor::PASSED_OVER_LABEL, text);
 }
 
 constexpr const char* kStandardOutput = "-";
@@ -283,7 +296,7 @@ int main(int argc, char** argv) {
         const std::string preset =
             presetGiven ? presetName : varevor::DescribePresetOrigin(stored.preset);
         std::cout << "Preset: " << varevor::EscapeForTerminal(preset, false) << "\n";
-        varevor::PrintSettings(std::cout, settings, stored.transfer);
+        varevor::PrintSettings(std::cout, settings, stored.transfer, stored.scan);
         return CheckStandardOutput(kSuccess);
     }
 
@@ -366,9 +379,16 @@ int main(int argc, char** argv) {
     context.transfer = transfer;
     context.identity = {varevor::kVersion, presetName,
                         settingsFileRead ? settingsFile.string() : std::string()};
+    // The desktop program's choice of how far to look, unless the command
+    // line says otherwise.
+    context.scan.recursive = (stored.scan.recursive || cli.recursive) && !cli.noRecursive;
+    context.scan.foldersAreGames = stored.scan.foldersAreGames || cli.foldersAreGames;
+    context.lookFurther = {"--recursive",
+                           "the extension table (the desktop program's Options, or a --preset)"};
     if (sorting) {
         context.dryRun = dryRun;
         varevor::PerformCopy(context);
+        TellPassedOver(context, cli.quiet);
         const bool reportsWritten = WriteReports(context, json, csv);
         // After the reports, so that their cost is in the figure.
         ui.ReportPeakMemory();

@@ -31,7 +31,8 @@ void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NA
 
 }  // namespace
 
-void PrintSettings(std::ostream& out, const StoredSettings& settings, const TransferOptions& transfer) {
+void PrintSettings(std::ostream& out, const StoredSettings& settings,
+                   const TransferOptions& transfer, const ScanChoice& scan) {
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
     const ArtSettings& artOptionStruct = selection.artOptionStruct;
@@ -42,7 +43,12 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings, const Tran
         << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
         << "Identical files found: " << IdenticalCheckName(transfer.identicalCheck)
         << " (quick: size and time; content: the bytes)\n"
-        << "Point cutoff:          " << selection.pointCutoff << " (" << OnOff(selection.ignorePCFlag) << ")\n"
+        << "Include subfolders:    " << OnOff(scan.recursive) << "\n"
+        << "Game folders:          "
+        << (scan.foldersAreGames ? "every folder" : "folders holding a file of their own name")
+        << "\n"
+        << "Point cutoff:          " << selection.pointCutoff << " ("
+        << OnOff(selection.ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
         << "Region wildcards:      " << OnOff(selection.wildCardFlag) << "\n"
         << "Option wildcards:      " << OnOff(selection.wildCardFlag2) << "\n"

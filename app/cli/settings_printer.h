@@ -4,13 +4,15 @@
 #include <ostream>
 
 #include "engine/transfer_mode.h"
+#include "settings/sidecar.h"
 #include "settings/stored_settings.h"
 
 namespace varevor {
 
-// Prints every setting in a readable form: the settings and the stored
-// transfer choice that runs use unless the command line says otherwise.
-// Texts are printed with control characters escaped.
-void PrintSettings(std::ostream& out, const StoredSettings& settings, const TransferOptions& transfer);
+// Prints every setting in a readable form: the settings, and the stored
+// transfer and scan choices that runs use unless the command line says
+// otherwise. Texts are printed with control characters escaped.
+void PrintSettings(std::ostream& out, const StoredSettings& settings,
+                   const TransferOptions& transfer, const ScanChoice& scan);
 
 }  // namespace varevor

@@ -39,6 +39,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
       dataDirectory_(std::move(dataDirectory)),
       form_(std::make_unique<Ui::MainWindow>()),
       context_{ui, dataDirectory_, false, {}, nullptr} {
+    // Where a run says what it passed over, it names this window's controls.
+    context_.lookFurther = {"\"Include subfolders\"", "the extension table (Options...)"};
     // A write over a file-size limit must fail as an error that the run
     // reports, not end the program with a partial copy behind it and the
     // settings unsaved.
@@ -73,6 +75,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->skipIdenticalCheck, &QCheckBox::toggled, this, &MainWindow::SkipIdenticalCallback);
     connect(form_->compareContentsCheck, &QCheckBox::toggled, this,
             &MainWindow::CompareContentsCallback);
+    connect(form_->includeSubfoldersCheck, &QCheckBox::toggled, this,
+            &MainWindow::IncludeSubfoldersCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -130,6 +134,12 @@ void MainWindow::LoadSettings() {
     }
     UpdateDestinationButton();
     form_->compareContentsCheck->setEnabled(sidecar_.transfer.skipIdentical);
+    context_.scan.recursive = sidecar_.scan.recursive;
+    context_.scan.foldersAreGames = sidecar_.scan.foldersAreGames;
+    {
+        const QSignalBlocker block(form_->includeSubfoldersCheck);
+        form_->includeSubfoldersCheck->setChecked(sidecar_.scan.recursive);
+    }
 }
 
 bool MainWindow::SaveSettings() {
@@ -145,6 +155,7 @@ bool MainWindow::SaveSettings() {
     SetFieldText(settings_.destination, StoredText(form_->destinationDirEdit));
     sidecar_.releases = settings_.selection.releaseRules;
     sidecar_.transfer = context_.transfer;
+    sidecar_.scan.recursive = context_.scan.recursive;
     const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
     return SaveOptionInfo(Settings(), settings_) && sidecarSaved;
 }
@@ -186,6 +197,8 @@ void MainWindow::SkipIdenticalCallback(bool checked) {
 void MainWindow::CompareContentsCallback(bool checked) {
     context_.transfer.identicalCheck = checked ? IdenticalCheck::Content : IdenticalCheck::Quick;
 }
+
+void MainWindow::IncludeSubfoldersCallback(bool checked) { context_.scan.recursive = checked; }
 
 void MainWindow::ExitCallback() { close(); }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The main window: source and destination directories, the point cutoff
-// and the commands. Settings are read when it starts and written when it
-// closes, by the Exit button or the close box alike.
+// The main window: source and destination directories, whether subfolders
+// are sorted too, the point cutoff and the commands. Settings are read when
+// it starts and written when it closes, by the Exit button or the close box
+// alike.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -51,6 +52,8 @@ public:
     void TransferModeCallback(int index);
     void SkipIdenticalCallback(bool checked);
     void CompareContentsCallback(bool checked);
+    // Whether a sort walks every folder below the source; kept in varevor.toml.
+    void IncludeSubfoldersCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     // A dry run that shows the results panel at once and copies nothing.

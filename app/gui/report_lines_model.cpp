@@ -27,9 +27,16 @@ ReportLinesModel::ReportLinesModel(QByteArray report, QObject* parent)
     while (start < report_.size()) {
         lineStarts_.push_back(start);
         const int end = report_.indexOf('\n', start);
-        longestLine_ = std::max(longestLine_, (end < 0 ? static_cast<int>(report_.size()) : end) - start);
         if (end < 0) break;
         start = end + 1;
+    }
+    // The candidate lines end at the first blank line after the heading:
+    // what follows it (what the scan passed over) is shown apart.
+    int candidateEnd = HEADING_LINES;
+    while (candidateEnd < lineCount() && !LineBytes(candidateEnd).isEmpty()) ++candidateEnd;
+    lineStarts_.resize(static_cast<std::size_t>(std::min(candidateEnd, lineCount())));
+    for (int line = 0; line < lineCount(); ++line) {
+        longestLine_ = std::max(longestLine_, static_cast<int>(LineBytes(line).size()));
     }
     rows_.resize(lineStarts_.size() - std::min(lineStarts_.size(), std::size_t{HEADING_LINES}));
     std::iota(rows_.begin(), rows_.end(), int{HEADING_LINES});

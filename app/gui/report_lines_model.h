@@ -4,9 +4,11 @@
 // bytes it was written with and only the rows in view are turned into
 // strings, so a report of 50,000 lines loads at once. The rows are the
 // candidate lines only: the column heading is shown apart from them, so it
-// neither scrolls away nor can be selected. A filter shows the candidate
-// lines whose file name, without its extension, holds a text; the lines of
-// every other game are shaded alike, so that games stand apart.
+// neither scrolls away nor can be selected, and the lines after the blank
+// line that ends the candidates (what the scan passed over) are no rows. A
+// filter shows the candidate lines whose file name, without its extension,
+// holds a text; the lines of every other game are shaded alike, so that
+// games stand apart.
 
 #include <QAbstractListModel>
 #include <QByteArray>

@@ -22,6 +22,7 @@
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
 #include "engine/selection_reason.h"
+#include "run/passed_over_text.h"
 #include "run/run_context.h"
 #include "run/run_report.h"
 #include "ui_results.h"
@@ -132,6 +133,12 @@ void ResultsDialog::ShowCounts() {
     ui_->countsLabel->setText(tr("%1: %2 chosen, %3 excluded, %4 below the cutoff, %5 outranked")
                                   .arg(files, Number(counts.chosen), Number(counts.excluded),
                                        Number(counts.belowCutoff), Number(counts.outranked)));
+    // What the scan left alone, in the words of the log and results.txt.
+    ui_->passedOverLabel->setText(reports_.passedOver.empty()
+                                      ? QString()
+                                      : QString::fromLatin1(PASSED_OVER_LABEL) +
+                                            QStringLiteral(": ") + ToQString(reports_.passedOver));
+    ui_->passedOverLabel->setVisible(!reports_.passedOver.empty());
 }
 
 void ResultsDialog::ShowWarnings() {

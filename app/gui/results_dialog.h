@@ -4,6 +4,8 @@
 // its column heading, the counts of what the run decided and its warnings
 // at the top, a filter that finds a game's files, why the selected line got
 // its mark, and the artwork that gave the selected file its art points.
+// Under the counts stands what the scan passed over, when it passed
+// anything over.
 // Continue copies, Cancel ends the run; a dry run's panel can only be
 // closed. Enter in the filter only filters: no button is the default.
 

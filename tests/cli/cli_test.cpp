@@ -595,7 +595,8 @@ TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
     EXPECT_EQ(report.at("totals").at("linked"), 2);
     const std::vector<std::string> csvLines = SplitLines(ReadFile(csv));
     ASSERT_EQ(csvLines.size(), 1 + SampleRomNames().size());
-    EXPECT_EQ(csvLines[2], "Game (U) [!].zip,1,10,10,0,0,20,will_copy,linked,,,\r");
+    // The last field is the file's folder below the source: the source itself.
+    EXPECT_EQ(csvLines[2], "Game (U) [!].zip,1,10,10,0,0,20,will_copy,linked,,,,\r");
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
@@ -1266,6 +1267,252 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
         EXPECT_TRUE(has(std::string("Transfer mode:         ") + c.mode)) << result.out;
         EXPECT_TRUE(has(std::string("Skip identical files:  ") + c.skip)) << result.out;
     }
+}
+
+// Names from the GoodTools lists of two systems (bench/data), as a
+// collection kept in one folder per system.
+const std::vector<std::string> kMasterSystem = {
+    "Alex Kidd in Miracle World (UEB) (V1.1) [!].zip", "Alex Kidd in Miracle World (U) (V1.0).zip",
+    "Alex Kidd in Miracle World (B) (V1.1) [p1][b1].zip", "Sonic The Hedgehog (UEB) [!].zip"};
+const std::vector<std::string> kGameGear = {"Columns (UEB) [!].zip", "Columns (J) (V1.1).zip",
+                                            "Sonic The Hedgehog (JU) (V1.0) [!].zip",
+                                            "Sonic The Hedgehog (JE) (V1.1) [!].zip"};
+constexpr const char* kMasterSystemFolder = "Sega - Master System";
+constexpr const char* kGameGearFolder = "Sega - Game Gear";
+
+// The last line of a text, without its line feed.
+std::string LastLine(const std::string& text) {
+    const std::vector<std::string> lines = SplitLines(text);
+    return lines.empty() ? std::string() : lines.back();
+}
+
+// Archives of an extension the preset does not take and a folder of games,
+// without --recursive: the log, results.txt, the JSON report and the closing
+// line all say what was passed over, in the same words; --quiet keeps the
+// closing line back, not the files.
+TEST_F(CliTest, ArchivesAndAFolderNotEnteredAreSaidToBePassedOver) {
+    for (const char* name : {"Game (U) [!].7z", "Other (J).7z"}) WriteFile(source / name, name);
+    fs::create_directories(source / kMasterSystemFolder);
+    for (const std::string& name : kMasterSystem) {
+        WriteFile(source / kMasterSystemFolder / name, DistinctContents(name));
+    }
+    sourceBefore = TakeSnapshot(source);
+    const fs::path json = scratch / "run.json";
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--preset", "classic", "--dry-run", "--json", json.string()});
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string line =
+        "Passed over: 3 files whose extension is not enabled (2 .7z, 1 .txt), 1 folder not "
+        "entered (--recursive enters it)";
+    EXPECT_EQ(LastLine(result.err), line) << result.err;
+    EXPECT_EQ(LastLine(ReadFile(data / "varevor.log")), line);
+    const std::string results = ReadFile(data / "results.txt");
+    EXPECT_EQ(results.substr(results.size() - line.size() - 3), "\n\n" + line + "\n");
+    // The candidates are the source's own files only.
+    EXPECT_EQ(SplitLines(results).size(), 2 + SampleRomNames().size() + 2);
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    EXPECT_EQ(report.at("passed_over"),
+              nlohmann::json::parse(
+                  R"({"other_files": 3, "extensions": [{"extension": "7z", "files": 2},
+                                                       {"extension": "txt", "files": 1}],
+                      "directories_not_entered": 1, "unreadable_directories": 0,
+                      "referenced_files": 0})"));
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+
+    args.push_back("--quiet");
+    const CliResult quiet = Run(args);
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(LastLine(ReadFile(data / "varevor.log")), line);
+}
+
+// A run that finds nothing at all to sort says what it passed over and how
+// to find it, before it ends as it always did; with --recursive the same
+// collection is sorted. The classic preset takes ".zip" files only.
+TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
+    fs::remove_all(source);
+    fs::create_directories(source / kGameGearFolder);
+    WriteFile(source / "Columns (UEB) [!].7z", "archive");
+    for (const std::string& name : kGameGear)
+        WriteFile(source / kGameGearFolder / name, DistinctContents(name));
+    sourceBefore = TakeSnapshot(source);
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(),
+                {"--preset", "classic", "--dry-run", "--csv", (scratch / "run.csv").string()});
+
+    const CliResult flat = Run(args);
+
+    EXPECT_EQ(flat.exitCode, 0) << flat.err;
+    EXPECT_TRUE(
+        Contains(flat.err, "Warning: Found no file to sort in " + source.string() +
+                               ". Passed over: 1 file whose extension is not enabled (1 .7z), 1 "
+                               "folder not entered (--recursive enters it)\n"
+                               "Sort with --recursive to look into the folders; enable their "
+                               "extensions in the extension table (the desktop program's Options, "
+                               "or a --preset) to sort the files\n"))
+        << flat.err;
+    EXPECT_EQ(ReadFile(scratch / "run.csv"),
+              "name,set,region,option,text,art,total,result,action,reason,art_slots,"
+              "art_directories,directory\r\n");
+
+    args.push_back("--recursive");
+    const CliResult recursive = Run(args);
+    EXPECT_EQ(recursive.exitCode, 0) << recursive.err;
+    EXPECT_FALSE(Contains(recursive.err, "Found no file")) << recursive.err;
+    EXPECT_EQ(LastLine(recursive.err),
+              "Passed over: 1 file whose extension is not enabled (1 .7z)");
+    EXPECT_EQ(SplitLines(ReadFile(scratch / "run.csv")).size(), 1 + kGameGear.size());
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// A collection tree of one folder per system: with --recursive (or the
+// desktop program's "Include subfolders" in varevor.toml) every folder's
+// games are chosen among themselves - the same game in two systems has a
+// winner in each - and every output names a file by its path below the
+// source. Nothing is passed over, so nothing is said of it. With
+// --folders-are-games each folder is one game.
+TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
+    fs::remove_all(source);
+    for (const auto& [folderName, names] :
+         {std::pair{kMasterSystemFolder, kMasterSystem}, std::pair{kGameGearFolder, kGameGear}}) {
+        fs::create_directories(source / folderName);
+        for (const std::string& name : names)
+            WriteFile(source / folderName / name, DistinctContents(name));
+    }
+    sourceBefore = TakeSnapshot(source);
+    const fs::path json = scratch / "run.json";
+    const fs::path csv = scratch / "run.csv";
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--preset", "goodtools", "--dry-run", "--json", json.string(), "--csv",
+                             csv.string()});
+    const std::string chosen =
+        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Game Gear/Columns (UEB) [!].zip\n"
+        "WILL COPY |    33 ( 13/ 20/  0/  0)| Sega - Game Gear/Sonic The Hedgehog (JU) (V1.0) "
+        "[!].zip\n"
+        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Alex Kidd in Miracle World "
+        "(UEB) (V1.1) [!].zip\n"
+        "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Master System/Sonic The Hedgehog (UEB) "
+        "[!].zip\n";
+    const auto chosenLines = [](const std::string& results) {
+        std::string lines;
+        for (const std::string& line : SplitLines(results)) {
+            if (line.rfind("WILL COPY", 0) == 0) lines += line + "\n";
+        }
+        return lines;
+    };
+
+    args.push_back("--recursive");
+    const CliResult result = Run(args);
+    args.pop_back();
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string results = ReadFile(data / "results.txt");
+    EXPECT_EQ(chosenLines(results), chosen);
+    EXPECT_EQ(SplitLines(results).size(), 2 + kMasterSystem.size() + kGameGear.size());
+    for (const std::string& file : {results, ReadFile(data / "varevor.log"), result.err}) {
+        EXPECT_FALSE(Contains(file, "Passed over")) << file;
+    }
+    EXPECT_TRUE(Contains(ReadFile(data / "varevor.log"),
+                         " File: Sega - Game Gear/Columns (J) (V1.1).zip\n"));
+    std::set<std::pair<std::string, std::string>> jsonFiles;
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    for (const nlohmann::json& candidate : report.at("candidates")) {
+        jsonFiles.emplace(candidate.at("directory").get<std::string>(),
+                          candidate.at("name").get<std::string>());
+    }
+    std::set<std::pair<std::string, std::string>> created;
+    for (const std::string& name : kMasterSystem) created.insert({kMasterSystemFolder, name});
+    for (const std::string& name : kGameGear) created.insert({kGameGearFolder, name});
+    EXPECT_EQ(jsonFiles, created);
+    std::set<std::pair<std::string, std::string>> csvFiles;
+    const std::vector<std::string> csvLines = SplitLines(ReadFile(csv));
+    for (std::size_t k = 1; k < csvLines.size(); ++k) {
+        // No name here holds a comma or a quote: the folder is the last field.
+        const std::string& line = csvLines[k];
+        const std::size_t comma = line.rfind(',');
+        csvFiles.insert(
+            {line.substr(comma + 1, line.size() - comma - 2), line.substr(0, line.find(','))});
+    }
+    EXPECT_EQ(csvFiles, created);
+
+    // The desktop program's choice is the default; --no-recursive overrides it.
+    WriteFile(data / "varevor.toml", "[scan]\nrecursive = true\n");
+    const CliResult stored = Run(args);
+    EXPECT_EQ(stored.exitCode, 0) << stored.err;
+    EXPECT_EQ(chosenLines(ReadFile(data / "results.txt")), chosen);
+    args.push_back("--no-recursive");
+    const CliResult flat = Run(args);
+    EXPECT_EQ(flat.exitCode, 0) << flat.err;
+    EXPECT_EQ(chosenLines(ReadFile(data / "results.txt")), "");
+    EXPECT_EQ(LastLine(flat.err), "Passed over: 2 folders not entered (--recursive enters them)");
+    // With --folders-are-games each system folder is one game of its own.
+    args.push_back("--folders-are-games");
+    const CliResult games = Run(args);
+    EXPECT_EQ(games.exitCode, 0) << games.err;
+    const std::vector<std::string> gameLines = SplitLines(ReadFile(data / "results.txt"));
+    ASSERT_EQ(gameLines.size(), 4u);
+    EXPECT_EQ(gameLines[2].substr(gameLines[2].find("| ", 11)), "| Sega - Game Gear");
+    EXPECT_EQ(gameLines[3].substr(gameLines[3].find("| ", 11)), "| Sega - Master System");
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+
+    const CliResult show = Run({"settings", "show"});
+    EXPECT_EQ(show.exitCode, 0) << show.err;
+    EXPECT_TRUE(Contains(show.out, "\nInclude subfolders:    on\n")) << show.out;
+    EXPECT_TRUE(
+        Contains(show.out, "\nGame folders:          folders holding a file of their own name\n"))
+        << show.out;
+}
+
+// A folder the walk cannot read is said like an unreadable source, and the
+// run, which could not look at everything, exits 1; the rest of the tree is
+// sorted. A path longer than the system takes cannot be opened, whoever runs
+// the program.
+TEST_F(CliTest, FolderBelowTheSourceThatCannotBeReadExitsOne) {
+    StoreSampleSettings();
+    // Folders one inside the other until a path passes PATH_MAX, made by
+    // relative names: the last one cannot be opened by its path.
+    const std::string level(200, 'd');
+    std::vector<int> chain{::open(source.c_str(), O_RDONLY | O_DIRECTORY)};
+    // Removed by the same relative names: no path of the tree's depth is
+    // ever used.
+    struct RemoveChain {
+        std::vector<int>& chain;
+        const std::string& level;
+        ~RemoveChain() {
+            for (std::size_t k = chain.size() - 1; k > 0; --k) {
+                ::close(chain[k]);
+                ::unlinkat(chain[k - 1], level.c_str(), AT_REMOVEDIR);
+            }
+            ::close(chain[0]);
+        }
+    } removeChain{chain, level};
+    std::string deepest = source.string();
+    while (deepest.size() < PATH_MAX) {
+        ASSERT_EQ(::mkdirat(chain.back(), level.c_str(), 0755), 0);
+        const int next = ::openat(chain.back(), level.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(next, 0);
+        chain.push_back(next);
+        deepest += "/" + level;
+    }
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--recursive");
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(
+        result.err, "Warning: Could not read the directory " + deepest + ": File name too long\n"))
+        << result.err;
+    EXPECT_EQ(LastLine(result.err),
+              "Passed over: 1 file whose extension is not enabled (1 .txt), 1 folder that could "
+              "not be read");
+    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
 }
 
 // Text the user typed is shown with its control characters escaped, so that

@@ -116,6 +116,8 @@ TEST_F(ResultsDialogTest, CountsSayWhatTheRunDecided) {
                     EXPECT_EQ(Find<QLabel>(results, "countsLabel")->text(),
                               "6 files in 3 games: 2 chosen, 1 excluded, 1 below the cutoff, "
                               "2 outranked");
+                    // Nothing was passed over: nothing is said of it.
+                    EXPECT_FALSE(Find<QLabel>(results, "passedOverLabel")->isVisible());
                 });
 }
 
@@ -202,11 +204,19 @@ TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
 }
 
 // The heading is no line of the list: it can be neither selected nor
-// scrolled away, and every row is a file.
+// scrolled away, and every row is a file. What the report says after its
+// files (what was passed over) stands under the counts, not in the list.
 TEST_F(ResultsDialogTest, EveryRowOfTheListIsAFile) {
+    fs::create_directories(source / "Other games");
+    WriteFile(source / "notes.txt", "notes");
     WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip"}, [](QDialog& results) {
         auto* view = Find<QListView>(results, "reportView");
         ASSERT_EQ(view->model()->rowCount(), 3);
+        auto* passedOver = Find<QLabel>(results, "passedOverLabel");
+        EXPECT_TRUE(passedOver->isVisible());
+        EXPECT_EQ(passedOver->text(),
+                  "Passed over: 1 file whose extension is not enabled (1 .txt), 1 folder not "
+                  "entered (\"Include subfolders\" enters it)");
         for (int row = 0; row < 3; ++row) {
             EXPECT_TRUE(view->model()->index(row, 0).data().toString().contains(".zip")) << row;
         }
@@ -372,11 +382,12 @@ void ExpectReport(const SaveCase& c, const std::string& text) {
     ASSERT_EQ(lines.size(), 1 + static_cast<int>(kReportNames.size())) << text;
     EXPECT_EQ(lines[0],
               "name,set,region,option,text,art,total,result,action,reason,art_slots,"
-              "art_directories");
+              "art_directories,directory");
     const QStringList comma = lines.filter("\"Comma, Name (U).zip\",");
     ASSERT_EQ(comma.size(), 1) << text;
     EXPECT_TRUE(comma[0].startsWith("\"Comma, Name (U).zip\",")) << comma[0].toStdString();
-    EXPECT_TRUE(comma[0].endsWith(",will_copy,not_copied,not copied yet,,"))
+    // No art, and the file is in the source directory itself.
+    EXPECT_TRUE(comma[0].endsWith(",will_copy,not_copied,not copied yet,,,"))
         << comma[0].toStdString();
 }
 

@@ -59,6 +59,9 @@ const char kReport[] =
     "Outranked |   -10 ( 10/-20/  0/  0)| Delta (U) [x].zip\n"
     "WILL COPY |    -6 (  4/-10/  0/  0)| Gamma (J) [h].zip\n";
 
+// What the report says of the collection's ".txt" file after its lines.
+const char kPassedOverLine[] = "Passed over: 1 file whose extension is not enabled (1 .txt)";
+
 // Thirty games in two dumps each; the (U) [!] dump of each is chosen.
 std::vector<std::string> LargeCollection() {
     std::vector<std::string> names;
@@ -215,8 +218,11 @@ TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
         EXPECT_TRUE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
         if (way.showResults) {
             EXPECT_EQ(dialogsShown, std::vector<QString>{"ResultsDialog"});
+            // The panel lists the candidates; the file ends with what was
+            // passed over, which the panel shows apart.
             EXPECT_EQ(shownReport, kReport);
-            EXPECT_EQ(ReadFile(data / varevor::RESULTS_FILE_NAME), kReport);
+            EXPECT_EQ(ReadFile(data / varevor::RESULTS_FILE_NAME),
+                      std::string(kReport) + "\n" + kPassedOverLine + "\n");
         } else {
             EXPECT_TRUE(dialogsShown.empty());
             EXPECT_FALSE(fs::exists(data / varevor::RESULTS_FILE_NAME));
@@ -572,6 +578,9 @@ TEST_F(RunFromGuiTest, PreviewShowsTheResultsAndCopiesNothing) {
         auto* close = Find<QPushButton>(results, "cancelButton");
         EXPECT_EQ(close->text(), "C&lose");
         EXPECT_EQ(ShownReport(results), kReport);
+        auto* passedOver = Find<QLabel>(results, "passedOverLabel");
+        EXPECT_TRUE(passedOver->isVisible());
+        EXPECT_EQ(passedOver->text(), kPassedOverLine);
         Click(close);
     });
     Click(MainChild<QPushButton>("previewButton"));

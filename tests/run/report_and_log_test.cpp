@@ -100,7 +100,7 @@ TEST_F(ReportTest, WithoutTheReportTheLogIsWrittenAndTheReportIsNot) {
 TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
     ui.confirmAnswer = true;
     varevor::PerformCopy(context);
-    ASSERT_EQ(SplitLines(ReadFile(data / "results.txt")).size(), 8u);
+    ASSERT_EQ(SplitLines(ReadFile(data / "results.txt")).size(), 10u);
 
     // Leave set 2 alone in the source; the first run's names, records and
     // choices must not leak into the second.
@@ -123,12 +123,15 @@ TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
               "Region:   4 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:  20 File: "
               "Other (J).zip\n"
               "Region:  10 Option: -10 Text:   0 FileNum:   1 ExcludeFlag: 2 ArtPoints:   0 File: "
-              "Other (U) [h].zip\n");
+              "Other (U) [h].zip\n"
+              "Passed over: 1 file whose extension is not enabled (1 .txt)\n");
     const std::string results =
         "Result    | Points(reg/opt/txt/art)| Filename\n"
         "\n"
         "WILL COPY |    13 (  4/  9/  0/ 20)| Other (J).zip\n"
-        "Low Points|     0 ( 10/-10/  0/  0)| Other (U) [h].zip\n";
+        "Low Points|     0 ( 10/-10/  0/  0)| Other (U) [h].zip\n"
+        "\n"
+        "Passed over: 1 file whose extension is not enabled (1 .txt)\n";
     EXPECT_EQ(ReadFile(data / "results.txt"), results);
     EXPECT_EQ(second.reportsShown, std::vector<std::string>{results});
     EXPECT_EQ(second.currentFiles,

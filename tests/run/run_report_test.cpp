@@ -177,6 +177,11 @@ TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
     EXPECT_EQ(totals.at("skipped"), 1);
     EXPECT_EQ(totals.at("failed"), 1);
     EXPECT_EQ(totals.at("linked"), 0);
+    // The sample's "readme.txt" is the one file passed over.
+    EXPECT_EQ(report.at("passed_over"),
+              Json::parse(R"({"other_files": 1, "extensions": [{"extension": "txt", "files": 1}],
+                              "directories_not_entered": 0, "unreadable_directories": 0,
+                              "referenced_files": 0})"));
 
     std::map<std::string, int> sets;
     for (const Json& candidate : report.at("candidates")) {
@@ -188,6 +193,8 @@ TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
         }
         SCOPED_TRACE(name);
         ASSERT_EQ(ExpectedRows().count(name), 1u);
+        EXPECT_EQ(candidate.at("directory"), "");
+        EXPECT_FALSE(candidate.contains("directory_hex"));
         const Expected& e = ExpectedRows().at(name);
         EXPECT_EQ(candidate.contains("name_hex"), name == kNotUtf8);
         sets[name] = candidate.at("set");
@@ -212,14 +219,13 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
     const std::vector<std::vector<std::string>> records = ParseCsv(varevor::CsvRunReport(context));
 
     ASSERT_EQ(records.size(), 1 + ExpectedRows().size());
-    EXPECT_EQ(records[0],
-              std::vector<std::string>({"name", "set", "region", "option", "text", "art", "total",
-                                        "result", "action", "reason", "art_slots",
-                                        "art_directories"}));
+    EXPECT_EQ(records[0], std::vector<std::string>({"name", "set", "region", "option", "text",
+                                                    "art", "total", "result", "action", "reason",
+                                                    "art_slots", "art_directories", "directory"}));
     std::map<std::string, int> sets;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& row = records[r];
-        ASSERT_EQ(row.size(), 12u);
+        ASSERT_EQ(row.size(), 13u);
         SCOPED_TRACE(row[0]);
         ASSERT_EQ(ExpectedRows().count(row[0]), 1u);  // names byte for byte
         const Expected& e = ExpectedRows().at(row[0]);
@@ -234,8 +240,62 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
         EXPECT_EQ(row[9], e.reason);
         EXPECT_EQ(row[10], e.artFromSlotOne ? "1" : "");
         EXPECT_EQ(row[11], e.artFromSlotOne ? art.string() : "");
+        EXPECT_EQ(row[12], "");  // every file is in the source directory itself
     }
     ExpectSetsFollowGames(sets);
+}
+
+// A walk through the folders below the source: every candidate names its
+// folder ("" for the source itself), "_hex" beside a folder name that is
+// not UTF-8 as beside a file name, the CSV in its last column; a name with
+// a comma is quoted. What the walk passed over is counted in the JSON, every
+// extension with its count, most common first.
+TEST_F(RunReportTest, EveryCandidateNamesItsFolderBelowTheSource) {
+    const std::string commaFolder = "Sega, \"Master\" System";
+    const std::string badFolder = "Game Gear \xfe";
+    for (const std::string& folderName : {commaFolder, badFolder, std::string("Nested/Deeper")}) {
+        fs::create_directories(source / folderName);
+        WriteFile(source / folderName / "Columns (U).zip", DistinctContents(folderName));
+    }
+    for (const char* name : {"a.7z", "b.7z", "c.nfo", "d.7Z", "e.txt"}) {
+        WriteFile(source / "Nested" / name, name);
+    }
+    context.scan.recursive = true;
+    context.dryRun = true;
+    varevor::PerformCopy(context);
+    ASSERT_TRUE(context.outcome.selected);
+
+    const Json report = Json::parse(varevor::JsonRunReport(context));
+    std::map<std::string, std::string> folderOf;  // "Columns (U).zip" per folder, and the rest
+    for (const Json& candidate : report.at("candidates")) {
+        std::string directory = candidate.at("directory");
+        if (candidate.contains("directory_hex")) {
+            EXPECT_EQ(directory, "Game Gear \xEF\xBF\xBD");
+            directory = FromHex(candidate.at("directory_hex"));
+        }
+        std::string name = candidate.at("name");
+        if (candidate.contains("name_hex")) name = FromHex(candidate.at("name_hex"));
+        folderOf[directory.empty() ? name : directory] = name;
+    }
+    EXPECT_EQ(folderOf.size(), ExpectedRows().size() + 3);
+    for (const std::string& folderName : {commaFolder, badFolder, std::string("Nested/Deeper")}) {
+        EXPECT_EQ(folderOf[folderName], "Columns (U).zip") << folderName;
+    }
+    EXPECT_EQ(report.at("passed_over"), Json::parse(R"({"other_files": 6,
+                              "extensions": [{"extension": "7z", "files": 3},
+                                             {"extension": "txt", "files": 2},
+                                             {"extension": "nfo", "files": 1}],
+                              "directories_not_entered": 0, "unreadable_directories": 0,
+                              "referenced_files": 0})"));
+
+    std::map<std::string, std::string> csvFolderOf;
+    const std::vector<std::vector<std::string>> rows = ParseCsv(varevor::CsvRunReport(context));
+    ASSERT_EQ(rows[0].back(), "directory");
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), rows[0].size()) << rows[r][0];
+        csvFolderOf[rows[r].back().empty() ? rows[r][0] : rows[r].back()] = rows[r][0];
+    }
+    EXPECT_EQ(csvFolderOf, folderOf);
 }
 
 // A report without an identity says so with nulls; a large one reaches its

@@ -20,7 +20,8 @@
 //   Other (J).zip         4    9   13  20   2   WILL COPY (art first)
 //   Other (U) [h].zip    10  -10    0   0   2   Low Points (0 and 0 below 5)
 //
-// "readme.txt" has no enabled extension and is never a candidate.
+// "readme.txt" has no enabled extension and is never a candidate: the log
+// and the report end by saying it was passed over.
 
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ inline const std::string& SampleDebugLog() {
         "Region:  10 Option: -100 Text:   0 FileNum:   1 ExcludeFlag: 2 ArtPoints:   0 File: Game (U) [b].zip\n"
         "Region:  10 Option:   0 Text:   0 FileNum:   1 ExcludeFlag: 1 ArtPoints:   0 File: Game (U) [x].zip\n"
         "Region:   4 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:  20 File: Other (J).zip\n"
-        "Region:  10 Option: -10 Text:   0 FileNum:   2 ExcludeFlag: 2 ArtPoints:   0 File: Other (U) [h].zip\n";
+        "Region:  10 Option: -10 Text:   0 FileNum:   2 ExcludeFlag: 2 ArtPoints:   0 File: Other (U) [h].zip\n"
+        "Passed over: 1 file whose extension is not enabled (1 .txt)\n";
     return log;
 }
 
@@ -80,7 +82,9 @@ inline const std::string& SampleResults() {
         "Low Points|   -90 ( 10/-100/  0/  0)| Game (U) [b].zip\n"
         "Excluded  |     0 ( 10/  0/  0/  0)| Game (U) [x].zip\n"
         "WILL COPY |    13 (  4/  9/  0/ 20)| Other (J).zip\n"
-        "Low Points|     0 ( 10/-10/  0/  0)| Other (U) [h].zip\n";
+        "Low Points|     0 ( 10/-10/  0/  0)| Other (U) [h].zip\n"
+        "\n"
+        "Passed over: 1 file whose extension is not enabled (1 .txt)\n";
     return results;
 }
 

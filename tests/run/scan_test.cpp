@@ -153,7 +153,8 @@ TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
               "Region:  10 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:   0 "
               "File: Bravo (U).zip\n"
               "Region:  10 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:   0 "
-              "File: Bravo (U).zip\n");
+              "File: Bravo (U).zip\n"
+              "Passed over: 1 file whose extension is not enabled (1 .txt)\n");
     ASSERT_EQ(context.tables.records.size(), 4u);
     EXPECT_EQ(context.tables.records[0].resultCode, varevor::RESULT_WILL_COPY);
     EXPECT_EQ(context.tables.records[1].resultCode, varevor::RESULT_OUTRANKED);
@@ -164,11 +165,13 @@ TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
 }
 
 // A run that finds nothing still goes through every stage and reports that
-// no file was copied.
+// no file was copied; when it passed files over, it says so first, and its
+// log says what it passed over.
 struct EmptyScanCase {
     const char* what;
     std::vector<std::string> files;
     bool extensionEnabled;
+    const char* passedOver;  // "" when nothing was passed over
 };
 
 class EmptyScan : public RunTest, public ::testing::WithParamInterface<EmptyScanCase> {};
@@ -185,18 +188,33 @@ TEST_P(EmptyScan, RunsEveryStageAndCopiesNothing) {
     EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 0));
     EXPECT_EQ(ui.plotSteps, 0);
     EXPECT_TRUE(ui.percents.empty());
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(0)}}));
-    EXPECT_EQ(ReadFile(data / "varevor.log"), "");  // emptied: no candidate
+    std::vector<std::pair<std::string, std::string>> messages;
+    const std::string passedOver = c.passedOver;
+    if (!passedOver.empty()) {
+        messages.push_back({"Warning", "Found no file to sort in " + source.string() +
+                                           ". Passed over: " + passedOver + "\n"});
+    }
+    messages.push_back({"Copy Complete", CopyCompleteText(0)});
+    EXPECT_EQ(ui.messages, messages);
+    // Emptied: no candidate.
+    EXPECT_EQ(ReadFile(data / "varevor.log"),
+              passedOver.empty() ? "" : "Passed over: " + passedOver + "\n");
     EXPECT_TRUE(EntryNames(destination).empty());
     EXPECT_FALSE(ui.ProgressOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Scan, EmptyScan,
-                         ::testing::Values(EmptyScanCase{"EmptySource", {}, true},
-                                           EmptyScanCase{"NoMatchingName", {"notes.txt"}, true},
-                                           EmptyScanCase{"NoExtensionEnabled", {"Alpha (U).zip"}, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Scan, EmptyScan,
+    ::testing::Values(EmptyScanCase{"EmptySource", {}, true, ""},
+                      EmptyScanCase{"NoMatchingName",
+                                    {"notes.txt"},
+                                    true,
+                                    "1 file whose extension is not enabled (1 .txt)"},
+                      EmptyScanCase{"NoExtensionEnabled",
+                                    {"Alpha (U).zip"},
+                                    false,
+                                    "1 file whose extension is not enabled (1 .zip)"}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A source directory that cannot be read, in whole or in part, is an error
 // that names the directory and the reason; the run writes nothing (no log,

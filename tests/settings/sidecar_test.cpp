@@ -353,6 +353,73 @@ TEST_F(SidecarTest, HowIdenticalFilesAreFoundRoundTripsAndOlderFilesMeanTheQuick
     }
 }
 
+// How far a run looks: kept in [scan], absent in files written before it
+// existed (today's behaviour), bad values named and left at the default,
+// unknown keys of the section kept.
+TEST_F(SidecarTest, ScanChoiceRoundTripsAndOlderFilesLookAtTheSourceAlone) {
+    for (const bool recursive : {true, false}) {
+        for (const bool games : {true, false}) {
+            SCOPED_TRACE(std::string(recursive ? "recursive" : "flat") + (games ? ", games" : ""));
+            varevor::SidecarSettings settings = Changed();
+            settings.scan = {recursive, games};
+            ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+            const std::string text = Read(FilePath());
+            EXPECT_NE(text.find(std::string("recursive = ") + (recursive ? "true" : "false")),
+                      std::string::npos)
+                << text;
+            EXPECT_NE(text.find(std::string("folders = '") + (games ? "games" : "named") + "'"),
+                      std::string::npos)
+                << text;
+            const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_EQ(back.scan.recursive, recursive);
+            EXPECT_EQ(back.scan.foldersAreGames, games);
+            EXPECT_EQ(back.releases, Changed().releases);
+        }
+    }
+
+    const struct {
+        const char* name;
+        const char* text;
+        const char* error;  // nullptr: none
+        bool recursive;     // what the reader ends with
+        bool games;
+    } cases[] = {
+        {"written before the choice existed", "[transfer]\nmode = \"copy\"\n", nullptr, false,
+         false},
+        {"only recursive", "[scan]\nrecursive = true\n", nullptr, true, false},
+        {"only folders", "[scan]\nfolders = \"games\"\n", nullptr, false, true},
+        {"recursive not a flag", "[scan]\nrecursive = \"yes\"\nfolders = \"games\"\n",
+         "scan.recursive must be true or false", false, true},
+        {"recursive a number", "[scan]\nrecursive = 1\n", "scan.recursive must be true or false",
+         false, false},
+        {"unknown word for folders", "[scan]\nrecursive = true\nfolders = \"all\"\n",
+         "scan.folders must be \"named\" or \"games\"", true, false},
+        {"scan not a table", "scan = true\n", "scan must be a table", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), c.error != nullptr ? 1u : 0u);
+        if (c.error != nullptr) {
+            EXPECT_NE(messages_[0].text.find(c.error), std::string::npos) << messages_[0].text;
+        }
+        EXPECT_EQ(settings.scan.recursive, c.recursive);
+        EXPECT_EQ(settings.scan.foldersAreGames, c.games);
+    }
+
+    // A key of the section this program does not know survives a save.
+    Write("[scan]\nrecursive = true\ndepth = 3\n");
+    varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+    settings.scan.recursive = false;
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    const std::string text = Read(FilePath());
+    EXPECT_NE(text.find("depth = 3"), std::string::npos) << text;
+    EXPECT_FALSE(varevor::ReadSidecar(context_).scan.recursive);
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
