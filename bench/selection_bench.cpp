@@ -115,6 +115,41 @@ void BM_ParseFilenames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
 }
 
+// The names of the collection with the first "e" of every title written
+// as "é", composed in every other name and decomposed in the rest: names
+// that are no ASCII, for the comparison as text.
+std::vector<Candidate> AccentedCandidates(const Fixture& fixture) {
+    std::vector<Candidate> candidates = fixture.Candidates();
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::string& name = candidates[i].name;
+        const std::size_t e = name.find('e');
+        if (e < name.find('(')) name.replace(e, 1, i % 2 == 0 ? "\xC3\xA9" : "e\xCC\x81");
+    }
+    return candidates;
+}
+
+// Sort and parse by the names' bytes (range 0 = 0) or as text (1), on the
+// ASCII names (range 1 = 0) or the accented ones (1).
+void BM_SortAndParseNames(benchmark::State& state) {
+    const Fixture& fixture = Shared();
+    SelectionSettings settings = fixture.settings;
+    settings.releaseRules.namesAsText = state.range(0) != 0;
+    const std::vector<Candidate> unsorted =
+        state.range(1) != 0 ? AccentedCandidates(fixture) : fixture.Candidates();
+    std::vector<Candidate> candidates;
+    std::vector<RomRecord> records;
+    for (auto _ : state) {
+        state.PauseTiming();
+        candidates = unsorted;
+        state.ResumeTiming();
+        SortFileNames(settings.releaseRules, candidates);
+        ParseFilenames(settings, candidates, records);
+    }
+    state.SetLabel(std::string(state.range(0) != 0 ? "as text" : "as bytes") +
+                   (state.range(1) != 0 ? ", accented names" : ", ASCII names"));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(candidates.size()));
+}
+
 void BM_BuildArtIndex(benchmark::State& state) {
     const Fixture& fixture = Shared();
     const std::vector<Candidate> candidates = fixture.SortedCandidates();
@@ -155,6 +190,7 @@ void BM_FindBestRoms(benchmark::State& state) {
 
 BENCHMARK(BM_SortNames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseFilenames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortAndParseNames)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildArtIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArtLookups)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindBestRoms)->Unit(benchmark::kMillisecond);

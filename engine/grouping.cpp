@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/grouping.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -11,6 +13,7 @@
 #include "engine/release_rules.h"
 #include "engine/tag_scoring.h"
 #include "engine/text_scoring.h"
+#include "engine/unicode_name.h"
 
 namespace varevor {
 namespace {
@@ -37,7 +40,51 @@ std::string_view SetKey(std::string_view name) {
     return name;
 }
 
+// Whether a name is in the set of the name before it in sorted order, by
+// InSameSet. As text, two ASCII names (with ASCII game tags) compare
+// exactly as they do as bytes, so only a pair with another name needs
+// keys, and each name's key is made once.
+class SetBoundaries {
+public:
+    explicit SetBoundaries(const ReleaseRules& rules) : rules_(rules), asBytes_(rules) {
+        asBytes_.namesAsText = false;
+        asciiTags_ = std::all_of(rules.gameTags.begin(), rules.gameTags.end(),
+                                 [](const std::string& tag) { return IsAscii(tag); });
+    }
+
+    bool SameSet(const char* previous, const char* name) {
+        if (!rules_.namesAsText) return InSameSet(rules_, previous, name) != 0;
+        const std::string_view view = NameView(name);
+        const bool previousAscii =
+            asciiOwner_ == previous ? lastAscii_ : IsAscii(NameView(previous));
+        lastAscii_ = IsAscii(view);
+        asciiOwner_ = name;
+        if (asciiTags_ && previousAscii && lastAscii_)
+            return InSameSet(asBytes_, previous, name) != 0;
+        if (keyOwner_ != previous) previousKey_ = SetKeyOf(rules_, NameView(previous));
+        std::string key = SetKeyOf(rules_, view);
+        const bool same = key == previousKey_;
+        previousKey_ = std::move(key);
+        keyOwner_ = name;
+        return same;
+    }
+
+private:
+    const ReleaseRules& rules_;
+    ReleaseRules asBytes_;
+    bool asciiTags_ = true;
+    const char* asciiOwner_ = nullptr;  // the name lastAscii_ tells about
+    bool lastAscii_ = true;
+    const char* keyOwner_ = nullptr;  // the name previousKey_ is the key of
+    std::string previousKey_;
+};
+
 }  // namespace
+
+std::string SetKeyOf(const ReleaseRules& rules, std::string_view name) {
+    if (rules.keepGamesApart) return SeparatingSetKey(name, rules.gameTags, rules.namesAsText);
+    return NamePartKey(SetKey(name), NameComparedAsText(rules.namesAsText, name));
+}
 
 int StringCompare(const char* a, const char* b) {
     return CompareFolded(NameView(a), NameView(b));
@@ -48,6 +95,8 @@ int Comparison_Function(const void* a, const void* b) {
 }
 
 int InSameSet(const ReleaseRules& rules, const char* a, const char* b) {
+    if (rules.namesAsText)
+        return SetKeyOf(rules, NameView(a)) == SetKeyOf(rules, NameView(b)) ? 1 : 0;
     if (rules.keepGamesApart) {
         const std::vector<std::string>& tags = rules.gameTags;
         return SeparatingSetKey(NameView(a), tags) == SeparatingSetKey(NameView(b), tags) ? 1 : 0;
@@ -78,6 +127,7 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
                 std::vector<RomRecord>& records) {
     records.resize(candidates.size());
+    SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -85,7 +135,7 @@ void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candida
         // A set never spans two directories: each directory of a tree is a
         // collection of its own.
         const bool otherDirectory = i > 0 && candidates[i].directory != candidates[i - 1].directory;
-        if (otherDirectory || InSameSet(rules, previous, name) == 0) ++setCounter;
+        if (otherDirectory || !boundaries.SameSet(previous, name)) ++setCounter;
         records[i].setNumber = setCounter;
         previous = name;
     }

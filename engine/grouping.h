@@ -3,6 +3,8 @@
 // Sort order of the names, the game-set key, and the parse stage that
 // scores every sorted name and numbers the sets.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -21,8 +23,13 @@ int Comparison_Function(const void* a, const void* b);
 // 1 when both names have the same set key (the name cut before its first
 // "(", else its first "[", else its first "."), compared as StringCompare
 // does; else 0. Under rules.keepGamesApart the keys are those of
-// SeparatingSetKey instead.
+// SeparatingSetKey instead; under rules.namesAsText they are compared as
+// text.
 int InSameSet(const ReleaseRules& rules, const char* a, const char* b);
+
+// The set key of a name by the rules, case-folded: names of one set have
+// equal keys.
+std::string SetKeyOf(const ReleaseRules& rules, std::string_view name);
 
 // Gives every candidate (already sorted) its region, option and text points
 // and its exclusion by tag; records get one entry per candidate. The set

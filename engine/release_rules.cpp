@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/case_fold.h"
+#include "engine/unicode_name.h"
 #include "engine/wildcard.h"
 
 namespace varevor {
@@ -82,11 +83,11 @@ std::string FoldedCopy(std::string_view text) {
 }
 
 // The name without the tag [begin, end) and the blank in front of it.
-std::string WithoutTag(std::string_view name, const Tag& tag) {
+std::string WithoutTag(std::string_view name, const Tag& tag, bool nameAsText) {
     const std::size_t begin = tag.begin > 0 && name[tag.begin - 1] == ' ' ? tag.begin - 1 : tag.begin;
     std::string rest(name.substr(0, begin));
     rest += name.substr(tag.end);
-    return FoldedCopy(rest);
+    return NamePartKey(rest, nameAsText);
 }
 
 // One dot-separated part of a revision: its number and what follows it
@@ -162,16 +163,17 @@ int CompareVersions(const Version& a, const Version& b) {
 // The first revision tag of a name; prefix receives the name in front of
 // it, case-folded and without the blank before it. A name without one is
 // the original release: an empty version, and the whole name as prefix.
-void SplitRevision(std::string_view name, Version& version, std::string& prefix) {
+void SplitRevision(std::string_view name, bool asText, Version& version, std::string& prefix) {
+    const bool nameAsText = NameComparedAsText(asText, name);
     version.clear();
     const bool found = ForEachTag(name, [&](const Tag& tag) {
         if (name[tag.begin] != '(' || !ParseRevision(tag.text, version)) return false;
         const std::size_t end =
             tag.begin > 0 && name[tag.begin - 1] == ' ' ? tag.begin - 1 : tag.begin;
-        prefix = FoldedCopy(name.substr(0, end));
+        prefix = NamePartKey(name.substr(0, end), nameAsText);
         return true;
     });
-    if (!found) prefix = FoldedCopy(name);
+    if (!found) prefix = NamePartKey(name, nameAsText);
 }
 
 // Whether a name without a revision tag is the same release as one whose
@@ -185,29 +187,43 @@ bool SameReleaseUpTo(const std::string& prefix, const std::string& plain) {
 
 }  // namespace
 
-bool DiscRelease(std::string_view name, std::string& release) {
+bool NameComparedAsText(bool asText, std::string_view name) { return asText && IsUtf8Text(name); }
+
+std::string NamePartKey(std::string_view part, bool nameAsText) {
+    return nameAsText ? TextComparisonKey(part).key : FoldedCopy(part);
+}
+
+bool DiscRelease(std::string_view name, std::string& release, bool asText) {
     return ForEachTag(name, [&](const Tag& tag) {
         if (!IsDiscTag(tag.text)) return false;
-        release = WithoutTag(name, tag);
+        release = WithoutTag(name, tag, NameComparedAsText(asText, name));
         return true;
     });
 }
 
-std::string SeparatingSetKey(std::string_view name, const std::vector<std::string>& gameTags) {
+std::string SeparatingSetKey(std::string_view name, const std::vector<std::string>& gameTags,
+                             bool asText) {
+    const bool nameAsText = NameComparedAsText(asText, name);
     std::size_t cut = name.find_first_of("([");
     if (cut == std::string_view::npos) {
         cut = name.rfind('.');
         if (cut == std::string_view::npos) cut = name.size();
     }
-    std::string key = FoldedCopy(name.substr(0, cut));
+    std::string key = NamePartKey(name.substr(0, cut), nameAsText);
     if (gameTags.empty()) return key;
+    std::string tagStorage;
+    std::string patternStorage;
     ForEachTag(name, [&](const Tag& tag) {
+        const std::string_view text = nameAsText ? TextForm(tag.text, false, tagStorage) : tag.text;
         for (const std::string& pattern : gameTags) {
-            if (!WildcardMatch(pattern, tag.text)) continue;
+            const bool matches =
+                nameAsText ? WildcardMatchText(TextForm(pattern, false, patternStorage), text)
+                           : WildcardMatch(pattern, text);
+            if (!matches) continue;
             // A unit separator cannot stand in a title, so "Game\x1fC" is no
             // other game's key.
             key += '\x1f';
-            key += FoldedCopy(tag.text);
+            key += NamePartKey(tag.text, nameAsText);
             break;
         }
         return false;
@@ -224,13 +240,13 @@ int CountTags(std::string_view name) {
     return count;
 }
 
-int CompareAsTieBreak(std::string_view a, std::string_view b) {
+int CompareAsTieBreak(std::string_view a, std::string_view b, bool asText) {
     Version versionA;
     Version versionB;
     std::string prefixA;
     std::string prefixB;
-    SplitRevision(a, versionA, prefixA);
-    SplitRevision(b, versionB, prefixB);
+    SplitRevision(a, asText, versionA, prefixA);
+    SplitRevision(b, asText, versionB, prefixB);
     // A revision tag is no variant: "Game (USA) (Rev 1)" is as plain as
     // "Game (USA)", and the later revision of the two wins below.
     const int tagsA = CountTags(a) - (versionA.empty() ? 0 : 1);

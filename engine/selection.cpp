@@ -34,7 +34,8 @@ bool Wins(const Pass& pass, bool artInTotal, int64_t score, int32_t art, int i, 
     const auto beats = [&] {
         if (score != bestScore) return score > bestScore;
         return pass.settings.releaseRules.preferPlainRelease &&
-               CompareAsTieBreak(pass.NameAt(i), pass.NameAt(bestIndex)) > 0;
+               CompareAsTieBreak(pass.NameAt(i), pass.NameAt(bestIndex),
+                                 pass.settings.releaseRules.namesAsText) > 0;
     };
     if (artInTotal) return beats();
     if (art > 0) return art > bestArt || (art == bestArt && beats());
@@ -49,10 +50,11 @@ std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& rec
     const int count = static_cast<int>(records.size());
     std::vector<int32_t> all;
     all.reserve(chosen.size());
+    const bool asText = pass.settings.releaseRules.namesAsText;
     std::string release;
     std::string other;
     for (const int winner : chosen) {
-        if (!DiscRelease(pass.NameAt(winner), release)) {
+        if (!DiscRelease(pass.NameAt(winner), release, asText)) {
             all.push_back(winner);
             continue;
         }
@@ -63,7 +65,7 @@ std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& rec
             RomRecord& rom = records[k];
             const bool sameRelease =
                 k == winner || (rom.resultCode == RESULT_OUTRANKED &&
-                                DiscRelease(pass.NameAt(k), other) && other == release);
+                                DiscRelease(pass.NameAt(k), other, asText) && other == release);
             if (!sameRelease) continue;
             rom.resultCode = RESULT_WILL_COPY;
             all.push_back(k);

@@ -67,7 +67,9 @@ struct Explainer {
         if (ArtFirst() && w.artPoints > 0 && w.artPoints > (l.artPoints > 0 ? l.artPoints : 0))
             return Edge::Art;
         if (w.totalPoints != l.totalPoints) return Edge::Points;
-        if (settings.releaseRules.preferPlainRelease && CompareAsTieBreak(NameOf(winner), NameOf(loser)) > 0) {
+        const ReleaseRules& rules = settings.releaseRules;
+        if (rules.preferPlainRelease &&
+            CompareAsTieBreak(NameOf(winner), NameOf(loser), rules.namesAsText) > 0) {
             return Edge::TieBreak;
         }
         return Edge::Order;

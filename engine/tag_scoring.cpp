@@ -3,12 +3,14 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "engine/candidates.h"
 #include "engine/points.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "engine/unicode_name.h"
 #include "engine/wildcard.h"
 
 namespace varevor {
@@ -25,9 +27,13 @@ struct CodeTable {
     const int32_t* points;
     bool wildcards;
     bool sum;
+    // Names are compared as text. Case counts in these tables either way, so
+    // a tag and a code are composed (NFC), never case-folded.
+    bool namesAsText;
 };
 
 using TagList = std::array<std::string_view, MAX_NAME_TAGS>;
+using CodeList = std::array<std::string_view, CODE_ROWS>;
 
 // Collects up to ten tags between `open` and `close`. The first close
 // bracket and the first open bracket are searched independently from the
@@ -49,9 +55,9 @@ int ExtractTags(std::string_view name, char open, char close, TagList& tags) {
     return count;
 }
 
-bool CodeMatches(const CodeTable& table, int row, std::string_view tag) {
-    const std::string_view code = FieldText(table.code[row]);
-    return table.wildcards ? WildcardMatch(code, tag) : code == tag;
+bool CodeMatches(const CodeTable& table, std::string_view code, std::string_view tag, bool asText) {
+    if (!table.wildcards) return code == tag;
+    return asText ? WildcardMatchText(code, tag) : WildcardMatch(code, tag);
 }
 
 int DefaultResult(const CodeTable& table, int* exclude) {
@@ -59,15 +65,12 @@ int DefaultResult(const CodeTable& table, int* exclude) {
     return table.points[DEFAULT_ROW];
 }
 
-int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
-    const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
-    TagList tags;
-    const int tagCount = ExtractTags(name, table.open, table.close, tags);
-
+int ScoreTags(const CodeTable& table, const CodeList& codes, const TagList& tags, int tagCount,
+              bool asText, int* exclude) {
     if (tagCount == 0) {
         // The first row whose code takes the empty text decides alone.
         for (int row = 0; row < CODE_ROWS; ++row) {
-            if (!CodeMatches(table, row, std::string_view())) continue;
+            if (!CodeMatches(table, codes[row], std::string_view(), asText)) continue;
             *exclude = table.exclude[row];
             return table.include[row] != 0 ? table.points[row] : table.points[DEFAULT_ROW];
         }
@@ -79,7 +82,7 @@ int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
     int64_t highest = NO_MATCH_POINTS;
     for (int t = 0; t < tagCount; ++t) {
         for (int row = 0; row < CODE_ROWS; ++row) {
-            const bool matches = CodeMatches(table, row, tags[t]);
+            const bool matches = CodeMatches(table, codes[row], tags[t], asText);
             if (matches && table.exclude[row] != 0) {
                 *exclude = 1;
                 return table.points[DEFAULT_ROW];
@@ -102,6 +105,29 @@ int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
     return DefaultResult(table, exclude);
 }
 
+int ScoreCodes(const char* fileName, const CodeTable& table, int* exclude) {
+    const std::string_view name(fileName, strnlen(fileName, MAX_FILE_NAME_LEN));
+    TagList tags;
+    const int tagCount = ExtractTags(name, table.open, table.close, tags);
+    CodeList codes;
+    bool asciiCodes = true;
+    for (int row = 0; row < CODE_ROWS; ++row) {
+        codes[row] = FieldText(table.code[row]);
+        asciiCodes = asciiCodes && IsAscii(codes[row]);
+    }
+    // An ASCII name meets ASCII codes as text exactly as it does as bytes.
+    const bool asText = table.namesAsText && (IsAscii(name) ? !asciiCodes : IsUtf8Text(name));
+    if (!asText) return ScoreTags(table, codes, tags, tagCount, false, exclude);
+    // Every tag meets every code: each is composed once, here (an ASCII
+    // text is its own composition and is not copied).
+    std::array<std::string, CODE_ROWS> codeForms;
+    std::array<std::string, MAX_NAME_TAGS> tagForms;
+    for (int row = 0; row < CODE_ROWS; ++row)
+        codes[row] = TextForm(codes[row], false, codeForms[row]);
+    for (int t = 0; t < tagCount; ++t) tags[t] = TextForm(tags[t], false, tagForms[t]);
+    return ScoreTags(table, codes, tags, tagCount, true, exclude);
+}
+
 }  // namespace
 
 int GetRegionRank(const SelectionSettings& settings, const char* fileName, int* exclude) {
@@ -113,7 +139,8 @@ int GetRegionRank(const SelectionSettings& settings, const char* fileName, int* 
                           options.regionCode,
                           options.regionPoints,
                           settings.wildCardFlag != 0,
-                          options.sumPoints == 1};
+                          options.sumPoints == 1,
+                          settings.releaseRules.namesAsText};
     return ScoreCodes(fileName, table, exclude);
 }
 
@@ -126,7 +153,8 @@ int GetOptionRank(const SelectionSettings& settings, const char* fileName, int* 
                           options.optionCode,
                           options.optionPoints,
                           settings.wildCardFlag2 != 0,
-                          options.sumPoints == 1};
+                          options.sumPoints == 1,
+                          settings.releaseRules.namesAsText};
     return ScoreCodes(fileName, table, exclude);
 }
 

@@ -33,4 +33,22 @@ int CompareAsText(std::string_view a, std::string_view b);
 
 inline bool EqualAsText(std::string_view a, std::string_view b) { return CompareAsText(a, b) == 0; }
 
+// Whether every byte is below 0x80: such a text is its own composition, and
+// its key needs no library call.
+bool IsAscii(std::string_view text);
+
+// Whether the text is valid UTF-8 (an ASCII text is).
+bool IsUtf8Text(std::string_view text);
+
+// The text in canonical composition (NFC), letter case as it is: for the
+// comparisons where case counts. A text that is not valid UTF-8 is
+// returned as it is.
+std::string ComposedText(std::string_view text);
+
+// A text ready to be compared as text: composed, and case-folded as
+// TextComparisonKey does when foldCase. ASCII text that needs no folding is
+// returned as it is; anything else is written to storage, and the result
+// views it.
+std::string_view TextForm(std::string_view text, bool foldCase, std::string& storage);
+
 }  // namespace varevor

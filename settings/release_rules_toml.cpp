@@ -10,6 +10,7 @@ constexpr const char* kWholeDiscReleases = "whole_disc_releases";
 constexpr const char* kKeepGamesApart = "keep_games_apart";
 constexpr const char* kGameTags = "game_tags";
 constexpr const char* kPreferPlainRelease = "prefer_plain_release";
+constexpr const char* kNamesAsText = "names_as_text";
 
 void ReadFlag(const toml::table& table, const char* key, bool& flag,
               std::vector<std::string>& problems) {
@@ -65,6 +66,7 @@ void ReadReleaseRules(const toml::table& table, ReleaseRules& rules,
     ReadFlag(table, kWholeDiscReleases, rules.wholeDiscReleases, problems);
     ReadFlag(table, kKeepGamesApart, rules.keepGamesApart, problems);
     ReadFlag(table, kPreferPlainRelease, rules.preferPlainRelease, problems);
+    ReadFlag(table, kNamesAsText, rules.namesAsText, problems);
     if (const toml::node* node = table.get(kGameTags)) ReadGameTags(*node, rules, problems);
 }
 
@@ -75,6 +77,13 @@ void WriteReleaseRules(toml::table& table, const ReleaseRules& rules) {
     for (const std::string& tag : rules.gameTags) tags.push_back(tag);
     table.insert_or_assign(kGameTags, std::move(tags));
     table.insert_or_assign(kPreferPlainRelease, rules.preferPlainRelease);
+    // Off is what a missing key means, so a sidecar that keeps comparing
+    // names as bytes is written exactly as before the switch existed.
+    if (rules.namesAsText) {
+        table.insert_or_assign(kNamesAsText, true);
+    } else {
+        table.erase(kNamesAsText);
+    }
 }
 
 }  // namespace varevor

@@ -27,6 +27,7 @@ void ReadReleaseRules(const toml::table& table, ReleaseRules& rules,
                       std::vector<std::string>& problems);
 
 // Writes the rules into table, leaving any other keys of it alone.
+// names_as_text is written only when on (a missing key means off).
 void WriteReleaseRules(toml::table& table, const ReleaseRules& rules);
 
 }  // namespace varevor

@@ -87,7 +87,10 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings,
         << "  Tags that mark another game:  ";
     for (const std::string& tag : rules.gameTags) out << " \"" << Shown(tag) << "\"";
     out << (rules.gameTags.empty() ? " none\n" : "\n")
-        << "  Prefer the plain, latest release: " << OnOff(rules.preferPlainRelease) << "\n";
+        << "  Prefer the plain, latest release: " << OnOff(rules.preferPlainRelease) << "\n"
+        << "  Compare names as text:         " << OnOff(rules.namesAsText)
+        << (rules.namesAsText ? " (Unicode: composed and decomposed accents, case folded)\n"
+                              : " (bytes: only a..z ignore case)\n");
 }
 
 }  // namespace varevor

@@ -34,7 +34,14 @@ ReleaseControls::ReleaseControls(QWidget* dialog, QWidget* switchArea)
       preferPlainCheck_(MakeCheck(
           switchArea, "preferPlainCheck", QObject::tr("Prefer the pla&in, latest release"),
           QObject::tr("Of files with equal points: the later revision, then "
-                      "the name with fewer tags"))) {
+                      "the name with fewer tags"))),
+      namesAsTextCheck_(MakeCheck(
+          switchArea, "namesAsTextCheck", QObject::tr("&Names as text"),
+          QObject::tr("Sort, group and match names as Unicode text: an accented letter "
+                      "written as one character or as a letter and an accent, and upper "
+                      "and lower case (also beyond a..z), are the same. Off: names are "
+                      "bytes and only a..z ignore case. Names that are no UTF-8 are bytes "
+                      "either way"))) {
     originLabel_->setObjectName(QStringLiteral("presetOriginLabel"));
     originLabel_->setToolTip(
         QObject::tr("The preset the tables and switches came from, and whether "
@@ -54,6 +61,7 @@ void ReleaseControls::Show(const ReleaseRules& rules) {
     wholeDiscCheck_->setChecked(rules.wholeDiscReleases);
     keepGamesApartCheck_->setChecked(rules.keepGamesApart);
     preferPlainCheck_->setChecked(rules.preferPlainRelease);
+    namesAsTextCheck_->setChecked(rules.namesAsText);
     QString tip = QObject::tr(
         "Untagged names are grouped up to their extension, and these tags mark another game:");
     for (const std::string& tag : rules.gameTags) tip += " " + QString::fromStdString(tag);
@@ -66,6 +74,7 @@ ReleaseRules ReleaseControls::Rules() const {
     rules.wholeDiscReleases = wholeDiscCheck_->isChecked();
     rules.keepGamesApart = keepGamesApartCheck_->isChecked();
     rules.preferPlainRelease = preferPlainCheck_->isChecked();
+    rules.namesAsText = namesAsTextCheck_->isChecked();
     return rules;
 }
 
@@ -87,13 +96,17 @@ void ReleaseControls::PlaceChooser(int buttonTop) {
 }
 
 void ReleaseControls::PlaceSwitches(int top) {
-    wholeDiscCheck_->setGeometry(10, top, 250, SWITCH_ROW_HEIGHT);
-    keepGamesApartCheck_->setGeometry(270, top, 250, SWITCH_ROW_HEIGHT);
-    preferPlainCheck_->setGeometry(530, top, 260, SWITCH_ROW_HEIGHT);
+    // Side by side, each as wide as its text: four fit the panel's width.
+    int x = 10;
+    for (QCheckBox* check : switches()) {
+        const int width = check->sizeHint().width();
+        check->setGeometry(x, top, width, SWITCH_ROW_HEIGHT);
+        x += width + 12;
+    }
 }
 
 std::vector<QCheckBox*> ReleaseControls::switches() const {
-    return {wholeDiscCheck_, keepGamesApartCheck_, preferPlainCheck_};
+    return {wholeDiscCheck_, keepGamesApartCheck_, preferPlainCheck_, namesAsTextCheck_};
 }
 
 }  // namespace varevor

@@ -3,9 +3,10 @@
 // The options panel's preset chooser and release switches: a list of the
 // presets with a "Load preset" button and, below it, which preset the
 // panel's settings came from; and the switches for whole multi-disc
-// releases, keeping different games apart and preferring the plain, latest
-// release. The tags that mark another game come with a loaded preset (or
-// the stored settings) and are shown as a tooltip.
+// releases, keeping different games apart, preferring the plain, latest
+// release and comparing names as text. The tags that mark another game
+// come with a loaded preset (or the stored settings) and are shown as a
+// tooltip.
 
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ private:
     QCheckBox* wholeDiscCheck_;
     QCheckBox* keepGamesApartCheck_;
     QCheckBox* preferPlainCheck_;
+    QCheckBox* namesAsTextCheck_;
     ReleaseRules shown_;
 };
 

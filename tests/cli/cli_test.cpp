@@ -876,6 +876,47 @@ TEST_F(CliTest, NoIntroPresetCopiesWholeReleasesAndPlainLatestReleases) {
     EXPECT_FALSE(fs::exists(data / "varevor.toml"));
 }
 
+// One title spelled with a composed "é", a decomposed one and in upper case
+// is one game under the naming presets and three under classic; Latin-1
+// names (no UTF-8) keep the byte rules under every preset.
+TEST_F(CliTest, PresetsCompareNamesAsTextAndClassicAsBytes) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    const std::string composed = "Pok\xC3\xA9mon Pinball (USA).zip";
+    const std::string decomposed = "Poke\xCC\x81mon Pinball (Japan).zip";
+    const std::string upper = "POK\xC3\x89MON PINBALL (Europe).zip";
+    const std::string latinLower = "Caf\xE9 Quest (USA).zip";
+    const std::string latinUpper = "CAF\xC9 QUEST (Europe).zip";
+    for (const std::string& name : {composed, decomposed, upper, latinLower, latinUpper}) {
+        WriteFile(source / name, name);
+    }
+    const Snapshot before = TakeSnapshot(source);
+    const std::set<std::string> asBytes = {composed, decomposed, upper, latinLower, latinUpper};
+    const struct {
+        const char* preset;
+        std::set<std::string> copied;
+    } cases[] = {
+        {"goodtools", {composed, latinLower, latinUpper}},
+        {"no-intro", {composed, latinLower, latinUpper}},
+        {"classic", asBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const fs::path target = folder.Make(std::string("destination-") + c.preset);
+        const CliResult result = Run({"sort", "--source", source.string(), "--destination",
+                                      target.string(), "--preset", c.preset});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(EntryNames(target), c.copied);
+
+        const CliResult shown = Run({"settings", "show", "--preset", c.preset});
+        const bool asText = c.copied != asBytes;
+        EXPECT_TRUE(Contains(
+            shown.out, std::string("Compare names as text:         ") + (asText ? "on" : "off")))
+            << shown.out;
+    }
+    EXPECT_EQ(TakeSnapshot(source), before);
+}
+
 TEST_F(CliTest, SettingsShowPrintsAPreset) {
     const CliResult result = Run({"settings", "show", "--preset", "goodtools"});
     EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -85,11 +85,29 @@ TEST(UnicodeName, ReportsNamesThatAreNoUtf8) {
     for (const std::string& name : invalid) {
         const TextKey key = TextComparisonKey(name);
         EXPECT_FALSE(key.validUtf8) << name;
+        EXPECT_FALSE(IsUtf8Text(name)) << name;
         // Exactly the byte rules' folded name.
         std::string folded(name.size(), '\0');
         EXPECT_EQ(key.key, std::string(FoldInto(name, folded.data()))) << name;
+        EXPECT_EQ(ComposedText(name), name);
     }
     EXPECT_TRUE(TextComparisonKey("").validUtf8);
+    EXPECT_TRUE(IsUtf8Text(""));
+    EXPECT_TRUE(IsUtf8Text("Pok\xC3\xA9mon \xF0\x9F\x8E\xAE"));
+}
+
+// Where case counts, a text is composed and keeps its case; an ASCII text
+// is used as it is, without a copy.
+TEST(UnicodeName, ComposesWithoutFoldingWhereCaseCounts) {
+    EXPECT_EQ(ComposedText("POKE\xCC\x81MON"), "POK\xC3\x89MON");
+    EXPECT_EQ(ComposedText("Poke\xCC\x81mon"), "Pok\xC3\xA9mon");
+    std::string storage;
+    const std::string ascii = "Aero Blasters (U)";
+    const std::string_view asIs = TextForm(ascii, false, storage);
+    EXPECT_EQ(asIs.data(), ascii.data());
+    EXPECT_EQ(TextForm(ascii, true, storage), "AERO BLASTERS (U)");
+    EXPECT_EQ(TextForm("Poke\xCC\x81mon", false, storage), "Pok\xC3\xA9mon");
+    EXPECT_EQ(TextForm("Poke\xCC\x81mon", true, storage), "POK\xC3\xA9MON");
 }
 
 // For names of ASCII only the key is the byte rules' folded name, so their

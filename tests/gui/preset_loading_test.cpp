@@ -107,6 +107,31 @@ TEST_F(PresetLoadingTest, ReleaseSwitchesAreKeptInTheSidecarAcrossARestart) {
     });
 }
 
+// The switch for names compared as text shows what a preset says, and a
+// click on it is what Accept stores and a restart reads back.
+TEST_F(PresetLoadingTest, NamesAsTextSwitchFollowsThePresetAndTheUser) {
+    EXPECT_FALSE(Rules().namesAsText) << "bytes without a sidecar file";
+    WithOptions([](QDialog& dialog) {
+        auto* check = Find<QCheckBox>(dialog, "namesAsTextCheck");
+        EXPECT_FALSE(check->isChecked());
+        LoadInto(dialog, "no-intro");
+        EXPECT_TRUE(check->isChecked());
+        LoadInto(dialog, "classic");
+        EXPECT_FALSE(check->isChecked());
+        Click(check);
+        Click(Find<QPushButton>(dialog, "acceptButton"));
+    });
+    EXPECT_TRUE(Rules().namesAsText);
+    Click(MainChild<QPushButton>("exitButton"));
+
+    Restart();
+    EXPECT_TRUE(Rules().namesAsText);
+    WithOptions([](QDialog& dialog) {
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "namesAsTextCheck")->isChecked());
+        Click(Find<QPushButton>(dialog, "exitButton"));
+    });
+}
+
 // The panel says which preset its tables came from and marks them changed
 // once edited; the combo box shows that preset when the panel opens, also
 // after a restart, and Restore Defaults names the default preset.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/settings_model.h"
@@ -55,6 +56,23 @@ TEST(Presets, ClassicIsTheBuiltInDefaults) {
     EXPECT_EQ(settings.releaseRules, defaults.releaseRules);
 }
 
+// The naming conventions' presets compare names as text; classic keeps the
+// byte rules.
+TEST(Presets, NamingPresetsCompareNamesAsText) {
+    for (const auto& [name, asText] : {std::pair<const char*, bool>{"goodtools", true},
+                                       {"no-intro", true},
+                                       {"classic", false}}) {
+        varevor::Preset preset;
+        std::string error;
+        ASSERT_TRUE(varevor::LoadPreset(name, preset, error)) << error;
+        EXPECT_EQ(preset.releases.namesAsText, asText) << name;
+        varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+        settings.releaseRules.namesAsText = !asText;
+        varevor::ApplyPreset(preset, settings);
+        EXPECT_EQ(settings.releaseRules.namesAsText, asText) << name;
+    }
+}
+
 TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
     const struct {
         const char* text;
@@ -68,6 +86,7 @@ TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
          "extensions"},
         {"region = [{ code = 5 }]\n", "region row 1"},
         {"[releases]\ngame_tags = \"C\"\n", "game_tags"},
+        {"extensions = [\"zip\"]\n[releases]\nnames_as_text = \"yes\"\n", "names_as_text"},
         {"", "the preset is empty"},
         {" \n\t\n", "the preset is empty"},
         {"description = \"nothing\"\nsum_points = true\n", "names no extensions"},

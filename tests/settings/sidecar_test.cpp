@@ -84,6 +84,7 @@ varevor::SidecarSettings Changed() {
     settings.releases.keepGamesApart = true;
     settings.releases.gameTags = {"C", "32X", "S*", "with \"quotes\" and \\"};
     settings.releases.preferPlainRelease = true;
+    settings.releases.namesAsText = true;
     return settings;
 }
 
@@ -94,6 +95,7 @@ TEST_F(SidecarTest, MissingFileGivesTodaysBehaviourWithWholeDiscReleases) {
     EXPECT_FALSE(settings.releases.keepGamesApart);
     EXPECT_TRUE(settings.releases.gameTags.empty());
     EXPECT_FALSE(settings.releases.preferPlainRelease);
+    EXPECT_FALSE(settings.releases.namesAsText) << "names compare as bytes, as before";
     EXPECT_TRUE(Entries().empty()) << "reading writes nothing";
 }
 
@@ -123,6 +125,22 @@ TEST_F(SidecarTest, UnknownKeysSurviveASave) {
     EXPECT_EQ(back.releases, Changed().releases);
 }
 
+// Names compared as text are saved as "names_as_text = true"; with the
+// switch off the key is left out, as in a sidecar from before the switch,
+// also where an earlier save had it on.
+TEST_F(SidecarTest, NamesAsTextIsSavedOnlyWhenOn) {
+    varevor::SidecarSettings settings = Changed();
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_NE(Read(FilePath()).find("names_as_text = true"), std::string::npos) << Read(FilePath());
+    EXPECT_TRUE(varevor::ReadSidecar(context_).releases.namesAsText);
+
+    settings.releases.namesAsText = false;
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_EQ(Read(FilePath()).find("names_as_text"), std::string::npos) << Read(FilePath());
+    EXPECT_EQ(varevor::ReadSidecar(context_).releases, settings.releases);
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
     const struct {
         const char* name;
@@ -132,10 +150,12 @@ TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
     } cases[] = {
         {"not TOML", "[releases\nkeep_games_apart = true\n", true, false},
         {"releases not a table", "releases = 3\n", true, false},
-        {"flag of the wrong type", "[releases]\nwhole_disc_releases = \"no\"\nkeep_games_apart = true\n",
-         true, true},
-        {"tags not texts", "[releases]\ngame_tags = [\"C\", 3]\nwhole_disc_releases = false\n", false,
-         false},
+        {"flag of the wrong type",
+         "[releases]\nwhole_disc_releases = \"no\"\nkeep_games_apart = true\n", true, true},
+        {"tags not texts", "[releases]\ngame_tags = [\"C\", 3]\nwhole_disc_releases = false\n",
+         false, false},
+        {"names as text of the wrong type",
+         "[releases]\nnames_as_text = 1\nkeep_games_apart = true\n", true, true},
         {"binary junk", "\x01\x02\xff\xfe=", true, false},
     };
     for (const auto& c : cases) {
@@ -149,6 +169,7 @@ TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
         EXPECT_EQ(settings.releases.wholeDiscReleases, c.wholeDisc);
         EXPECT_EQ(settings.releases.keepGamesApart, c.keepApart);
         EXPECT_TRUE(settings.releases.gameTags.empty());
+        EXPECT_FALSE(settings.releases.namesAsText);
     }
 }
 
