@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "settings/archive_options_toml.h"
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kReleasesSection = "releases";
 constexpr const char* kTransferSection = "transfer";
 constexpr const char* kPresetSection = "preset";
+constexpr const char* kScanSection = "scan";
 
 void ReadPresetOrigin(const toml::table& table, PresetOrigin& origin,
                       std::vector<std::string>& problems) {
@@ -110,6 +112,13 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kPresetSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kScanSection)) {
+        if (const toml::table* scan = node->as_table()) {
+            ReadArchiveOptions(*scan, settings.archives, problems);
+        } else {
+            problems.push_back(std::string(kScanSection) + " must be a table");
+        }
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -150,6 +159,16 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     }
     preset->as_table()->insert_or_assign("name", settings.preset.name);
     preset->as_table()->insert_or_assign("changed", settings.preset.changed);
+    // Archives taken whole and no container order are what a sidecar
+    // without [scan] means; a file that never had the table keeps its text.
+    toml::node* scan = root.get(kScanSection);
+    if (scan != nullptr || settings.archives != ArchiveOptions{}) {
+        if (scan == nullptr || !scan->is_table()) {
+            root.insert_or_assign(kScanSection, toml::table{});
+            scan = root.get(kScanSection);
+        }
+        WriteArchiveOptions(*scan->as_table(), settings.archives);
+    }
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/archive_options.h"
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
 #include "settings/preset_origin.h"
@@ -30,6 +31,7 @@ struct SidecarSettings {
     ReleaseRules releases;     // [releases]
     TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
     PresetOrigin preset;       // [preset]: name, changed
+    ArchiveOptions archives;   // [scan]: archives, containers
 };
 
 std::filesystem::path SidecarFilePath(const std::filesystem::path& dataDirectory);
