@@ -45,7 +45,7 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
     report += RESULTS_HEADER;
     report += "\n";
     for (std::size_t i = 0; i < count; ++i) {
-        AppendResultLine(report, RelativePath(tables.candidates[i]), tables.records[i]);
+        AppendResultLine(report, DisplayName(tables.candidates[i]), tables.records[i]);
     }
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
