@@ -4,7 +4,14 @@
 namespace varevor {
 
 std::string RelativePath(const Candidate& candidate) {
-    return candidate.directory.empty() ? candidate.name : candidate.directory + "/" + candidate.name;
+    const std::string& name =
+        candidate.kind == CandidateKind::ArchiveMember ? candidate.container : candidate.name;
+    return candidate.directory.empty() ? name : candidate.directory + "/" + name;
+}
+
+std::string DisplayName(const Candidate& candidate) {
+    if (candidate.kind != CandidateKind::ArchiveMember) return RelativePath(candidate);
+    return RelativePath(candidate) + MEMBER_SEPARATOR + candidate.name;
 }
 
 const char* ResultLabel(int32_t resultCode) {

@@ -46,15 +46,17 @@ struct RomRecord {
 static_assert(sizeof(RomRecord) == 32, "RomRecord is eight 32-bit ints");
 
 enum class CandidateKind {
-    File,        // one file
-    DiscSheet,   // a sheet file (cue, gdi, ccd) with the files it names
-    GameFolder,  // a folder holding one game, copied whole
+    File,           // one file
+    DiscSheet,      // a sheet file (cue, gdi, ccd) with the files it names
+    GameFolder,     // a folder holding one game, copied whole
+    ArchiveMember,  // one file inside a merged archive (the candidate's container)
 };
 
 // One thing that may be chosen: its name, which is what is scored and
 // matched against artwork, and where it lives: the directory below the
 // collection's root ("" for the root itself, "/" between levels), what it
-// is, and the files of the same directory that travel with it.
+// is, the archive holding it, and the files of the same directory that
+// travel with it.
 struct Candidate {
     Candidate() = default;
     Candidate(std::string name, std::string directory = std::string())  // NOLINT: a name is a candidate of the root
@@ -63,15 +65,31 @@ struct Candidate {
     std::string name;
     std::string directory;
     CandidateKind kind = CandidateKind::File;
+    // For an archive member: the name of the archive, in `directory`,
+    // that holds it; empty for everything else.
+    std::string container;
     std::vector<std::string> companions;  // a sheet's track files, in sheet order
     // Why it cannot be put in the destination whole (a sheet naming a file
-    // that is missing, or that leaves the directory); empty when it can.
+    // that is missing, or that leaves the directory, an encrypted archive
+    // member); empty when it can.
     std::string problem;
 };
 
-// The candidate's path below the collection's root: "dir/name", or the name
-// for a candidate of the root.
+// The path below the collection's root of what the candidate is taken
+// from: "dir/name", or the name for a candidate of the root; for an archive
+// member, the path of its archive.
 std::string RelativePath(const Candidate& candidate);
+
+// Between an archive's path and a member's name where a member is named.
+constexpr const char* MEMBER_SEPARATOR = " :: ";
+
+// How a candidate is named to the user (the log, results.txt): its
+// relative path; for an archive member, its archive's relative path, " :: "
+// and its own name ("Aero Blasters.7z :: Aero Blasters (U).pce"). No path
+// of a collection reads like that: ":" cannot be part of a name on the
+// FAT, exFAT and NTFS disks collections are made and kept on, and no "/"
+// follows the archive, so the member never looks like a file in a folder.
+std::string DisplayName(const Candidate& candidate);
 
 // What selection makes of a list of candidates: one record per candidate,
 // in the same order, and the chosen candidates by index, one per set that

@@ -39,7 +39,7 @@ int SeeDebug(const RunContext& context) {
         line += " ArtPoints: ";
         AppendPadded(line, rom.artPoints, 3);
         line += " File: ";
-        AppendOnOneLine(line, RelativePath(tables.candidates[i]));
+        AppendOnOneLine(line, DisplayName(tables.candidates[i]));
         line += '\n';
         log.Write(line);
     }

@@ -46,7 +46,7 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
     report += RESULTS_HEADER;
     report += "\n";
     for (std::size_t i = 0; i < count; ++i) {
-        AppendResultLine(report, RelativePath(tables.candidates[i]), tables.records[i]);
+        AppendResultLine(report, DisplayName(tables.candidates[i]), tables.records[i]);
     }
     // What the scan left alone, after a blank line that ends the candidates.
     const RunOutcome& outcome = context.outcome;

@@ -59,6 +59,7 @@ struct RunOutcome {
     PassedOver passedOver;                    // what the scan looked at and left alone
     std::vector<std::string> scanProblems;    // directories below the source not read, playlists left out
     int unreadableDirectories = 0;            // directories below the source that could not be read
+    int unreadableArchives = 0;               // archives the scan could not list, taken whole
     std::chrono::system_clock::time_point started;      // when the run began
     RunSummary summary;  // the figures before the copy, once every candidate has its result
     CopyTally copy;

@@ -114,6 +114,7 @@ int PerformCopy(RunContext& context) {
     context.outcome.passedOver = scan.passedOver;
     context.outcome.scanProblems = scan.problems;
     context.outcome.unreadableDirectories = scan.unreadableDirectories;
+    context.outcome.unreadableArchives = scan.unreadableArchives;
     artSearch.CandidatesReady(tables.candidates);
     context.outcome.found = count;
     context.outcome.ignored = scan.ignored;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/archive_names.h"
 #include "engine/candidates.h"
 #include "engine/disc_sheet.h"
 #include "engine/listed_file_name.h"
@@ -24,8 +25,10 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
+#include "run/archive_contents.h"
 #include "run/directory_listing.h"
 #include "run/leftover_copies.h"
+#include "run/one_container.h"
 #include "settings/regular_file.h"
 
 namespace varevor {
@@ -234,10 +237,36 @@ SheetFiles ReadSheetFiles(SourceListing& listing, std::size_t k,
     return sheet;
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(FoldCase(c));
+    return folded;
+}
+
+// The name without its last extension.
+std::string_view StemOf(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Where the dump of an archive taken whole lives: an archive holding one
+// file that can be a ROM and named after it ("Game (U) [!].zip" holding
+// "Game (U) [!].sms") holds that dump; any other is no single dump.
+DumpPlace WholeArchivePlace(std::string_view archiveName, std::string_view extension,
+                            const ArchiveContents& contents) {
+    if (!contents.readable || contents.roms.size() != 1) return DumpPlace{};
+    const std::string& member = contents.roms.front().name;
+    const std::string_view archiveStem =
+        archiveName.substr(0, archiveName.size() - extension.size() - 1);
+    if (!EqualsFolded(StemOf(member), archiveStem)) return DumpPlace{};
+    return DumpPlace{FoldedName(member), std::string(extension), std::string(archiveName)};
+}
+
 }  // namespace
 
-void TakeCandidates(const OptionSettings& options, SourceListing& listing, const std::string& relative,
-                    ScanResult& result) {
+void TakeCandidates(const OptionSettings& options, SourceListing& listing,
+                    const std::string& relative, ScanResult& result,
+                    const ArchiveOptions& archives) {
     std::vector<ExtensionPattern> patterns;
     for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
         if (options.extEnabled[slot] != 0) patterns.emplace_back(FieldText(options.extension[slot]));
@@ -292,6 +321,27 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
         }
     }
 
+    // Archives are looked into only where that can change what is taken:
+    // otherwise an archive is a file like any other, never opened.
+    const bool merged = archives.mode == ArchiveMode::Merged;
+    const bool looking = merged || !archives.containers.empty();
+    std::unordered_map<std::size_t, ArchiveContents> opened;  // by entry, each read once
+    const auto contentsOf = [&](std::size_t k) -> const ArchiveContents& {
+        const auto known = opened.find(k);
+        if (known != opened.end()) return known->second;
+        ArchiveContents contents = ReadArchiveContents(listing.PathOf(k));
+        if (!contents.readable) {
+            ++result.unreadableArchives;
+            result.problems.push_back("Could not read the archive " + listing.PathOf(k) + ": " +
+                                      contents.reason + " - it is taken whole, as one file");
+        } else if (merged && contents.IsMerged()) {
+            result.passedOver.otherMembers += contents.otherMembers;
+        }
+        return opened.emplace(k, std::move(contents)).first->second;
+    };
+    const std::size_t first = result.candidates.size();
+    std::vector<DumpPlace> places;  // per candidate of this directory, with a container order
+
     for (const ExtensionPattern& pattern : patterns) {
         for (std::size_t k = 0; k < listing.size(); ++k) {
             const char* name = listing.NameAt(k);
@@ -301,20 +351,53 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
                 ++result.skipped;
                 continue;
             }
+            const auto sheet = sheets.find(k);
+            const std::string_view archiveExtension =
+                looking && sheet == sheets.end() ? ArchiveExtensionOf(view) : std::string_view();
+            const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
+            if (merged && contents != nullptr && contents->IsMerged()) {
+                for (const ArchiveMember& member : contents->roms) {
+                    if (result.stored >= MAX_ROM_FILES) {
+                        ++result.ignored;
+                        continue;
+                    }
+                    Candidate candidate{member.name, relative};
+                    candidate.kind = CandidateKind::ArchiveMember;
+                    candidate.container = std::string(view);
+                    if (member.encrypted) candidate.problem = "the member is encrypted";
+                    places.push_back(DumpPlace{FoldedName(member.name),
+                                               std::string(archiveExtension), candidate.container});
+                    result.candidates.push_back(std::move(candidate));
+                    ++result.stored;
+                }
+                continue;
+            }
             if (result.stored >= MAX_ROM_FILES) {
                 ++result.ignored;
                 continue;
             }
             Candidate candidate{std::string(view), relative};
-            const auto sheet = sheets.find(k);
             if (sheet != sheets.end()) {
                 candidate.kind = CandidateKind::DiscSheet;
                 candidate.companions = sheet->second.companions;
                 candidate.problem = sheet->second.problem;
             }
+            if (looking) {
+                places.push_back(sheet != sheets.end() ? DumpPlace{}
+                                 : contents == nullptr
+                                     ? DumpPlace{FoldedName(view), std::string(), candidate.name}
+                                     : WholeArchivePlace(view, archiveExtension, *contents));
+            }
             result.candidates.push_back(std::move(candidate));
             ++result.stored;
         }
+    }
+
+    if (!archives.containers.empty()) {
+        const int removed =
+            KeepPreferredContainers(result.candidates, first, places, archives.containers);
+        result.stored -= removed;
+        result.passedOver.otherContainers += removed;
     }
 
     // What the table does not take is counted, so the run can say so.
@@ -327,14 +410,15 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
     }
 }
 
-ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing) {
+ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
+                          const ArchiveOptions& archives) {
     ScanResult result;
     if (listing.failed) {
         result.failed = true;
         result.error = listing.error;
         return result;
     }
-    TakeCandidates(options, listing, std::string(), result);
+    TakeCandidates(options, listing, std::string(), result, archives);
     return result;
 }
 

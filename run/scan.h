@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_options.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/directory_listing.h"
@@ -31,6 +32,12 @@ struct PassedOver {
     std::map<std::string, int> extensions;   // their extensions ("" for none), and how many of each
     int subdirectories = 0;                  // directories not entered (no game, no recursion)
     int referencedFiles = 0;                 // files a sheet names, which travel with it
+    // Files inside merged archives that cannot be ROMs (notes, pictures,
+    // files with a directory part), once per archive.
+    int otherMembers = 0;
+    // Candidates left out because the same dump is taken from a preferred
+    // container (ArchiveOptions::containers).
+    int otherContainers = 0;
 };
 
 struct ScanResult {
@@ -42,17 +49,22 @@ struct ScanResult {
     int error = 0;        // the errno of that failure
     std::vector<Playlist> playlists;
     PassedOver passedOver;
-    // Directories below the source that could not be read, and playlists
-    // that were left out, one sentence each.
+    // Directories below the source that could not be read, playlists that
+    // were left out and archives that could not be read, one sentence each.
     std::vector<std::string> problems;
     int unreadableDirectories = 0;
+    // Archives a scan had to look into and could not read (damaged,
+    // encrypted headers, no archive at all): each is taken whole, as one
+    // file.
+    int unreadableArchives = 0;
 };
 
-// How far a scan looks: into every directory below the source, and whether
-// every subdirectory is taken for a game folder.
+// How far a scan looks: into every directory below the source, whether
+// every subdirectory is taken for a game folder, and how it takes archives.
 struct ScanOptions {
     bool recursive = false;
     bool foldersAreGames = false;
+    ArchiveOptions archives{};
 };
 
 // One listing of the source directory: every entry's name (but the
@@ -96,18 +108,32 @@ SourceListing ListSource(const std::string& sourceDirectory);
 // the table takes is kept aside (ScanResult::playlists). Files the table
 // does not take are counted as passed over. `relative` is the listing's
 // directory below the collection's root.
-void TakeCandidates(const OptionSettings& options, SourceListing& listing, const std::string& relative,
-                    ScanResult& result);
+//
+// Archives: a name the table takes that ends in an archive extension
+// (engine/archive_names.h) is listed, once per scan, when the archives are
+// taken apart (ArchiveMode::Merged) or a container order is set. A merged
+// archive (ArchiveContents::IsMerged) gives one ArchiveMember candidate per
+// file that can be a ROM, named by that file, in archive order; every other
+// archive stays one candidate named by the archive, as without archives.
+// An archive that cannot be listed is said in `problems`, counted, and
+// taken whole. With a container order, a dump found in several files of
+// the directory is taken from one (run/one_container.h); those left out are
+// counted as passed over.
+void TakeCandidates(const OptionSettings& options, SourceListing& listing,
+                    const std::string& relative, ScanResult& result,
+                    const ArchiveOptions& archives = {});
 // The same for a collection of one directory.
-ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing);
+ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
+                          const ArchiveOptions& archives = {});
 
 // The scan of a source directory: its files as TakeCandidates takes them,
 // its game folders (a subdirectory holding a sheet or image of its own name,
 // or any subdirectory with foldersAreGames) as candidates named by the
-// folder, and with `recursive` every other directory below it in the same
-// way, each as a collection of its own. Links to directories are never
-// followed. A subdirectory that cannot be read is said in `problems` and
-// counted; only the source itself failing fails the scan.
+// folder, archives as `scan.archives` says, and with `recursive` every
+// other directory below it in the same way, each as a collection of its
+// own. Links to directories are never followed. A subdirectory that cannot
+// be read is said in `problems` and counted; only the source itself failing
+// fails the scan.
 ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
                                const ScanOptions& scan = {});
 

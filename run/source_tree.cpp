@@ -58,7 +58,7 @@ ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string&
     while (!pending.empty()) {
         Pending at = std::move(pending.back());
         pending.pop_back();
-        TakeCandidates(options, at.listing, at.relative, result);
+        TakeCandidates(options, at.listing, at.relative, result, scan.archives);
         std::vector<Pending> below;
         for (const uint32_t k : at.listing.subdirectories) {
             const std::string name = at.listing.NameAt(k);

@@ -10,6 +10,7 @@
 #include <toml++/toml.h>
 
 #include "engine/text_field.h"
+#include "settings/archive_options_toml.h"
 #include "settings/data_directory.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
@@ -237,6 +238,19 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
             return false;
         }
     }
+    ArchiveOptions archives;
+    if (const toml::node* node = root.get("scan")) {
+        const toml::table* table = node->as_table();
+        if (table == nullptr) {
+            error = "scan must be a table";
+            return false;
+        }
+        ReadArchiveOptions(*table, archives, problems);
+        if (!problems.empty()) {
+            error = problems.front();
+            return false;
+        }
+    }
     const int broken = ValidateOptions(values);
     if (broken != 0) {
         error = AcceptOptionsErrorText(broken);
@@ -250,6 +264,7 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
     preset.description = description;
     preset.values = values;
     preset.releases = releases;
+    preset.archives = archives;
     return true;
 }
 

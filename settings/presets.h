@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/archive_options.h"
 #include "engine/release_rules.h"
 #include "settings/options_rules.h"
 
@@ -19,6 +20,9 @@ struct Preset {
     std::string description;
     OptionsPanelValues values;  // extension, region, option and text tables, switches
     ReleaseRules releases;
+    // [scan]: how the archives of a collection are taken; a preset without
+    // it takes them whole, with no container order.
+    ArchiveOptions archives;
 };
 
 // Where presets are looked for, in order: beside the installed program
@@ -47,7 +51,8 @@ bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::
                     Preset& preset, std::string& error);
 
 // Puts a preset's tables, switches and release rules into settings.
-// Nothing is written.
+// Nothing is written. How archives are taken (preset.archives) is no
+// selection setting: the front end gives it to the scan and the sidecar.
 void ApplyPreset(const Preset& preset, SelectionSettings& settings);
 
 }  // namespace varevor

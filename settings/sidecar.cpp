@@ -10,6 +10,7 @@
 
 #include <toml++/toml.h>
 
+#include "settings/archive_options_toml.h"
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
@@ -133,6 +134,7 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
     if (const toml::node* node = root.get(kScanSection)) {
         if (const toml::table* scan = node->as_table()) {
             ReadScan(*scan, settings.scan, problems);
+            ReadArchiveOptions(*scan, settings.archives, problems);
         } else {
             problems.push_back(std::string(kScanSection) + " must be a table");
         }
@@ -178,6 +180,11 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     preset->as_table()->insert_or_assign("name", settings.preset.name);
     preset->as_table()->insert_or_assign("changed", settings.preset.changed);
     toml::node* scan = root.get(kScanSection);
+    // Archives taken whole and no container order are what a sidecar
+    // without those keys means; a file that never had them keeps its text.
+    const bool hadArchiveKeys = scan != nullptr && scan->is_table() &&
+                                (scan->as_table()->contains("archives") ||
+                                 scan->as_table()->contains("containers"));
     if (scan == nullptr || !scan->is_table()) {
         root.insert_or_assign(kScanSection, toml::table{});
         scan = root.get(kScanSection);
@@ -186,6 +193,9 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     scan->as_table()->insert_or_assign(
         "folders",
         std::string(settings.scan.foldersAreGames ? FOLDERS_ARE_GAMES : FOLDERS_BY_NAME));
+    if (hadArchiveKeys || settings.archives != ArchiveOptions{}) {
+        WriteArchiveOptions(*scan->as_table(), settings.archives);
+    }
 
     std::ostringstream out;
     out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/archive_options.h"
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
 #include "settings/preset_origin.h"
@@ -39,6 +40,7 @@ struct SidecarSettings {
     TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
     PresetOrigin preset;       // [preset]: name, changed
     ScanChoice scan;           // [scan]: recursive, folders
+    ArchiveOptions archives;   // [scan]: archives, containers
 };
 
 // The values of [scan] folders: "games" takes every folder for a game;

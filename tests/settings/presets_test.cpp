@@ -73,6 +73,26 @@ TEST(Presets, NamingPresetsCompareNamesAsText) {
     }
 }
 
+// Merged archives and one container per dump come with the naming
+// conventions whose sets are kept that way; classic keeps today's scan.
+TEST(Presets, GoodToolsAndNoIntroTakeMergedArchivesAndOneContainer) {
+    const struct {
+        const char* name;
+        varevor::ArchiveOptions archives;
+    } cases[] = {
+        {"classic", {}},
+        {"goodtools", {varevor::ArchiveMode::Merged, {"zip", "7z", ""}}},
+        {"no-intro", {varevor::ArchiveMode::Merged, {"zip", "7z", ""}}},
+    };
+    for (const auto& c : cases) {
+        varevor::Preset preset;
+        preset.archives = {varevor::ArchiveMode::Merged, {"rar"}};
+        std::string error;
+        ASSERT_TRUE(varevor::LoadPreset(c.name, preset, error)) << error;
+        EXPECT_EQ(preset.archives, c.archives) << c.name;
+    }
+}
+
 TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
     const struct {
         const char* text;
@@ -91,6 +111,9 @@ TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
         {" \n\t\n", "the preset is empty"},
         {"description = \"nothing\"\nsum_points = true\n", "names no extensions"},
         {"extensions = []\n", "names no extensions"},
+        {"extensions = [\"7z\"]\n[scan]\narchives = \"split\"\n", "scan.archives"},
+        {"extensions = [\"7z\"]\n[scan]\ncontainers = [\"7z\", \"pce\"]\n", "scan.containers"},
+        {"extensions = [\"7z\"]\nscan = true\n", "scan must be a table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -213,6 +213,68 @@ TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
     }
 }
 
+TEST_F(SidecarTest, ArchiveChoiceRoundTripsAndBadValuesKeepTheDefault) {
+    using varevor::ArchiveMode;
+    const varevor::SidecarSettings missing = varevor::ReadSidecar(context_);
+    EXPECT_EQ(missing.archives.mode, ArchiveMode::Whole) << "no sidecar: archives as before";
+    EXPECT_TRUE(missing.archives.containers.empty()) << "no sidecar: no container order";
+
+    for (const varevor::ArchiveOptions& archives :
+         {varevor::ArchiveOptions{ArchiveMode::Merged, {"zip", "7z", ""}},
+          varevor::ArchiveOptions{ArchiveMode::Whole, {"", "tar.gz", "RAR"}},
+          varevor::ArchiveOptions{ArchiveMode::Merged, {}}}) {
+        varevor::SidecarSettings settings = Changed();
+        settings.archives = archives;
+        ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+        const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(back.archives, archives) << varevor::ArchiveModeName(archives.mode);
+        EXPECT_EQ(back.releases, Changed().releases);
+    }
+    // Back to the defaults: the table that is there says so; a new file
+    // needs no table for them, so its text stays what it was before.
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    EXPECT_EQ(varevor::ReadSidecar(context_).archives, varevor::ArchiveOptions{});
+    fs::remove(FilePath());
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    EXPECT_EQ(Read(FilePath()).find("[scan]"), std::string::npos) << Read(FilePath());
+
+    const struct {
+        const char* name;
+        const char* text;
+        ArchiveMode mode;  // what the reader ends with
+        std::vector<std::string> containers;
+    } cases[] = {
+        {"unknown mode",
+         "[scan]\narchives = \"split\"\ncontainers = [\"7z\"]\n",
+         ArchiveMode::Whole,
+         {"7z"}},
+        {"mode not a text", "[scan]\narchives = true\n", ArchiveMode::Whole, {}},
+        {"no container",
+         "[scan]\narchives = \"merged\"\ncontainers = [\"zip\", \"gz\"]\n",
+         ArchiveMode::Merged,
+         {}},
+        {"a dotted container", "[scan]\ncontainers = [\".zip\"]\n", ArchiveMode::Whole, {}},
+        {"containers not a list",
+         "[scan]\narchives = \"merged\"\ncontainers = \"zip\"\n",
+         ArchiveMode::Merged,
+         {}},
+        {"a container not a text", "[scan]\ncontainers = [\"zip\", 7]\n", ArchiveMode::Whole, {}},
+        {"scan not a table", "scan = \"merged\"\n", ArchiveMode::Whole, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, "Error");
+        EXPECT_NE(messages_[0].text.find("scan"), std::string::npos) << messages_[0].text;
+        EXPECT_EQ(settings.archives.mode, c.mode);
+        EXPECT_EQ(settings.archives.containers, c.containers);
+    }
+}
+
 TEST_F(SidecarTest, SkipIdenticalTakesOnlyTrueOrFalse) {
     for (const char* value : {"1", "0", "\"true\"", "1.0"}) {
         SCOPED_TRACE(value);
