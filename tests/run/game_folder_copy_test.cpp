@@ -26,26 +26,6 @@ using Messages = std::vector<std::pair<std::string, std::string>>;
 const std::string kDisc1 = "Panzer Dragoon Saga (USA) (Disc 1)";
 const std::string kDisc2 = "Panzer Dragoon Saga (USA) (Disc 2)";
 
-// Caps the size of any file this process writes, so that a copy fails part
-// way through as on a full disk; the cap is lifted again at the end of scope.
-class FileSizeCap {
-public:
-    explicit FileSizeCap(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit cap{bytes, previous_.rlim_max};
-        active_ = bytes != 0 && ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
-    }
-    ~FileSizeCap() {
-        if (active_) ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 // Saturn discs as one folder each, "Panzer Dragoon Saga (USA) (Disc 1)/"
 // holding the disc's sheet and tracks, in two releases; the first disc's
