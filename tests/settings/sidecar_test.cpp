@@ -232,12 +232,14 @@ TEST_F(SidecarTest, ArchiveChoiceRoundTripsAndBadValuesKeepTheDefault) {
         EXPECT_EQ(back.releases, Changed().releases);
     }
     // Back to the defaults: the table that is there says so; a new file
-    // needs no table for them, so its text stays what it was before.
+    // needs no keys for them, so its text stays what it was before.
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
     EXPECT_EQ(varevor::ReadSidecar(context_).archives, varevor::ArchiveOptions{});
     fs::remove(FilePath());
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
-    EXPECT_EQ(Read(FilePath()).find("[scan]"), std::string::npos) << Read(FilePath());
+    const std::string fresh = Read(FilePath());
+    EXPECT_EQ(fresh.find("archives"), std::string::npos) << fresh;
+    EXPECT_EQ(fresh.find("containers"), std::string::npos) << fresh;
 
     const struct {
         const char* name;
