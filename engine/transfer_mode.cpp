@@ -42,4 +42,18 @@ bool ParseIdenticalCheck(std::string_view name, IdenticalCheck& check) {
     return false;
 }
 
+const char* MemberRepackName(MemberRepack repack) {
+    return repack == MemberRepack::Zip ? "zip" : "none";
+}
+
+bool ParseMemberRepack(std::string_view name, MemberRepack& repack) {
+    for (MemberRepack r : {MemberRepack::None, MemberRepack::Zip}) {
+        if (name == MemberRepackName(r)) {
+            repack = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace varevor

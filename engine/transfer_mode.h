@@ -19,12 +19,19 @@ enum class IdenticalCheck {
     Content,
 };
 
+// How a winning member of a merged archive is written into the destination.
+enum class MemberRepack {
+    None,  // as a file of its own, under the member's name
+    Zip,   // as a one-file zip named after the member, which emulators read as it is
+};
+
 struct TransferOptions {
     TransferMode mode = TransferMode::Copy;
     // Leave a destination file alone when it already is what the mode would
     // make of the source.
     bool skipIdentical = false;
     IdenticalCheck identicalCheck = IdenticalCheck::Quick;
+    MemberRepack repack = MemberRepack::None;
 };
 
 // "copy", "hardlink", "symlink", "reflink".
@@ -36,5 +43,10 @@ bool ParseTransferMode(std::string_view name, TransferMode& mode);
 const char* IdenticalCheckName(IdenticalCheck check);
 // The check of one of those names; false (check untouched) for anything else.
 bool ParseIdenticalCheck(std::string_view name, IdenticalCheck& check);
+
+// "none", "zip".
+const char* MemberRepackName(MemberRepack repack);
+// The choice of one of those names; false (repack untouched) for anything else.
+bool ParseMemberRepack(std::string_view name, MemberRepack& repack);
 
 }  // namespace varevor

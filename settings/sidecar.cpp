@@ -64,6 +64,12 @@ void ReadTransfer(const toml::table& table, TransferOptions& transfer,
             problems.push_back("transfer.compare must be \"quick\" or \"content\"");
         }
     }
+    if (const toml::node* repack = table.get("repack")) {
+        const std::optional<std::string> name = repack->value<std::string>();
+        if (!name || !ParseMemberRepack(*name, transfer.repack)) {
+            problems.push_back("transfer.repack must be \"none\" or \"zip\"");
+        }
+    }
 }
 
 void ReadScan(const toml::table& table, ScanChoice& scan, std::vector<std::string>& problems) {
@@ -172,6 +178,13 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     transfer->as_table()->insert_or_assign("skip_identical", settings.transfer.skipIdentical);
     transfer->as_table()->insert_or_assign("compare",
                                            IdenticalCheckName(settings.transfer.identicalCheck));
+    // Members written as files are what a sidecar without the key means; a
+    // file that never had it keeps its text.
+    if (transfer->as_table()->contains("repack") ||
+        settings.transfer.repack != MemberRepack::None) {
+        transfer->as_table()->insert_or_assign("repack",
+                                               MemberRepackName(settings.transfer.repack));
+    }
     toml::node* preset = root.get(kPresetSection);
     if (preset == nullptr || !preset->is_table()) {
         root.insert_or_assign(kPresetSection, toml::table{});

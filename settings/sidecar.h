@@ -37,7 +37,7 @@ struct ScanChoice {
 
 struct SidecarSettings {
     ReleaseRules releases;     // [releases]
-    TransferOptions transfer;  // [transfer]: mode, skip_identical, compare
+    TransferOptions transfer;  // [transfer]: mode, skip_identical, compare, repack
     PresetOrigin preset;       // [preset]: name, changed
     ScanChoice scan;           // [scan]: recursive, folders
     ArchiveOptions archives;   // [scan]: archives, containers

@@ -213,6 +213,44 @@ TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
     }
 }
 
+// How archive members are written: "zip" round trips; a file that never
+// had the key gets none for the default, one that had it keeps it; a bad
+// value keeps members written as files and is named.
+TEST_F(SidecarTest, MemberRepackRoundTripsAndBadValuesKeepFiles) {
+    using varevor::MemberRepack;
+    EXPECT_EQ(varevor::ReadSidecar(context_).transfer.repack, MemberRepack::None);
+
+    varevor::SidecarSettings settings = Changed();
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_EQ(Read(FilePath()).find("repack"), std::string::npos) << Read(FilePath());
+    settings.transfer.repack = MemberRepack::Zip;
+    settings.transfer.mode = varevor::TransferMode::HardLink;
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_NE(Read(FilePath()).find("repack = 'zip'"), std::string::npos) << Read(FilePath());
+    varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+    EXPECT_EQ(back.transfer.repack, MemberRepack::Zip);
+    EXPECT_EQ(back.transfer.mode, varevor::TransferMode::HardLink);
+    settings.transfer.repack = MemberRepack::None;
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_NE(Read(FilePath()).find("repack = 'none'"), std::string::npos) << Read(FilePath());
+    EXPECT_EQ(varevor::ReadSidecar(context_).transfer.repack, MemberRepack::None);
+    EXPECT_TRUE(messages_.empty());
+
+    for (const char* text : {"[transfer]\nrepack = \"7z\"\nmode = \"symlink\"\n",
+                             "[transfer]\nrepack = true\nmode = \"symlink\"\n"}) {
+        SCOPED_TRACE(text);
+        messages_.clear();
+        Write(text);
+        back = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].text.find("transfer.repack must be \"none\" or \"zip\""),
+                  std::string::npos)
+            << messages_[0].text;
+        EXPECT_EQ(back.transfer.repack, MemberRepack::None);
+        EXPECT_EQ(back.transfer.mode, varevor::TransferMode::SymbolicLink);
+    }
+}
+
 TEST_F(SidecarTest, ArchiveChoiceRoundTripsAndBadValuesKeepTheDefault) {
     using varevor::ArchiveMode;
     const varevor::SidecarSettings missing = varevor::ReadSidecar(context_);
