@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/golden/golden_collection.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -17,6 +20,38 @@ void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A one-file archive of the format its extension names ("zip" or "7z"),
+// written the same, byte for byte, on every run: a fixed time, no owner.
+void WriteOneFileArchive(const fs::path& path, const std::string& extension,
+                         const std::string& member, const std::string& contents) {
+    std::unique_ptr<archive, int (*)(archive*)> out(archive_write_new(), archive_write_free);
+    archive* a = out.get();
+    if (extension == "zip") {
+        archive_write_set_format_zip(a);
+        archive_write_zip_set_compression_deflate(a);
+    } else {
+        archive_write_set_format_7zip(a);
+    }
+    archive_write_set_bytes_in_last_block(a, 1);
+    if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(),
+                                                                   archive_entry_free);
+    archive_entry_set_pathname(entry.get(), member.c_str());
+    archive_entry_set_mtime(entry.get(), 1000000000, 0);
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), static_cast<la_int64_t>(contents.size()));
+    if (archive_write_header(a, entry.get()) != ARCHIVE_OK ||
+        archive_write_data(a, contents.data(), contents.size()) !=
+            static_cast<la_ssize_t>(contents.size()) ||
+        archive_write_close(a) != ARCHIVE_OK) {
+        throw std::runtime_error("cannot write " + path.string() + ": " +
+                                 archive_error_string(a));
+    }
 }
 
 std::string AsciiUpper(std::string text) {
@@ -109,8 +144,10 @@ std::vector<std::string> ReadNameList(const fs::path& list) {
 int MakeCollection(const CollectionPlan& plan, const StoredSettings& settings,
                    const fs::path& listDirectory, const fs::path& root) {
     std::vector<std::string> names;
+    std::vector<std::string> members;  // per name, the dump's extension in an archive, or ""
     std::set<std::string> seen;  // case-folded file names
-    for (const std::string& list : plan.lists) {
+    for (std::size_t k = 0; k < plan.lists.size(); ++k) {
+        const std::string& list = plan.lists[k];
         const std::vector<std::string> listed = ReadNameList(listDirectory / list);
         if (listed.empty()) throw std::runtime_error("cannot read the name list " + list);
         for (const std::string& name : listed) {
@@ -118,13 +155,21 @@ int MakeCollection(const CollectionPlan& plan, const StoredSettings& settings,
             const std::string file = name + "." + ExtensionOf(plan, name);
             if (!seen.insert(Folded(file)).second) continue;
             names.push_back(name);
+            members.push_back(k < plan.memberExtensions.size() ? plan.memberExtensions[k] : "");
         }
     }
 
     const fs::path source = root / settings.source;
     fs::create_directories(source);
-    for (const std::string& name : names) {
-        WriteText(source / (name + "." + ExtensionOf(plan, name)), name + "\n");
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& name = names[k];
+        const std::string extension = ExtensionOf(plan, name);
+        const fs::path file = source / (name + "." + extension);
+        if (!members[k].empty() && (extension == "zip" || extension == "7z")) {
+            WriteOneFileArchive(file, extension, name + "." + members[k], name + "\n");
+        } else {
+            WriteText(file, name + "\n");
+        }
     }
     for (const std::string& other : plan.otherFiles) WriteText(source / other, other + "\n");
     for (const std::string& directory : plan.directories)

@@ -34,6 +34,11 @@ struct CollectionPlan {
     // so that a long list gives a smaller collection with its sets whole.
     bool everyOtherGame = false;
     std::vector<ExtensionShare> extensions;  // shares add up to 100
+    // Per list, in the same order: the extension of the dump inside the
+    // ".zip" and ".7z" files of its names, which are then real one-file
+    // archives holding "<name>.<extension>", as individually zipped sets
+    // are. Empty: every file holds its name as text, whatever its extension.
+    std::vector<std::string> memberExtensions;
     // Entries beside the ROM files that are no candidates: other files, and
     // directories whose names match an enabled extension.
     std::vector<std::string> otherFiles;

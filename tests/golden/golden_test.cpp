@@ -150,6 +150,8 @@ GoldenCase SegaNecGoodtoolsPreset() {
     c.collection.lists = {"goodtools-sega-game-gear.txt.gz", "goodtools-sega-master-system.txt.gz",
                           "goodtools-nec-pc-engine.txt.gz"};
     c.collection.extensions = {{"zip", 70}, {"7z", 30}};
+    // The preset looks into archives: these are real ones of one dump each.
+    c.collection.memberExtensions = {"gg", "sms", "pce"};
     c.settings.art = {{1, "art/screens", 10, true, 35}, {7, "art/manuals", 1, true, 10}};
     c.settings.artClearsExclusion = true;
     c.settings.cutoffOn = true;
