@@ -49,8 +49,7 @@ void WriteOneFileArchive(const fs::path& path, const std::string& extension,
         archive_write_data(a, contents.data(), contents.size()) !=
             static_cast<la_ssize_t>(contents.size()) ||
         archive_write_close(a) != ARCHIVE_OK) {
-        throw std::runtime_error("cannot write " + path.string() + ": " +
-                                 archive_error_string(a));
+        throw std::runtime_error("cannot write " + path.string() + ": " + archive_error_string(a));
     }
 }
 
@@ -145,7 +144,7 @@ int MakeCollection(const CollectionPlan& plan, const StoredSettings& settings,
                    const fs::path& listDirectory, const fs::path& root) {
     std::vector<std::string> names;
     std::vector<std::string> members;  // per name, the dump's extension in an archive, or ""
-    std::set<std::string> seen;  // case-folded file names
+    std::set<std::string> seen;        // case-folded file names
     for (std::size_t k = 0; k < plan.lists.size(); ++k) {
         const std::string& list = plan.lists[k];
         const std::vector<std::string> listed = ReadNameList(listDirectory / list);
