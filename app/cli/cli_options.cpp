@@ -72,6 +72,17 @@ constexpr const char* kDescription =
     "enabled (with the three most common extensions), folders not entered, folders that could "
     "not be read, and the files sheets name (which travel with their sheet).\n"
     "\n"
+    "--archives merged takes apart every archive (zip, 7z, rar, tar and the like, of an "
+    "extension the table takes) that holds two or more files that can be ROMs: each of those "
+    "files is a candidate of its own, named \"Archive.7z :: member\" in the log and the "
+    "reports, and a winner is extracted into the destination under its own name, or with "
+    "--repack zip as a one-file zip named after it. Notes, pictures and other files that are "
+    "no ROM are never candidates. An archive holding one file is copied whole, as with "
+    "--archives whole (the default without a sidecar or a preset that says merged). Members "
+    "are always extracted, also with --mode hardlink, symlink or reflink, and the closing "
+    "message says so. A member that cannot be extracted (a damaged archive, an encrypted "
+    "member) is named and counts as a file that could not be copied.\n"
+    "\n"
     "--json and --csv write their report after the run, through a temporary file and a "
     "rename; \"-\" writes it to stdout. Before the run does anything, a report path is "
     "refused (exit 2) when it lies inside the source or the destination directory, names "
@@ -225,6 +236,19 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
                    "Take every folder for one game, named by the folder, instead of only those "
                    "that hold a file of their own name (default: folders = \"games\" in "
                    "varevor.toml)");
+    sort->add_option("--archives", o.archivesName,
+                     "How archives are taken: merged (an archive of several ROMs gives one "
+                     "candidate per ROM, the winner extracted) or whole (every archive is one "
+                     "file, copied as it is) (default: the preset's choice, else [scan] archives "
+                     "in varevor.toml, else whole)")
+        ->type_name("MODE")
+        ->check(CLI::IsMember({"merged", "whole"}).description(""));
+    sort->add_option("--repack", o.repackName,
+                     "How a chosen member of a merged archive is written: none (the member's "
+                     "own file) or zip (a one-file zip named after it) (default: [transfer] "
+                     "repack in varevor.toml, else none)")
+        ->type_name("HOW")
+        ->check(CLI::IsMember({"none", "zip"}).description(""));
     sort->add_flag("--timings", o.timings,
                    "Print how long every stage took and the peak memory, on stderr");
     commands.jsonOption =

@@ -29,6 +29,8 @@ struct CliOptions {
     bool recursive = false;        // --recursive
     bool noRecursive = false;      // --no-recursive
     bool foldersAreGames = false;  // --folders-are-games
+    std::string archivesName;      // --archives: "merged" or "whole" when given
+    std::string repackName;        // --repack: "zip" or "none" when given
 
     // copy-all
     std::string copySource;

@@ -277,6 +277,9 @@ int main(int argc, char** argv) {
     const bool settingsFileRead =
         varevor::ReadOptionInfo(settingsContext, settings) == varevor::SettingsFileState::Read;
     const varevor::SidecarSettings stored = varevor::ReadSidecar(settingsContext);
+    // How archives are taken: the preset's choice where one is given, else
+    // the stored one.
+    varevor::ArchiveOptions archives = stored.archives;
     if (!presetGiven) {
         settings.selection.releaseRules = stored.releases;
     } else {
@@ -287,6 +290,7 @@ int main(int argc, char** argv) {
             return kBadUsage;
         }
         varevor::ApplyPreset(chosen, settings.selection);
+        archives = chosen.archives;
     }
 
     if (show->parsed()) {
@@ -296,7 +300,7 @@ int main(int argc, char** argv) {
         const std::string preset =
             presetGiven ? presetName : varevor::DescribePresetOrigin(stored.preset);
         std::cout << "Preset: " << varevor::EscapeForTerminal(preset, false) << "\n";
-        varevor::PrintSettings(std::cout, settings, stored.transfer, stored.scan);
+        varevor::PrintSettings(std::cout, settings, stored.transfer, stored.scan, archives);
         return CheckStandardOutput(kSuccess);
     }
 
@@ -360,6 +364,8 @@ int main(int argc, char** argv) {
         varevor::ParseIdenticalCheck(skipIdentical, transfer.identicalCheck);
     }
     if (copyIdentical) transfer.skipIdentical = false;
+    if (!cli.repackName.empty()) varevor::ParseMemberRepack(cli.repackName, transfer.repack);
+    if (!cli.archivesName.empty()) varevor::ParseArchiveMode(cli.archivesName, archives.mode);
     options.mode = transfer.mode;
 
     // One run at a time per data directory: a second one would mix its
@@ -383,6 +389,7 @@ int main(int argc, char** argv) {
     // line says otherwise.
     context.scan.recursive = (stored.scan.recursive || cli.recursive) && !cli.noRecursive;
     context.scan.foldersAreGames = stored.scan.foldersAreGames || cli.foldersAreGames;
+    context.scan.archives = archives;
     context.lookFurther = {"--recursive",
                            "the extension table (the desktop program's Options, or a --preset)"};
     if (sorting) {

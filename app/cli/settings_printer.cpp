@@ -4,6 +4,7 @@
 #include <iomanip>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
@@ -29,10 +30,22 @@ void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NA
     }
 }
 
+// " zip, 7z, loose files", or " none".
+std::string ContainerOrder(const std::vector<std::string>& containers) {
+    if (containers.empty()) return " none (a dump found in several containers is taken from each)";
+    std::string text;
+    for (const std::string& container : containers) {
+        text += (text.empty() ? " " : ", ") +
+                (container.empty() ? std::string("loose files") : Shown(container));
+    }
+    return text;
+}
+
 }  // namespace
 
 void PrintSettings(std::ostream& out, const StoredSettings& settings,
-                   const TransferOptions& transfer, const ScanChoice& scan) {
+                   const TransferOptions& transfer, const ScanChoice& scan,
+                   const ArchiveOptions& archives) {
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
     const ArtSettings& artOptionStruct = selection.artOptionStruct;
@@ -43,10 +56,20 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings,
         << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
         << "Identical files found: " << IdenticalCheckName(transfer.identicalCheck)
         << " (quick: size and time; content: the bytes)\n"
+        << "Archive members:       "
+        << (transfer.repack == MemberRepack::Zip ? "zip (each a one-file zip named after it)"
+                                                 : "none (each extracted as its own file)")
+        << "\n"
         << "Include subfolders:    " << OnOff(scan.recursive) << "\n"
         << "Game folders:          "
         << (scan.foldersAreGames ? "every folder" : "folders holding a file of their own name")
         << "\n"
+        << "Archives:              "
+        << (archives.mode == ArchiveMode::Merged
+                ? "merged (an archive of several ROMs gives one candidate per ROM)"
+                : "whole (every archive is one file)")
+        << "\n"
+        << "Container order:      " << ContainerOrder(archives.containers) << "\n"
         << "Point cutoff:          " << selection.pointCutoff << " ("
         << OnOff(selection.ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"

@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "engine/archive_options.h"
 #include "engine/transfer_mode.h"
 #include "settings/sidecar.h"
 #include "settings/stored_settings.h"
@@ -10,9 +11,10 @@
 namespace varevor {
 
 // Prints every setting in a readable form: the settings, and the stored
-// transfer and scan choices that runs use unless the command line says
-// otherwise. Texts are printed with control characters escaped.
+// transfer, scan and archive choices that runs use unless the command line
+// says otherwise. Texts are printed with control characters escaped.
 void PrintSettings(std::ostream& out, const StoredSettings& settings,
-                   const TransferOptions& transfer, const ScanChoice& scan);
+                   const TransferOptions& transfer, const ScanChoice& scan,
+                   const ArchiveOptions& archives);
 
 }  // namespace varevor

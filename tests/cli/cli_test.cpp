@@ -1310,6 +1310,53 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
     }
 }
 
+// How archives are taken and their members written, as varevor.toml or a
+// preset says.
+TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
+    const std::string whole = "Archives:              whole (every archive is one file)";
+    const std::string merged =
+        "Archives:              merged (an archive of several ROMs gives one candidate per ROM)";
+    const std::string files = "Archive members:       none (each extracted as its own file)";
+    const std::string zips = "Archive members:       zip (each a one-file zip named after it)";
+    const struct {
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        std::string archives;
+        std::string containers;
+        std::string members;
+    } cases[] = {
+        {nullptr,
+         {"settings", "show"},
+         whole,
+         "Container order:       none (a dump found in several containers is taken from each)",
+         files},
+        {"[scan]\narchives = \"merged\"\ncontainers = [\"7z\", \"\"]\n[transfer]\nrepack = "
+         "\"zip\"\n",
+         {"settings", "show"},
+         merged,
+         "Container order:       7z, loose files",
+         zips},
+        // A preset's choice of archives stands for the stored one.
+        {"[scan]\narchives = \"whole\"\n",
+         {"settings", "show", "--preset", "goodtools"},
+         merged,
+         "Container order:       zip, 7z, loose files",
+         files},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sidecar != nullptr ? c.sidecar : "no sidecar");
+        fs::remove(data / "varevor.toml");
+        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.out);
+        for (const std::string& line : {c.archives, c.containers, c.members}) {
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
+                << line << "\n" << result.out;
+        }
+    }
+}
+
 // Names from the GoodTools lists of two systems (bench/data), as a
 // collection kept in one folder per system.
 const std::vector<std::string> kMasterSystem = {
