@@ -136,6 +136,7 @@ void MainWindow::LoadSettings() {
     form_->compareContentsCheck->setEnabled(sidecar_.transfer.skipIdentical);
     context_.scan.recursive = sidecar_.scan.recursive;
     context_.scan.foldersAreGames = sidecar_.scan.foldersAreGames;
+    context_.scan.archives = sidecar_.archives;
     {
         const QSignalBlocker block(form_->includeSubfoldersCheck);
         form_->includeSubfoldersCheck->setChecked(sidecar_.scan.recursive);

@@ -24,13 +24,19 @@ protected:
 };
 
 TEST_F(SubfoldersTest, ChoiceIsKeptInTheSidecarForTheNextStart) {
-    // A choice the window has no control for is kept as it was.
-    WriteFile(data / "varevor.toml", "[scan]\nfolders = \"games\"\n");
+    // Choices the window has no control for are kept as they were, and
+    // reach the run.
+    WriteFile(data / "varevor.toml",
+              "[scan]\nfolders = \"games\"\narchives = \"merged\"\ncontainers = [\"7z\", \"\"]\n"
+              "[transfer]\nrepack = \"zip\"\n");
+    const varevor::ArchiveOptions archives{varevor::ArchiveMode::Merged, {"7z", ""}};
     StartWindow();
     EXPECT_EQ(subfoldersCheck()->text(), "Include s&ubfolders");
     EXPECT_FALSE(subfoldersCheck()->isChecked());
     EXPECT_FALSE(window->lastRun().scan.recursive);
     EXPECT_TRUE(window->lastRun().scan.foldersAreGames);
+    EXPECT_EQ(window->lastRun().scan.archives, archives);
+    EXPECT_EQ(window->lastRun().transfer.repack, varevor::MemberRepack::Zip);
 
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on ? "on" : "off");
@@ -42,10 +48,13 @@ TEST_F(SubfoldersTest, ChoiceIsKeptInTheSidecarForTheNextStart) {
         const varevor::SidecarSettings stored = StoredSidecar();
         EXPECT_EQ(stored.scan.recursive, on);
         EXPECT_TRUE(stored.scan.foldersAreGames);
+        EXPECT_EQ(stored.archives, archives);
+        EXPECT_EQ(stored.transfer.repack, varevor::MemberRepack::Zip);
 
         Restart();
         EXPECT_EQ(subfoldersCheck()->isChecked(), on);
         EXPECT_EQ(window->lastRun().scan.recursive, on);
+        EXPECT_EQ(window->lastRun().scan.archives, archives);
     }
 }
 
