@@ -53,6 +53,7 @@ public:
 
     void Settle(std::size_t index, MemberWriteStatus status) {
         if (status.result != MemberWriteResult::Written) {
+            status.reason = status.error;
             status.error = MemberError(archivePath_, requests_[index].member, status.error);
         }
         statuses_[index] = std::move(status);
@@ -174,13 +175,8 @@ bool CopyMemberData(archive* a, std::vector<std::unique_ptr<PendingOutput>>& out
     }
 }
 
-}  // namespace
-
-std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
-                                                   const std::vector<MemberRequest>& requests,
-                                                   const std::string& destinationDirectory,
-                                                   const MemberWriteOptions& options) {
-    RequestBook book(archivePath, requests);
+// Takes the requests whose names can be written; settles the others.
+void WantPlainNames(const std::vector<MemberRequest>& requests, RequestBook& book) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (!IsPlainMemberName(requests[i].member)) {
             book.Refuse(i, "the member name is a path, not a file name");
@@ -190,8 +186,22 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
             book.Want(i);
         }
     }
-    if (!book.AnyWanted()) return book.Statuses();
+}
 
+// The pass over the archive for the requests still wanted, into the
+// opened directory `destination`.
+std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, RequestBook& book,
+                                           int destination, const MemberWriteOptions& options);
+
+}  // namespace
+
+std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
+                                                   const std::vector<MemberRequest>& requests,
+                                                   const std::string& destinationDirectory,
+                                                   const MemberWriteOptions& options) {
+    RequestBook book(archivePath, requests);
+    WantPlainNames(requests, book);
+    if (!book.AnyWanted()) return book.Statuses();
     const DirectoryHandle destination(destinationDirectory);
     if (destination.get() < 0) {
         book.SettleRest(
@@ -199,6 +209,23 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
             SystemError("cannot write to the destination directory", destination.error()));
         return book.Statuses();
     }
+    return WriteWanted(archivePath, book, destination.get(), options);
+}
+
+std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
+                                                   const std::vector<MemberRequest>& requests,
+                                                   int destinationDirectoryFd,
+                                                   const MemberWriteOptions& options) {
+    RequestBook book(archivePath, requests);
+    WantPlainNames(requests, book);
+    if (!book.AnyWanted()) return book.Statuses();
+    return WriteWanted(archivePath, book, destinationDirectoryFd, options);
+}
+
+namespace {
+
+std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, RequestBook& book,
+                                           int destination, const MemberWriteOptions& options) {
     const ThreadLocaleScope names(ThreadLocaleScope::Names::Utf8);
     ArchiveSource source = ArchiveSource::OpenFile(archivePath);
     if (!source.ok()) {
@@ -222,7 +249,7 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
         std::vector<std::size_t> indices = book.Take(name != nullptr ? name : "");
         if (indices.empty()) continue;
         std::vector<std::unique_ptr<PendingOutput>> outputs =
-            OpenOutputs(entry, indices, book, destination.get(), options, temporaryNames);
+            OpenOutputs(entry, indices, book, destination, options, temporaryNames);
         std::uint64_t total = 0;
         MemberWriteResult stop = MemberWriteResult::Failed;
         std::string why;
@@ -255,6 +282,8 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
     book.SettleRest(MemberWriteResult::Failed, "the archive holds no member of that name");
     return book.Statuses();
 }
+
+}  // namespace
 
 MemberWriteStatus ExtractMember(const std::string& archivePath, const std::string& memberName,
                                 const std::string& destinationDirectory,

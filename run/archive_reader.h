@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace varevor {
@@ -90,9 +91,15 @@ struct MemberWriteOptions {
 enum class MemberWriteResult { Written, DestinationTaken, Failed, Cancelled };
 
 struct MemberWriteStatus {
+    MemberWriteStatus() = default;
+    MemberWriteStatus(MemberWriteResult result, std::string error)
+        : result(result), error(std::move(error)) {}
+
     MemberWriteResult result = MemberWriteResult::Failed;
     // Unless Written: names the member and the archive and says why.
     std::string error;
+    // Unless Written: why alone, for a caller that names the member itself.
+    std::string reason;
 };
 
 // Writes the member `memberName` of the archive into `destinationDirectory`
@@ -130,6 +137,12 @@ struct MemberRequest {
 std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
                                                    const std::vector<MemberRequest>& requests,
                                                    const std::string& destinationDirectory,
+                                                   const MemberWriteOptions& options = {});
+// The same into a destination directory the caller has opened (an O_PATH
+// descriptor will do), for one reached without following links.
+std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePath,
+                                                   const std::vector<MemberRequest>& requests,
+                                                   int destinationDirectoryFd,
                                                    const MemberWriteOptions& options = {});
 
 }  // namespace varevor
