@@ -4,6 +4,7 @@
 // candidate, and the chosen candidates of the sets.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,10 @@ struct Candidate {
     // For an archive member: the name of the archive, in `directory`,
     // that holds it; empty for everything else.
     std::string container;
+    // For an archive member: its size and modification time (seconds since
+    // 1970) as the archive's listing records them, when it does.
+    std::optional<std::uint64_t> memberSize;
+    std::optional<std::int64_t> memberModified;
     std::vector<std::string> companions;  // a sheet's track files, in sheet order
     // Why it cannot be put in the destination whole (a sheet naming a file
     // that is missing, or that leaves the directory, an encrypted archive

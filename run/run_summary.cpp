@@ -41,6 +41,15 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
             if (!contents.problem.empty()) ++sizes.unknown;
             continue;
         }
+        if (candidate.kind == CandidateKind::ArchiveMember) {
+            // What is extracted, as the archive's listing gives its size.
+            if (candidate.memberSize) {
+                sizes.bytes += *candidate.memberSize;
+            } else {
+                ++sizes.unknown;
+            }
+            continue;
+        }
         add(RelativePath(candidate));
         // A disc's track files travel with its sheet.
         const std::string below =

@@ -35,7 +35,8 @@ struct RunSummary {
 
 // The sizes of the chosen candidates (winners, by index) in `source`, each
 // by its path below it: a file, a disc's sheet with its track files, every
-// file of a game folder. One look-up per file (a folder is listed), which
+// file of a game folder; for an archive member, its size as the archive's
+// listing records it. One look-up per file (a folder is listed), which
 // reads the candidates and nothing else, so it may run beside a stage that
 // only reads them too.
 struct ChosenSizes {

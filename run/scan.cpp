@@ -364,6 +364,8 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     Candidate candidate{member.name, relative};
                     candidate.kind = CandidateKind::ArchiveMember;
                     candidate.container = std::string(view);
+                    candidate.memberSize = member.size;
+                    candidate.memberModified = member.modified;
                     if (member.encrypted) candidate.problem = "the member is encrypted";
                     places.push_back(DumpPlace{FoldedName(member.name),
                                                std::string(archiveExtension), candidate.container});
