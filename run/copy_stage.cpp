@@ -16,6 +16,7 @@
 #include "run/game_folder_copy.h"
 #include "run/game_folder_listing.h"
 #include "run/leftover_copies.h"
+#include "run/member_extraction.h"
 #include "run/progress.h"
 #include "run/run_summary.h"
 
@@ -84,11 +85,15 @@ const ModeWords& WordsOf(TransferMode mode) {
     return copy;
 }
 
+// The files put in place in the run's mode: all but the archive members,
+// which are extracted whatever the mode.
+int PutInMode(const CopyTally& tally) { return tally.copied - tally.members; }
+
 // Clones asked for, and the destination's file system could make none:
 // every file put in place is a full copy, and the message says so.
 bool NoCloneMade(const CopyTally& tally) {
     return tally.mode == TransferMode::Reflink && tally.copiedInFull != 0 &&
-           tally.copiedInFull == tally.copied;
+           tally.copiedInFull == PutInMode(tally);
 }
 
 // The words of what actually happened.
@@ -102,9 +107,11 @@ std::string DoneText(const CopyTally& tally) {
 }
 
 // Files counted in the head of a closing message: where some clones were
-// made, the full copies beside them get a line of their own.
+// made, the full copies beside them get a line of their own; where files
+// were linked or cloned, so do the archive members, which were extracted.
 int CountedInHead(const CopyTally& tally) {
-    return NoCloneMade(tally) ? tally.copied : tally.copied - tally.copiedInFull;
+    const int done = tally.mode == TransferMode::Copy ? tally.copied : PutInMode(tally);
+    return NoCloneMade(tally) ? done : done - tally.copiedInFull;
 }
 
 // The program's own texts say "1 file", "2 files"; the texts the copy
@@ -118,7 +125,8 @@ std::string ListFailures(const CopyTally& tally) {
         text += "  " + tally.failures[k] + "\n";
     }
     if (tally.failures.size() > kFailuresNamed) {
-        text += Format("  ... and %d more\n", static_cast<int>(tally.failures.size() - kFailuresNamed), "");
+        text += Format("  ... and %d more\n",
+                       static_cast<int>(tally.failures.size() - kFailuresNamed), "");
     }
     return text;
 }
@@ -134,16 +142,24 @@ std::string Notes(const CopyTally& tally) {
                        tally.alreadyInPlace, "");
     }
     if (tally.skipped != 0) {
-        text += Format(tally.skipped == 1
-                           ? "%d file was already identical in the destination and was skipped\n"
-                           : "%d files were already identical in the destination and were skipped\n",
-                       tally.skipped, "");
+        text +=
+            Format(tally.skipped == 1
+                       ? "%d file was already identical in the destination and was skipped\n"
+                       : "%d files were already identical in the destination and were skipped\n",
+                   tally.skipped, "");
     }
     if (tally.copiedInFull != 0 && !NoCloneMade(tally)) {
         text += Format(tally.copiedInFull == 1 ? "%d file copied" : "%d files copied",
                        tally.copiedInFull, std::string(kCannotClone) + "\n");
     }
     return text;
+}
+
+// "2 archive members were extracted, not linked": the line of a mode that
+// links or clones, which cannot be done to a file inside an archive.
+std::string MembersNotLinked(int members, TransferMode mode) {
+    return CountOf(members, "archive member", "archive members") +
+           (members == 1 ? " was" : " were") + " extracted, not " + WordsOf(mode).done + "\n";
 }
 
 // What the files put in place were, where some were more than a file: the
@@ -163,7 +179,17 @@ std::string Composition(const CopyTally& tally) {
                  (tally.folders == 1 ? " with its " : " with their ") +
                  CountOf(tally.folderFiles, "file", "files");
     }
+    // Members are extracted in every mode; where files were to be linked or
+    // cloned, a line of their own says so.
+    if (tally.members != 0 && tally.mode == TransferMode::Copy) {
+        if (!among.empty()) among += " and ";
+        among += CountOf(tally.members, "archive member", "archive members") + " extracted from " +
+                 (tally.members == 1 ? "its archive" : "their archives");
+    }
     std::string text = among.empty() ? std::string() : "Among them: " + among + "\n";
+    if (tally.members != 0 && tally.mode != TransferMode::Copy) {
+        text += MembersNotLinked(tally.members, tally.mode);
+    }
     if (tally.playlists != 0) {
         text += CountOf(tally.playlists, "playlist", "playlists") + " went along with " +
                 (tally.playlists == 1 ? "its" : "their") + " discs\n";
@@ -226,6 +252,9 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
                   tally.copied + tally.alreadyInPlace + tally.skipped, tally.requested,
                   Files(tally.requested));
     std::string message = text;
+    if (tally.members != 0 && tally.mode != TransferMode::Copy) {
+        message += MembersNotLinked(tally.members, tally.mode);
+    }
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
 }
@@ -248,7 +277,10 @@ std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& t
     std::map<std::string, std::vector<std::string>> expected;
     for (const int32_t winner : tables.winners) {
         const Candidate& candidate = tables.candidates[winner];
-        if (candidate.kind == CandidateKind::GameFolder || !candidate.problem.empty()) continue;
+        if (candidate.kind == CandidateKind::GameFolder ||
+            candidate.kind == CandidateKind::ArchiveMember || !candidate.problem.empty()) {
+            continue;
+        }
         std::vector<std::string>& names = expected[candidate.directory];
         names.insert(names.end(), candidate.companions.begin(), candidate.companions.end());
         names.push_back(candidate.name);
@@ -256,12 +288,19 @@ std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& t
     return expected;
 }
 
-// Puts one winner into the destination, as its kind asks.
-CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, const Candidate& candidate,
-                            const TransferOptions& options, CopyTally& tally) {
+// Puts one winner into the destination, as its kind asks. `stopped` is set
+// when a cancel stopped the extraction before this winner was written.
+CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& members, int32_t winner,
+                            const Candidate& candidate, const TransferOptions& options,
+                            CopyTally& tally, bool& stopped) {
     // A disc that cannot be put in place whole never reaches the destination,
-    // not even its directory.
+    // not even its directory; nor does a member that cannot be extracted.
     if (!candidate.problem.empty()) return CopyStatus{CopyResult::Failed, candidate.problem};
+    if (candidate.kind == CandidateKind::ArchiveMember) {
+        const MemberExtractions::Outcome outcome = members.PutInPlace(copiers, winner);
+        stopped = outcome.cancelled;
+        return outcome.status;
+    }
     DirectoryCopiers::Pair& pair = copiers.For(candidate.directory);
     if (candidate.kind == CandidateKind::GameFolder) {
         if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
@@ -330,17 +369,44 @@ int CopyBestRoms(RunContext& context) {
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    // The members of merged archives are extracted, one pass per archive; a
+    // cancel stops the pass between blocks of data, and so between members.
+    MemberExtractions members(tables.candidates, tables.winners, destination, context.transfer,
+                              [&context] {
+                                  context.ui.ProcessEvents();
+                                  return context.cancel.Cancelled();
+                              });
     // The files of each directory in the destination once the winners are
     // there: the playlists go along when all their entries are.
     std::set<std::pair<std::string, std::string>> inPlace;
-    for (int i = 0; i < count && !context.cancel.Cancelled(); ++i) {
-        const Candidate& candidate = tables.candidates[tables.winners[i]];
-        const std::string shown = RelativePath(candidate);
+    for (int i = 0; i < count; ++i) {
+        const int32_t winner = tables.winners[i];
+        // After a cancel, members an archive's pass wrote before it stopped
+        // are still counted.
+        if (context.cancel.Cancelled() && !members.Settled(winner)) break;
+        const Candidate& candidate = tables.candidates[winner];
+        // A member is named with its archive: "Game.7z :: Game (U).pce".
+        const std::string shown = DisplayName(candidate);
         ui.SetCurrentFile(shown);
-        statuses.push_back(PutWinnerInPlace(copiers, candidate, context.transfer, tally));
-        AddToTally(tally, shown, statuses.back());
+        bool stopped = false;
+        CopyStatus status =
+            PutWinnerInPlace(copiers, members, winner, candidate, context.transfer, tally, stopped);
+        if (stopped) break;
+        statuses.push_back(std::move(status));
+        if (candidate.kind == CandidateKind::ArchiveMember &&
+            statuses.back().result == CopyResult::Copied) {
+            // Extracted, whatever the mode: never counted as a clone that
+            // had to be a full copy.
+            ++tally.copied;
+            ++tally.members;
+        } else {
+            AddToTally(tally, shown, statuses.back());
+        }
         if (statuses.back().result != CopyResult::Failed) {
-            inPlace.emplace(candidate.directory, candidate.name);
+            inPlace.emplace(candidate.directory,
+                            candidate.kind == CandidateKind::ArchiveMember
+                                ? ExtractedName(candidate, context.transfer.repack)
+                                : candidate.name);
         }
         PlotItemSteps(ui, i, count);
         ShowItemPercent(ui, i, count);
@@ -369,7 +435,21 @@ void FinishDryRun(RunContext& context) {
     char text[128];
     std::snprintf(text, sizeof text, "Dry run - %d %s would be %s; nothing was %s\n", count,
                   Files(count), done, done);
-    ui.ShowMessage("Dry Run", text);
+    std::string message = text;
+    if (context.transfer.mode != TransferMode::Copy) {
+        int members = 0;
+        for (const int32_t winner : context.tables.winners) {
+            const Candidate& candidate = context.tables.candidates[winner];
+            if (candidate.kind == CandidateKind::ArchiveMember && candidate.problem.empty()) {
+                ++members;
+            }
+        }
+        if (members != 0) {
+            message += CountOf(members, "archive member", "archive members") +
+                       " would be extracted, not " + done + "\n";
+        }
+    }
+    ui.ShowMessage("Dry Run", message);
 }
 
 }  // namespace varevor

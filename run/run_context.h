@@ -38,6 +38,9 @@ struct CopyTally {
     int folders = 0;
     int folderFiles = 0;  // the files in those folders
     int playlists = 0;    // playlists that went along with all their discs
+    // Members of merged archives extracted (as files or one-file zips),
+    // whatever the mode: a member cannot be linked or cloned.
+    int members = 0;
     std::vector<std::string> failures;  // "name: reason", by path below the source
 };
 
