@@ -2,8 +2,8 @@
 #include "run/run_report.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <string_view>
@@ -92,7 +92,8 @@ std::string_view ArtDirectory(const RunContext& context, int slot) {
 
 // The candidates the reports list: those with a record.
 int ReportedCount(const RunContext& context) {
-    return static_cast<int>(std::min(context.tables.candidates.size(), context.tables.records.size()));
+    return static_cast<int>(
+        std::min(context.tables.candidates.size(), context.tables.records.size()));
 }
 
 // The art slots that gave candidate i points; none before the art pass.
@@ -307,8 +308,9 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
     AppendNumberMember(out, "low_points", summary.belowCutoff);
     out += ", ";
     AppendNumberMember(out, "outranked", summary.outranked);
-    for (CopyResult result : {CopyResult::Copied, CopyResult::Cloned, CopyResult::Linked,
-                              CopyResult::Skipped, CopyResult::AlreadyInPlace, CopyResult::Failed}) {
+    for (CopyResult result :
+         {CopyResult::Copied, CopyResult::Cloned, CopyResult::Linked, CopyResult::Skipped,
+          CopyResult::AlreadyInPlace, CopyResult::Failed}) {
         out += ", ";
         AppendNumberMember(out, ActionToken(result), CountActions(outcome, result));
     }
@@ -337,6 +339,17 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
         AppendTextMember(out, "name", tables.candidates[i].name);
         out += ", ";
         AppendTextMember(out, "directory", tables.candidates[i].directory);
+        // Where the candidate is a file inside an archive: the archive (in
+        // the directory) and the member; null for everything else.
+        const Candidate& candidate = tables.candidates[i];
+        if (candidate.kind == CandidateKind::ArchiveMember) {
+            out += ", ";
+            AppendTextMember(out, "archive", candidate.container);
+            out += ", ";
+            AppendTextMember(out, "member", candidate.name);
+        } else {
+            out += ", \"archive\": null, \"member\": null";
+        }
         out += ", ";
         AppendNumberMember(out, "set", rom.setNumber);
         out += ", \"points\": {";
@@ -391,7 +404,7 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
     const std::vector<Fate> fates = FatesOf(context);
     std::string out =
         "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories,"
-        "directory\r\n";
+        "directory,archive,member\r\n";
     out.reserve(kChunk + 4096);
     const RunTables& tables = context.tables;
     const int reported = ReportedCount(context);
@@ -426,9 +439,19 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
         out += slots;
         out += ',';
         AppendCsvField(out, directories);
-        // Added last, so that the columns before it keep their places.
+        // Added last, so that the columns before them keep their places;
+        // archive and member are empty for a candidate that is no member.
+        const Candidate& candidate = tables.candidates[i];
         out += ',';
-        AppendCsvField(out, tables.candidates[i].directory);
+        AppendCsvField(out, candidate.directory);
+        out += ',';
+        if (candidate.kind == CandidateKind::ArchiveMember) {
+            AppendCsvField(out, candidate.container);
+            out += ',';
+            AppendCsvField(out, candidate.name);
+        } else {
+            out += ',';
+        }
         out += "\r\n";
         FlushIfFull(out, write);
     }
@@ -455,8 +478,10 @@ bool WriteRunReport(const std::filesystem::path& path, const ReportProducer& pro
     return false;
 }
 
-bool WriteRunReport(const std::filesystem::path& path, const std::string& text, std::string& error) {
-    return WriteRunReport(path, [&text](const ReportWriter& write) { write(text); }, error);
+bool WriteRunReport(const std::filesystem::path& path, const std::string& text,
+                    std::string& error) {
+    return WriteRunReport(
+        path, [&text](const ReportWriter& write) { write(text); }, error);
 }
 
 }  // namespace varevor

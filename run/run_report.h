@@ -8,12 +8,16 @@
 // preset, settings file, directories, mode and totals, what the scan passed
 // over ("passed_over": counts and extensions), and a "candidates" array with
 // one candidate per line, each with its "directory" below the source ("" for
-// the source itself). Every text is valid UTF-8: a name (or directory) that
-// is not has each invalid byte replaced by U+FFFD and gets a second member
-// with the suffix "_hex" holding its exact bytes in lower-case hexadecimal.
+// the source itself), and for a file inside a merged archive the "archive"
+// (a file of that directory) and the "member" (the candidate's name); both
+// are null for any other candidate. Every text is valid UTF-8: a name (or
+// directory, archive, member) that is not has each invalid byte replaced by
+// U+FFFD and gets a second member with the suffix "_hex" holding its exact
+// bytes in lower-case hexadecimal.
 // CSV: RFC 4180, a header line, one line per candidate, CRLF line ends;
-// names are written byte for byte; the candidate's directory is the last
-// column. The CSV holds candidates only: what was passed over is no row of
+// names are written byte for byte; the candidate's directory, archive and
+// member are the last columns (the last two empty for a candidate that is
+// no archive member). The CSV holds candidates only: what was passed over is no row of
 // it (a row that is no candidate would break every sum over the table).
 
 #include <filesystem>

@@ -595,8 +595,9 @@ TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
     EXPECT_EQ(report.at("totals").at("linked"), 2);
     const std::vector<std::string> csvLines = SplitLines(ReadFile(csv));
     ASSERT_EQ(csvLines.size(), 1 + SampleRomNames().size());
-    // The last field is the file's folder below the source: the source itself.
-    EXPECT_EQ(csvLines[2], "Game (U) [!].zip,1,10,10,0,0,20,will_copy,linked,,,,\r");
+    // The last fields are the file's folder below the source (the source
+    // itself) and, empty, the archive and member of a file inside one.
+    EXPECT_EQ(csvLines[2], "Game (U) [!].zip,1,10,10,0,0,20,will_copy,linked,,,,,,\r");
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
@@ -1445,7 +1446,7 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
         << flat.err;
     EXPECT_EQ(ReadFile(scratch / "run.csv"),
               "name,set,region,option,text,art,total,result,action,reason,art_slots,"
-              "art_directories,directory\r\n");
+              "art_directories,directory,archive,member\r\n");
 
     args.push_back("--recursive");
     const CliResult recursive = Run(args);
@@ -1520,11 +1521,13 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     std::set<std::pair<std::string, std::string>> csvFiles;
     const std::vector<std::string> csvLines = SplitLines(ReadFile(csv));
     for (std::size_t k = 1; k < csvLines.size(); ++k) {
-        // No name here holds a comma or a quote: the folder is the last field.
-        const std::string& line = csvLines[k];
-        const std::size_t comma = line.rfind(',');
-        csvFiles.insert(
-            {line.substr(comma + 1, line.size() - comma - 2), line.substr(0, line.find(','))});
+        // No name here holds a comma or a quote: the folder is the last
+        // field but the archive and member, empty for files.
+        const std::string line = csvLines[k].substr(0, csvLines[k].size() - 1);
+        ASSERT_EQ(line.substr(line.size() - 2), ",,") << line;
+        const std::string folderField = line.substr(0, line.size() - 2);
+        const std::size_t comma = folderField.rfind(',');
+        csvFiles.insert({folderField.substr(comma + 1), line.substr(0, line.find(','))});
     }
     EXPECT_EQ(csvFiles, created);
 

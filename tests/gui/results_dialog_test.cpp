@@ -382,12 +382,12 @@ void ExpectReport(const SaveCase& c, const std::string& text) {
     ASSERT_EQ(lines.size(), 1 + static_cast<int>(kReportNames.size())) << text;
     EXPECT_EQ(lines[0],
               "name,set,region,option,text,art,total,result,action,reason,art_slots,"
-              "art_directories,directory");
+              "art_directories,directory,archive,member");
     const QStringList comma = lines.filter("\"Comma, Name (U).zip\",");
     ASSERT_EQ(comma.size(), 1) << text;
     EXPECT_TRUE(comma[0].startsWith("\"Comma, Name (U).zip\",")) << comma[0].toStdString();
-    // No art, and the file is in the source directory itself.
-    EXPECT_TRUE(comma[0].endsWith(",will_copy,not_copied,not copied yet,,,"))
+    // No art, the file is in the source directory itself and in no archive.
+    EXPECT_TRUE(comma[0].endsWith(",will_copy,not_copied,not copied yet,,,,,"))
         << comma[0].toStdString();
 }
 

@@ -195,6 +195,8 @@ TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
         ASSERT_EQ(ExpectedRows().count(name), 1u);
         EXPECT_EQ(candidate.at("directory"), "");
         EXPECT_FALSE(candidate.contains("directory_hex"));
+        EXPECT_EQ(candidate.at("archive"), Json(nullptr));  // no file inside an archive
+        EXPECT_EQ(candidate.at("member"), Json(nullptr));
         const Expected& e = ExpectedRows().at(name);
         EXPECT_EQ(candidate.contains("name_hex"), name == kNotUtf8);
         sets[name] = candidate.at("set");
@@ -221,11 +223,12 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
     ASSERT_EQ(records.size(), 1 + ExpectedRows().size());
     EXPECT_EQ(records[0], std::vector<std::string>({"name", "set", "region", "option", "text",
                                                     "art", "total", "result", "action", "reason",
-                                                    "art_slots", "art_directories", "directory"}));
+                                                    "art_slots", "art_directories", "directory",
+                                                    "archive", "member"}));
     std::map<std::string, int> sets;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& row = records[r];
-        ASSERT_EQ(row.size(), 13u);
+        ASSERT_EQ(row.size(), 15u);
         SCOPED_TRACE(row[0]);
         ASSERT_EQ(ExpectedRows().count(row[0]), 1u);  // names byte for byte
         const Expected& e = ExpectedRows().at(row[0]);
@@ -241,6 +244,8 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
         EXPECT_EQ(row[10], e.artFromSlotOne ? "1" : "");
         EXPECT_EQ(row[11], e.artFromSlotOne ? art.string() : "");
         EXPECT_EQ(row[12], "");  // every file is in the source directory itself
+        EXPECT_EQ(row[13], "");  // and in no archive
+        EXPECT_EQ(row[14], "");
     }
     ExpectSetsFollowGames(sets);
 }
@@ -290,10 +295,11 @@ TEST_F(RunReportTest, EveryCandidateNamesItsFolderBelowTheSource) {
 
     std::map<std::string, std::string> csvFolderOf;
     const std::vector<std::vector<std::string>> rows = ParseCsv(varevor::CsvRunReport(context));
-    ASSERT_EQ(rows[0].back(), "directory");
+    ASSERT_EQ(rows[0].size(), 15u);
+    ASSERT_EQ(rows[0][12], "directory");
     for (std::size_t r = 1; r < rows.size(); ++r) {
         ASSERT_EQ(rows[r].size(), rows[0].size()) << rows[r][0];
-        csvFolderOf[rows[r].back().empty() ? rows[r][0] : rows[r].back()] = rows[r][0];
+        csvFolderOf[rows[r][12].empty() ? rows[r][0] : rows[r][12]] = rows[r][0];
     }
     EXPECT_EQ(csvFolderOf, folderOf);
 }
