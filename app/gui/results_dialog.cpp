@@ -111,7 +111,7 @@ bool ResultsDialog::ReportIsOfTheTables() const {
     }
     for (int candidate = 0; candidate < files; ++candidate) {
         const QByteArray name = model_->FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
-        const std::string expected = RelativePath(tables.candidates[static_cast<std::size_t>(candidate)]);
+        const std::string expected = DisplayName(tables.candidates[static_cast<std::size_t>(candidate)]);
         if (name != QByteArray::fromRawData(expected.data(), static_cast<qsizetype>(expected.size()))) {
             return false;
         }

@@ -22,6 +22,7 @@
 
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/run/archive_fixtures.h"
 
 namespace varevor_gui_test {
 namespace {
@@ -234,6 +235,31 @@ TEST_F(ResultsDialogTest, EveryRowOfTheListIsAFile) {
     });
 }
 
+// Files inside a merged archive are named with their archive, and the panel
+// knows them for the run's candidates: it counts their games.
+TEST_F(ResultsDialogTest, MembersOfAMergedArchiveAreNamedWithTheirArchive) {
+    WriteFile(data / "varevor.toml", "[scan]\narchives = \"merged\"\n");
+    OpenWindow();
+    varevor_test::WriteArchive(
+        source / "Aero Blasters.zip", varevor_test::ArchiveMaker::LibarchiveZip,
+        {{"Aero Blasters (U) [!].pce", "u"}, {"Aero Blasters (J).pce", "j"}});
+    varevor_test::WriteArchive(source / "Beta (4).zip", varevor_test::ArchiveMaker::LibarchiveZip,
+                               {{"Beta (4).pce", "beta"}});
+    WithResults({}, [](QDialog& results) {
+        EXPECT_EQ(Find<QLabel>(results, "countsLabel")->text(),
+                  "3 files in 2 games: 2 chosen, 0 excluded, 0 below the cutoff, 1 outranked");
+        auto* view = Find<QListView>(results, "reportView");
+        QStringList files;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            files << view->model()->index(row, 0).data().toString().section("| ", 2);
+        }
+        EXPECT_EQ(files,
+                  QStringList({"Aero Blasters.zip :: Aero Blasters (J).pce",
+                               "Aero Blasters.zip :: Aero Blasters (U) [!].pce", "Beta (4).zip"}));
+        EXPECT_FALSE(Find<QLabel>(results, "warningLabel")->isVisible());
+    });
+}
+
 // For the selected line, what decided its mark: art ranking first, points,
 // a tie, the cutoff, an exclusion.
 TEST_F(ResultsDialogTest, SelectedLineSaysWhatDecidedItsMark) {
@@ -300,7 +326,7 @@ TEST_F(ResultsDialogTest, SelectedLineShowsTheArtworkThatGaveItsPoints) {
     const fs::path boxes = ArtDirectory(0, 5);
     const fs::path titles = ArtDirectory(2, 7);
     const fs::path disabled = ArtDirectory(1, 100, false);
-    SavePicture(boxes / "alpha (u) [!].PNG", {300, 150}, Qt::red);  // case does not matter
+    SavePicture(boxes / "alpha (u) [!].PNG", {300, 150}, Qt::red);   // case does not matter
     SavePicture(boxes / "Alpha (U) [!]x.png", {10, 10}, Qt::green);  // another base name
     SavePicture(titles / "Alpha (U) [!].title.png", {80, 120}, Qt::blue);
     SavePicture(disabled / "Alpha (U) [!].png", {10, 10}, Qt::yellow);
@@ -316,7 +342,8 @@ TEST_F(ResultsDialogTest, SelectedLineShowsTheArtworkThatGaveItsPoints) {
         ASSERT_EQ(choice->count(), 2);
         EXPECT_TRUE(choice->isVisible());
         EXPECT_EQ(ShownColour(results), QColor(Qt::red));
-        EXPECT_TRUE(caption->text().contains(QString::fromStdString((boxes / "alpha (u) [!].PNG").string())));
+        EXPECT_TRUE(caption->text().contains(
+            QString::fromStdString((boxes / "alpha (u) [!].PNG").string())));
         EXPECT_TRUE(caption->text().startsWith("Art directory #1 gives 5 points"));
         // Scaled into the label, the shape kept.
         const QSize shown = image->pixmap().deviceIndependentSize().toSize();
