@@ -376,8 +376,9 @@ TEST_F(MergedRunTest, LogAndResultsNameAMemberWithItsArchive) {
 // The dumps of a merged GoodTools set, chosen by the goodtools preset: the
 // winner of every game is the dump the preset picks among the same names as
 // loose files, and no bad dump, hack or overdump wins where a clean dump is
-// there. Games of several dumps are merged, one archive each; games of one
-// dump are zipped alone, named after it, as individually zipped sets are.
+// there; the copy puts exactly those dumps, extracted, in the destination. Games of several dumps
+// are merged, one archive each; games of one dump are zipped alone, named after it, as individually
+// zipped sets are.
 TEST(MergedGoodToolsSet, ThePresetPicksTheSameDumpsAsOverLooseFiles) {
     varevor::Preset goodtools;
     std::string error;
@@ -391,6 +392,7 @@ TEST(MergedGoodToolsSet, ThePresetPicksTheSameDumpsAsOverLooseFiles) {
     const fs::path loose = folder.Make("loose");
     const std::map<std::string, std::vector<std::string>> games = GamesOf(NameList(kPcEngine));
     std::map<std::string, std::string> gameOf;  // dump -> game
+    std::map<std::string, std::string> packed;  // dump -> its contents in its archive
     int mergedArchives = 0;
     for (const auto& [game, names] : games) {
         std::vector<std::string> dumps;
@@ -399,11 +401,12 @@ TEST(MergedGoodToolsSet, ThePresetPicksTheSameDumpsAsOverLooseFiles) {
             gameOf[dumps.back()] = game;
             WriteFile(loose / dumps.back(), name);
         }
+        const std::vector<MemberSpec> members = FilesNamed(dumps);
+        for (const MemberSpec& member : members) packed[member.name] = member.contents;
         if (dumps.size() == 1) {
-            WriteArchive(merged / (names[0] + ".zip"), ArchiveMaker::LibarchiveZip,
-                         FilesNamed(dumps));
+            WriteArchive(merged / (names[0] + ".zip"), ArchiveMaker::LibarchiveZip, members);
         } else {
-            WriteArchive(merged / (game + ".7z"), ArchiveMaker::Libarchive7z, FilesNamed(dumps));
+            WriteArchive(merged / (game + ".7z"), ArchiveMaker::Libarchive7z, members);
             ++mergedArchives;
         }
     }
@@ -452,6 +455,51 @@ TEST(MergedGoodToolsSet, ThePresetPicksTheSameDumpsAsOverLooseFiles) {
                                             [&](const std::string& n) { return !faulty(n); });
         EXPECT_FALSE(cleanThere && faulty(winner)) << winner;
     }
+
+    // The whole run, to the copy: the destination holds one dump per game
+    // that has a winner, the same ones as a run over the loose files, each
+    // extracted whole from its merged archive (or, alone in a zip, the zip
+    // copied whole); the archives are only read.
+    const auto copyRun = [&settings](const fs::path& directory, varevor::OptionSettings options,
+                                     const ArchiveOptions& archives, const fs::path& destination) {
+        varevor::RecordingUi ui;
+        ui.source = directory.string();
+        ui.destination = destination.string();
+        TempFolder data;
+        varevor::RunContext context{ui, data.path(), false, {}, nullptr};
+        context.settings = settings;
+        context.settings.optionStruct = options;
+        context.scan.archives = archives;
+        varevor::PerformCopy(context);
+        EXPECT_TRUE(context.outcome.copy.ran);
+        EXPECT_TRUE(context.outcome.copy.failures.empty());
+        return context.outcome.copy;
+    };
+    const fs::path fromMerged = folder.Make("from merged");
+    const fs::path fromLoose = folder.Make("from loose");
+    const Snapshot mergedBefore = TakeSnapshot(merged);
+    const varevor::CopyTally mergedTally =
+        copyRun(merged, settings.optionStruct, goodtools.archives, fromMerged);
+    copyRun(loose, looseTable, ArchiveOptions{}, fromLoose);
+    EXPECT_EQ(TakeSnapshot(merged), mergedBefore);
+
+    std::set<std::string> copiedDumps;
+    int extracted = 0;
+    for (const auto& [name, contents] : TakeSnapshot(fromMerged)) {
+        const bool zip = name.size() > 4 && name.compare(name.size() - 4, 4, ".zip") == 0;
+        const std::string dump = zip ? name.substr(0, name.size() - 4) + ".pce" : name;
+        EXPECT_TRUE(copiedDumps.insert(dump).second) << name;
+        if (zip) {
+            EXPECT_EQ(contents, ReadFile(merged / name)) << name;
+        } else {
+            EXPECT_EQ(contents, packed.at(name)) << name;
+            ++extracted;
+        }
+    }
+    EXPECT_EQ(copiedDumps, fromArchives);
+    EXPECT_EQ(copiedDumps, std::set<std::string>(EntryNames(fromLoose)));
+    EXPECT_EQ(mergedTally.members, extracted);
+    EXPECT_GT(extracted, 200);
 }
 
 }  // namespace
