@@ -19,6 +19,7 @@
 
 #include "run/run_driver.h"
 #include "run/utf8_text.h"
+#include "tests/run/archive_fixtures.h"
 #include "tests/run/run_test_support.h"
 #include "tests/run/sample_collection.h"
 
@@ -122,7 +123,8 @@ protected:
         ASSERT_EQ(sets.size(), ExpectedRows().size());
         for (const auto& [a, expectA] : ExpectedRows()) {
             for (const auto& [b, expectB] : ExpectedRows()) {
-                EXPECT_EQ(sets.at(a) == sets.at(b), expectA.game == expectB.game) << a << " / " << b;
+                EXPECT_EQ(sets.at(a) == sets.at(b), expectA.game == expectB.game)
+                    << a << " / " << b;
             }
         }
     }
@@ -138,7 +140,10 @@ TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
     const fs::path path = folder.path() / "report.json";
     std::string error;
     ASSERT_TRUE(varevor::WriteRunReport(
-        path, [this](const varevor::ReportWriter& write) { varevor::StreamJsonRunReport(context, write); },
+        path,
+        [this](const varevor::ReportWriter& write) {
+            varevor::StreamJsonRunReport(context, write);
+        },
         error))
         << error;
 
@@ -221,10 +226,10 @@ TEST_F(RunReportTest, CsvReadsBackEveryCandidate) {
     const std::vector<std::vector<std::string>> records = ParseCsv(varevor::CsvRunReport(context));
 
     ASSERT_EQ(records.size(), 1 + ExpectedRows().size());
-    EXPECT_EQ(records[0], std::vector<std::string>({"name", "set", "region", "option", "text",
-                                                    "art", "total", "result", "action", "reason",
-                                                    "art_slots", "art_directories", "directory",
-                                                    "archive", "member"}));
+    EXPECT_EQ(records[0],
+              std::vector<std::string>({"name", "set", "region", "option", "text", "art", "total",
+                                        "result", "action", "reason", "art_slots",
+                                        "art_directories", "directory", "archive", "member"}));
     std::map<std::string, int> sets;
     for (std::size_t r = 1; r < records.size(); ++r) {
         const std::vector<std::string>& row = records[r];
@@ -306,9 +311,66 @@ TEST_F(RunReportTest, EveryCandidateNamesItsFolderBelowTheSource) {
 
 // A report without an identity says so with nulls; a large one reaches its
 // writer in pieces that add up to the whole report.
+// A file inside a merged archive gets the archive and the member apart:
+// in the JSON beside its name and folder (null for any other candidate,
+// "_hex" beside a member name that is not UTF-8), in the CSV as the last two
+// columns (empty for any other candidate).
+TEST_F(RunTest, MembersOfMergedArchivesNameTheirArchiveApart) {
+    const std::string archive = "Aero, \"Blasters\".zip";
+    const std::string clean = "Aero Blasters (U).pce";
+    const std::string notUtf8 = "Aero Blasters (J) \xff.pce";
+    WriteArchive(source / archive, ArchiveMaker::LibarchiveZip, {{clean, "u"}, {notUtf8, "j"}},
+                 "C");
+    WriteArchive(source / "Alone (U).zip", ArchiveMaker::LibarchiveZip, {{"Alone (U).pce", "a"}});
+    context.scan.archives.mode = varevor::ArchiveMode::Merged;
+    context.dryRun = true;
+    varevor::PerformCopy(context);
+    ASSERT_TRUE(context.outcome.selected);
+
+    const Json report = Json::parse(varevor::JsonRunReport(context));
+    std::map<std::string, Json> byName;
+    for (const Json& candidate : report.at("candidates")) {
+        const std::string name = candidate.contains("name_hex")
+                                     ? FromHex(candidate.at("name_hex"))
+                                     : candidate.at("name").get<std::string>();
+        byName[name] = candidate;
+    }
+    ASSERT_EQ(byName.size(), 3u);
+    for (const std::string& member : {clean, notUtf8}) {
+        SCOPED_TRACE(member);
+        const Json& candidate = byName.at(member);
+        EXPECT_EQ(candidate.at("directory"), "");
+        EXPECT_EQ(candidate.at("archive"), archive);
+        const std::string named = candidate.contains("member_hex")
+                                      ? FromHex(candidate.at("member_hex"))
+                                      : candidate.at("member").get<std::string>();
+        EXPECT_EQ(named, member);
+        EXPECT_EQ(candidate.contains("member_hex"), member == notUtf8);
+        EXPECT_EQ(candidate.at("member"), candidate.at("name"));
+    }
+    EXPECT_EQ(byName.at("Alone (U).zip").at("archive"), Json(nullptr));
+    EXPECT_EQ(byName.at("Alone (U).zip").at("member"), Json(nullptr));
+
+    const std::vector<std::vector<std::string>> rows = ParseCsv(varevor::CsvRunReport(context));
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(rows[0].size(), 15u);
+    EXPECT_EQ(rows[0][13], "archive");
+    EXPECT_EQ(rows[0][14], "member");
+    std::map<std::string, std::pair<std::string, std::string>> csvPlaces;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        ASSERT_EQ(rows[r].size(), 15u);
+        csvPlaces[rows[r][0]] = {rows[r][13], rows[r][14]};
+    }
+    EXPECT_EQ(csvPlaces, (std::map<std::string, std::pair<std::string, std::string>>{
+                             {clean, {archive, clean}},
+                             {notUtf8, {archive, notUtf8}},
+                             {"Alone (U).zip", {"", ""}}}));
+}
+
 TEST_F(RunReportTest, LargeReportIsStreamedInPieces) {
     std::vector<std::string> names;
-    for (int game = 0; game < 1500; ++game) names.push_back("Game " + std::to_string(game) + " (U).zip");
+    for (int game = 0; game < 1500; ++game)
+        names.push_back("Game " + std::to_string(game) + " (U).zip");
     AddRoms(names);
     context.dryRun = true;
     varevor::PerformCopy(context);
@@ -403,8 +465,8 @@ TEST_F(RunReportTest, ReportFileIsWholeOrAsItWas) {
 
     ASSERT_TRUE(varevor::WriteRunReport(path, "name\r\nnew\r\n", error)) << error;
     EXPECT_EQ(ReadFile(path), "name\r\nnew\r\n");
-    EXPECT_EQ(EntryNames(folder.path()), std::set<std::string>({"report.csv", "source", "destination",
-                                                                "data", "art"}));
+    EXPECT_EQ(EntryNames(folder.path()),
+              std::set<std::string>({"report.csv", "source", "destination", "data", "art"}));
 }
 
 // A rename replaces whatever has the report's name; only a regular file may
