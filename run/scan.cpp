@@ -9,7 +9,6 @@
 #include <cerrno>
 
 #include <cstdint>
-#include <unordered_set>
 #include <unordered_map>
 #include <cctype>
 #include <cstring>
@@ -302,7 +301,9 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
     }
     std::unordered_map<std::string_view, std::size_t> byName;
     std::unordered_map<std::size_t, SheetFiles> sheets;
-    std::unordered_set<std::string_view> travelling;  // files a sheet takes along, and playlists
+    // Entries a sheet takes along, and playlists: by listing index.
+    std::vector<bool> travelling(lists.empty() ? 0 : listing.size(), false);
+    const auto isTravelling = [&travelling](std::size_t k) { return k < travelling.size() && travelling[k]; };
     if (!lists.empty()) {
         byName.reserve(listing.size());
         for (std::size_t k = 0; k < listing.size(); ++k) byName.emplace(listing.NameAt(k), k);
@@ -316,7 +317,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
             ListFileReading& reading = readings[i];
             const std::string_view name = listing.NameAt(k);
             if (IsPlaylistName(name)) {
-                travelling.insert(name);
+                travelling[k] = true;
                 if (!reading.read) {
                     result.problems.push_back("Could not read the playlist " + listing.PathOf(k) + ": " +
                                               reading.reason);
@@ -333,7 +334,9 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
             }
             SheetFiles sheet = ResolveSheetFiles(listing, reading, byName);
             for (const std::string& companion : sheet.companions) {
-                if (travelling.insert(listing.NameAt(byName.at(companion))).second) {
+                const std::size_t track = byName.at(companion);
+                if (!travelling[track]) {
+                    travelling[track] = true;
                     ++result.passedOver.referencedFiles;
                 }
             }
@@ -345,7 +348,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
         for (std::size_t k = 0; k < listing.size(); ++k) {
             const char* name = listing.NameAt(k);
             const std::string_view view(name);
-            if (!pattern.Matches(view) || travelling.count(view) != 0) continue;
+            if (isTravelling(k) || !pattern.Matches(view)) continue;
             if (!listing.IsRegularFile(k)) {
                 ++result.skipped;
                 continue;
@@ -370,7 +373,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing, const
     for (std::size_t k = 0; k < listing.size(); ++k) {
         if (listing.kinds[k] == EntryKind::Directory) continue;
         const std::string_view name = listing.NameAt(k);
-        if (travelling.count(name) != 0 || matchesAny(name) || !listing.IsRegularFile(k)) continue;
+        if (isTravelling(k) || matchesAny(name) || !listing.IsRegularFile(k)) continue;
         ++result.passedOver.otherFiles;
         ++result.passedOver.extensions[ExtensionOf(name)];
     }
