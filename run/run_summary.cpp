@@ -5,28 +5,55 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/candidates.h"
 #include "run/game_folder_listing.h"
+#include "run/worker_threads.h"
 
 namespace varevor {
+
+namespace {
+
+// The chosen files of one directory below the source, looked up through one
+// handle to it: one name looked up per file, not its whole path.
+struct ChosenInDirectory {
+    std::string_view directory;
+    std::vector<std::string_view> files;  // names, or paths below the directory
+};
+
+// The size of every file of a group; what cannot be looked up is unknown.
+ChosenSizes SizeOfGroup(int source, const ChosenInDirectory& group) {
+    ChosenSizes sizes;
+    const std::string directory = group.directory.empty() ? "." : std::string(group.directory);
+    const int fd = source < 0 ? -1 : ::openat(source, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const std::string_view name : group.files) {
+        struct stat info {};
+        if (fd >= 0 && ::fstatat(fd, std::string(name).c_str(), &info, 0) == 0) {
+            sizes.bytes += static_cast<std::uint64_t>(info.st_size);
+        } else {
+            ++sizes.unknown;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return sizes;
+}
+
+}  // namespace
 
 ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
                               const std::vector<int32_t>& winners, const std::string& source) {
     ChosenSizes sizes;
     const int count = static_cast<int>(candidates.size());
-    // Through one directory handle: a look-up per file, paths below it only.
-    const int directory = ::open(source.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const auto add = [&](const std::string& path) {
-        struct stat info {};
-        if (directory >= 0 && ::fstatat(directory, path.c_str(), &info, 0) == 0) {
-            sizes.bytes += static_cast<std::uint64_t>(info.st_size);
-        } else {
-            ++sizes.unknown;
-        }
-    };
+    std::vector<ChosenInDirectory> groups;
+    std::unordered_map<std::string_view, std::size_t> groupOf;
+    std::vector<std::string> folders;
     for (const int i : winners) {
         if (i < 0 || i >= count) {
             ++sizes.unknown;
@@ -34,11 +61,7 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         }
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
         if (candidate.kind == CandidateKind::GameFolder) {
-            // A folder goes whole: the files in it, however deep.
-            const GameFolderContents contents =
-                ListGameFolder(source + "/" + RelativePath(candidate));
-            sizes.bytes += contents.bytes;
-            if (!contents.problem.empty()) ++sizes.unknown;
+            folders.push_back(source + "/" + RelativePath(candidate));
             continue;
         }
         if (candidate.kind == CandidateKind::ArchiveMember) {
@@ -50,13 +73,40 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
             }
             continue;
         }
-        add(RelativePath(candidate));
+        const auto [at, added] = groupOf.emplace(candidate.directory, groups.size());
+        if (added) groups.push_back(ChosenInDirectory{candidate.directory, {}});
+        std::vector<std::string_view>& files = groups[at->second].files;
+        files.push_back(candidate.name);
         // A disc's track files travel with its sheet.
-        const std::string below =
-            candidate.directory.empty() ? std::string() : candidate.directory + "/";
-        for (const std::string& track : candidate.companions) add(below + track);
+        for (const std::string& track : candidate.companions) files.push_back(track);
     }
-    if (directory >= 0) ::close(directory);
+
+    // One look-up per file is the kernel's work: a few threads take the
+    // directories and the game folders (listed whole: every file in them,
+    // however deep) in turn.
+    const int sourceFd = ::open(source.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const std::size_t tasks = groups.size() + folders.size();
+    std::atomic<std::size_t> next{0};
+    std::mutex mutex;
+    const int threads = static_cast<int>(std::min<std::size_t>(FileSystemThreads(), tasks));
+    RunOnThreads(std::max(threads, 1), [&] {
+        ChosenSizes found;
+        for (std::size_t task = next++; task < tasks; task = next++) {
+            if (task < groups.size()) {
+                const ChosenSizes group = SizeOfGroup(sourceFd, groups[task]);
+                found.bytes += group.bytes;
+                found.unknown += group.unknown;
+                continue;
+            }
+            const GameFolderContents contents = ListGameFolder(folders[task - groups.size()]);
+            found.bytes += contents.bytes;
+            if (!contents.problem.empty()) ++found.unknown;
+        }
+        const std::lock_guard<std::mutex> lock(mutex);
+        sizes.bytes += found.bytes;
+        sizes.unknown += found.unknown;
+    });
+    if (sourceFd >= 0) ::close(sourceFd);
     return sizes;
 }
 

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include <cstdint>
-#include <unordered_set>
 #include <unordered_map>
 #include <cctype>
 #include <cstring>
@@ -29,6 +29,7 @@
 #include "run/directory_listing.h"
 #include "run/leftover_copies.h"
 #include "run/one_container.h"
+#include "run/worker_threads.h"
 #include "settings/regular_file.h"
 
 namespace varevor {
@@ -203,6 +204,49 @@ bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text
     return read;
 }
 
+// A list file (sheet or playlist) as read: what it names, or why it cannot
+// be used. Reading touches nothing the listing holds, so several are read
+// at once.
+struct ListFileReading {
+    bool read = false;
+    std::string reason;  // when not read
+    DiscSheetReading sheet;
+    PlaylistReading playlist;
+};
+
+ListFileReading ReadListEntry(const SourceListing& listing, std::size_t k) {
+    ListFileReading reading;
+    std::string text;
+    reading.read = ReadListFile(listing, k, text, reading.reason);
+    if (!reading.read) return reading;
+    const char* name = listing.NameAt(k);
+    if (IsPlaylistName(name)) {
+        reading.playlist = ReadPlaylist(name, text);
+    } else {
+        reading.sheet = ReadDiscSheet(name, text);
+    }
+    return reading;
+}
+
+// Beyond this many list files in one directory, they are read on a few
+// threads: each read is a few system calls the kernel can do side by side.
+// Below it, starting the threads costs more than it saves.
+constexpr std::size_t LIST_FILES_READ_IN_PARALLEL = 64;
+
+std::vector<ListFileReading> ReadListFiles(const SourceListing& listing, const std::vector<std::size_t>& lists) {
+    std::vector<ListFileReading> readings(lists.size());
+    if (lists.size() < LIST_FILES_READ_IN_PARALLEL) {
+        for (std::size_t i = 0; i < lists.size(); ++i) readings[i] = ReadListEntry(listing, lists[i]);
+        return readings;
+    }
+    listing.DirectoryFd();  // opened once, before the threads share it
+    std::atomic<std::size_t> next{0};
+    RunOnThreads(FileSystemThreads(), [&] {
+        for (std::size_t i = next++; i < lists.size(); i = next++) readings[i] = ReadListEntry(listing, lists[i]);
+    });
+    return readings;
+}
+
 // A sheet with the files it names: those there travel with it; a missing
 // file it needs (or a sheet that cannot be read) is its problem.
 struct SheetFiles {
@@ -210,22 +254,19 @@ struct SheetFiles {
     std::string problem;
 };
 
-SheetFiles ReadSheetFiles(SourceListing& listing, std::size_t k,
-                          const std::unordered_map<std::string_view, std::size_t>& byName) {
+SheetFiles ResolveSheetFiles(SourceListing& listing, const ListFileReading& reading,
+                             const std::unordered_map<std::string_view, std::size_t>& byName) {
     SheetFiles sheet;
-    std::string text;
-    std::string reason;
-    if (!ReadListFile(listing, k, text, reason)) {
-        sheet.problem = "the sheet cannot be read: " + reason;
+    if (!reading.read) {
+        sheet.problem = "the sheet cannot be read: " + reading.reason;
         return sheet;
     }
-    const DiscSheetReading reading = ReadDiscSheet(listing.NameAt(k), text);
-    if (reading.Refused()) {
-        sheet.problem = "the sheet is refused: " + reading.refusal;
+    if (reading.sheet.Refused()) {
+        sheet.problem = "the sheet is refused: " + reading.sheet.refusal;
         return sheet;
     }
     std::string missing;
-    for (const SheetReference& reference : reading.references) {
+    for (const SheetReference& reference : reading.sheet.references) {
         const auto found = byName.find(reference.name);
         if (found != byName.end() && listing.IsRegularFile(found->second)) {
             sheet.companions.push_back(reference.name);
@@ -289,31 +330,42 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
     }
     std::unordered_map<std::string_view, std::size_t> byName;
     std::unordered_map<std::size_t, SheetFiles> sheets;
-    std::unordered_set<std::string_view> travelling;  // files a sheet takes along, and playlists
+    // Entries a sheet takes along, and playlists: by listing index.
+    std::vector<bool> travelling(lists.empty() ? 0 : listing.size(), false);
+    const auto isTravelling = [&travelling](std::size_t k) { return k < travelling.size() && travelling[k]; };
     if (!lists.empty()) {
+        byName.reserve(listing.size());
         for (std::size_t k = 0; k < listing.size(); ++k) byName.emplace(listing.NameAt(k), k);
+        std::vector<std::size_t> files;
         for (const std::size_t k : lists) {
-            if (!listing.IsRegularFile(k)) continue;
+            if (listing.IsRegularFile(k)) files.push_back(k);
+        }
+        std::vector<ListFileReading> readings = ReadListFiles(listing, files);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::size_t k = files[i];
+            ListFileReading& reading = readings[i];
             const std::string_view name = listing.NameAt(k);
             if (IsPlaylistName(name)) {
-                travelling.insert(name);
-                std::string text;
-                std::string reason;
-                if (!ReadListFile(listing, k, text, reason)) {
-                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) + ": " + reason);
+                travelling[k] = true;
+                if (!reading.read) {
+                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) + ": " +
+                                              reading.reason);
                     continue;
                 }
-                PlaylistReading reading = ReadPlaylist(name, text);
-                if (reading.Refused()) {
-                    result.problems.push_back("The playlist " + listing.PathOf(k) + " is left out: " + reading.refusal);
+                if (reading.playlist.Refused()) {
+                    result.problems.push_back("The playlist " + listing.PathOf(k) +
+                                              " is left out: " + reading.playlist.refusal);
                     continue;
                 }
-                result.playlists.push_back(Playlist{relative, std::string(name), std::move(reading.entries)});
+                result.playlists.push_back(
+                    Playlist{relative, std::string(name), std::move(reading.playlist.entries)});
                 continue;
             }
-            SheetFiles sheet = ReadSheetFiles(listing, k, byName);
+            SheetFiles sheet = ResolveSheetFiles(listing, reading, byName);
             for (const std::string& companion : sheet.companions) {
-                if (travelling.insert(listing.NameAt(byName.at(companion))).second) {
+                const std::size_t track = byName.at(companion);
+                if (!travelling[track]) {
+                    travelling[track] = true;
                     ++result.passedOver.referencedFiles;
                 }
             }
@@ -346,7 +398,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
         for (std::size_t k = 0; k < listing.size(); ++k) {
             const char* name = listing.NameAt(k);
             const std::string_view view(name);
-            if (!pattern.Matches(view) || travelling.count(view) != 0) continue;
+            if (isTravelling(k) || !pattern.Matches(view)) continue;
             if (!listing.IsRegularFile(k)) {
                 ++result.skipped;
                 continue;
@@ -406,7 +458,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
     for (std::size_t k = 0; k < listing.size(); ++k) {
         if (listing.kinds[k] == EntryKind::Directory) continue;
         const std::string_view name = listing.NameAt(k);
-        if (travelling.count(name) != 0 || matchesAny(name) || !listing.IsRegularFile(k)) continue;
+        if (isTravelling(k) || matchesAny(name) || !listing.IsRegularFile(k)) continue;
         ++result.passedOver.otherFiles;
         ++result.passedOver.extensions[ExtensionOf(name)];
     }

@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The walk of a source directory: its own files, its game folders, and with
 // recursion every directory below it, each a collection of its own.
+//
+// The walk lists and takes apart the directories on a few threads at once,
+// since nearly all of its time is system calls, one listing per directory
+// and one read per sheet. Each directory's findings stay in its node of the
+// tree; the nodes are then gathered depth first in listing order, so the
+// result is the same as a walk on one thread would give, the limit of
+// MAX_ROM_FILES included.
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +22,7 @@
 #include "engine/disc_sheet.h"
 #include "engine/text_field.h"
 #include "run/scan.h"
+#include "run/worker_threads.h"
 
 namespace varevor {
 namespace {
@@ -35,57 +47,166 @@ bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder, st
     return false;
 }
 
-struct Pending {
-    SourceListing listing;
-    std::string relative;
+// One directory of the tree, as the walk found it.
+struct DirectoryNode {
+    enum class Role { Collection, GameFolder, NotEntered, Unreadable };
+
+    std::string name;      // its entry in its parent
+    std::string relative;  // below the source ("" for the source)
+    std::string path;
+    Role role = Role::Collection;
+    int error = 0;   // Unreadable: why
+    ScanResult own;  // Collection: what its own files give
+    std::vector<std::unique_ptr<DirectoryNode>> children;  // its subdirectories, in listing order
 };
+
+class TreeWalk {
+public:
+    TreeWalk(const OptionSettings& options, const ScanOptions& scan) : options_(options), scan_(scan) {}
+
+    // Takes the root's files and walks everything below it.
+    void Run(DirectoryNode& root, SourceListing& listing) {
+        TakeFiles(root, listing);
+        RunOnThreads(FileSystemThreads(), [this] { Work(); });
+    }
+
+private:
+    void Work() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            changed_.wait(lock, [this] { return !queue_.empty() || busy_ == 0; });
+            if (queue_.empty()) return;
+            DirectoryNode* node = queue_.front();
+            queue_.pop_front();
+            ++busy_;
+            lock.unlock();
+            try {
+                Enter(*node);
+            } catch (...) {
+                lock.lock();
+                --busy_;
+                changed_.notify_all();
+                throw;
+            }
+            lock.lock();
+            --busy_;
+            if (busy_ == 0 && queue_.empty()) changed_.notify_all();
+        }
+    }
+
+    // Lists a subdirectory and decides what it is; a collection is taken
+    // apart at once, while its listing is at hand.
+    void Enter(DirectoryNode& node) {
+        SourceListing listing = ListSource(node.path);
+        if (listing.failed) {
+            node.role = DirectoryNode::Role::Unreadable;
+            node.error = listing.error;
+        } else if (scan_.foldersAreGames || HoldsGameOfItsName(options_, listing, node.name)) {
+            node.role = DirectoryNode::Role::GameFolder;
+        } else if (!scan_.recursive) {
+            node.role = DirectoryNode::Role::NotEntered;
+        } else {
+            TakeFiles(node, listing);
+        }
+    }
+
+    void TakeFiles(DirectoryNode& node, SourceListing& listing) {
+        TakeCandidates(options_, listing, node.relative, node.own, scan_.archives);
+        for (const uint32_t k : listing.subdirectories) {
+            auto child = std::make_unique<DirectoryNode>();
+            child->name = listing.NameAt(k);
+            child->relative = node.relative.empty() ? child->name : node.relative + "/" + child->name;
+            child->path = listing.PathOf(k);
+            node.children.push_back(std::move(child));
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& child : node.children) queue_.push_back(child.get());
+        changed_.notify_all();
+    }
+
+    const OptionSettings& options_;
+    const ScanOptions& scan_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<DirectoryNode*> queue_;
+    int busy_ = 0;
+};
+
+void TakeUpToTheLimit(Candidate&& candidate, ScanResult& result) {
+    if (result.stored >= MAX_ROM_FILES) {
+        ++result.ignored;
+        return;
+    }
+    result.candidates.push_back(std::move(candidate));
+    ++result.stored;
+}
+
+// A collection's own findings, then what its subdirectories are, in
+// listing order.
+void GatherDirectory(DirectoryNode& node, ScanResult& result) {
+    ScanResult& own = node.own;
+    for (Candidate& candidate : own.candidates) TakeUpToTheLimit(std::move(candidate), result);
+    result.ignored += own.ignored;
+    result.skipped += own.skipped;
+    for (Playlist& playlist : own.playlists) result.playlists.push_back(std::move(playlist));
+    for (std::string& problem : own.problems) result.problems.push_back(std::move(problem));
+    result.passedOver.otherFiles += own.passedOver.otherFiles;
+    for (const auto& [extension, count] : own.passedOver.extensions) {
+        result.passedOver.extensions[extension] += count;
+    }
+    result.passedOver.referencedFiles += own.passedOver.referencedFiles;
+    result.passedOver.otherMembers += own.passedOver.otherMembers;
+    result.passedOver.otherContainers += own.passedOver.otherContainers;
+    result.unreadableArchives += own.unreadableArchives;
+    own = ScanResult{};
+
+    for (const auto& child : node.children) {
+        switch (child->role) {
+            case DirectoryNode::Role::Unreadable:
+                ++result.unreadableDirectories;
+                result.problems.push_back("Could not read the directory " + child->path + ": " +
+                                          std::strerror(child->error));
+                break;
+            case DirectoryNode::Role::GameFolder: {
+                Candidate game{child->name, node.relative};
+                game.kind = CandidateKind::GameFolder;
+                TakeUpToTheLimit(std::move(game), result);
+                break;
+            }
+            case DirectoryNode::Role::NotEntered:
+                ++result.passedOver.subdirectories;
+                break;
+            case DirectoryNode::Role::Collection:
+                break;
+        }
+    }
+}
 
 }  // namespace
 
 ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
                                const ScanOptions& scan) {
     ScanResult result;
-    SourceListing root = ListSource(sourceDirectory);
-    if (root.failed) {
+    SourceListing listing = ListSource(sourceDirectory);
+    if (listing.failed) {
         result.failed = true;
-        result.error = root.error;
+        result.error = listing.error;
         return result;
     }
+    DirectoryNode root;
+    root.path = sourceDirectory;
+    TreeWalk(options, scan).Run(root, listing);
+
     // Depth first, without recursion in the program: a deep tree cannot
     // exhaust the stack.
-    std::vector<Pending> pending;
-    pending.push_back(Pending{std::move(root), std::string()});
+    std::vector<DirectoryNode*> pending{&root};
     while (!pending.empty()) {
-        Pending at = std::move(pending.back());
+        DirectoryNode* node = pending.back();
         pending.pop_back();
-        TakeCandidates(options, at.listing, at.relative, result, scan.archives);
-        std::vector<Pending> below;
-        for (const uint32_t k : at.listing.subdirectories) {
-            const std::string name = at.listing.NameAt(k);
-            SourceListing folder = ListSource(at.listing.PathOf(k));
-            if (folder.failed) {
-                ++result.unreadableDirectories;
-                result.problems.push_back("Could not read the directory " + at.listing.PathOf(k) + ": " +
-                                          std::strerror(folder.error));
-                continue;
-            }
-            if (scan.foldersAreGames || HoldsGameOfItsName(options, folder, name)) {
-                if (result.stored >= MAX_ROM_FILES) {
-                    ++result.ignored;
-                    continue;
-                }
-                Candidate game{name, at.relative};
-                game.kind = CandidateKind::GameFolder;
-                result.candidates.push_back(std::move(game));
-                ++result.stored;
-            } else if (scan.recursive) {
-                below.push_back(Pending{std::move(folder), at.relative.empty() ? name : at.relative + "/" + name});
-            } else {
-                ++result.passedOver.subdirectories;
-            }
+        GatherDirectory(*node, result);
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+            if ((*it)->role == DirectoryNode::Role::Collection) pending.push_back(it->get());
         }
-        // Taken in listing order: the last pushed is walked first.
-        for (auto it = below.rbegin(); it != below.rend(); ++it) pending.push_back(std::move(*it));
     }
     return result;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests, the desktop program, the
-# package check and the benchmarks (rsync) need. Quick when everything is
+# package check and the benchmarks (rsync, bsdtar) need. Quick when everything is
 # already there; runs as root without a prompt (or through sudo for another
 # user).
 set -eu
@@ -13,7 +13,7 @@ clang libclang-rt-14-dev
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
 xvfb xauth
 dpkg-dev fakeroot file lintian appstream desktop-file-utils help2man man-db
-rsync"
+rsync libarchive-tools"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

@@ -236,6 +236,83 @@ TEST(TreeGrouping, ASetNeverSpansTwoDirectories) {
     EXPECT_EQ(sets, (std::vector<int>{1, 1, 2, 2}));
 }
 
+// The findings of a walk, in the order one thread walking depth first in
+// listing order finds them: a folder's own sheets, then its game folders,
+// then each folder below it in turn. The scan takes folders, and the sheets
+// of a crowded folder, on several threads; its result must not depend on
+// which thread finished first.
+std::vector<std::string> WalkOrder(const fs::path& directory, const std::string& relative) {
+    std::vector<std::string> found;
+    std::vector<fs::path> below;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory()) {
+            below.push_back(entry.path());
+        } else if (entry.path().extension() == ".cue") {
+            found.push_back(relative + name);
+        }
+    }
+    std::vector<fs::path> collections;
+    for (const fs::path& folder : below) {
+        const std::string name = folder.filename().string();
+        if (fs::exists(folder / (name + ".cue"))) {
+            found.push_back(relative + name);
+        } else {
+            collections.push_back(folder);
+        }
+    }
+    for (const fs::path& folder : collections) {
+        const std::vector<std::string> inner = WalkOrder(folder, relative + folder.filename().string() + "/");
+        found.insert(found.end(), inner.begin(), inner.end());
+    }
+    return found;
+}
+
+TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThem) {
+    const std::vector<std::string> titles = {"Panzer Dragoon Saga (USA)", "Grandia (Japan)",
+                                             "Policenauts (Japan)", "Lunar - Silver Star Story Complete (USA)"};
+    // A crowded folder, read on several threads: 120 discs, one missing a track.
+    const fs::path saturn = source / "Sega - Saturn";
+    fs::create_directories(saturn);
+    for (int disc = 1; disc <= 120; ++disc) {
+        WriteDisc(saturn, titles[disc % titles.size()] + " (Disc " + std::to_string(disc) + ")", 2);
+    }
+    const std::string broken = titles[37 % titles.size()] + " (Disc 37)";
+    fs::remove(saturn / (broken + " (Track 2).bin"));
+    // Many small folders, some holding a game of their own name.
+    for (int system = 0; system < 24; ++system) {
+        for (const char* letter : {"A", "B", "C"}) {
+            const fs::path folder = source / ("System " + std::to_string(system)) / letter;
+            fs::create_directories(folder);
+            const std::string title = titles[system % titles.size()];
+            WriteDisc(folder, std::string(letter) + " " + title, 1);
+            const fs::path game = folder / (title + " (Disc 1)");
+            fs::create_directories(game);
+            WriteDisc(game, title + " (Disc 1)", 2);
+        }
+    }
+
+    const varevor::ScanResult tree =
+        varevor::ScanSourceDirectory(Taking({"cue"}), source.string(), {true, false});
+    std::vector<std::string> paths;
+    for (const Candidate& candidate : tree.candidates) paths.push_back(varevor::RelativePath(candidate));
+    EXPECT_EQ(paths, WalkOrder(source, ""));
+    EXPECT_EQ(tree.stored, static_cast<int>(paths.size()));
+
+    int sheets = 0;
+    for (const Candidate& candidate : tree.candidates) {
+        if (candidate.directory != "Sega - Saturn") continue;
+        ++sheets;
+        const bool isBroken = candidate.name == broken + ".cue";
+        EXPECT_EQ(candidate.problem.empty(), !isBroken) << candidate.name << ": " << candidate.problem;
+        EXPECT_EQ(candidate.companions.size(), isBroken ? 1u : 2u) << candidate.name;
+    }
+    EXPECT_EQ(sheets, 120);
+    // Every track a sheet names travels with it: 239 in the crowded folder,
+    // 1 per letter's disc and 2 per game folder's disc are not counted, since
+    // game folders are not taken apart.
+    EXPECT_EQ(tree.passedOver.referencedFiles, 239 + 24 * 3);
+}
 
 }  // namespace
 }  // namespace varevor_test
