@@ -29,8 +29,10 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/run_lock.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
+#include "tests/run/archive_fixtures.h"
 #include "tests/run/fixture_files.h"
 #include "tests/run/sample_collection.h"
 
@@ -1356,6 +1358,125 @@ TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
                 << line << "\n" << result.out;
         }
     }
+}
+
+// Merged archives of two games, made of their GoodTools names: the preset
+// or varevor.toml says how archives are taken and how members are written,
+// --archives and --repack say it for one run; a member that cannot be
+// extracted is named with its archive and the run exits 1 with the rest
+// copied; a link mode extracts the members and says so.
+TEST_F(CliTest, MergedArchivesAreTakenApartAndTheirWinnersExtracted) {
+    const fs::path merged = folder.Make("merged");
+    const std::vector<MemberSpec> aero = FilesNamed(kAeroBlastersDumps);
+    WriteArchive(merged / "Aero Blasters.zip", ArchiveMaker::LibarchiveZipStored, aero);
+    WriteArchive(merged / "1941 - Counter Attack.7z", ArchiveMaker::Libarchive7z,
+                 FilesNamed(k1941Dumps));
+    const std::string aeroU = "Aero Blasters (U).pce";
+    const std::string plain1941 = "1941 - Counter Attack (J) (SGX).pce";
+    std::map<std::string, std::string> packed;
+    for (const MemberSpec& member : aero) packed[member.name] = member.contents;
+    for (const MemberSpec& member : FilesNamed(k1941Dumps)) packed[member.name] = member.contents;
+    // The goodtools tables as the stored settings, for the runs without
+    // --preset.
+    varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+    varevor::Preset goodtools;
+    std::string error;
+    ASSERT_TRUE(varevor::LoadPreset("goodtools", goodtools, error)) << error;
+    varevor::ApplyPreset(goodtools, stored.selection);
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, stored));
+
+    const std::set<std::string> files = {aeroU, plain1941};
+    const std::set<std::string> zips = {"Aero Blasters (U).zip",
+                                        "1941 - Counter Attack (J) (SGX).zip"};
+    const std::set<std::string> whole = {"Aero Blasters.zip", "1941 - Counter Attack.7z"};
+    const struct {
+        const char* label;
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        std::set<std::string> entries;
+        std::string said;  // a line of stderr
+    } cases[] = {
+        {"preset",
+         nullptr,
+         {"--preset", "goodtools"},
+         files,
+         "Among them: 2 archive members extracted from their archives"},
+        {"preset, whole for this run",
+         nullptr,
+         {"--preset", "goodtools", "--archives", "whole"},
+         whole,
+         "Copy Complete: 2 files copied have been copied to " + destination.string()},
+        {"stored whole", nullptr, {}, whole, ""},
+        {"stored merged", "[scan]\narchives = \"merged\"\n", {}, files, ""},
+        {"stored merged, whole for this run",
+         "[scan]\narchives = \"merged\"\n",
+         {"--archives", "whole"},
+         whole,
+         ""},
+        {"stored whole, merged for this run", nullptr, {"--archives", "merged"}, files, ""},
+        {"repacked", nullptr, {"--preset", "goodtools", "--repack", "zip"}, zips, ""},
+        {"stored repack",
+         "[scan]\narchives = \"merged\"\n[transfer]\nrepack = \"zip\"\n",
+         {},
+         zips,
+         ""},
+        {"stored repack, none for this run",
+         "[scan]\narchives = \"merged\"\n[transfer]\nrepack = \"zip\"\n",
+         {"--repack", "none"},
+         files,
+         ""},
+        {"hard links",
+         nullptr,
+         {"--preset", "goodtools", "--mode", "hardlink"},
+         files,
+         "2 archive members were extracted, not linked"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(data / "varevor.toml");
+        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        std::vector<std::string> args = {"sort", merged.string(), destination.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+
+        const CliResult result = Run(args);
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(EntryNames(destination), c.entries) << result.err;
+        for (const std::string& name : EntryNames(destination)) {
+            const std::string bytes = ReadFile(destination / name);
+            if (whole.count(name) != 0) {
+                EXPECT_EQ(bytes, ReadFile(merged / name)) << name;
+            } else if (files.count(name) != 0) {
+                EXPECT_EQ(bytes, packed.at(name)) << name;
+                EXPECT_EQ(fs::hard_link_count(destination / name), 1u) << name;
+            }
+        }
+        if (!c.said.empty()) {
+            const std::vector<std::string> lines = SplitLines(result.err);
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.said), lines.end()) << result.err;
+        }
+    }
+
+    // The clean dump's data damaged in its archive: it is refused by name,
+    // the run goes on and exits 1.
+    fs::remove(data / "varevor.toml");
+    std::string bytes = ReadFile(merged / "Aero Blasters.zip");
+    const std::size_t at = bytes.find(packed.at(aeroU)) + 100;
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+    WriteFile(merged / "Aero Blasters.zip", bytes);
+    const Snapshot mergedBefore = TakeSnapshot(merged);
+    fs::remove_all(destination);
+    fs::create_directories(destination);
+    const CliResult damaged =
+        Run({"sort", merged.string(), destination.string(), "--preset", "goodtools"});
+    EXPECT_EQ(damaged.exitCode, 1) << damaged.err;
+    EXPECT_TRUE(Contains(damaged.err, "This file could not be copied:\n  Aero Blasters.zip :: " +
+                                          aeroU + ": damaged archive: "))
+        << damaged.err;
+    EXPECT_EQ(EntryNames(destination), std::set<std::string>{plain1941});
+    EXPECT_EQ(TakeSnapshot(merged), mergedBefore);
 }
 
 // Names from the GoodTools lists of two systems (bench/data), as a
