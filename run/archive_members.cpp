@@ -175,6 +175,22 @@ bool CopyMemberData(archive* a, std::vector<std::unique_ptr<PendingOutput>>& out
     }
 }
 
+// Goes past the data of a member nobody asked for. A solid 7z is read
+// through: libarchive's skip inside a solid block can fail on a sound
+// archive ("Truncated 7-Zip file body") where reading the same bytes does
+// not, and in a solid block a skip decompresses them all the same. Other
+// formats skip as libarchive does, which for a zip is a seek.
+bool PassOverData(archive* a, std::vector<char>& buffer, const MemberWriteOptions& options) {
+    if (archive_format(a) != ARCHIVE_FORMAT_7ZIP) return true;
+    for (;;) {
+        // Cancelled: the next member asked for stops the pass.
+        if (options.cancelled && options.cancelled()) return true;
+        const la_ssize_t got = archive_read_data(a, buffer.data(), buffer.size());
+        if (got == 0) return true;
+        if (got < 0) return false;
+    }
+}
+
 // Takes the requests whose names can be written; settles the others.
 void WantPlainNames(const std::vector<MemberRequest>& requests, RequestBook& book) {
     for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -247,7 +263,14 @@ std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, Reque
         }
         const char* name = archive_entry_pathname(entry);
         std::vector<std::size_t> indices = book.Take(name != nullptr ? name : "");
-        if (indices.empty()) continue;
+        if (indices.empty()) {
+            if (!PassOverData(a, buffer, options)) {
+                book.SettleRest(MemberWriteResult::Failed,
+                                "damaged archive: " + ArchiveError(a, "unreadable data"));
+                return book.Statuses();
+            }
+            continue;
+        }
         std::vector<std::unique_ptr<PendingOutput>> outputs =
             OpenOutputs(entry, indices, book, destination, options, temporaryNames);
         std::uint64_t total = 0;

@@ -14,7 +14,9 @@
 // Every file written appears under its name only when complete, as a copy
 // does (run/file_copy.h): it is written under a temporary name of
 // run/leftover_copies.h, so that a killed run's leftover is swept like a
-// copy's, flushed to the disk, and renamed into place.
+// copy's, and renamed into place once closed without an error. Like a copy,
+// it is not flushed to the disk file by file: a flush per member costs a
+// disk's round trip each, seconds over a few thousand members.
 
 #include <cstddef>
 #include <cstdint>

@@ -99,7 +99,6 @@ MemberWriteStatus PendingOutput::Finish(archive_entry* member, ExistingEntry exi
         times[0].tv_nsec = times[1].tv_nsec = archive_entry_mtime_nsec(member);
         (void)::futimens(fd_, times);
     }
-    if (::fsync(fd_) != 0) return Failed(SystemError("cannot flush the file to the disk", errno));
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return Failed(SystemError("write failed", errno));

@@ -176,4 +176,38 @@ TEST(MergedSets, ArchivesAreMergedOnesToTheProgramsReader) {
     }
 }
 
+
+// A solid 7z is one compressed stream: reaching a member means reading
+// through the ones before it. libarchive's skip over a member inside the
+// stream fails on some sound archives, so every member here is extracted
+// alone, behind the others, from many archives of the benchmark's kind.
+TEST(MergedSets, TheLastMemberOfASolidArchiveExtractsAlone) {
+    varevor_test::TempFolder folder;
+    const fs::path out = folder.Make("out");
+    int archives = 0;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        const std::string image = varevor::bench::GameImage(std::size_t{2048} << (seed % 3), seed);
+        std::vector<varevor::bench::ArchiveEntry> entries;
+        const int dumps = 5 + static_cast<int>(seed % 7);
+        for (int d = 0; d < dumps; ++d) {
+            entries.push_back({"Double Dungeons (U) [b" + std::to_string(d + 1) + "].pce",
+                               varevor::bench::DumpOf(image, d, seed), 1104537600});
+        }
+        const fs::path path = folder.path() / ("Game " + std::to_string(seed) + ".7z");
+        std::string error;
+        ASSERT_TRUE(varevor::bench::WriteArchive(path.string(), varevor::bench::ArchiveFormat::SevenZip,
+                                                 entries, error))
+            << error;
+        const std::string& last = entries.back().name;
+        const std::string written = std::to_string(seed) + ".pce";
+        const varevor::MemberWriteStatus status = varevor::ExtractMember(path.string(), last, out.string(), written);
+        ASSERT_EQ(status.result, varevor::MemberWriteResult::Written) << path << ": " << status.error;
+        std::ifstream in(out / written, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, entries.back().bytes) << path;
+        ++archives;
+    }
+    EXPECT_EQ(archives, 300);
+}
+
 }  // namespace
