@@ -17,6 +17,7 @@
 # Environment: BUILD (build directory, default build), NAMES (50000),
 # RUNS (5), FILE_SIZE (bytes per ROM file, 16384), SEED (1), TMPDIR.
 set -euo pipefail
+. "$(dirname "$0")/bench_common.sh"
 
 BUILD=${BUILD:-build}
 NAMES=${NAMES:-50000}
@@ -45,9 +46,6 @@ data="$work/data"
 source_dir="$work/source"
 art_dirs=("$work"/art1 "$work"/art2 "$work"/art3 "$work"/art4 "$work"/art5 "$work"/art6 "$work"/art7 "$work"/art8)
 
-now() { date +%s%N; }
-# Reads nanoseconds, one per line; prints median, min and max in seconds.
-summary() { sort -n | awk '{v[NR]=$1} END {printf "%.3f %.3f %.3f\n", v[int((NR+1)/2)]/1e9, v[1]/1e9, v[NR]/1e9}'; }
 # Runs a command RUNS times and prints one duration in nanoseconds per run.
 time_runs() {
     for _ in $(seq "$RUNS"); do
@@ -83,16 +81,6 @@ stage_ns() {
     "$cli" sort --data-dir "$data" "$@" --timings 2>&1 >/dev/null |
         awk '/Copying files to destination/ {printf "%d", $2 * 1e9}'
 }
-# The time of one command, in nanoseconds.
-command_ns() {
-    local start end
-    start=$(now)
-    "$@"
-    end=$(now)
-    echo $((end - start))
-}
-fresh() { rm -rf "$1" && mkdir "$1"; }
-quietly() { "$@" > /dev/null 2>&1; }
 
 copy_ns=()
 skip_ns=()
@@ -199,7 +187,6 @@ else
     fi
 fi
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
 row() { printf '%-44s %9s %9s %9s\n' "$1" "$2" "$3" "$4"; }
 read -r dry_med dry_min dry_max <<< "$dry"
 read -r list_med list_min list_max <<< "$list"

@@ -16,6 +16,7 @@
 # average, 4), FILE_SIZE (bytes per track file of the flat layout, 16384;
 # the tree's files are empty), SEED (1), TMPDIR.
 set -euo pipefail
+. "$(dirname "$0")/bench_common.sh"
 
 BUILD=${BUILD:-build}
 RUNS=${RUNS:-5}
@@ -36,30 +37,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/varevor-disc-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=()
 fail() { failures+=("$1"); }
-load() { cut -d ' ' -f 1-3 /proc/loadavg; }
 load_before=$(load)
 
-now() { date +%s%N; }
-# Reads nanoseconds, one per line; prints median, min and max in seconds.
-summary() { sort -n | awk '{v[NR]=$1} END {printf "%.3f %.3f %.3f\n", v[int((NR+1)/2)]/1e9, v[1]/1e9, v[NR]/1e9}'; }
-# The time of one command, in nanoseconds.
-command_ns() {
-    local start end
-    start=$(now)
-    "$@"
-    end=$(now)
-    echo $((end - start))
-}
-fresh() { rm -rf "$1" && mkdir "$1"; }
-quietly() { "$@" > /dev/null 2>&1; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
 row() { printf '%-52s %9s %9s %9s\n' "$1" "$2" "$3" "$4"; }
 rows=()
 add_row() { rows+=("$(row "$@")"); }
-# The candidates a generator run reports ("...; N candidates").
-candidates_of() { sed -n 's/.*; \([0-9]*\) candidates$/\1/p' "$1"; }
-# The files a dry run scored, from its closing summary.
-scored_of() { awk '/Files scored:/ {print $3}' "$1"; }
 
 # --- The tree: SYSTEMS system folders, FILES files, every layout. ---
 "$generate" --out "$work/tree" --layout tree --systems "$SYSTEMS" --files "$FILES" --seed "$SEED" |
