@@ -36,17 +36,6 @@ using varevor::ScanResult;
 
 const char* const kPcEngine = "goodtools-nec-pc-engine.txt.gz";
 
-// The extension table with exactly these extensions switched on.
-varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {
-    varevor::OptionSettings options{};
-    int slot = 0;
-    for (const char* extension : extensions) {
-        options.extEnabled[slot] = 1;
-        varevor::SetFieldText(options.extension[slot++], extension);
-    }
-    return options;
-}
-
 ScanResult Scan(const fs::path& source, const ArchiveOptions& archives,
                 const varevor::OptionSettings& options = Taking({"zip", "7z", "tar.gz"})) {
     varevor::ScanOptions scan;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,17 @@ protected:
     varevor::RecordingUi ui;
     varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
+
+// The extension table with exactly these extensions switched on.
+inline varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {
+    varevor::OptionSettings options{};
+    int slot = 0;
+    for (const char* extension : extensions) {
+        options.extEnabled[slot] = 1;
+        varevor::SetFieldText(options.extension[slot++], extension);
+    }
+    return options;
+}
 
 // The status lines of a whole run over `count` files from `source`, up to
 // and including the line shown just before the copy stage.

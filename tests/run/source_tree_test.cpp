@@ -16,23 +16,13 @@
 #include "run/scan.h"
 #include "run/sort_names.h"
 #include "tests/run/fixture_files.h"
+#include "tests/run/run_test_support.h"
 
 namespace varevor_test {
 namespace {
 
 using varevor::Candidate;
 using varevor::CandidateKind;
-
-// The extension table with exactly these extensions switched on.
-varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {
-    varevor::OptionSettings options{};
-    int slot = 0;
-    for (const char* extension : extensions) {
-        options.extEnabled[slot] = 1;
-        varevor::SetFieldText(options.extension[slot++], extension);
-    }
-    return options;
-}
 
 // A cue sheet naming its tracks, as Redump sets write them.
 std::string CueOf(const std::vector<std::string>& tracks) {
