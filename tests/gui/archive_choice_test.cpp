@@ -98,7 +98,7 @@ protected:
     fs::path source;
 };
 
-TEST_F(ArchiveChoiceTest, BoxesSayWhatTheyDoAndHaveKeysOfTheirOwn) {
+TEST_F(ArchiveChoiceTest, BoxesAreNamedAndOffWithoutASidecar) {
     StartWindow();
     EXPECT_EQ(mergedCheck()->text(), "Open &merged archives");
     EXPECT_EQ(repackCheck()->text(), "Extract members as one-file &zips");
