@@ -2,9 +2,8 @@
 #pragma once
 // The main window: source and destination directories, whether subfolders
 // are sorted too and merged archives opened, the point cutoff, how files
-// reach the destination and the commands. Settings are read when
-// it starts and written when it closes, by the Exit button or the close box
-// alike.
+// reach the destination and the commands. Settings are read when it starts
+// and written when it closes, by the Exit button or the close box alike.
 
 #include <QMainWindow>
 #include <filesystem>
