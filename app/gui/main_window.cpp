@@ -77,6 +77,10 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::CompareContentsCallback);
     connect(form_->includeSubfoldersCheck, &QCheckBox::toggled, this,
             &MainWindow::IncludeSubfoldersCallback);
+    connect(form_->mergedArchivesCheck, &QCheckBox::toggled, this,
+            &MainWindow::MergedArchivesCallback);
+    connect(form_->repackMembersCheck, &QCheckBox::toggled, this,
+            &MainWindow::RepackMembersCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -85,8 +89,11 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::OpenDestinationCallback);
     connect(form_->destinationDirEdit, &QLineEdit::textChanged, this,
             &MainWindow::UpdateDestinationButton);
-    connect(form_->optionsButton, &QPushButton::clicked, this,
-            [this] { OptionsCallback(ui_, this, settings_, &sidecar_.preset); });
+    connect(form_->optionsButton, &QPushButton::clicked, this, [this] {
+        // A preset loaded and accepted brings its way of taking archives.
+        OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives);
+        ShowArchiveChoice();
+    });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this, settings_.selection.artOptionStruct); });
     connect(form_->aboutAction, &QAction::triggered, this, &MainWindow::AboutCallback);
@@ -141,6 +148,18 @@ void MainWindow::LoadSettings() {
         const QSignalBlocker block(form_->includeSubfoldersCheck);
         form_->includeSubfoldersCheck->setChecked(sidecar_.scan.recursive);
     }
+    ShowArchiveChoice();
+}
+
+void MainWindow::ShowArchiveChoice() {
+    const bool merged = context_.scan.archives.mode == ArchiveMode::Merged;
+    {
+        const QSignalBlocker blockMerged(form_->mergedArchivesCheck);
+        const QSignalBlocker blockRepack(form_->repackMembersCheck);
+        form_->mergedArchivesCheck->setChecked(merged);
+        form_->repackMembersCheck->setChecked(context_.transfer.repack == MemberRepack::Zip);
+    }
+    form_->repackMembersCheck->setEnabled(merged);
 }
 
 bool MainWindow::SaveSettings() {
@@ -157,6 +176,7 @@ bool MainWindow::SaveSettings() {
     sidecar_.releases = settings_.selection.releaseRules;
     sidecar_.transfer = context_.transfer;
     sidecar_.scan.recursive = context_.scan.recursive;
+    sidecar_.archives = context_.scan.archives;
     const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
     return SaveOptionInfo(Settings(), settings_) && sidecarSaved;
 }
@@ -200,6 +220,17 @@ void MainWindow::CompareContentsCallback(bool checked) {
 }
 
 void MainWindow::IncludeSubfoldersCallback(bool checked) { context_.scan.recursive = checked; }
+
+void MainWindow::MergedArchivesCallback(bool checked) {
+    context_.scan.archives.mode = checked ? ArchiveMode::Merged : ArchiveMode::Whole;
+    // Only members of merged archives are extracted, so only then is there
+    // anything to repack; the choice is kept for when they are opened again.
+    form_->repackMembersCheck->setEnabled(checked);
+}
+
+void MainWindow::RepackMembersCallback(bool checked) {
+    context_.transfer.repack = checked ? MemberRepack::Zip : MemberRepack::None;
+}
 
 void MainWindow::ExitCallback() { close(); }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window: source and destination directories, whether subfolders
-// are sorted too, the point cutoff and the commands. Settings are read when
-// it starts and written when it closes, by the Exit button or the close box
-// alike.
+// are sorted too and merged archives opened, the point cutoff, how files
+// reach the destination and the commands. Settings are read when it starts
+// and written when it closes, by the Exit button or the close box alike.
 
 #include <QMainWindow>
 #include <filesystem>
@@ -54,6 +54,11 @@ public:
     void CompareContentsCallback(bool checked);
     // Whether a sort walks every folder below the source; kept in varevor.toml.
     void IncludeSubfoldersCallback(bool checked);
+    // Whether each file of a merged archive is a candidate of its own, and
+    // whether such a file reaches the destination as a one-file zip; both
+    // kept in varevor.toml.
+    void MergedArchivesCallback(bool checked);
+    void RepackMembersCallback(bool checked);
     void ExitCallback();
     void SortCommand();
     // A dry run that shows the results panel at once and copies nothing.
@@ -83,6 +88,8 @@ private:
     // recent lists, the destination button.
     void Finish(RunKind kind, const QElapsedTimer& timer);
     void UpdateDestinationButton();
+    // Shows how the run takes archives and writes their members.
+    void ShowArchiveChoice();
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;

@@ -300,6 +300,7 @@ void OptionsDialog::LoadPresetCallback() {
     releaseControls_->Show(preset.releases);
     origin_ = PresetOrigin{preset.name, false};
     baseline_ = preset;
+    loadedArchives_ = preset.archives;
     ShowOrigin();
 }
 
@@ -312,6 +313,9 @@ void OptionsDialog::RestoreDefaultsCallback() {
     Preset preset;
     std::string error;
     if (LoadPreset(DEFAULT_PRESET_NAME, preset, error)) baseline_ = preset;
+    // Archives as the built-in settings take them: whole, unless the
+    // default preset as installed says otherwise.
+    loadedArchives_ = baseline_ ? baseline_->archives : ArchiveOptions{};
     releaseControls_->ChoosePreset(DEFAULT_PRESET_NAME);
     ShowOrigin();
 }
@@ -512,12 +516,14 @@ void OptionsDialog::RankOrderCallback() {
     ui_.RunModal(preview);
 }
 
-void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin) {
+void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
+                     ArchiveOptions* archives) {
     OptionsDialog dialog(ui, parent, settings);
     dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{});
     dialog.KeepOriginIn(origin);
     if (ui.RunModal(dialog) == QDialog::Accepted) {
         settings = dialog.settings();
+        if (archives != nullptr && dialog.loadedArchives()) *archives = *dialog.loadedArchives();
     } else {
         settings.miscState = dialog.settings().miscState;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/archive_options.h"
 #include "settings/options_rules.h"
 #include "settings/preset_origin.h"
 #include "settings/presets.h"
@@ -53,6 +54,9 @@ public:
     // Where Accept leaves the preset the accepted settings came from.
     void KeepOriginIn(PresetOrigin* origin) { keptOrigin_ = origin; }
     const PresetOrigin& origin() const { return origin_; }
+    // How the preset last loaded into the panel (Restore Defaults loads the
+    // default one) takes archives; nothing while no preset was loaded.
+    const std::optional<ArchiveOptions>& loadedArchives() const { return loadedArchives_; }
     void StoreOptions();
     OptionsPanelValues Snapshot() const;
 
@@ -105,16 +109,18 @@ private:
     PresetOrigin origin_;
     std::optional<Preset> baseline_;  // the origin's own settings, when readable
     PresetOrigin* keptOrigin_ = nullptr;
+    std::optional<ArchiveOptions> loadedArchives_;
     StoredSettings settings_;
     LiveResultsPane* livePane_ = nullptr;
     QTimer* liveTimer_ = nullptr;
 };
 
 // Opens the options panel as a modal dialog over `settings`: Accept stores
-// the panel's tables, switches and release rules there and leaves in
-// *origin the preset they came from; Cancel leaves them as they were. The
+// the panel's tables, switches and release rules there, leaves in *origin
+// the preset they came from and, when a preset was loaded, in *archives how
+// that preset takes archives; Cancel leaves all of them as they were. The
 // panel's expanded state is kept either way.
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings,
-                     PresetOrigin* origin = nullptr);
+                     PresetOrigin* origin = nullptr, ArchiveOptions* archives = nullptr);
 
 }  // namespace varevor

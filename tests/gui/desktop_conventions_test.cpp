@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a desktop user expects of every window: the keyboard walks the
 // tables row by row and each dialog opens on its first field, buttons have
-// mnemonics, as have the options panel's switches, directory pickers start
-// where the field points and offer a new folder only for the destination,
-// directory fields complete paths, remember the directories used and take
-// dropped folders, the Help menu opens the manual, the data directory and
-// the last log, the first start's notice informs, the busy pointer stays
-// off the progress panel, and windows open where they were left.
+// mnemonics, as have the options panel's switches, none shared within the
+// main window or the panel, directory pickers start where the field points
+// and offer a new folder only for the destination, directory fields
+// complete paths, remember the directories used and take dropped folders,
+// the Help menu opens the manual, the data directory and the last log, the
+// first start's notice informs, the busy pointer stays off the progress
+// panel, and windows open where they were left.
 
 #include <QAction>
 #include <QApplication>
@@ -17,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -28,6 +31,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "app/gui/directory_field.h"
 #include "app/gui/progress_dialog.h"
@@ -112,6 +116,24 @@ TEST_F(DesktopConventionsTest, ButtonsHaveMnemonics) {
           "copyAllButton", "optionsButton", "artButton", "exitButton", "openDestinationButton"}) {
         EXPECT_TRUE(MainChild<QPushButton>(name)->text().contains('&')) << name;
     }
+    // No two keys of the main window meet: its buttons, check boxes, the
+    // labels of its fields and its menus each have their own.
+    std::map<int, QString> mainKeys;
+    const auto keep = [&mainKeys](const QString& text, const QString& owner) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty()) return;
+        const auto [at, added] = mainKeys.emplace(key[0].toCombined(), owner);
+        EXPECT_TRUE(added) << owner.toStdString() << " shares " << key.toString().toStdString()
+                           << " with " << at->second.toStdString();
+    };
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        keep(button->text(), button->objectName());
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr) keep(label->text(), label->objectName());
+    }
+    for (QAction* menu : window->menuBar()->actions()) keep(menu->text(), menu->text());
+    EXPECT_GE(mainKeys.size(), 19u);
     WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
         for (int row = 1; row <= varevor::ART_DIRS; ++row) {
             EXPECT_EQ(Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row))->text(),

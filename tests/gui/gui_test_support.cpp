@@ -37,6 +37,18 @@ void varevor::PrintTo(const ReleaseRules& rules, std::ostream* out) {
     *out << "}";
 }
 
+void varevor::PrintTo(ArchiveMode mode, std::ostream* out) { *out << ArchiveModeName(mode); }
+
+void varevor::PrintTo(const ArchiveOptions& archives, std::ostream* out) {
+    *out << "{" << ArchiveModeName(archives.mode) << ", containers [";
+    for (std::size_t k = 0; k < archives.containers.size(); ++k) {
+        *out << (k == 0 ? "\"" : ", \"") << archives.containers[k] << "\"";
+    }
+    *out << "]}";
+}
+
+void varevor::PrintTo(MemberRepack repack, std::ostream* out) { *out << MemberRepackName(repack); }
+
 namespace varevor_gui_test {
 
 TempFolder::TempFolder() {

@@ -22,6 +22,8 @@
 
 #include "app/gui/main_window.h"
 #include "app/gui/qt_ui.h"
+#include "engine/archive_options.h"
+#include "engine/transfer_mode.h"
 #include "settings/stored_settings.h"
 
 class QAbstractButton;
@@ -37,6 +39,10 @@ namespace varevor {
 struct ReleaseRules;
 // The switches and game tags, for failure messages.
 void PrintTo(const ReleaseRules& rules, std::ostream* out);
+// How archives are taken and members written, by their names in varevor.toml.
+void PrintTo(ArchiveMode mode, std::ostream* out);
+void PrintTo(const ArchiveOptions& archives, std::ostream* out);
+void PrintTo(MemberRepack repack, std::ostream* out);
 }  // namespace varevor
 
 namespace varevor_gui_test {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options panel's presets and release switches: a preset loads into the
-// panel and is kept by Accept or dropped by Cancel; the release switches
-// and the preset the settings came from are stored in "varevor.toml" when
-// the program closes.
+// panel and is kept by Accept (with its way of taking archives) or dropped
+// by Cancel; the release switches and the preset the settings came from are
+// stored in "varevor.toml" when the program closes.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
@@ -210,6 +212,73 @@ TEST_F(PresetLoadingTest, RestoreDefaultsThenCancelKeepsTheReleaseRules) {
     EXPECT_NE(sidecar.find("'S', 'C', '32X'"), std::string::npos) << sidecar;
     Restart();
     EXPECT_EQ(Rules(), goodtools.releases);
+}
+
+// The main window's archive choice follows a preset that the panel loads,
+// once Accept keeps it, container order included: goodtools and no-intro
+// open merged archives, classic and Restore Defaults take them whole.
+// Cancel leaves the choice as it was, as it leaves the release rules, and
+// an Accept with no preset loaded keeps the user's own choice.
+TEST_F(PresetLoadingTest, ArchiveChoiceFollowsAnAcceptedPreset) {
+    const auto archivesOf = [](const char* name) {
+        varevor::Preset preset;
+        std::string error;
+        EXPECT_TRUE(varevor::LoadPreset(name, preset, error)) << error;
+        return preset.archives;
+    };
+    const varevor::ArchiveOptions goodtools = archivesOf("goodtools");
+    const varevor::ArchiveOptions noIntro = archivesOf("no-intro");
+    const varevor::ArchiveOptions classic = archivesOf("classic");
+    ASSERT_EQ(goodtools.mode, varevor::ArchiveMode::Merged);
+    ASSERT_FALSE(noIntro.containers.empty());
+    ASSERT_EQ(classic, varevor::ArchiveOptions{});
+    const varevor::ArchiveOptions wholeNoIntro{varevor::ArchiveMode::Whole, noIntro.containers};
+
+    auto* merged = MainChild<QCheckBox>("mergedArchivesCheck");
+    auto* repack = MainChild<QCheckBox>("repackMembersCheck");
+    const struct {
+        const char* step;
+        bool clickBoxFirst;
+        std::vector<std::string> loads;  // presets loaded in turn; "" is Restore Defaults
+        bool accept;
+        varevor::ArchiveOptions expected;
+    } steps[] = {
+        {"goodtools, cancelled", false, {"goodtools"}, false, classic},
+        {"goodtools, accepted", false, {"goodtools"}, true, goodtools},
+        {"defaults, cancelled", false, {""}, false, goodtools},
+        {"defaults, accepted", false, {""}, true, classic},
+        {"no-intro after classic", false, {"classic", "no-intro"}, true, noIntro},
+        {"the user's own choice", true, {}, true, wholeNoIntro},
+        {"classic", false, {"classic"}, true, classic},
+        {"goodtools", false, {"goodtools"}, true, goodtools},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.clickBoxFirst) Click(merged);
+        const bool before = merged->isChecked();
+        WithOptions([&](QDialog& dialog) {
+            for (const std::string& name : step.loads) {
+                if (name.empty()) {
+                    Click(Find<QPushButton>(dialog, "restoreDefaultsButton"));
+                } else {
+                    LoadInto(dialog, QString::fromStdString(name));
+                }
+            }
+            // The window's choice changes only once the panel is accepted.
+            EXPECT_EQ(merged->isChecked(), before);
+            Click(Find<QPushButton>(dialog, step.accept ? "acceptButton" : "exitButton"));
+        });
+        const bool on = step.expected.mode == varevor::ArchiveMode::Merged;
+        EXPECT_EQ(window->lastRun().scan.archives, step.expected);
+        EXPECT_EQ(merged->isChecked(), on);
+        EXPECT_EQ(repack->isEnabled(), on);
+    }
+    EXPECT_TRUE(messages.empty());
+
+    Click(MainChild<QPushButton>("exitButton"));
+    Restart();
+    EXPECT_TRUE(MainChild<QCheckBox>("mergedArchivesCheck")->isChecked());
+    EXPECT_EQ(window->lastRun().scan.archives, goodtools);
 }
 
 }  // namespace
