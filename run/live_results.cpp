@@ -21,8 +21,10 @@ bool SameExtensions(const OptionSettings& a, const OptionSettings& b) {
 
 }  // namespace
 
-bool LiveResults::Open(const std::string& source, const SelectionSettings& stored) {
+bool LiveResults::Open(const std::string& source, const SelectionSettings& stored,
+                       const ArchiveOptions& archives) {
     ready_ = false;
+    archives_ = archives;
     problem_.clear();
     stored_ = Pass{};
     edited_ = Pass{};
@@ -41,6 +43,13 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
     std::vector<Candidate> everyName;
     everyName.reserve(listing_.size());
     for (std::size_t k = 0; k < listing_.size(); ++k) everyName.push_back(Candidate{listing_.NameAt(k)});
+    // The files inside merged archives are candidates by their own names,
+    // which the listing does not hold: they are matched too.
+    if (archives_.mode == ArchiveMode::Merged) {
+        for (Candidate& candidate : TakeCandidates(stored.optionStruct, listing_, archives_).candidates) {
+            if (candidate.kind == CandidateKind::ArchiveMember) everyName.push_back(Candidate{std::move(candidate.name)});
+        }
+    }
     art_ = std::make_unique<ArtSearch>(stored.artOptionStruct);
     art_->CandidatesReady(everyName);
     art_->Finish();
@@ -52,12 +61,14 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
 void LiveResults::Select(Pass& pass, const SelectionSettings& settings) {
     const bool retake = !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
     if (retake) {
-        pass.candidates = TakeCandidates(settings.optionStruct, listing_).candidates;
+        pass.candidates = TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
     }
     if (retake || pass.rulesOf != settings.releaseRules) {
         SortFileNames(settings.releaseRules, pass.candidates);
+        pass.shown.clear();
+        for (const Candidate& candidate : pass.candidates) pass.shown.push_back(DisplayName(candidate));
         pass.records.assign(pass.candidates.size(), RomRecord{});
         NumberSets(settings.releaseRules, pass.candidates, pass.records);
         pass.artSlots.resize(pass.candidates.size());
@@ -78,7 +89,7 @@ const LiveOutcome& LiveResults::Update(const SelectionSettings& edited) {
 
     std::unordered_set<std::string_view> storedWinners;
     storedWinners.reserve(stored_.winners.size());
-    for (const int32_t i : stored_.winners) storedWinners.insert(stored_.candidates[i].name);
+    for (const int32_t i : stored_.winners) storedWinners.insert(stored_.shown[i]);
 
     const std::vector<Candidate>& candidates = edited_.candidates;
     const std::vector<RomRecord>& records = edited_.records;
@@ -88,11 +99,11 @@ const LiveOutcome& LiveResults::Update(const SelectionSettings& edited) {
     for (std::size_t first = 0; first < candidates.size();) {
         std::size_t end = first;
         LiveGame game;
-        game.firstName = candidates[first].name;
+        game.firstName = edited_.shown[first];
         chosenNow.clear();
         chosenBefore.clear();
         for (; end < candidates.size() && records[end].setNumber == records[first].setNumber; ++end) {
-            const std::string_view name = candidates[end].name;
+            const std::string_view name = edited_.shown[end];
             if (records[end].resultCode == RESULT_WILL_COPY) {
                 if (chosenNow.empty()) game.points = records[end].totalPoints;
                 chosenNow.push_back(name);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/archive_options.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/art_listing.h"
@@ -40,7 +41,10 @@ public:
     // Lists `source` and the enabled art directories of `stored`, and works
     // out what the stored settings choose there. Returns false when the
     // source directory cannot be read; problem() then says why.
-    bool Open(const std::string& source, const SelectionSettings& stored);
+    // `archives`: how the run would take the archives of the source, as the
+    // main window's choice says.
+    bool Open(const std::string& source, const SelectionSettings& stored,
+              const ArchiveOptions& archives = {});
     bool ready() const { return ready_; }
     const std::string& problem() const { return problem_; }
 
@@ -53,6 +57,7 @@ private:
         ReleaseRules rulesOf;           // the rules they were sorted and grouped by
         bool taken = false;
         std::vector<Candidate> candidates;
+        std::vector<std::string> shown;  // each candidate as the user sees it (DisplayName)
         std::vector<uint8_t> artSlots;
         std::vector<RomRecord> records;
         std::vector<int32_t> winners;
@@ -63,6 +68,7 @@ private:
 
     bool ready_ = false;
     std::string problem_;
+    ArchiveOptions archives_;
     SourceListing listing_;
     std::unique_ptr<ArtSearch> art_;  // the art directories, matched against every listed name
     Pass stored_;

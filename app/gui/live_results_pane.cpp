@@ -106,8 +106,9 @@ LiveResultsPane::LiveResultsPane(QWidget* parent) : QWidget(parent) {
 
 LiveResultsPane::~LiveResultsPane() = default;
 
-void LiveResultsPane::Open(const std::string& source, const SelectionSettings& stored) {
-    const bool opened = results_.Open(source, stored);
+void LiveResultsPane::Open(const std::string& source, const SelectionSettings& stored,
+                           const ArchiveOptions& archives) {
+    const bool opened = results_.Open(source, stored, archives);
     filter_->setEnabled(opened);
     view_->setEnabled(opened);
     if (!opened) {

@@ -28,7 +28,8 @@ public:
     // Lists the source directory and the art directories and works out what
     // the stored settings choose; without a readable source directory the
     // pane says why and shows nothing else.
-    void Open(const std::string& source, const SelectionSettings& stored);
+    void Open(const std::string& source, const SelectionSettings& stored,
+              const ArchiveOptions& archives = {});
     // Shows what the edited settings choose.
     void Update(const SelectionSettings& edited);
 

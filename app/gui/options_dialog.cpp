@@ -200,8 +200,8 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
     return it == cells_.end() ? nullptr : it->second;
 }
 
-void OptionsDialog::PopulateOptions(const PresetOrigin& origin) {
-    livePane_->Open(ui_.SourceDirectory(), settings_.selection);
+void OptionsDialog::PopulateOptions(const PresetOrigin& origin, const ArchiveOptions& archives) {
+    livePane_->Open(ui_.SourceDirectory(), settings_.selection, archives);
     ShowValues(CurrentOptionsValues(settings_.selection));
     releaseControls_->Show(settings_.selection.releaseRules);
     origin_ = origin;
@@ -519,7 +519,8 @@ void OptionsDialog::RankOrderCallback() {
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
                      ArchiveOptions* archives) {
     OptionsDialog dialog(ui, parent, settings);
-    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{});
+    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{},
+                           archives != nullptr ? *archives : ArchiveOptions{});
     dialog.KeepOriginIn(origin);
     if (ui.RunModal(dialog) == QDialog::Accepted) {
         settings = dialog.settings();

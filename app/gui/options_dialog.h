@@ -46,8 +46,9 @@ public:
     OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings);
     ~OptionsDialog() override;
 
-    // Fills the panel from its settings, which came from `origin`.
-    void PopulateOptions(const PresetOrigin& origin = {});
+    // Fills the panel from its settings, which came from `origin`; the live
+    // results take the source's archives as `archives` says.
+    void PopulateOptions(const PresetOrigin& origin = {}, const ArchiveOptions& archives = {});
     // The panel's settings: as given, or as accepted. The expanded state is
     // kept as the panel last showed it.
     const StoredSettings& settings() const { return settings_; }

@@ -7,11 +7,13 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/gui/live_results_pane.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/archive_reader.h"
@@ -214,6 +216,37 @@ TEST_F(ArchiveChoiceTest, SortWritesWinningMembersAsFilesOrOneFileZips) {
         ASSERT_TRUE(listing.ok()) << listing.error;
         ASSERT_EQ(listing.members.size(), 1u) << name;
         EXPECT_EQ(listing.members[0].name, name);
+    }
+}
+
+// The Options panel's live results take the source's archives as the box
+// says: with it on, each game's winner is a dump inside its archive, named
+// with it; with it off, the archive itself.
+TEST_F(ArchiveChoiceTest, TheLiveResultsTakeArchivesAsTheBoxSays) {
+    StartWindow();
+    MakeMergedSource();
+    ChooseDirectories(folder.Make("destination"));
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merged" : "whole");
+        if (mergedCheck()->isChecked() != merged) Click(mergedCheck());
+        WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
+            auto* pane = Find<varevor::LiveResultsPane>(dialog, "liveResultsPane");
+            ASSERT_NE(pane, nullptr);
+            static_cast<void>(QTest::qWaitFor([pane] { return pane->shownGames() == 2; }, 5000));
+            ASSERT_EQ(pane->shownGames(), 2);
+            QStringList winners;
+            for (int row = 0; row < 2; ++row) winners << pane->ShownText(row, 0);
+            winners.sort();
+            for (int k = 0; k < 2; ++k) {
+                const QString archive = QString::fromUtf8(kMergedGames[1 - k].archive);
+                if (merged) {
+                    EXPECT_TRUE(winners[k].startsWith(archive + " :: ")) << winners[k].toStdString();
+                } else {
+                    EXPECT_EQ(winners[k], archive);
+                }
+            }
+            Click(Find<QPushButton>(dialog, "exitButton"));
+        });
     }
 }
 
