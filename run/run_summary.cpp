@@ -32,7 +32,8 @@ struct ChosenInDirectory {
 ChosenSizes SizeOfGroup(int source, const ChosenInDirectory& group) {
     ChosenSizes sizes;
     const std::string directory = group.directory.empty() ? "." : std::string(group.directory);
-    const int fd = source < 0 ? -1 : ::openat(source, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        source < 0 ? -1 : ::openat(source, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     for (const std::string_view name : group.files) {
         struct stat info {};
         if (fd >= 0 && ::fstatat(fd, std::string(name).c_str(), &info, 0) == 0) {

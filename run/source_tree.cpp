@@ -29,11 +29,12 @@ namespace {
 
 // Whether a folder holds a game of its own name: a sheet, or a file the
 // extension table takes, named as the folder is up to its extension.
-bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder, std::string_view folderName) {
+bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder,
+                        std::string_view folderName) {
     for (std::size_t k = 0; k < folder.size(); ++k) {
         const std::string_view name = folder.NameAt(k);
-        if (name.size() <= folderName.size() + 1 || name.compare(0, folderName.size(), folderName) != 0 ||
-            name[folderName.size()] != '.' ||
+        if (name.size() <= folderName.size() + 1 ||
+            name.compare(0, folderName.size(), folderName) != 0 || name[folderName.size()] != '.' ||
             name.find('.', folderName.size() + 1) != std::string_view::npos) {
             continue;
         }
@@ -55,14 +56,15 @@ struct DirectoryNode {
     std::string relative;  // below the source ("" for the source)
     std::string path;
     Role role = Role::Collection;
-    int error = 0;   // Unreadable: why
-    ScanResult own;  // Collection: what its own files give
+    int error = 0;                                         // Unreadable: why
+    ScanResult own;                                        // Collection: what its own files give
     std::vector<std::unique_ptr<DirectoryNode>> children;  // its subdirectories, in listing order
 };
 
 class TreeWalk {
 public:
-    TreeWalk(const OptionSettings& options, const ScanOptions& scan) : options_(options), scan_(scan) {}
+    TreeWalk(const OptionSettings& options, const ScanOptions& scan)
+        : options_(options), scan_(scan) {}
 
     // Takes the root's files and walks everything below it.
     void Run(DirectoryNode& root, SourceListing& listing) {
@@ -115,7 +117,8 @@ private:
         for (const uint32_t k : listing.subdirectories) {
             auto child = std::make_unique<DirectoryNode>();
             child->name = listing.NameAt(k);
-            child->relative = node.relative.empty() ? child->name : node.relative + "/" + child->name;
+            child->relative =
+                node.relative.empty() ? child->name : node.relative + "/" + child->name;
             child->path = listing.PathOf(k);
             node.children.push_back(std::move(child));
         }
