@@ -3,6 +3,7 @@
 
 #include <utf8proc.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,29 +19,32 @@ void UpperAsciiInPlace(std::string& text) {
 
 // The text mapped by utf8proc with the options; false when it is not valid
 // UTF-8. This is what utf8proc_map does, with one decomposition pass instead
-// of two and a buffer kept for the thread instead of one allocated per call:
-// a run maps a name or two per candidate.
+// of two, into room on the stack for the names of a collection (a name is at
+// most 255 bytes) and only a longer text allocating.
 bool MapText(std::string_view text, utf8proc_option_t options, std::string& out) {
     // STABLE keeps the composition of characters that later Unicode
     // versions add, so a key stays the same across library updates.
     const auto all = static_cast<utf8proc_option_t>(options | UTF8PROC_STABLE);
-    thread_local std::vector<utf8proc_int32_t> buffer;
-    // Code points rarely outnumber bytes; more room is made when they do.
-    if (buffer.size() < text.size() + 16) buffer.resize(text.size() + 16);
+    std::array<utf8proc_int32_t, 1024> onStack;
+    std::vector<utf8proc_int32_t> onHeap;
+    utf8proc_int32_t* room = onStack.data();
+    std::size_t roomSize = onStack.size();
     const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
     const auto length = static_cast<utf8proc_ssize_t>(text.size());
     utf8proc_ssize_t codePoints = 0;
     for (;;) {
-        codePoints = utf8proc_decompose(bytes, length, buffer.data(),
-                                        static_cast<utf8proc_ssize_t>(buffer.size()), all);
+        codePoints =
+            utf8proc_decompose(bytes, length, room, static_cast<utf8proc_ssize_t>(roomSize), all);
         if (codePoints < 0) return false;
-        if (static_cast<std::size_t>(codePoints) <= buffer.size()) break;
-        buffer.resize(static_cast<std::size_t>(codePoints));
+        if (static_cast<std::size_t>(codePoints) <= roomSize) break;
+        onHeap.resize(static_cast<std::size_t>(codePoints));
+        room = onHeap.data();
+        roomSize = onHeap.size();
     }
     // Composes and writes the UTF-8 bytes over the code points.
-    const utf8proc_ssize_t written = utf8proc_reencode(buffer.data(), codePoints, all);
+    const utf8proc_ssize_t written = utf8proc_reencode(room, codePoints, all);
     if (written < 0) return false;
-    out.assign(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(written));
+    out.assign(reinterpret_cast<const char*>(room), static_cast<std::size_t>(written));
     return true;
 }
 

@@ -108,6 +108,14 @@ TEST(UnicodeName, ComposesWithoutFoldingWhereCaseCounts) {
     EXPECT_EQ(TextForm(ascii, true, storage), "AERO BLASTERS (U)");
     EXPECT_EQ(TextForm("Poke\xCC\x81mon", false, storage), "Pok\xC3\xA9mon");
     EXPECT_EQ(TextForm("Poke\xCC\x81mon", true, storage), "POK\xC3\xA9MON");
+    // A text of more code points than any file name holds is composed whole too.
+    std::string decomposed;
+    std::string composed;
+    for (int k = 0; k < 3000; ++k) {
+        decomposed += "e\xCC\x81";
+        composed += "\xC3\xA9";
+    }
+    EXPECT_EQ(ComposedText(decomposed), composed);
 }
 
 // For names of ASCII only the key is the byte rules' folded name, so their
