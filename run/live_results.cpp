@@ -2,6 +2,7 @@
 #include "run/live_results.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -44,24 +45,30 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
     everyName.reserve(listing_.size());
     for (std::size_t k = 0; k < listing_.size(); ++k) everyName.push_back(Candidate{listing_.NameAt(k)});
     // The files inside merged archives are candidates by their own names,
-    // which the listing does not hold: they are matched too.
+    // which the listing does not hold: they are matched too. The stored
+    // settings' candidates are taken here, so each archive is read once.
+    std::optional<std::vector<Candidate>> storedCandidates;
     if (archives_.mode == ArchiveMode::Merged) {
-        for (Candidate& candidate : TakeCandidates(stored.optionStruct, listing_, archives_).candidates) {
-            if (candidate.kind == CandidateKind::ArchiveMember) everyName.push_back(Candidate{std::move(candidate.name)});
+        storedCandidates = TakeCandidates(stored.optionStruct, listing_, archives_).candidates;
+        for (const Candidate& candidate : *storedCandidates) {
+            if (candidate.kind == CandidateKind::ArchiveMember) everyName.push_back(Candidate{candidate.name});
         }
     }
     art_ = std::make_unique<ArtSearch>(stored.artOptionStruct);
     art_->CandidatesReady(everyName);
     art_->Finish();
-    Select(stored_, stored);
+    Select(stored_, stored, std::move(storedCandidates));
     ready_ = true;
     return true;
 }
 
-void LiveResults::Select(Pass& pass, const SelectionSettings& settings) {
-    const bool retake = !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
+void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
+                         std::optional<std::vector<Candidate>> taken) {
+    const bool retake =
+        taken || !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
     if (retake) {
-        pass.candidates = TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
+        pass.candidates = taken ? std::move(*taken)
+                                : TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
     }

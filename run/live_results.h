@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,10 @@ private:
         std::vector<int32_t> winners;
     };
     // Brings `pass` to the candidates and grouping of `settings`, then scores
-    // and selects.
-    void Select(Pass& pass, const SelectionSettings& settings);
+    // and selects. `taken`: the candidates of `settings`, where the caller
+    // has taken them already.
+    void Select(Pass& pass, const SelectionSettings& settings,
+                std::optional<std::vector<Candidate>> taken = std::nullopt);
 
     bool ready_ = false;
     std::string problem_;
