@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
@@ -26,23 +27,36 @@ namespace {
 struct ChosenInDirectory {
     std::string_view directory;
     std::vector<std::string_view> files;  // names, or paths below the directory
+    int fd = -1;                          // the directory, opened once for every slice of it
 };
 
-// The size of every file of a group; what cannot be looked up is unknown.
-ChosenSizes SizeOfGroup(int source, const ChosenInDirectory& group) {
+// One share of the look-ups: a slice of one directory's files. A flat
+// collection is one directory of thousands of files, so a directory is cut
+// into slices that the threads take in turn.
+struct SizeTask {
+    const ChosenInDirectory* group;
+    std::size_t begin;
+    std::size_t end;
+};
+constexpr std::size_t FILES_PER_SIZE_TASK = 256;
+
+// The size of every file of a slice; what cannot be looked up is unknown.
+ChosenSizes SizeOfSlice(const SizeTask& task) {
     ChosenSizes sizes;
-    const std::string directory = group.directory.empty() ? "." : std::string(group.directory);
-    const int fd =
-        source < 0 ? -1 : ::openat(source, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const std::string_view name : group.files) {
+    char name[PATH_MAX];
+    for (std::size_t k = task.begin; k < task.end; ++k) {
+        const std::string_view file = task.group->files[k];
         struct stat info {};
-        if (fd >= 0 && ::fstatat(fd, std::string(name).c_str(), &info, 0) == 0) {
-            sizes.bytes += static_cast<std::uint64_t>(info.st_size);
-        } else {
-            ++sizes.unknown;
+        if (task.group->fd >= 0 && file.size() < sizeof name) {
+            file.copy(name, file.size());
+            name[file.size()] = '\0';
+            if (::fstatat(task.group->fd, name, &info, 0) == 0) {
+                sizes.bytes += static_cast<std::uint64_t>(info.st_size);
+                continue;
+            }
         }
+        ++sizes.unknown;
     }
-    if (fd >= 0) ::close(fd);
     return sizes;
 }
 
@@ -86,20 +100,30 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
     // directories and the game folders (listed whole: every file in them,
     // however deep) in turn.
     const int sourceFd = ::open(source.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const std::size_t tasks = groups.size() + folders.size();
+    std::vector<SizeTask> slices;
+    for (ChosenInDirectory& group : groups) {
+        const std::string directory = group.directory.empty() ? "." : std::string(group.directory);
+        if (sourceFd >= 0)
+            group.fd = ::openat(sourceFd, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t begin = 0; begin < group.files.size(); begin += FILES_PER_SIZE_TASK) {
+            slices.push_back(
+                SizeTask{&group, begin, std::min(group.files.size(), begin + FILES_PER_SIZE_TASK)});
+        }
+    }
+    const std::size_t tasks = slices.size() + folders.size();
     std::atomic<std::size_t> next{0};
     std::mutex mutex;
     const int threads = static_cast<int>(std::min<std::size_t>(FileSystemThreads(), tasks));
     RunOnThreads(std::max(threads, 1), [&] {
         ChosenSizes found;
         for (std::size_t task = next++; task < tasks; task = next++) {
-            if (task < groups.size()) {
-                const ChosenSizes group = SizeOfGroup(sourceFd, groups[task]);
-                found.bytes += group.bytes;
-                found.unknown += group.unknown;
+            if (task < slices.size()) {
+                const ChosenSizes slice = SizeOfSlice(slices[task]);
+                found.bytes += slice.bytes;
+                found.unknown += slice.unknown;
                 continue;
             }
-            const GameFolderContents contents = ListGameFolder(folders[task - groups.size()]);
+            const GameFolderContents contents = ListGameFolder(folders[task - slices.size()]);
             found.bytes += contents.bytes;
             if (!contents.problem.empty()) ++found.unknown;
         }
@@ -107,6 +131,9 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         sizes.bytes += found.bytes;
         sizes.unknown += found.unknown;
     });
+    for (const ChosenInDirectory& group : groups) {
+        if (group.fd >= 0) ::close(group.fd);
+    }
     if (sourceFd >= 0) ::close(sourceFd);
     return sizes;
 }
