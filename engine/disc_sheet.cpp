@@ -28,11 +28,6 @@ DiscSheetReading Read(const ListedFiles& files) {
     return reading;
 }
 
-std::string_view FileNamePart(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // The extension after the last ".", empty for none; a leading "." (a hidden
 // file's name) does not start one.
 std::string_view ExtensionOf(std::string_view fileName) {
@@ -240,7 +235,7 @@ DiscSheetReading ReadCloneCd(std::string_view sheetFileName, std::string_view te
     if (!EqualsFolded(first, "[CloneCD]")) {
         return Refuse("the sheet does not start with \"[CloneCD]\"");
     }
-    const std::string_view ownName = FileNamePart(sheetFileName);
+    const std::string_view ownName = LastPathComponent(sheetFileName);
     const std::string_view base = ownName.substr(0, ownName.size() - 4);  // less ".ccd"
     const bool upper = ExtensionOf(ownName) == "CCD";
     ListedFiles files(sheetFileName);
@@ -258,7 +253,7 @@ DiscSheetReading ReadCloneCd(std::string_view sheetFileName, std::string_view te
 }  // namespace
 
 DiscSheetKind DiscSheetKindOf(std::string_view fileName) {
-    const std::string_view extension = ExtensionOf(FileNamePart(fileName));
+    const std::string_view extension = ExtensionOf(LastPathComponent(fileName));
     if (EqualsFolded(extension, "cue")) return DiscSheetKind::Cue;
     if (EqualsFolded(extension, "gdi")) return DiscSheetKind::Gdi;
     if (EqualsFolded(extension, "ccd")) return DiscSheetKind::CloneCd;
@@ -280,7 +275,7 @@ DiscSheetReading ReadDiscSheet(std::string_view sheetFileName, std::string_view 
         case DiscSheetKind::None:
             break;
     }
-    return Refuse(QuotedName(FileNamePart(sheetFileName)) +
+    return Refuse(QuotedName(LastPathComponent(sheetFileName)) +
                   " is not a disc sheet (.cue, .gdi or .ccd)");
 }
 

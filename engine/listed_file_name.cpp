@@ -16,12 +16,6 @@ bool IsControl(char c) {
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The part of a path after its last separator.
-std::string_view LastComponent(std::string_view path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 // Enough of a name to recognise it in a message.
 constexpr std::size_t kShownNameBytes = 160;
 
@@ -87,7 +81,8 @@ std::string OnLine(int lineNumber, std::string_view what) {
     return text;
 }
 
-ListedFiles::ListedFiles(std::string_view listFileName) : ownName_(LastComponent(listFileName)) {}
+ListedFiles::ListedFiles(std::string_view listFileName)
+    : ownName_(LastPathComponent(listFileName)) {}
 
 bool ListedFiles::Add(std::string_view name, int lineNumber, std::string& refusal) {
     const std::string_view problem = ListedNameProblem(name);

@@ -24,6 +24,15 @@ constexpr std::size_t MAX_LISTED_FILES = 999;
 // The longest file name the usual Linux file systems store.
 constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
 
+// The part of a path after its last "/" or backslash: a list's own file name.
+// Checked byte by byte from the end: the scan asks this of every name of a
+// directory, and a search for one of a set of bytes costs a call per byte.
+inline std::string_view LastPathComponent(std::string_view path) {
+    std::size_t start = path.size();
+    while (start > 0 && path[start - 1] != '/' && path[start - 1] != '\\') --start;
+    return path.substr(start);
+}
+
 // Why name cannot be taken as a file beside the list, as words that follow
 // the quoted name in a message ("leaves the directory"); empty when it can.
 std::string_view ListedNameProblem(std::string_view name);
