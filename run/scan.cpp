@@ -5,23 +5,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cerrno>
-
-#include <cstdint>
-#include <unordered_map>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/archive_names.h"
 #include "engine/candidates.h"
+#include "engine/case_fold.h"
 #include "engine/disc_sheet.h"
 #include "engine/listed_file_name.h"
 #include "engine/playlist.h"
-#include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
@@ -67,7 +68,8 @@ struct ExtensionPattern {
 }  // namespace
 
 bool MatchesExtension(const char* name, const char* extension) {
-    const ExtensionPattern pattern(std::string_view(extension, strnlen(extension, NAME_FIELD_LEN - 1)));
+    const ExtensionPattern pattern(
+        std::string_view(extension, strnlen(extension, NAME_FIELD_LEN - 1)));
     return pattern.Matches(std::string_view(name, strnlen(name, MAX_FILE_NAME_LEN)));
 }
 
@@ -105,7 +107,8 @@ SourceListing ListSource(const std::string& sourceDirectory) {
                                                            : EntryKind::Other;
             }
         }
-        if (listing.kinds[k] == EntryKind::Directory) listing.subdirectories.push_back(static_cast<uint32_t>(k));
+        if (listing.kinds[k] == EntryKind::Directory)
+            listing.subdirectories.push_back(static_cast<uint32_t>(k));
     }
     return listing;
 }
@@ -134,8 +137,9 @@ bool SourceListing::IsRegularFile(std::size_t k) {
         struct stat info {};
         // Resolved once: whatever is no regular file (a dangling link too)
         // is marked as a directory so that it is not looked at again.
-        kinds[k] = ::stat(PathOf(k).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? EntryKind::RegularFile
-                                                                                  : EntryKind::Directory;
+        kinds[k] = ::stat(PathOf(k).c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                       ? EntryKind::RegularFile
+                       : EntryKind::Directory;
     }
     return kinds[k] == EntryKind::RegularFile;
 }
@@ -161,7 +165,8 @@ std::string ExtensionOf(std::string_view name) {
 // opened relative to its directory (no path walked again), never blocks
 // (O_NONBLOCK: a named pipe is refused, not waited on), is taken only when
 // it is a regular file, and is read in one call when its size allows.
-bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text, std::string& reason) {
+bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text,
+                  std::string& reason) {
     const int fd = ::openat(listing.DirectoryFd(), listing.NameAt(k),
                             O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -232,30 +237,52 @@ ListFileReading ReadListEntry(const SourceListing& listing, std::size_t k) {
 // threads: each read is a few system calls the kernel can do side by side.
 // Below it, starting the threads costs more than it saves.
 constexpr std::size_t LIST_FILES_READ_IN_PARALLEL = 64;
+// The list files one share of the parallel reading takes at a time.
+constexpr std::size_t LIST_FILES_PER_SHARE = 16;
 
-std::vector<ListFileReading> ReadListFiles(const SourceListing& listing, const std::vector<std::size_t>& lists) {
+// Reads the list files (listing indices) and returns what each gives, in
+// the same order. `meanwhile` runs once beside the reading, on one of the
+// threads: work the caller needs only once everything is read.
+std::vector<ListFileReading> ReadListFiles(const SourceListing& listing,
+                                           const std::vector<std::size_t>& lists,
+                                           const std::function<void()>& meanwhile) {
     std::vector<ListFileReading> readings(lists.size());
     if (lists.size() < LIST_FILES_READ_IN_PARALLEL) {
-        for (std::size_t i = 0; i < lists.size(); ++i) readings[i] = ReadListEntry(listing, lists[i]);
+        meanwhile();
+        for (std::size_t i = 0; i < lists.size(); ++i)
+            readings[i] = ReadListEntry(listing, lists[i]);
         return readings;
     }
     listing.DirectoryFd();  // opened once, before the threads share it
+    // Share 0 is `meanwhile`; share s > 0 reads the list files from
+    // (s - 1) * LIST_FILES_PER_SHARE on.
+    const std::size_t shares = 1 + (lists.size() + LIST_FILES_PER_SHARE - 1) / LIST_FILES_PER_SHARE;
     std::atomic<std::size_t> next{0};
     RunOnThreads(FileSystemThreads(), [&] {
-        for (std::size_t i = next++; i < lists.size(); i = next++) readings[i] = ReadListEntry(listing, lists[i]);
+        for (std::size_t share = next++; share < shares; share = next++) {
+            if (share == 0) {
+                meanwhile();
+                continue;
+            }
+            const std::size_t begin = (share - 1) * LIST_FILES_PER_SHARE;
+            const std::size_t end = std::min(lists.size(), begin + LIST_FILES_PER_SHARE);
+            for (std::size_t i = begin; i < end; ++i)
+                readings[i] = ReadListEntry(listing, lists[i]);
+        }
     });
     return readings;
 }
 
-// A sheet with the files it names: those there travel with it; a missing
-// file it needs (or a sheet that cannot be read) is its problem.
+// A sheet with the files it names: those there (listing indices) travel
+// with it; a missing file it needs (or a sheet that cannot be read) is its
+// problem.
 struct SheetFiles {
-    std::vector<std::string> companions;
+    std::vector<uint32_t> companions;
     std::string problem;
 };
 
 SheetFiles ResolveSheetFiles(SourceListing& listing, const ListFileReading& reading,
-                             const std::unordered_map<std::string_view, std::size_t>& byName) {
+                             const std::unordered_map<std::string_view, uint32_t>& byName) {
     SheetFiles sheet;
     if (!reading.read) {
         sheet.problem = "the sheet cannot be read: " + reading.reason;
@@ -266,10 +293,11 @@ SheetFiles ResolveSheetFiles(SourceListing& listing, const ListFileReading& read
         return sheet;
     }
     std::string missing;
+    sheet.companions.reserve(reading.sheet.references.size());
     for (const SheetReference& reference : reading.sheet.references) {
         const auto found = byName.find(reference.name);
         if (found != byName.end() && listing.IsRegularFile(found->second)) {
-            sheet.companions.push_back(reference.name);
+            sheet.companions.push_back(found->second);
         } else if (reference.required) {
             missing += (missing.empty() ? "" : ", ") + QuotedName(reference.name);
         }
@@ -310,7 +338,8 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     const ArchiveOptions& archives) {
     std::vector<ExtensionPattern> patterns;
     for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
-        if (options.extEnabled[slot] != 0) patterns.emplace_back(FieldText(options.extension[slot]));
+        if (options.extEnabled[slot] != 0)
+            patterns.emplace_back(FieldText(options.extension[slot]));
     }
     const auto matchesAny = [&patterns](std::string_view name) {
         for (const ExtensionPattern& pattern : patterns) {
@@ -324,23 +353,39 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
     std::vector<std::size_t> lists;
     for (std::size_t k = 0; k < listing.size(); ++k) {
         const std::string_view name = listing.NameAt(k);
-        if ((DiscSheetKindOf(name) != DiscSheetKind::None || IsPlaylistName(name)) && matchesAny(name)) {
+        if ((DiscSheetKindOf(name) != DiscSheetKind::None || IsPlaylistName(name)) &&
+            matchesAny(name)) {
             lists.push_back(k);
         }
     }
-    std::unordered_map<std::string_view, std::size_t> byName;
-    std::unordered_map<std::size_t, SheetFiles> sheets;
-    // Entries a sheet takes along, and playlists: by listing index.
-    std::vector<bool> travelling(lists.empty() ? 0 : listing.size(), false);
-    const auto isTravelling = [&travelling](std::size_t k) { return k < travelling.size() && travelling[k]; };
+    // The sheets of this directory, and for every entry the one it is (-1
+    // for none); entries a sheet takes along, and playlists: by listing index.
+    std::vector<SheetFiles> sheets;
+    std::vector<int32_t> sheetAt;
+    std::vector<bool> travelling;
+    const auto isTravelling = [&travelling](std::size_t k) {
+        return k < travelling.size() && travelling[k];
+    };
+    const auto sheetOf = [&](std::size_t k) -> const SheetFiles* {
+        return k < sheetAt.size() && sheetAt[k] >= 0 ? &sheets[static_cast<std::size_t>(sheetAt[k])]
+                                                     : nullptr;
+    };
     if (!lists.empty()) {
-        byName.reserve(listing.size());
-        for (std::size_t k = 0; k < listing.size(); ++k) byName.emplace(listing.NameAt(k), k);
         std::vector<std::size_t> files;
         for (const std::size_t k : lists) {
             if (listing.IsRegularFile(k)) files.push_back(k);
         }
-        std::vector<ListFileReading> readings = ReadListFiles(listing, files);
+        // The names are indexed while the list files are read: only what
+        // they name is looked up in it.
+        std::unordered_map<std::string_view, uint32_t> byName;
+        std::vector<ListFileReading> readings = ReadListFiles(listing, files, [&] {
+            byName.reserve(listing.size());
+            for (std::size_t k = 0; k < listing.size(); ++k) {
+                byName.emplace(listing.NameAt(k), static_cast<uint32_t>(k));
+            }
+        });
+        travelling.assign(listing.size(), false);
+        sheetAt.assign(listing.size(), -1);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const std::size_t k = files[i];
             ListFileReading& reading = readings[i];
@@ -348,8 +393,8 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
             if (IsPlaylistName(name)) {
                 travelling[k] = true;
                 if (!reading.read) {
-                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) + ": " +
-                                              reading.reason);
+                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) +
+                                              ": " + reading.reason);
                     continue;
                 }
                 if (reading.playlist.Refused()) {
@@ -362,14 +407,14 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                 continue;
             }
             SheetFiles sheet = ResolveSheetFiles(listing, reading, byName);
-            for (const std::string& companion : sheet.companions) {
-                const std::size_t track = byName.at(companion);
+            for (const uint32_t track : sheet.companions) {
                 if (!travelling[track]) {
                     travelling[track] = true;
                     ++result.passedOver.referencedFiles;
                 }
             }
-            sheets.emplace(k, std::move(sheet));
+            sheetAt[k] = static_cast<int32_t>(sheets.size());
+            sheets.push_back(std::move(sheet));
         }
     }
 
@@ -403,9 +448,9 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                 ++result.skipped;
                 continue;
             }
-            const auto sheet = sheets.find(k);
+            const SheetFiles* sheet = sheetOf(k);
             const std::string_view archiveExtension =
-                looking && sheet == sheets.end() ? ArchiveExtensionOf(view) : std::string_view();
+                looking && sheet == nullptr ? ArchiveExtensionOf(view) : std::string_view();
             const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
             if (merged && contents != nullptr && contents->IsMerged()) {
                 for (const ArchiveMember& member : contents->roms) {
@@ -431,13 +476,15 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                 continue;
             }
             Candidate candidate{std::string(view), relative};
-            if (sheet != sheets.end()) {
+            if (sheet != nullptr) {
                 candidate.kind = CandidateKind::DiscSheet;
-                candidate.companions = sheet->second.companions;
-                candidate.problem = sheet->second.problem;
+                candidate.companions.reserve(sheet->companions.size());
+                for (const uint32_t track : sheet->companions)
+                    candidate.companions.emplace_back(listing.NameAt(track));
+                candidate.problem = sheet->problem;
             }
             if (looking) {
-                places.push_back(sheet != sheets.end() ? DumpPlace{}
+                places.push_back(sheet != nullptr ? DumpPlace{}
                                  : contents == nullptr
                                      ? DumpPlace{FoldedName(view), std::string(), candidate.name}
                                      : WholeArchivePlace(view, archiveExtension, *contents));
