@@ -60,7 +60,8 @@ enum class CandidateKind {
 // travel with it.
 struct Candidate {
     Candidate() = default;
-    Candidate(std::string name, std::string directory = std::string())  // NOLINT: a name is a candidate of the root
+    Candidate(std::string name,
+              std::string directory = std::string())  // NOLINT: a name is a candidate of the root
         : name(std::move(name)), directory(std::move(directory)) {}
 
     std::string name;
@@ -74,6 +75,10 @@ struct Candidate {
     std::optional<std::uint64_t> memberSize;
     std::optional<std::int64_t> memberModified;
     std::vector<std::string> companions;  // a sheet's track files, in sheet order
+    // For a disc sheet that could be read: its size and its track files'
+    // sizes, as the scan found them when it read the sheet, so that the
+    // run's summary need not look them up again.
+    std::optional<std::uint64_t> scannedBytes;
     // Why it cannot be put in the destination whole (a sheet naming a file
     // that is missing, or that leaves the directory, an encrypted archive
     // member); empty when it can.

@@ -88,6 +88,10 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
             }
             continue;
         }
+        if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
+            sizes.bytes += *candidate.scannedBytes;
+            continue;
+        }
         const auto [at, added] = groupOf.emplace(candidate.directory, groups.size());
         if (added) groups.push_back(ChosenInDirectory{candidate.directory, {}});
         std::vector<std::string_view>& files = groups[at->second].files;

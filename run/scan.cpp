@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/scan.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,17 +15,14 @@
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "engine/disc_sheet.h"
-#include "engine/listed_file_name.h"
-#include "engine/playlist.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
 #include "run/archive_contents.h"
 #include "run/directory_listing.h"
 #include "run/leftover_copies.h"
+#include "run/list_files.h"
 #include "run/one_container.h"
-#include "run/worker_threads.h"
-#include "settings/regular_file.h"
 
 namespace varevor {
 namespace {
@@ -113,17 +104,6 @@ SourceListing ListSource(const std::string& sourceDirectory) {
     return listing;
 }
 
-int SourceListing::DirectoryFd() const {
-    if (directoryFd_ == nullptr) {
-        const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        directoryFd_ = std::shared_ptr<int>(new int(fd), [](int* held) {
-            if (*held >= 0) ::close(*held);
-            delete held;
-        });
-    }
-    return *directoryFd_;
-}
-
 std::string SourceListing::PathOf(std::size_t k) const {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
@@ -146,10 +126,6 @@ bool SourceListing::IsRegularFile(std::size_t k) {
 
 namespace {
 
-bool IsPlaylistName(std::string_view name) {
-    return name.size() > 4 && EqualsFolded(name.substr(name.size() - 4), ".M3U");
-}
-
 // The extension of a file name as the passed-over count shows it: after the
 // last ".", in lower case; "" for a name without one.
 std::string ExtensionOf(std::string_view name) {
@@ -160,150 +136,18 @@ std::string ExtensionOf(std::string_view name) {
     return extension;
 }
 
-// A list file (sheet or playlist) of the listing, read whole; reason says
-// why it could not be. Sheets are small and there may be thousands: each is
-// opened relative to its directory (no path walked again), never blocks
-// (O_NONBLOCK: a named pipe is refused, not waited on), is taken only when
-// it is a regular file, and is read in one call when its size allows.
-bool ReadListFile(const SourceListing& listing, std::size_t k, std::string& text,
-                  std::string& reason) {
-    const int fd = ::openat(listing.DirectoryFd(), listing.NameAt(k),
-                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        reason = errno == ENOENT ? "it is gone" : std::strerror(errno);
-        return false;
+// The names of the files a sheet takes along, for its candidate: moved
+// from what the reader found, the first time; a sheet that a second
+// extension slot takes too is given copies from the listing.
+std::vector<std::string> TakeCompanionNames(const SourceListing& listing, ListFile& sheet) {
+    std::vector<std::string> names;
+    if (sheet.companionNames.size() == sheet.companions.size()) {
+        names.swap(sheet.companionNames);
+        return names;
     }
-    struct stat info {};
-    bool read = false;
-    if (::fstat(fd, &info) != 0) {
-        reason = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        reason = KindOfNonRegularFile(info.st_mode);
-    } else if (static_cast<std::size_t>(info.st_size) > MAX_LISTING_TEXT_BYTES) {
-        reason = "it is larger than 1 MiB";
-    } else {
-        // One byte more than the size: a file that grew meanwhile is read on.
-        text.resize(static_cast<std::size_t>(info.st_size) + 1);
-        std::size_t have = 0;
-        read = true;
-        while (true) {
-            const ssize_t got = ::read(fd, text.data() + have, text.size() - have);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                reason = std::strerror(errno);
-                read = false;
-                break;
-            }
-            have += static_cast<std::size_t>(got);
-            if (got == 0 || have < text.size()) break;
-            if (text.size() > MAX_LISTING_TEXT_BYTES) {
-                reason = "it is larger than 1 MiB";
-                read = false;
-                break;
-            }
-            text.resize(text.size() * 2);
-        }
-        text.resize(have);
-    }
-    ::close(fd);
-    return read;
-}
-
-// A list file (sheet or playlist) as read: what it names, or why it cannot
-// be used. Reading touches nothing the listing holds, so several are read
-// at once.
-struct ListFileReading {
-    bool read = false;
-    std::string reason;  // when not read
-    DiscSheetReading sheet;
-    PlaylistReading playlist;
-};
-
-ListFileReading ReadListEntry(const SourceListing& listing, std::size_t k) {
-    ListFileReading reading;
-    std::string text;
-    reading.read = ReadListFile(listing, k, text, reading.reason);
-    if (!reading.read) return reading;
-    const char* name = listing.NameAt(k);
-    if (IsPlaylistName(name)) {
-        reading.playlist = ReadPlaylist(name, text);
-    } else {
-        reading.sheet = ReadDiscSheet(name, text);
-    }
-    return reading;
-}
-
-// Beyond this many list files in one directory, they are read on a few
-// threads: each read is a few system calls the kernel can do side by side.
-// Below it, starting the threads costs more than it saves.
-constexpr std::size_t LIST_FILES_READ_IN_PARALLEL = 64;
-// The list files one share of the parallel reading takes at a time.
-constexpr std::size_t LIST_FILES_PER_SHARE = 16;
-
-// Reads the list files (listing indices) and returns what each gives, in
-// the same order. `meanwhile` runs once beside the reading, on one of the
-// threads: work the caller needs only once everything is read.
-std::vector<ListFileReading> ReadListFiles(const SourceListing& listing,
-                                           const std::vector<std::size_t>& lists,
-                                           const std::function<void()>& meanwhile) {
-    std::vector<ListFileReading> readings(lists.size());
-    if (lists.size() < LIST_FILES_READ_IN_PARALLEL) {
-        meanwhile();
-        for (std::size_t i = 0; i < lists.size(); ++i)
-            readings[i] = ReadListEntry(listing, lists[i]);
-        return readings;
-    }
-    listing.DirectoryFd();  // opened once, before the threads share it
-    // Share 0 is `meanwhile`; share s > 0 reads the list files from
-    // (s - 1) * LIST_FILES_PER_SHARE on.
-    const std::size_t shares = 1 + (lists.size() + LIST_FILES_PER_SHARE - 1) / LIST_FILES_PER_SHARE;
-    std::atomic<std::size_t> next{0};
-    RunOnThreads(FileSystemThreads(), [&] {
-        for (std::size_t share = next++; share < shares; share = next++) {
-            if (share == 0) {
-                meanwhile();
-                continue;
-            }
-            const std::size_t begin = (share - 1) * LIST_FILES_PER_SHARE;
-            const std::size_t end = std::min(lists.size(), begin + LIST_FILES_PER_SHARE);
-            for (std::size_t i = begin; i < end; ++i)
-                readings[i] = ReadListEntry(listing, lists[i]);
-        }
-    });
-    return readings;
-}
-
-// A sheet with the files it names: those there (listing indices) travel
-// with it; a missing file it needs (or a sheet that cannot be read) is its
-// problem.
-struct SheetFiles {
-    std::vector<uint32_t> companions;
-    std::string problem;
-};
-
-SheetFiles ResolveSheetFiles(SourceListing& listing, const ListFileReading& reading,
-                             const std::unordered_map<std::string_view, uint32_t>& byName) {
-    SheetFiles sheet;
-    if (!reading.read) {
-        sheet.problem = "the sheet cannot be read: " + reading.reason;
-        return sheet;
-    }
-    if (reading.sheet.Refused()) {
-        sheet.problem = "the sheet is refused: " + reading.sheet.refusal;
-        return sheet;
-    }
-    std::string missing;
-    sheet.companions.reserve(reading.sheet.references.size());
-    for (const SheetReference& reference : reading.sheet.references) {
-        const auto found = byName.find(reference.name);
-        if (found != byName.end() && listing.IsRegularFile(found->second)) {
-            sheet.companions.push_back(found->second);
-        } else if (reference.required) {
-            missing += (missing.empty() ? "" : ", ") + QuotedName(reference.name);
-        }
-    }
-    if (!missing.empty()) sheet.problem = "the sheet names files that are missing: " + missing;
-    return sheet;
+    names.reserve(sheet.companions.size());
+    for (const uint32_t track : sheet.companions) names.emplace_back(listing.NameAt(track));
+    return names;
 }
 
 std::string FoldedName(std::string_view name) {
@@ -348,73 +192,57 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
         return false;
     };
 
-    // Sheets and playlists among the names the table takes: their files are
-    // looked up by name, so the names are indexed, once, when there are any.
-    std::vector<std::size_t> lists;
+    // Sheets and playlists among the names the table takes, read at once.
+    std::vector<std::size_t> listFiles;
     for (std::size_t k = 0; k < listing.size(); ++k) {
         const std::string_view name = listing.NameAt(k);
         if ((DiscSheetKindOf(name) != DiscSheetKind::None || IsPlaylistName(name)) &&
-            matchesAny(name)) {
-            lists.push_back(k);
+            matchesAny(name) && listing.IsRegularFile(k)) {
+            listFiles.push_back(k);
         }
     }
+    std::vector<ListFile> lists = ReadListFiles(listing, listFiles);
     // The sheets of this directory, and for every entry the one it is (-1
     // for none); entries a sheet takes along, and playlists: by listing index.
-    std::vector<SheetFiles> sheets;
+    std::vector<ListFile> sheets;
     std::vector<int32_t> sheetAt;
     std::vector<bool> travelling;
     const auto isTravelling = [&travelling](std::size_t k) {
         return k < travelling.size() && travelling[k];
     };
-    const auto sheetOf = [&](std::size_t k) -> const SheetFiles* {
+    const auto sheetOf = [&](std::size_t k) -> ListFile* {
         return k < sheetAt.size() && sheetAt[k] >= 0 ? &sheets[static_cast<std::size_t>(sheetAt[k])]
                                                      : nullptr;
     };
     if (!lists.empty()) {
-        std::vector<std::size_t> files;
-        for (const std::size_t k : lists) {
-            if (listing.IsRegularFile(k)) files.push_back(k);
-        }
-        // The names are indexed while the list files are read: only what
-        // they name is looked up in it.
-        std::unordered_map<std::string_view, uint32_t> byName;
-        std::vector<ListFileReading> readings = ReadListFiles(listing, files, [&] {
-            byName.reserve(listing.size());
-            for (std::size_t k = 0; k < listing.size(); ++k) {
-                byName.emplace(listing.NameAt(k), static_cast<uint32_t>(k));
-            }
-        });
         travelling.assign(listing.size(), false);
         sheetAt.assign(listing.size(), -1);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            const std::size_t k = files[i];
-            ListFileReading& reading = readings[i];
-            const std::string_view name = listing.NameAt(k);
-            if (IsPlaylistName(name)) {
+        for (ListFile& file : lists) {
+            const std::size_t k = file.entry;
+            if (file.isPlaylist) {
                 travelling[k] = true;
-                if (!reading.read) {
+                if (!file.read) {
                     result.problems.push_back("Could not read the playlist " + listing.PathOf(k) +
-                                              ": " + reading.reason);
+                                              ": " + file.reason);
                     continue;
                 }
-                if (reading.playlist.Refused()) {
+                if (file.playlist.Refused()) {
                     result.problems.push_back("The playlist " + listing.PathOf(k) +
-                                              " is left out: " + reading.playlist.refusal);
+                                              " is left out: " + file.playlist.refusal);
                     continue;
                 }
-                result.playlists.push_back(
-                    Playlist{relative, std::string(name), std::move(reading.playlist.entries)});
+                result.playlists.push_back(Playlist{relative, std::string(listing.NameAt(k)),
+                                                    std::move(file.playlist.entries)});
                 continue;
             }
-            SheetFiles sheet = ResolveSheetFiles(listing, reading, byName);
-            for (const uint32_t track : sheet.companions) {
+            for (const uint32_t track : file.companions) {
                 if (!travelling[track]) {
                     travelling[track] = true;
                     ++result.passedOver.referencedFiles;
                 }
             }
             sheetAt[k] = static_cast<int32_t>(sheets.size());
-            sheets.push_back(std::move(sheet));
+            sheets.push_back(std::move(file));
         }
     }
 
@@ -448,7 +276,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                 ++result.skipped;
                 continue;
             }
-            const SheetFiles* sheet = sheetOf(k);
+            ListFile* sheet = sheetOf(k);
             const std::string_view archiveExtension =
                 looking && sheet == nullptr ? ArchiveExtensionOf(view) : std::string_view();
             const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
@@ -478,10 +306,9 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
             Candidate candidate{std::string(view), relative};
             if (sheet != nullptr) {
                 candidate.kind = CandidateKind::DiscSheet;
-                candidate.companions.reserve(sheet->companions.size());
-                for (const uint32_t track : sheet->companions)
-                    candidate.companions.emplace_back(listing.NameAt(track));
+                candidate.companions = TakeCompanionNames(listing, *sheet);
                 candidate.problem = sheet->problem;
+                if (sheet->read) candidate.scannedBytes = sheet->bytes;
             }
             if (looking) {
                 places.push_back(sheet != nullptr ? DumpPlace{}

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,16 +82,9 @@ struct SourceListing {
     std::size_t size() const { return offsets.size(); }
     const char* NameAt(std::size_t k) const { return names.data() + offsets[k]; }
     std::string PathOf(std::size_t k) const;
-    // The directory, opened once when first asked for (-1 when it cannot be),
-    // to read its files relative to it; closed with the last copy of the
-    // listing.
-    int DirectoryFd() const;
     // Whether entry k is a regular file or a link to one; a link or an entry
     // of unknown kind is looked up once, the first time it is asked for.
     bool IsRegularFile(std::size_t k);
-
-private:
-    mutable std::shared_ptr<int> directoryFd_;
 };
 
 SourceListing ListSource(const std::string& sourceDirectory);

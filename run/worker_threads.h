@@ -14,11 +14,13 @@
 
 namespace varevor {
 
-// The threads a file-system stage uses: the machine's cores, at most four
-// (beyond that the calls wait on each other in the kernel).
+// The threads a file-system stage uses: the machine's cores, at most eight.
+// Measured on 15 cores, reading 2,100 sheets and looking up 300,000 sizes
+// went on getting faster up to eight threads; beyond that, the opens and
+// closes of a process wait on each other in the kernel.
 inline int FileSystemThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 4u));
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
 // Calls `work` on `threads` threads (the calling one among them) and returns

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -295,7 +296,14 @@ TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThe
         ++sheets;
         const bool isBroken = candidate.name == broken + ".cue";
         EXPECT_EQ(candidate.problem.empty(), !isBroken) << candidate.name << ": " << candidate.problem;
-        EXPECT_EQ(candidate.companions.size(), isBroken ? 1u : 2u) << candidate.name;
+        const std::string title = candidate.name.substr(0, candidate.name.size() - 4);
+        const std::vector<std::string> tracks = {title + " (Track 1).bin", title + " (Track 2).bin"};
+        EXPECT_EQ(candidate.companions,
+                  isBroken ? std::vector<std::string>{tracks[0]} : tracks);
+        // The disc's bytes, read with its sheet, for the run's summary.
+        std::uintmax_t bytes = fs::file_size(saturn / candidate.name);
+        for (const std::string& track : candidate.companions) bytes += fs::file_size(saturn / track);
+        EXPECT_EQ(candidate.scannedBytes, std::optional<std::uint64_t>(bytes)) << candidate.name;
     }
     EXPECT_EQ(sheets, 120);
     // Every track a sheet names travels with it: 239 in the crowded folder,
