@@ -22,17 +22,18 @@ namespace varevor {
 
 namespace {
 
-// The chosen files of one directory below the source, looked up through one
+// The chosen files of one directory below the source, looked up through a
 // handle to it: one name looked up per file, not its whole path.
 struct ChosenInDirectory {
     std::string_view directory;
     std::vector<std::string_view> files;  // names, or paths below the directory
-    int fd = -1;                          // the directory, opened once for every slice of it
 };
 
 // One share of the look-ups: a slice of one directory's files. A flat
 // collection is one directory of thousands of files, so a directory is cut
-// into slices that the threads take in turn.
+// into slices that the threads take in turn. Each slice opens the directory
+// for itself: a handle that several threads share costs them a contended
+// reference count on every look-up.
 struct SizeTask {
     const ChosenInDirectory* group;
     std::size_t begin;
@@ -41,22 +42,27 @@ struct SizeTask {
 constexpr std::size_t FILES_PER_SIZE_TASK = 256;
 
 // The size of every file of a slice; what cannot be looked up is unknown.
-ChosenSizes SizeOfSlice(const SizeTask& task) {
+ChosenSizes SizeOfSlice(int source, const SizeTask& task) {
     ChosenSizes sizes;
+    const std::string directory =
+        task.group->directory.empty() ? "." : std::string(task.group->directory);
+    const int fd =
+        source < 0 ? -1 : ::openat(source, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     char name[PATH_MAX];
     for (std::size_t k = task.begin; k < task.end; ++k) {
         const std::string_view file = task.group->files[k];
         struct stat info {};
-        if (task.group->fd >= 0 && file.size() < sizeof name) {
+        if (fd >= 0 && file.size() < sizeof name) {
             file.copy(name, file.size());
             name[file.size()] = '\0';
-            if (::fstatat(task.group->fd, name, &info, 0) == 0) {
+            if (::fstatat(fd, name, &info, 0) == 0) {
                 sizes.bytes += static_cast<std::uint64_t>(info.st_size);
                 continue;
             }
         }
         ++sizes.unknown;
     }
+    if (fd >= 0) ::close(fd);
     return sizes;
 }
 
@@ -105,10 +111,7 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
     // however deep) in turn.
     const int sourceFd = ::open(source.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     std::vector<SizeTask> slices;
-    for (ChosenInDirectory& group : groups) {
-        const std::string directory = group.directory.empty() ? "." : std::string(group.directory);
-        if (sourceFd >= 0)
-            group.fd = ::openat(sourceFd, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const ChosenInDirectory& group : groups) {
         for (std::size_t begin = 0; begin < group.files.size(); begin += FILES_PER_SIZE_TASK) {
             slices.push_back(
                 SizeTask{&group, begin, std::min(group.files.size(), begin + FILES_PER_SIZE_TASK)});
@@ -122,7 +125,7 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         ChosenSizes found;
         for (std::size_t task = next++; task < tasks; task = next++) {
             if (task < slices.size()) {
-                const ChosenSizes slice = SizeOfSlice(slices[task]);
+                const ChosenSizes slice = SizeOfSlice(sourceFd, slices[task]);
                 found.bytes += slice.bytes;
                 found.unknown += slice.unknown;
                 continue;
@@ -135,9 +138,6 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         sizes.bytes += found.bytes;
         sizes.unknown += found.unknown;
     });
-    for (const ChosenInDirectory& group : groups) {
-        if (group.fd >= 0) ::close(group.fd);
-    }
     if (sourceFd >= 0) ::close(sourceFd);
     return sizes;
 }
