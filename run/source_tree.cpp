@@ -69,6 +69,8 @@ public:
     // Takes the root's files and walks everything below it.
     void Run(DirectoryNode& root, SourceListing& listing) {
         TakeFiles(root, listing);
+        // A flat collection has nothing below it to walk: no threads for it.
+        if (queue_.empty()) return;
         RunOnThreads(FileSystemThreads(), [this] { Work(); });
     }
 
