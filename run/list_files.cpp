@@ -114,6 +114,10 @@ private:
     bool tried_ = false;
 };
 
+// The names of a listing, to look a name up among them: open addressing
+// over the names' hashes, one array of entry numbers. A directory with
+// sheets has thousands of names, and a node-based map costs an allocation
+// and a cache miss for each. The names of one directory are distinct.
 class NameIndex {
 public:
     NameIndex() = default;
