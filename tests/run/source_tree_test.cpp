@@ -94,6 +94,22 @@ TEST_F(SourceTreeTest, ASheetIsOneCandidateWithTheTracksItNames) {
     EXPECT_EQ(scan.passedOver.otherFiles, 0);
 }
 
+// A sheet that two slots of the table take is stored once per slot, as any
+// file is, and each of its candidates carries every track.
+TEST_F(SourceTreeTest, ASheetTakenByTwoSlotsCarriesItsTracksBothTimes) {
+    WriteDisc(source, "Grandia (Japan) (Disc 1)", 2);
+    const varevor::ScanResult scan =
+        varevor::ScanSourceDirectory(Taking({"cue", "c?e"}), source.string());
+    ASSERT_EQ(scan.candidates.size(), 2u);
+    for (const Candidate& disc : scan.candidates) {
+        EXPECT_EQ(disc.name, "Grandia (Japan) (Disc 1).cue");
+        EXPECT_EQ(disc.companions, (std::vector<std::string>{"Grandia (Japan) (Disc 1) (Track 1).bin",
+                                                              "Grandia (Japan) (Disc 1) (Track 2).bin"}));
+        EXPECT_EQ(disc.scannedBytes, scan.candidates[0].scannedBytes);
+    }
+    EXPECT_EQ(scan.passedOver.referencedFiles, 2);
+}
+
 TEST_F(SourceTreeTest, ASheetThatCannotTravelWholeSaysWhy) {
     struct Case {
         const char* what;
