@@ -36,9 +36,10 @@ struct RunSummary {
 // The sizes of the chosen candidates (winners, by index) in `source`, each
 // by its path below it: a file, a disc's sheet with its track files, every
 // file of a game folder; for an archive member, its size as the archive's
-// listing records it. One look-up per file (a folder is listed), which
-// reads the candidates and nothing else, so it may run beside a stage that
-// only reads them too.
+// listing records it, and for a disc whose sheet the scan read, the sizes
+// the scan found. One look-up per file (a folder is listed), which reads
+// the candidates and nothing else, so it may run beside a stage that only
+// reads them too.
 struct ChosenSizes {
     std::uint64_t bytes = 0;
     int unknown = 0;  // files whose size could not be read (folders holding what cannot be copied)
