@@ -100,7 +100,7 @@ public:
     int Fd() {
         if (!tried_) {
             tried_ = true;
-            fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             if (fd_ < 0) error_ = errno;
         }
         return fd_;
