@@ -225,15 +225,13 @@ void Resolve(Reading& reading, const NameIndex& byName, ListFile& file) {
         return;
     }
     std::string missing;
-    std::vector<SheetReference>& references = reading.sheet.references;
+    const std::vector<SheetReference>& references = reading.sheet.references;
     file.companions.reserve(references.size());
-    file.companionNames.reserve(references.size());
     for (std::size_t r = 0; r < references.size(); ++r) {
-        SheetReference& reference = references[r];
+        const SheetReference& reference = references[r];
         uint32_t found = 0;
         if (reading.referenceBytes[r] >= 0 && byName.Find(reference.name, found)) {
             file.companions.push_back(found);
-            file.companionNames.push_back(std::move(reference.name));
             file.bytes += static_cast<std::uint64_t>(reading.referenceBytes[r]);
         } else if (reference.required) {
             missing += (missing.empty() ? "" : ", ") + QuotedName(reference.name);
@@ -260,11 +258,14 @@ std::vector<ListFile> ReadListFiles(const SourceListing& listing,
             Resolve(reading, *byName.get(), files[i]);
         }
     };
+    // Only a sheet's names are looked up: playlists alone need no index.
+    const bool anySheet = std::any_of(files.begin(), files.end(),
+                                      [](const ListFile& file) { return !file.isPlaylist; });
     std::promise<const NameIndex*> indexed;
     const std::shared_future<const NameIndex*> byName = indexed.get_future().share();
     NameIndex index;
     if (entries.size() < LIST_FILES_READ_IN_PARALLEL) {
-        index = NameIndex(listing);
+        if (anySheet) index = NameIndex(listing);
         indexed.set_value(&index);
         DirectoryHandle directory(listing.directory);
         readShare(0, entries.size(), directory, byName);
@@ -286,7 +287,7 @@ std::vector<ListFile> ReadListFiles(const SourceListing& listing,
                 continue;
             }
             try {
-                index = NameIndex(listing);
+                if (anySheet) index = NameIndex(listing);
                 indexed.set_value(&index);
             } catch (...) {
                 indexed.set_exception(std::current_exception());

@@ -27,11 +27,10 @@ struct ListFile {
     // A playlist: what it lists, or why it is refused.
     PlaylistReading playlist;
     // A sheet: the files it names that are there (listing indices, in
-    // sheet order, and their names), which travel with it, and why it
+    // sheet order), which travel with it, and why it
     // cannot travel whole (the sheet cannot be read or is refused, or files
     // it needs are missing); empty when it can.
     std::vector<uint32_t> companions;
-    std::vector<std::string> companionNames;
     std::string problem;
     // A sheet that was read: its size and its companions' sizes, as they
     // were when it was read.

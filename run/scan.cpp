@@ -136,20 +136,6 @@ std::string ExtensionOf(std::string_view name) {
     return extension;
 }
 
-// The names of the files a sheet takes along, for its candidate: moved
-// from what the reader found, the first time; a sheet that a second
-// extension slot takes too is given copies from the listing.
-std::vector<std::string> TakeCompanionNames(const SourceListing& listing, ListFile& sheet) {
-    std::vector<std::string> names;
-    if (sheet.companionNames.size() == sheet.companions.size()) {
-        names.swap(sheet.companionNames);
-        return names;
-    }
-    names.reserve(sheet.companions.size());
-    for (const uint32_t track : sheet.companions) names.emplace_back(listing.NameAt(track));
-    return names;
-}
-
 std::string FoldedName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) c = static_cast<char>(FoldCase(c));
@@ -210,7 +196,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
     const auto isTravelling = [&travelling](std::size_t k) {
         return k < travelling.size() && travelling[k];
     };
-    const auto sheetOf = [&](std::size_t k) -> ListFile* {
+    const auto sheetOf = [&](std::size_t k) -> const ListFile* {
         return k < sheetAt.size() && sheetAt[k] >= 0 ? &sheets[static_cast<std::size_t>(sheetAt[k])]
                                                      : nullptr;
     };
@@ -276,7 +262,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                 ++result.skipped;
                 continue;
             }
-            ListFile* sheet = sheetOf(k);
+            const ListFile* sheet = sheetOf(k);
             const std::string_view archiveExtension =
                 looking && sheet == nullptr ? ArchiveExtensionOf(view) : std::string_view();
             const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
@@ -306,7 +292,9 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
             Candidate candidate{std::string(view), relative};
             if (sheet != nullptr) {
                 candidate.kind = CandidateKind::DiscSheet;
-                candidate.companions = TakeCompanionNames(listing, *sheet);
+                candidate.companions.reserve(sheet->companions.size());
+                for (const uint32_t track : sheet->companions)
+                    candidate.companions.emplace_back(listing.NameAt(track));
                 candidate.problem = sheet->problem;
                 if (sheet->read) candidate.scannedBytes = sheet->bytes;
             }
