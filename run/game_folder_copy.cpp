@@ -34,11 +34,16 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
                 const GameFolderContents& contents, const TransferOptions& options,
                 CopyResult empty) {
     // In a folder that is there already, whatever stands in the way of a
-    // directory fails the folder before any file is put in place.
+    // directory fails the folder before any file is put in place; what a
+    // killed copy left in its directories is swept, as in every directory
+    // a run writes into.
     for (const GameFolderLevel& level : contents.levels) {
         std::string error;
         const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error, false);
-        if (levelFd >= 0) ::close(levelFd);
+        if (levelFd >= 0) {
+            RemoveAbandonedCopies(levelFd);
+            ::close(levelFd);
+        }
         if (!error.empty()) return Failure(error);
     }
     CopyResult whole = empty;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -130,6 +132,86 @@ TEST_F(GameFolderTest, FolderThereAlreadyIsFilledAndKeepsWhatElseItHolds) {
     EXPECT_FALSE(HoldsTemporaryEntries(destination));
 }
 
+// A link in a folder that is there already, where a file of the folder
+// goes, is replaced by the copy: the file it leads to is never written.
+TEST_F(GameFolderTest, LinkInAFolderThereAlreadyIsReplacedNeverWrittenThrough) {
+    const fs::path elsewhere = folder.Make("elsewhere");
+    WriteFile(elsewhere / "track.bin", "the user's own");
+    fs::create_directories(destination / kDisc1);
+    fs::create_symlink(elsewhere / "track.bin", destination / kDisc1 / (kDisc1 + " (Track 1).bin"));
+
+    Run();
+
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+    EXPECT_FALSE(fs::is_symlink(destination / kDisc1 / (kDisc1 + " (Track 1).bin")));
+    EXPECT_EQ(ReadFile(elsewhere / "track.bin"), "the user's own");
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+}
+
+// A folder with many entries that cannot be copied names five of them and
+// counts the rest; nothing of it is written.
+TEST_F(GameFolderTest, ManyEntriesThatCannotBeCopiedAreNamedUpToFiveAndCounted) {
+    for (int k = 1; k <= 7; ++k) {
+        const fs::path pipe = source / kDisc1 / ("pipe " + std::to_string(k));
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    }
+
+    Run();
+
+    ASSERT_EQ(context.outcome.copy.failures.size(), 1u);
+    const std::string& failure = context.outcome.copy.failures[0];
+    const std::string head = kDisc1 + ": the folder holds what cannot be copied: ";
+    EXPECT_EQ(failure.rfind(head, 0), 0u) << failure;
+    const std::string tail = " and 2 more";
+    ASSERT_GT(failure.size(), tail.size());
+    EXPECT_EQ(failure.substr(failure.size() - tail.size()), tail) << failure;
+    std::size_t named = 0;
+    for (std::size_t at = failure.find("(neither a file nor a directory)"); at != std::string::npos;
+         at = failure.find("(neither a file nor a directory)", at + 1)) {
+        ++named;
+    }
+    EXPECT_EQ(named, 5u) << failure;
+    EXPECT_FALSE(fs::exists(destination / kDisc1));
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+}
+
+// What a killed copy left inside a folder that is there already (a file
+// cut short, a temporary tree) is swept when the folder is filled again;
+// a live run's entry and the user's files stay.
+TEST_F(GameFolderTest, LeftoversInsideAFolderThereAlreadyAreSwept) {
+    const varevor::TemporaryNameOwner self = varevor::ThisProcess();
+    if (self.bootId.empty() || self.pidNamespace == 0) {
+        GTEST_SKIP() << "no boot id or PID namespace in /proc";
+    }
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto leftover = [&](pid_t pid, const char* random) {
+        return ".varevor-copy-" + self.bootId + "-" + std::to_string(self.pidNamespace) + "-" +
+               std::to_string(pid) + "-" + random;
+    };
+    const fs::path cutShort = destination / kDisc1 / leftover(gone, "0123456789abcdef");
+    const fs::path below = destination / kDisc1 / "extras" / leftover(gone, "1123456789abcdef");
+    const fs::path tree = destination / kDisc1 / leftover(gone, "2123456789abcdef");
+    const fs::path live = destination / kDisc1 / leftover(::getppid(), "3123456789abcdef");
+    fs::create_directories(destination / kDisc1 / "extras");
+    fs::create_directories(tree / "extras");
+    WriteFile(cutShort, "half a track");
+    WriteFile(below, "half a manual");
+    WriteFile(tree / "extras" / "manual.txt", "half a manual");
+    WriteFile(live, "a live run's");
+    WriteFile(destination / kDisc1 / "notes.txt", "the user's own");
+
+    Run();
+
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    Snapshot expected = ChosenFolders();
+    expected[kDisc1 + "/notes.txt"] = "the user's own";
+    expected[kDisc1 + "/" + live.filename().string()] = "a live run's";
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+}
+
 // What keeps the first disc's folder from arriving: it is named with the
 // reason, nothing of it stands under its name, no temporary tree is left,
 // and the other disc arrives.
@@ -204,6 +286,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "its file \"extras/movie.bin\" could not be copied: copy failed: File too "
                         "large",
                         1 << 20},
+        FolderFaultCase{"LinkInTheWayOfASubdirectory",
+                        [](const fs::path&, const fs::path& destination, const fs::path& root) {
+                            fs::create_directories(root / "elsewhere");
+                            WriteFile(root / "elsewhere" / "kept.txt", "the user's own");
+                            fs::create_directories(destination / kDisc1);
+                            fs::create_directory_symlink(root / "elsewhere",
+                                                         destination / kDisc1 / "extras");
+                        },
+                        "\"Panzer Dragoon Saga (USA) (Disc 1)/extras\" in the destination is a "
+                        "symbolic link, which is not followed",
+                        0},
         FolderFaultCase{"FileInTheWayOfASubdirectory",
                         [](const fs::path&, const fs::path& destination, const fs::path&) {
                             fs::create_directories(destination / kDisc1);
