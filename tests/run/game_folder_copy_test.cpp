@@ -5,17 +5,21 @@
 // the link modes.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ui/recording_ui.h"
+#include "run/copy_stage.h"
+#include "run/file_copy.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"
@@ -355,6 +359,123 @@ TEST_F(GameFolderTest, LeftoverTemporaryDirectoryIsNeverACandidate) {
     }
     EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
 }
+
+// Presses cancel at the first event point once `after` ProcessEvents calls
+// of the copy stage have gone by, as Ctrl-C in the middle of a winner.
+class CancelInTheCopyUi : public varevor::RecordingUi {
+public:
+    int after = 0;
+    bool ShowProgressFace(std::string_view caption) override {
+        if (caption == varevor::COPY_STAGE_CAPTION) copyFrom_ = eventCalls;
+        return RecordingUi::ShowProgressFace(caption);
+    }
+    void ProcessEvents() override {
+        if (copyFrom_ >= 0 && cancelAtEventCall == 0 && eventCalls - copyFrom_ >= after) {
+            cancelAtEventCall = eventCalls + 1;
+        }
+        RecordingUi::ProcessEvents();
+    }
+
+private:
+    int copyFrom_ = -1;
+};
+
+// A file of `bytes` bytes without writing them: its blocks are reserved,
+// so the copy moves every byte as data.
+void WriteLargeFile(const fs::path& path, off_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const bool reserved = ::posix_fallocate(fd, 0, bytes) == 0;
+    ::close(fd);
+    if (!reserved) WriteFile(path, std::string(static_cast<std::size_t>(bytes), 'x'));
+}
+
+// One winner that takes long: a cancel inside it stops it there, removes
+// what it had built under a temporary name, and counts it as not copied.
+struct LongWinnerCase {
+    const char* what;
+    void (*arrange)(const fs::path& source);
+    int after;  // the copy stage's event calls that go by before the cancel
+    // Whole files put in place before the cancel, which stay (a disc's
+    // tracks before the one cancelled).
+    std::set<std::string> leftBehind;
+};
+
+void PrintTo(const LongWinnerCase& c, std::ostream* os) { *os << c.what; }
+
+class LongWinner : public ::testing::TestWithParam<LongWinnerCase> {};
+
+// Just over one cancel block: the copy asks once, inside the file.
+constexpr off_t kLargeFileBytes = varevor::COPY_CANCEL_BLOCK_BYTES + 4096;
+
+TEST_P(LongWinner, CancelInsideItLeavesNothingAndCountsItAsNotCopied) {
+    const LongWinnerCase& c = GetParam();
+    TempFolder folder;
+    const fs::path source = folder.Make("source");
+    const fs::path destination = folder.Make("destination");
+    c.arrange(source);
+    CancelInTheCopyUi ui;
+    ui.source = source.string();
+    ui.destination = destination.string();
+    ui.after = c.after;
+    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    context.settings = varevor::DefaultSelectionSettings();
+    UseRedumpSettings(context.settings);
+    context.dataDirectory = folder.Make("data");
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(context.tables.winners.size(), 1u);
+    EXPECT_TRUE(context.outcome.cancelled);
+    EXPECT_TRUE(context.outcome.chosenFiles.empty());
+    EXPECT_EQ(context.outcome.copy.copied, 0);
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    EXPECT_EQ(ui.messages,
+              Messages({{"Copy Cancelled", "File copy cancelled - 0 of 1 files copied\n"}}));
+    EXPECT_EQ(EntryNames(destination), c.leftBehind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyStage, LongWinner,
+    ::testing::Values(
+        LongWinnerCase{"GameFolderOfManyFiles",
+                       [](const fs::path& source) {
+                           const fs::path game = source / kDisc1;
+                           fs::create_directories(game / "scans");
+                           WriteDisc(game, kDisc1, 2);
+                           for (int k = 0; k < 300; ++k) {
+                               WriteFile(game / "scans" / ("page " + std::to_string(k) + ".png"),
+                                         "png");
+                           }
+                       },
+                       // Between the files, well before the last.
+                       20,
+                       {}},
+        LongWinnerCase{"LargeFileInAGameFolder",
+                       [](const fs::path& source) {
+                           const fs::path game = source / kDisc1;
+                           fs::create_directories(game / "movie");
+                           WriteDisc(game, kDisc1, 1);
+                           WriteLargeFile(game / "movie" / "opening.bin", kLargeFileBytes);
+                       },
+                       // The sheet and its track, listed before the
+                       // subdirectory, go by: the cancel comes inside the movie.
+                       2,
+                       {}},
+        LongWinnerCase{"LargeFile",
+                       [](const fs::path& source) {
+                           WriteLargeFile(source / "Snatcher (USA).zip", kLargeFileBytes);
+                       },
+                       0,
+                       {}},
+        LongWinnerCase{"LargeTrackOfADisc",
+                       [](const fs::path& source) {
+                           WriteDisc(source, "Snatcher (USA)", 2);
+                           WriteLargeFile(source / "Snatcher (USA) (Track 2).bin", kLargeFileBytes);
+                       },
+                       0,
+                       {"Snatcher (USA) (Track 1).bin"}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace varevor_test
