@@ -306,9 +306,9 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
         const std::string folder = pair.sourcePath + "/" + candidate.name;
         const GameFolderContents contents = ListGameFolder(folder);
-        const CopyStatus status = PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
-                                                       RelativePath(candidate), contents, options,
-                                                       &cancelled);
+        const CopyStatus status =
+            PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
+                                 RelativePath(candidate), contents, options, &cancelled);
         stopped = status.cancelled;
         if (PutInPlace(status)) {
             ++tally.folders;

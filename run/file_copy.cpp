@@ -86,8 +86,8 @@ bool CopyRange(int in, int out, off_t from, off_t to, KernelCopy& how, off_t& re
     while (position < to) {
         if (!how.GoOn()) return false;
         // Never past the next cancel check.
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(
-            to - position, COPY_CANCEL_BLOCK_BYTES - how.sinceCheck));
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<off_t>(to - position, COPY_CANCEL_BLOCK_BYTES - how.sinceCheck));
         ssize_t moved = -1;
         if (how.copyRange) {
             loff_t inOffset = position;

@@ -189,8 +189,8 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
          Kind::Link, true},
         {"killed run's link, target gone", TemporaryName(boot, space, dead, "2123456789abcdef"),
          Kind::DanglingLink, true},
-        {"empty directory", TemporaryName(boot, space, dead, "3123456789abcdef"),
-         Kind::Directory, true},
+        {"empty directory", TemporaryName(boot, space, dead, "3123456789abcdef"), Kind::Directory,
+         true},
         {"killed folder copy", TemporaryName(boot, space, dead, "4123456789abcdef"), Kind::Tree,
          true},
         {"live process's folder copy",
@@ -283,12 +283,12 @@ TEST_F(CopyAllTest, SweepKeepsTheEntriesOfAnotherUsersLiveRun) {
     const std::string boot = self.bootId;
     const std::string space = std::to_string(self.pidNamespace);
     const fs::path swept = folder.Make("swept");
-    const fs::path live = swept / TemporaryName(boot, space, std::to_string(::getpid()),
-                                                "0123456789abcdef");
-    const fs::path liveTree = swept / TemporaryName(boot, space, std::to_string(::getpid()),
-                                                    "1123456789abcdef");
-    const fs::path dead = swept / TemporaryName(boot, space, std::to_string(gone),
-                                                "2123456789abcdef");
+    const fs::path live =
+        swept / TemporaryName(boot, space, std::to_string(::getpid()), "0123456789abcdef");
+    const fs::path liveTree =
+        swept / TemporaryName(boot, space, std::to_string(::getpid()), "1123456789abcdef");
+    const fs::path dead =
+        swept / TemporaryName(boot, space, std::to_string(gone), "2123456789abcdef");
     WriteFile(live, "a live run's copy");
     fs::create_directory(liveTree);
     WriteFile(dead, "a killed run's copy");

@@ -211,11 +211,13 @@ TEST_F(DiscCopyTest, SheetsNamingEachOtherAreBothRefusedAndNamed) {
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, "Error");
-    for (const char* pair : {"(Disc 1).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 2).cue\"",
-                             "(Disc 2).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 1).cue\""}) {
+    for (const char* pair :
+         {"(Disc 1).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 2).cue\"",
+          "(Disc 2).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 1).cue\""}) {
         EXPECT_NE(ui.messages[0].second.find(pair), std::string::npos) << ui.messages[0].second;
     }
-    EXPECT_EQ(ui.messages[0].second.rfind("0 of 2 files copied to ", 0), 0u) << ui.messages[0].second;
+    EXPECT_EQ(ui.messages[0].second.rfind("0 of 2 files copied to ", 0), 0u)
+        << ui.messages[0].second;
     EXPECT_EQ(context.outcome.copy.failures.size(), 2u);
     EXPECT_TRUE(EntryNames(destination).empty());
 }
@@ -228,10 +230,10 @@ TEST_F(DiscCopyTest, ACloneCdSheetWithoutSubchannelArrivesWithItsImage) {
 
     varevor::PerformCopy(context);
 
-    EXPECT_EQ(ui.messages,
-              Messages({{"Copy Complete", "1 files copied have been copied to " +
-                                              destination.string() +
-                                              "\nAmong them: 1 disc with its 1 track file\n"}}));
+    EXPECT_EQ(
+        ui.messages,
+        Messages({{"Copy Complete", "1 files copied have been copied to " + destination.string() +
+                                        "\nAmong them: 1 disc with its 1 track file\n"}}));
     EXPECT_EQ(TakeSnapshot(destination), TakeSnapshot(source));
 }
 

@@ -4,8 +4,8 @@
 // file by file where it is already there, and is linked file by file in
 // the link modes.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -174,9 +174,9 @@ TEST_F(SourceTreeTest, AHiddenPlaylistIsReadOnlyWhenItHasAName) {
     ASSERT_EQ(scan.playlists.size(), 1u);
     EXPECT_EQ(scan.playlists[0].name, ".Panzer Dragoon Saga (USA).m3u");
     EXPECT_EQ(scan.playlists[0].entries.size(), 2u);
-    EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{".m3u",
-                                                      "Panzer Dragoon Saga (USA) (Disc 1).chd",
-                                                      "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
+    EXPECT_EQ(PathsOf(scan),
+              (std::vector<std::string>{".m3u", "Panzer Dragoon Saga (USA) (Disc 1).chd",
+                                        "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
     EXPECT_EQ(Find(scan, ".m3u")->kind, CandidateKind::File);
     EXPECT_TRUE(scan.problems.empty());
 }
