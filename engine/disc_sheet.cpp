@@ -42,6 +42,16 @@ std::size_t FirstBlank(std::string_view text) {
     return i;
 }
 
+// Takes a track file the sheet names. Another sheet is refused: it would
+// travel as a track, so it would stop being a candidate of its own and
+// arrive without the tracks it names.
+bool TakeTrack(ListedFiles& files, std::string_view name, int lineNumber, std::string& refusal) {
+    if (!files.Add(name, lineNumber, refusal)) return false;
+    if (DiscSheetKindOf(name) == DiscSheetKind::None) return true;
+    refusal = OnLine(lineNumber, QuotedName(name) + " is another disc sheet, not a track file");
+    return false;
+}
+
 bool IsCueFileType(std::string_view type) {
     for (const char* known : {"BINARY", "MOTOROLA", "AIFF", "WAVE", "MP3"}) {
         if (EqualsFolded(type, known)) return true;
@@ -103,7 +113,7 @@ DiscSheetReading ReadCue(std::string_view sheetFileName, std::string_view text) 
         if (!SplitCueFile(rest, name, type, what)) return Refuse(OnLine(lines.LineNumber(), what));
         // The name first: a reference that leaves the directory is the
         // refusal that matters most.
-        if (!files.Add(name, lines.LineNumber(), refusal)) return Refuse(refusal);
+        if (!TakeTrack(files, name, lines.LineNumber(), refusal)) return Refuse(refusal);
         if (!IsCueFileType(type)) {
             return Refuse(OnLine(lines.LineNumber(), "unknown file type " + QuotedName(type) +
                                                          " (BINARY, MOTOROLA, AIFF, WAVE or MP3)"));
@@ -212,7 +222,7 @@ DiscSheetReading ReadGdi(std::string_view sheetFileName, std::string_view text) 
                                                  " where track " + std::to_string(trackLines) +
                                                  " was expected"));
         }
-        if (!files.Add(fields[4].text, lineNumber, refusal)) return Refuse(refusal);
+        if (!TakeTrack(files, fields[4].text, lineNumber, refusal)) return Refuse(refusal);
     }
     if (!haveCount) return Refuse("the sheet is empty: no track count");
     if (trackLines != announced) {

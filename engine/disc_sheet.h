@@ -44,8 +44,9 @@ struct DiscSheetReading {
 // Reads the sheet called sheetFileName (its extension gives the kind; a
 // leading directory is ignored) whose content is text. A sheet that names no
 // file, is larger than MAX_LISTING_TEXT_BYTES, names more than
-// MAX_LISTED_FILES files, is malformed, or names a file that is not a plain
-// name beside it is refused.
+// MAX_LISTED_FILES files, is malformed, names a file that is not a plain
+// name beside it, or names another disc sheet (.cue, .gdi, .ccd) as a track
+// is refused.
 //
 // .cue: every FILE command, keyword case aside, with a quoted name
 //   (FILE "Game (Track 1).bin" BINARY) or an unquoted one (FILE game.bin

@@ -49,6 +49,7 @@ CopyStatus PutDiscInPlace(FileCopier& copier, const Candidate& disc) {
     CopyResult whole = CopyResult::AlreadyInPlace;
     for (const std::string& track : disc.companions) {
         const CopyStatus status = copier.Copy(track);
+        if (status.cancelled) return status;
         if (status.result == CopyResult::Failed) {
             return CopyStatus{CopyResult::Failed, "its track file " + QuotedName(track) +
                                                       " could not be copied: " + status.error};

@@ -289,10 +289,10 @@ std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& t
 }
 
 // Puts one winner into the destination, as its kind asks. `stopped` is set
-// when a cancel stopped the extraction before this winner was written.
+// when a cancel stopped the winner before it was put in place.
 CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& members, int32_t winner,
                             const Candidate& candidate, const TransferOptions& options,
-                            CopyTally& tally, bool& stopped) {
+                            const CancelCheck& cancelled, CopyTally& tally, bool& stopped) {
     // A disc that cannot be put in place whole never reaches the destination,
     // not even its directory; nor does a member that cannot be extracted.
     if (!candidate.problem.empty()) return CopyStatus{CopyResult::Failed, candidate.problem};
@@ -306,8 +306,10 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
         const std::string folder = pair.sourcePath + "/" + candidate.name;
         const GameFolderContents contents = ListGameFolder(folder);
-        const CopyStatus status = PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
-                                                       RelativePath(candidate), contents, options);
+        const CopyStatus status =
+            PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
+                                 RelativePath(candidate), contents, options, &cancelled);
+        stopped = status.cancelled;
         if (PutInPlace(status)) {
             ++tally.folders;
             tally.folderFiles += contents.files;
@@ -315,8 +317,12 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         return status;
     }
     if (!pair.copier) return CopyStatus{CopyResult::Failed, pair.error};
-    if (candidate.kind == CandidateKind::File) return pair.copier->Copy(candidate.name);
-    const CopyStatus status = PutDiscInPlace(*pair.copier, candidate);
+    pair.copier->SetCancelCheck(&cancelled);
+    const CopyStatus status = candidate.kind == CandidateKind::File
+                                  ? pair.copier->Copy(candidate.name)
+                                  : PutDiscInPlace(*pair.copier, candidate);
+    stopped = status.cancelled;
+    if (candidate.kind == CandidateKind::File) return status;
     if (PutInPlace(status)) {
         ++tally.discs;
         tally.trackFiles += static_cast<int>(candidate.companions.size());
@@ -369,13 +375,16 @@ int CopyBestRoms(RunContext& context) {
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    // Asked inside a long winner: between the files of a game folder, the
+    // blocks of a large file and the blocks of archive members.
+    const CancelCheck cancelled = [&context] {
+        context.ui.ProcessEvents();
+        return context.cancel.Cancelled();
+    };
     // The members of merged archives are extracted, one pass per archive; a
     // cancel stops the pass between blocks of data, and so between members.
     MemberExtractions members(tables.candidates, tables.winners, destination, context.transfer,
-                              [&context] {
-                                  context.ui.ProcessEvents();
-                                  return context.cancel.Cancelled();
-                              });
+                              cancelled);
     // The files of each directory in the destination once the winners are
     // there: the playlists go along when all their entries are.
     std::set<std::pair<std::string, std::string>> inPlace;
@@ -389,8 +398,8 @@ int CopyBestRoms(RunContext& context) {
         const std::string shown = DisplayName(candidate);
         ui.SetCurrentFile(shown);
         bool stopped = false;
-        CopyStatus status =
-            PutWinnerInPlace(copiers, members, winner, candidate, context.transfer, tally, stopped);
+        CopyStatus status = PutWinnerInPlace(copiers, members, winner, candidate, context.transfer,
+                                             cancelled, tally, stopped);
         if (stopped) break;
         statuses.push_back(std::move(status));
         if (candidate.kind == CandidateKind::ArchiveMember &&

@@ -59,10 +59,22 @@ private:
 };
 
 // The kernel's ways of moving bytes between two files, best first; a way
-// the files or the kernel refuse is dropped for the rest of the copy.
+// the files or the kernel refuse is dropped for the rest of the copy. The
+// cancel check is asked after every COPY_CANCEL_BLOCK_BYTES moved.
 struct KernelCopy {
     bool copyRange = true;
     bool sendfile = true;
+    const CancelCheck* cancelled = nullptr;
+    off_t sinceCheck = 0;
+
+    // False, with errno ECANCELED, when a block is done and the run is to stop.
+    bool GoOn() {
+        if (sinceCheck < COPY_CANCEL_BLOCK_BYTES) return true;
+        sinceCheck = 0;
+        if (cancelled == nullptr || !*cancelled || !(*cancelled)()) return true;
+        errno = ECANCELED;
+        return false;
+    }
 };
 
 // Moves the bytes [from, to) of `in` to the same offsets of `out`, inside
@@ -72,7 +84,10 @@ struct KernelCopy {
 bool CopyRange(int in, int out, off_t from, off_t to, KernelCopy& how, off_t& reached) {
     off_t position = from;
     while (position < to) {
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(to - position, 1 << 30));
+        if (!how.GoOn()) return false;
+        // Never past the next cancel check.
+        const std::size_t want = static_cast<std::size_t>(
+            std::min<off_t>(to - position, COPY_CANCEL_BLOCK_BYTES - how.sinceCheck));
         ssize_t moved = -1;
         if (how.copyRange) {
             loff_t inOffset = position;
@@ -111,6 +126,7 @@ bool CopyRange(int in, int out, off_t from, off_t to, KernelCopy& how, off_t& re
             return false;
         }
         position += moved;
+        how.sinceCheck += moved;
     }
     reached = position;
     return true;
@@ -121,8 +137,9 @@ bool CopyRange(int in, int out, off_t from, off_t to, KernelCopy& how, off_t& re
 // and the copy ends with a truncate to the size, so the copy has the same
 // holes instead of blocks of zeros. A source that ends early is copied as
 // far as it goes. False on an error, with errno set.
-bool CopyContents(int in, int out, const struct stat& source) {
+bool CopyContents(int in, int out, const struct stat& source, const CancelCheck* cancelled) {
     KernelCopy how;
+    how.cancelled = cancelled;
     off_t reached = 0;
     const off_t size = source.st_size;
     const bool sparse = static_cast<off_t>(source.st_blocks) * 512 < size;
@@ -362,11 +379,13 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
             return Failure("clone failed", error);
         }
     }
-    if (done == CopyResult::Copied && !CopyContents(in.get(), out.get(), source)) {
+    if (done == CopyResult::Copied && !CopyContents(in.get(), out.get(), source, cancelled_)) {
         const int error = errno;
         ::close(out.release());
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        return Failure("copy failed", error);
+        CopyStatus failed = Failure("copy failed", error);
+        failed.cancelled = error == ECANCELED;
+        return failed;
     }
     KeepTimes(out.get(), source);
     if (::close(out.release()) != 0) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,7 +31,14 @@ enum class CopyResult {
 struct CopyStatus {
     CopyResult result = CopyResult::Failed;
     std::string error;  // why it failed
+    // Failed because the run was cancelled while it was written: nothing
+    // of it was put in place, and it counts as not copied, not as failed.
+    bool cancelled = false;
 };
+
+// Asked between the parts of a long copy (the blocks of a large file, the
+// files of a game folder): true when the run is to stop.
+using CancelCheck = std::function<bool()>;
 
 // Puts files of one source directory into one destination directory.
 // Each copy or clone is made under a temporary name in the destination
@@ -77,6 +85,12 @@ public:
 
     CopyStatus Copy(std::string_view name);
 
+    // Asked between blocks of COPY_CANCEL_BLOCK_BYTES of a copy: when it
+    // says stop, the copy ends, its temporary file is removed and Copy
+    // returns a cancelled failure. `cancelled` outlives the copier; null
+    // for none.
+    void SetCancelCheck(const CancelCheck* cancelled) { cancelled_ = cancelled; }
+
     // The files about to be asked for, in this order. With skipIdentical and
     // the quick check, a copy or clone run then looks for up-to-date files
     // on a second thread ahead of Copy (see SkipLookahead).
@@ -102,7 +116,12 @@ private:
     TemporaryNames temporaryNames_;
     std::vector<char> buffers_;  // two blocks for comparing contents
     std::unique_ptr<SkipLookahead> lookahead_;
+    const CancelCheck* cancelled_ = nullptr;
 };
+
+// A copy asks whether to stop after each this many bytes: a few seconds at
+// most on a slow disk, and a negligible number of extra system calls.
+constexpr long long COPY_CANCEL_BLOCK_BYTES = 64LL << 20;
 
 // The quick check of a copy or clone: the destination entry `there` (not
 // followed) is a regular file of the source's size and modification time,

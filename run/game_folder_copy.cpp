@@ -23,22 +23,37 @@ CopyStatus Failure(const char* what, int error) {
     return Failure(std::string(what) + ": " + std::strerror(error));
 }
 
+CopyStatus Cancelled() {
+    CopyStatus status = Failure("cancelled");
+    status.cancelled = true;
+    return status;
+}
+
+bool StopAsked(const CancelCheck* cancelled) {
+    return cancelled != nullptr && *cancelled && (*cancelled)();
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Puts every file of `contents` into the folder at topFd, making its
 // directories where they are missing; a folder without files ends as
-// `empty` says.
+// `empty` says. `cancelled` is asked between files and inside large ones.
 CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& shownAs,
                 const GameFolderContents& contents, const TransferOptions& options,
-                CopyResult empty) {
+                CopyResult empty, const CancelCheck* cancelled) {
     // In a folder that is there already, whatever stands in the way of a
-    // directory fails the folder before any file is put in place.
+    // directory fails the folder before any file is put in place; what a
+    // killed copy left in its directories is swept, as in every directory
+    // a run writes into.
     for (const GameFolderLevel& level : contents.levels) {
         std::string error;
         const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error, false);
-        if (levelFd >= 0) ::close(levelFd);
+        if (levelFd >= 0) {
+            RemoveAbandonedCopies(levelFd);
+            ::close(levelFd);
+        }
         if (!error.empty()) return Failure(error);
     }
     CopyResult whole = empty;
@@ -50,10 +65,14 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
         FileCopier copier(level.path.empty() ? sourceFolder : sourceFolder + "/" + level.path,
                           levelFd, options);
         ::close(levelFd);
+        copier.SetCancelCheck(cancelled);
         copier.ExpectFiles(level.files);
         for (const std::string& file : level.files) {
+            // Between two files: a folder of thousands stops at once.
+            if (!first && StopAsked(cancelled)) return Cancelled();
             const CopyStatus status = copier.Copy(file);
             const std::string path = level.path.empty() ? file : level.path + "/" + file;
+            if (status.cancelled) return status;
             if (status.result == CopyResult::Failed) {
                 return Failure("its file " + QuotedName(path) +
                                " could not be copied: " + status.error);
@@ -85,7 +104,7 @@ int RenameNoReplace(int directoryFd, const std::string& from, const std::string&
 
 CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::string& name,
                  const std::string& shownAs, const GameFolderContents& contents,
-                 const TransferOptions& options) {
+                 const TransferOptions& options, const CancelCheck* cancelled) {
     TemporaryNames names;
     std::string tempName;
     int made = -1;
@@ -99,7 +118,7 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
     std::string error;
     const int tempFd = OpenDirectoryBelow(parentFd, tempName, {}, error);
     CopyStatus status = tempFd >= 0 ? Fill(sourceFolder, tempFd, shownAs, contents, options,
-                                           MadeResult(options.mode))
+                                           MadeResult(options.mode), cancelled)
                                     : Failure(error);
     if (tempFd >= 0) ::close(tempFd);
     if (status.result != CopyResult::Failed && RenameNoReplace(parentFd, tempName, name) != 0) {
@@ -115,7 +134,8 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
 
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
-                                const GameFolderContents& contents, TransferOptions options) {
+                                const GameFolderContents& contents, TransferOptions options,
+                                const CancelCheck* cancelled) {
     if (!contents.problem.empty()) return Failure(contents.problem);
     struct stat source {};
     if (::stat(sourceFolder.c_str(), &source) != 0)
@@ -124,7 +144,8 @@ CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destination
     struct stat there {};
     if (::fstatat(destinationParentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) return Failure("cannot look at the destination", errno);
-        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options);
+        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options,
+                     cancelled);
     }
     // The folder itself, reached another way (the destination is the
     // source, or a link there leads to it): nothing to do.
@@ -141,8 +162,8 @@ CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destination
     std::string error;
     const int folderFd = OpenDirectoryBelow(destinationParentFd, name, {}, error);
     if (folderFd < 0) return Failure(error);
-    const CopyStatus status =
-        Fill(sourceFolder, folderFd, shownAs, contents, options, CopyResult::AlreadyInPlace);
+    const CopyStatus status = Fill(sourceFolder, folderFd, shownAs, contents, options,
+                                   CopyResult::AlreadyInPlace, cancelled);
     ::close(folderFd);
     return status;
 }

@@ -25,9 +25,13 @@ namespace varevor {
 // `options` say; directories are always made. A folder with a problem, an
 // entry of that name that is no directory (also a symbolic link, which is
 // never followed) or a subdirectory in the way that is none fails the
-// folder; the first file that fails ends it.
+// folder; the first file that fails ends it. `cancelled` (null for none)
+// is asked between the files and inside large ones: a stop ends the folder
+// as a cancelled failure, its temporary tree removed (in a folder that was
+// there, the files already put in place stay, each whole).
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
-                                const GameFolderContents& contents, TransferOptions options);
+                                const GameFolderContents& contents, TransferOptions options,
+                                const CancelCheck* cancelled = nullptr);
 
 }  // namespace varevor

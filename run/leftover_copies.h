@@ -59,10 +59,13 @@ bool IsTemporaryCopyName(std::string_view name);
 // entry.
 bool MakerIsGone(const TemporaryNameOwner& owner);
 
-// Removes from `directory` the temporary files and symbolic links whose
-// maker is provably gone (a killed run's). Entries of a live process,
-// entries of any other kind and names the program does not make are left
-// alone. Returns the number removed.
+// Removes from `directory` the temporary files, symbolic links and
+// directories whose maker is provably gone (a killed run's). A directory,
+// a killed game-folder copy's tree, goes with everything in it, removed
+// entry by entry without following a symbolic link or entering another
+// file system. Entries of a live process, entries of any other kind and
+// names the program does not make are left alone. Returns the number
+// removed.
 int RemoveAbandonedCopies(const std::string& directory);
 // The same in a directory the caller has opened (an O_PATH descriptor will
 // do): a subdirectory of the destination, reached without following links.

@@ -144,6 +144,14 @@ TEST(CueSheets, ReadsEveryFileNamedInOrderOnce) {
          "Lunar - Eternal Blue (Japan).cue",
          "FILE \"\xE3\x83\xAB\xE3\x83\x8A (Track 1).bin\" BINARY\n",
          {"\xE3\x83\xAB\xE3\x83\x8A (Track 1).bin"}},
+        {"a lone Latin-1 byte inside a name is kept byte for byte",
+         "Snatcher (USA).cue",
+         "FILE \"Snatche\xE9 (Track 1).bin\" BINARY\nFILE Snatche\xE9 (Track 2).bin BINARY\n",
+         {"Snatche\xE9 (Track 1).bin", "Snatche\xE9 (Track 2).bin"}},
+        {"a name that only starts like a sheet's is a track",
+         "Snatcher (USA).cue",
+         "FILE \"Snatcher (USA).cue.bin\" BINARY\nFILE \".cue\" BINARY\n",
+         {"Snatcher (USA).cue.bin", ".cue"}},
         {"the sheet's own directory does not matter",
          "/media/games/Sega CD/Snatcher (USA).cue",
          "FILE \"Snatcher (USA) (Track 1).bin\" BINARY\n",
@@ -181,6 +189,21 @@ TEST(CueSheets, RefusesFileLinesItCannotRead) {
          "line 3: \"\" is an empty file name"},
         {"FILE \"snatcher (usa).CUE\" BINARY\n",
          "line 1: \"snatcher (usa).CUE\" names the listing file itself"},
+        // The name is judged before the type: leaving the directory is what matters.
+        {"FILE \"../x.bin\" ISO\n", "line 1: \"../x.bin\" leaves the directory"},
+        // A drive letter alone is a path on Windows, not a file name.
+        {"FILE \"C:\" BINARY\n", "line 1: \"C:\" is an absolute path"},
+        {"FILE C: BINARY\n", "line 1: \"C:\" is an absolute path"},
+        // Another sheet would travel as a track and arrive without its own.
+        {"FILE \"Snatcher (USA) (Disc 1).cue\" BINARY\n",
+         "line 1: \"Snatcher (USA) (Disc 1).cue\" is another disc sheet, not a track file"},
+        {"FILE \"Snatcher (USA) (Track 1).bin\" BINARY\nFILE \"Snatcher (USA).GDI\" BINARY\n",
+         "line 2: \"Snatcher (USA).GDI\" is another disc sheet, not a track file"},
+        {"FILE \"Snatcher (USA).ccd\" BINARY\n",
+         "line 1: \"Snatcher (USA).ccd\" is another disc sheet, not a track file"},
+        // A Latin-1 byte is no control byte: the reason shows it as it is.
+        {"FILE \"Snatche\xE9 (Disc 1).cue\" BINARY\n",
+         "line 1: \"Snatche\xE9 (Disc 1).cue\" is another disc sheet, not a track file"},
         {"", "the sheet names no file (no FILE command)"},
         {"REM only a comment\r\n  TRACK 01 MODE1/2352\r\n",
          "the sheet names no file (no FILE command)"},
@@ -252,6 +275,8 @@ TEST(GdiSheets, RefusesACountThatDisagreesAndMalformedTrackLines) {
          "line 3: track 3 where track 2 was expected"},
         {"1\n1 0 4 2352 \"../Radiant Silvergun (Japan) (Track 1).bin\" 0\n",
          "line 2: \"../Radiant Silvergun (Japan) (Track 1).bin\" leaves the directory"},
+        {"1\n1 0 4 2352 \"Radiant Silvergun (Japan).cue\" 0\n",
+         "line 2: \"Radiant Silvergun (Japan).cue\" is another disc sheet, not a track file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -5,10 +5,13 @@
 #include "run/copy_all.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,8 +149,9 @@ std::string TemporaryName(const std::string& boot, const std::string& space, con
 
 // Before a copy starts, the entries that a killed run left behind in the
 // destination are removed: only names of the program's own form whose maker
-// is provably gone, and only files and links. Everything else stays, and
-// such an entry in the source is never copied or counted.
+// is provably gone: files, links, and a killed folder copy's directory with
+// everything in it, links in it removed and never followed. Everything else
+// stays, and such an entry in the source is never copied or counted.
 TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
     const varevor::TemporaryNameOwner self = varevor::ThisProcess();
     if (self.bootId.empty() || self.pidNamespace == 0)
@@ -173,7 +177,7 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
     otherBoot[0] = boot[0] == '0' ? '1' : '0';
     const std::string random = "0123456789abcdef";
 
-    enum class Kind { File, Link, DanglingLink, Directory };
+    enum class Kind { File, Link, DanglingLink, Directory, Tree };
     const struct {
         const char* what;
         std::string name;
@@ -185,7 +189,17 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
          Kind::Link, true},
         {"killed run's link, target gone", TemporaryName(boot, space, dead, "2123456789abcdef"),
          Kind::DanglingLink, true},
-        {"directory", TemporaryName(boot, space, dead, "3123456789abcdef"), Kind::Directory, false},
+        {"empty directory", TemporaryName(boot, space, dead, "3123456789abcdef"), Kind::Directory,
+         true},
+        {"killed folder copy", TemporaryName(boot, space, dead, "4123456789abcdef"), Kind::Tree,
+         true},
+        {"live process's folder copy",
+         TemporaryName(boot, space, std::to_string(::getppid()), "6123456789abcdef"), Kind::Tree,
+         false},
+        {"directory of another boot", TemporaryName(otherBoot, space, dead, "5123456789abcdef"),
+         Kind::Tree, false},
+        {"directory of the older form", ".varevor-copy-" + dead + "-8", Kind::Tree, false},
+        {"directory of no temporary name", ".varevor-copy-folder", Kind::Tree, false},
         {"live process", TemporaryName(boot, space, std::to_string(::getppid()), random),
          Kind::File, false},
         {"this process", TemporaryName(boot, space, std::to_string(::getpid()), random), Kind::File,
@@ -226,6 +240,15 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
             case Kind::Directory:
                 fs::create_directory(entry);
                 break;
+            case Kind::Tree:
+                // A folder copy killed half-way: a subdirectory, a file cut
+                // short, and links to the source, to a file and a directory.
+                fs::create_directories(entry / "extras" / "scans");
+                WriteFile(entry / "Game (U) (Track 1).bin", "half a track");
+                WriteFile(entry / "extras" / "scans" / "front.png", "png");
+                fs::create_symlink(source / "Game (U).zip", entry / "extras" / "game.zip");
+                fs::create_directory_symlink(source, entry / "extras" / "source");
+                break;
         }
     }
     WriteFile(source / TemporaryName(boot, space, dead, random), "partial");
@@ -241,6 +264,53 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
         EXPECT_EQ(ReadFile(destination / name), ReadFile(source / name));
     EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(5)}}));
     EXPECT_EQ(TakeSnapshot(source), sourceNow);
+}
+
+// A live process the sweeping user cannot signal (another user's run, where
+// kill(pid, 0) gives EPERM) is alive: its entries stay. Shown by sweeping as
+// "nobody", in a forked child, an entry of this root process.
+TEST_F(CopyAllTest, SweepKeepsTheEntriesOfAnotherUsersLiveRun) {
+    const varevor::TemporaryNameOwner self = varevor::ThisProcess();
+    if (self.bootId.empty() || self.pidNamespace == 0)
+        GTEST_SKIP() << "no boot id or PID namespace in /proc";
+    if (::geteuid() != 0) GTEST_SKIP() << "sweeping as another user needs root";
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0) GTEST_SKIP() << "no user \"nobody\"";
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string boot = self.bootId;
+    const std::string space = std::to_string(self.pidNamespace);
+    const fs::path swept = folder.Make("swept");
+    const fs::path live =
+        swept / TemporaryName(boot, space, std::to_string(::getpid()), "0123456789abcdef");
+    const fs::path liveTree =
+        swept / TemporaryName(boot, space, std::to_string(::getpid()), "1123456789abcdef");
+    const fs::path dead =
+        swept / TemporaryName(boot, space, std::to_string(gone), "2123456789abcdef");
+    WriteFile(live, "a live run's copy");
+    fs::create_directory(liveTree);
+    WriteFile(dead, "a killed run's copy");
+    // "nobody" may pass through the test's folder and write in `swept`.
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(swept.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+
+    const pid_t sweeper = ::fork();
+    ASSERT_GE(sweeper, 0);
+    if (sweeper == 0) {
+        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(10);
+        // The parent is alive and cannot be signalled from here.
+        if (::kill(::getppid(), 0) == 0 || errno != EPERM) ::_exit(11);
+        ::_exit(varevor::RemoveAbandonedCopies(swept.string()) == 1 ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(sweeper, &status, 0), sweeper);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::is_directory(liveTree));
+    EXPECT_FALSE(fs::exists(dead));
 }
 
 }  // namespace

@@ -159,6 +159,29 @@ INSTANTIATE_TEST_SUITE_P(
                        "the sheet is refused: line 4: \"../Snatcher (USA) (Track 2).bin\" leaves "
                        "the directory",
                        {}},
+        BrokenDiscCase{"SheetNamingAnotherSheet",
+                       [](const fs::path& source, const fs::path&, RemovingUi&) {
+                           WriteFile(source / "Snatcher (USA).cue",
+                                     CueSheetText({"Lunar - The Silver Star (USA).cue"}));
+                       },
+                       "the sheet is refused: line 1: \"Lunar - The Silver Star (USA).cue\" is "
+                       "another disc sheet, not a track file",
+                       {}},
+        BrokenDiscCase{"TrackThatIsADirectory",
+                       [](const fs::path& source, const fs::path&, RemovingUi&) {
+                           fs::remove(source / "Snatcher (USA) (Track 2).bin");
+                           fs::create_directory(source / "Snatcher (USA) (Track 2).bin");
+                       },
+                       "the sheet names files that are missing: \"Snatcher (USA) (Track 2).bin\"",
+                       {}},
+        BrokenDiscCase{"TrackThatIsADanglingLink",
+                       [](const fs::path& source, const fs::path&, RemovingUi&) {
+                           fs::remove(source / "Snatcher (USA) (Track 2).bin");
+                           fs::create_symlink("Snatcher (USA) (Track 9).bin",
+                                              source / "Snatcher (USA) (Track 2).bin");
+                       },
+                       "the sheet names files that are missing: \"Snatcher (USA) (Track 2).bin\"",
+                       {}},
         BrokenDiscCase{"TrackGoneWhenTheCopyStarts",
                        [](const fs::path& source, const fs::path&, RemovingUi& ui) {
                            ui.removeWhenCopyStarts = source / "Snatcher (USA) (Track 3).bin";
@@ -175,6 +198,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "directory of that name is in the destination: Is a directory",
                        {"Snatcher (USA) (Track 1).bin"}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// Two sheets that name each other are both refused and named: neither
+// vanishes as the other's track, and nothing of them is copied.
+TEST_F(DiscCopyTest, SheetsNamingEachOtherAreBothRefusedAndNamed) {
+    WriteFile(source / "Night Trap (USA) (Disc 1).cue",
+              CueSheetText({"Night Trap (USA) (Disc 2).cue"}));
+    WriteFile(source / "Night Trap (USA) (Disc 2).cue",
+              CueSheetText({"Night Trap (USA) (Disc 1).cue"}));
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first, "Error");
+    for (const char* pair :
+         {"(Disc 1).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 2).cue\"",
+          "(Disc 2).cue: the sheet is refused: line 1: \"Night Trap (USA) (Disc 1).cue\""}) {
+        EXPECT_NE(ui.messages[0].second.find(pair), std::string::npos) << ui.messages[0].second;
+    }
+    EXPECT_EQ(ui.messages[0].second.rfind("0 of 2 files copied to ", 0), 0u)
+        << ui.messages[0].second;
+    EXPECT_EQ(context.outcome.copy.failures.size(), 2u);
+    EXPECT_TRUE(EntryNames(destination).empty());
+}
+
+// A CloneCD sheet without its optional subchannel arrives with its image.
+TEST_F(DiscCopyTest, ACloneCdSheetWithoutSubchannelArrivesWithItsImage) {
+    WriteFile(source / "Snatcher (USA).ccd", "[CloneCD]\r\nVersion=3\r\n");
+    WriteFile(source / "Snatcher (USA).img", DistinctContents("Snatcher (USA).img", 2352));
+    varevor::SetFieldText(context.settings.optionStruct.extension[1], "ccd");
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(
+        ui.messages,
+        Messages({{"Copy Complete", "1 files copied have been copied to " + destination.string() +
+                                        "\nAmong them: 1 disc with its 1 track file\n"}}));
+    EXPECT_EQ(TakeSnapshot(destination), TakeSnapshot(source));
+}
 
 // A playlist of a release goes along when every disc it lists is put in
 // place, and is left out otherwise; it is never counted among the files.

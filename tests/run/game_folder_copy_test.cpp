@@ -4,16 +4,22 @@
 // file by file where it is already there, and is linked file by file in
 // the link modes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ui/recording_ui.h"
+#include "run/copy_stage.h"
+#include "run/file_copy.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"
@@ -130,6 +136,86 @@ TEST_F(GameFolderTest, FolderThereAlreadyIsFilledAndKeepsWhatElseItHolds) {
     EXPECT_FALSE(HoldsTemporaryEntries(destination));
 }
 
+// A link in a folder that is there already, where a file of the folder
+// goes, is replaced by the copy: the file it leads to is never written.
+TEST_F(GameFolderTest, LinkInAFolderThereAlreadyIsReplacedNeverWrittenThrough) {
+    const fs::path elsewhere = folder.Make("elsewhere");
+    WriteFile(elsewhere / "track.bin", "the user's own");
+    fs::create_directories(destination / kDisc1);
+    fs::create_symlink(elsewhere / "track.bin", destination / kDisc1 / (kDisc1 + " (Track 1).bin"));
+
+    Run();
+
+    EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
+    EXPECT_FALSE(fs::is_symlink(destination / kDisc1 / (kDisc1 + " (Track 1).bin")));
+    EXPECT_EQ(ReadFile(elsewhere / "track.bin"), "the user's own");
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+}
+
+// A folder with many entries that cannot be copied names five of them and
+// counts the rest; nothing of it is written.
+TEST_F(GameFolderTest, ManyEntriesThatCannotBeCopiedAreNamedUpToFiveAndCounted) {
+    for (int k = 1; k <= 7; ++k) {
+        const fs::path pipe = source / kDisc1 / ("pipe " + std::to_string(k));
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    }
+
+    Run();
+
+    ASSERT_EQ(context.outcome.copy.failures.size(), 1u);
+    const std::string& failure = context.outcome.copy.failures[0];
+    const std::string head = kDisc1 + ": the folder holds what cannot be copied: ";
+    EXPECT_EQ(failure.rfind(head, 0), 0u) << failure;
+    const std::string tail = " and 2 more";
+    ASSERT_GT(failure.size(), tail.size());
+    EXPECT_EQ(failure.substr(failure.size() - tail.size()), tail) << failure;
+    std::size_t named = 0;
+    for (std::size_t at = failure.find("(neither a file nor a directory)"); at != std::string::npos;
+         at = failure.find("(neither a file nor a directory)", at + 1)) {
+        ++named;
+    }
+    EXPECT_EQ(named, 5u) << failure;
+    EXPECT_FALSE(fs::exists(destination / kDisc1));
+    EXPECT_FALSE(HoldsTemporaryEntries(destination));
+}
+
+// What a killed copy left inside a folder that is there already (a file
+// cut short, a temporary tree) is swept when the folder is filled again;
+// a live run's entry and the user's files stay.
+TEST_F(GameFolderTest, LeftoversInsideAFolderThereAlreadyAreSwept) {
+    const varevor::TemporaryNameOwner self = varevor::ThisProcess();
+    if (self.bootId.empty() || self.pidNamespace == 0) {
+        GTEST_SKIP() << "no boot id or PID namespace in /proc";
+    }
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto leftover = [&](pid_t pid, const char* random) {
+        return ".varevor-copy-" + self.bootId + "-" + std::to_string(self.pidNamespace) + "-" +
+               std::to_string(pid) + "-" + random;
+    };
+    const fs::path cutShort = destination / kDisc1 / leftover(gone, "0123456789abcdef");
+    const fs::path below = destination / kDisc1 / "extras" / leftover(gone, "1123456789abcdef");
+    const fs::path tree = destination / kDisc1 / leftover(gone, "2123456789abcdef");
+    const fs::path live = destination / kDisc1 / leftover(::getppid(), "3123456789abcdef");
+    fs::create_directories(destination / kDisc1 / "extras");
+    fs::create_directories(tree / "extras");
+    WriteFile(cutShort, "half a track");
+    WriteFile(below, "half a manual");
+    WriteFile(tree / "extras" / "manual.txt", "half a manual");
+    WriteFile(live, "a live run's");
+    WriteFile(destination / kDisc1 / "notes.txt", "the user's own");
+
+    Run();
+
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    Snapshot expected = ChosenFolders();
+    expected[kDisc1 + "/notes.txt"] = "the user's own";
+    expected[kDisc1 + "/" + live.filename().string()] = "a live run's";
+    EXPECT_EQ(TakeSnapshot(destination), expected);
+}
+
 // What keeps the first disc's folder from arriving: it is named with the
 // reason, nothing of it stands under its name, no temporary tree is left,
 // and the other disc arrives.
@@ -204,6 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "its file \"extras/movie.bin\" could not be copied: copy failed: File too "
                         "large",
                         1 << 20},
+        FolderFaultCase{"LinkInTheWayOfASubdirectory",
+                        [](const fs::path&, const fs::path& destination, const fs::path& root) {
+                            fs::create_directories(root / "elsewhere");
+                            WriteFile(root / "elsewhere" / "kept.txt", "the user's own");
+                            fs::create_directories(destination / kDisc1);
+                            fs::create_directory_symlink(root / "elsewhere",
+                                                         destination / kDisc1 / "extras");
+                        },
+                        "\"Panzer Dragoon Saga (USA) (Disc 1)/extras\" in the destination is a "
+                        "symbolic link, which is not followed",
+                        0},
         FolderFaultCase{"FileInTheWayOfASubdirectory",
                         [](const fs::path&, const fs::path& destination, const fs::path&) {
                             fs::create_directories(destination / kDisc1);
@@ -262,6 +359,123 @@ TEST_F(GameFolderTest, LeftoverTemporaryDirectoryIsNeverACandidate) {
     }
     EXPECT_EQ(TakeSnapshot(destination), ChosenFolders());
 }
+
+// Presses cancel at the first event point once `after` ProcessEvents calls
+// of the copy stage have gone by, as Ctrl-C in the middle of a winner.
+class CancelInTheCopyUi : public varevor::RecordingUi {
+public:
+    int after = 0;
+    bool ShowProgressFace(std::string_view caption) override {
+        if (caption == varevor::COPY_STAGE_CAPTION) copyFrom_ = eventCalls;
+        return RecordingUi::ShowProgressFace(caption);
+    }
+    void ProcessEvents() override {
+        if (copyFrom_ >= 0 && cancelAtEventCall == 0 && eventCalls - copyFrom_ >= after) {
+            cancelAtEventCall = eventCalls + 1;
+        }
+        RecordingUi::ProcessEvents();
+    }
+
+private:
+    int copyFrom_ = -1;
+};
+
+// A file of `bytes` bytes without writing them: its blocks are reserved,
+// so the copy moves every byte as data.
+void WriteLargeFile(const fs::path& path, off_t bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const bool reserved = ::posix_fallocate(fd, 0, bytes) == 0;
+    ::close(fd);
+    if (!reserved) WriteFile(path, std::string(static_cast<std::size_t>(bytes), 'x'));
+}
+
+// One winner that takes long: a cancel inside it stops it there, removes
+// what it had built under a temporary name, and counts it as not copied.
+struct LongWinnerCase {
+    const char* what;
+    void (*arrange)(const fs::path& source);
+    int after;  // the copy stage's event calls that go by before the cancel
+    // Whole files put in place before the cancel, which stay (a disc's
+    // tracks before the one cancelled).
+    std::set<std::string> leftBehind;
+};
+
+void PrintTo(const LongWinnerCase& c, std::ostream* os) { *os << c.what; }
+
+class LongWinner : public ::testing::TestWithParam<LongWinnerCase> {};
+
+// Just over one cancel block: the copy asks once, inside the file.
+constexpr off_t kLargeFileBytes = varevor::COPY_CANCEL_BLOCK_BYTES + 4096;
+
+TEST_P(LongWinner, CancelInsideItLeavesNothingAndCountsItAsNotCopied) {
+    const LongWinnerCase& c = GetParam();
+    TempFolder folder;
+    const fs::path source = folder.Make("source");
+    const fs::path destination = folder.Make("destination");
+    c.arrange(source);
+    CancelInTheCopyUi ui;
+    ui.source = source.string();
+    ui.destination = destination.string();
+    ui.after = c.after;
+    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    context.settings = varevor::DefaultSelectionSettings();
+    UseRedumpSettings(context.settings);
+    context.dataDirectory = folder.Make("data");
+
+    varevor::PerformCopy(context);
+
+    ASSERT_EQ(context.tables.winners.size(), 1u);
+    EXPECT_TRUE(context.outcome.cancelled);
+    EXPECT_TRUE(context.outcome.chosenFiles.empty());
+    EXPECT_EQ(context.outcome.copy.copied, 0);
+    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    EXPECT_EQ(ui.messages,
+              Messages({{"Copy Cancelled", "File copy cancelled - 0 of 1 files copied\n"}}));
+    EXPECT_EQ(EntryNames(destination), c.leftBehind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CopyStage, LongWinner,
+    ::testing::Values(
+        LongWinnerCase{"GameFolderOfManyFiles",
+                       [](const fs::path& source) {
+                           const fs::path game = source / kDisc1;
+                           fs::create_directories(game / "scans");
+                           WriteDisc(game, kDisc1, 2);
+                           for (int k = 0; k < 300; ++k) {
+                               WriteFile(game / "scans" / ("page " + std::to_string(k) + ".png"),
+                                         "png");
+                           }
+                       },
+                       // Between the files, well before the last.
+                       20,
+                       {}},
+        LongWinnerCase{"LargeFileInAGameFolder",
+                       [](const fs::path& source) {
+                           const fs::path game = source / kDisc1;
+                           fs::create_directories(game / "movie");
+                           WriteDisc(game, kDisc1, 1);
+                           WriteLargeFile(game / "movie" / "opening.bin", kLargeFileBytes);
+                       },
+                       // The sheet and its track, listed before the
+                       // subdirectory, go by: the cancel comes inside the movie.
+                       2,
+                       {}},
+        LongWinnerCase{"LargeFile",
+                       [](const fs::path& source) {
+                           WriteLargeFile(source / "Snatcher (USA).zip", kLargeFileBytes);
+                       },
+                       0,
+                       {}},
+        LongWinnerCase{"LargeTrackOfADisc",
+                       [](const fs::path& source) {
+                           WriteDisc(source, "Snatcher (USA)", 2);
+                           WriteLargeFile(source / "Snatcher (USA) (Track 2).bin", kLargeFileBytes);
+                       },
+                       0,
+                       {"Snatcher (USA) (Track 1).bin"}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace varevor_test

@@ -158,6 +158,29 @@ TEST_F(SourceTreeTest, APlaylistIsKeptAsideAndAFileTheTableDoesNotTakeIsCounted)
     EXPECT_EQ(scan.passedOver.subdirectories, 1);
 }
 
+// A hidden playlist with a name is a playlist; ".m3u" alone is a hidden
+// file without an extension, as ".cue" is no sheet: never read as a list,
+// and taken as any file the table's pattern matches.
+TEST_F(SourceTreeTest, AHiddenPlaylistIsReadOnlyWhenItHasAName) {
+    WriteFile(source / "Panzer Dragoon Saga (USA) (Disc 1).chd", "1");
+    WriteFile(source / "Panzer Dragoon Saga (USA) (Disc 2).chd", "2");
+    const std::string entries =
+        "Panzer Dragoon Saga (USA) (Disc 1).chd\nPanzer Dragoon Saga (USA) (Disc 2).chd\n";
+    WriteFile(source / ".Panzer Dragoon Saga (USA).m3u", entries);
+    WriteFile(source / ".m3u", entries);
+
+    const varevor::ScanResult scan =
+        varevor::ScanSourceDirectory(Taking({"chd", "m3u"}), source.string());
+    ASSERT_EQ(scan.playlists.size(), 1u);
+    EXPECT_EQ(scan.playlists[0].name, ".Panzer Dragoon Saga (USA).m3u");
+    EXPECT_EQ(scan.playlists[0].entries.size(), 2u);
+    EXPECT_EQ(PathsOf(scan),
+              (std::vector<std::string>{".m3u", "Panzer Dragoon Saga (USA) (Disc 1).chd",
+                                        "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
+    EXPECT_EQ(Find(scan, ".m3u")->kind, CandidateKind::File);
+    EXPECT_TRUE(scan.problems.empty());
+}
+
 TEST_F(SourceTreeTest, AFolderHoldingAGameOfItsNameIsOneCandidate) {
     const fs::path disc = source / "Radiant Silvergun (Japan)";
     fs::create_directories(disc);

@@ -142,7 +142,8 @@ TEST_F(TreeCopyTest, DestinationThatIsTheSourceLeavesTheTreeAsItIs) {
 }
 
 // What a killed run left in the destination's subdirectories is swept
-// there as at its root: its temporary files, never a directory.
+// there as at its root: its temporary files, and the temporary tree of a
+// folder copy with what it holds.
 TEST_F(TreeCopyTest, LeftoversOfAKilledRunBelowTheDestinationAreSwept) {
     const varevor::TemporaryNameOwner self = varevor::ThisProcess();
     if (self.bootId.empty() || self.pidNamespace == 0) {
@@ -159,14 +160,14 @@ TEST_F(TreeCopyTest, LeftoversOfAKilledRunBelowTheDestinationAreSwept) {
     const fs::path file = destination / kGba / "A" / leftover("0123456789abcdef");
     const fs::path directory = destination / kSaturn / leftover("1123456789abcdef");
     fs::create_directories(file.parent_path());
-    fs::create_directories(directory);
+    fs::create_directories(directory / "extras");
     WriteFile(file, "partial");
+    WriteFile(directory / "extras" / "manual.txt", "half a manual");
 
     varevor::PerformCopy(context);
 
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_TRUE(fs::is_directory(directory));
-    fs::remove(directory);
+    EXPECT_FALSE(fs::exists(directory));
     EXPECT_EQ(TakeSnapshot(destination), Chosen());
 }
 
