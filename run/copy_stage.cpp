@@ -19,6 +19,7 @@
 #include "run/member_extraction.h"
 #include "run/progress.h"
 #include "run/run_summary.h"
+#include "run/scanned_sources.h"
 
 namespace varevor {
 namespace {
@@ -306,8 +307,9 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
         const std::string folder = pair.sourcePath + "/" + candidate.name;
         const GameFolderContents contents = ListGameFolder(folder);
-        const CopyStatus status = PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
-                                                       RelativePath(candidate), contents, options);
+        const CopyStatus status =
+            PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
+                                 RelativePath(candidate), contents, options, copiers.Guard());
         if (PutInPlace(status)) {
             ++tally.folders;
             tally.folderFiles += contents.files;
@@ -368,7 +370,10 @@ int CopyBestRoms(RunContext& context) {
 
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
+    // The last guard: nothing the stage writes replaces a file the scan took.
+    const ScannedSources guard(source, tables.candidates);
     DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    copiers.Protect(&guard);
     // The members of merged archives are extracted, one pass per archive; a
     // cancel stops the pass between blocks of data, and so between members.
     MemberExtractions members(tables.candidates, tables.winners, destination, context.transfer,
@@ -376,6 +381,7 @@ int CopyBestRoms(RunContext& context) {
                                   context.ui.ProcessEvents();
                                   return context.cancel.Cancelled();
                               });
+    members.Protect(&guard);
     // The files of each directory in the destination once the winners are
     // there: the playlists go along when all their entries are.
     std::set<std::pair<std::string, std::string>> inPlace;

@@ -13,6 +13,7 @@
 #include "run/candidate_copy.h"
 #include "run/destination_tree.h"
 #include "run/leftover_copies.h"
+#include "run/scanned_sources.h"
 
 namespace varevor {
 namespace {
@@ -32,7 +33,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // `empty` says.
 CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& shownAs,
                 const GameFolderContents& contents, const TransferOptions& options,
-                CopyResult empty) {
+                CopyResult empty, const ScannedSources* guard) {
     // In a folder that is there already, whatever stands in the way of a
     // directory fails the folder before any file is put in place.
     for (const GameFolderLevel& level : contents.levels) {
@@ -49,6 +50,7 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
         if (levelFd < 0) return Failure(error);
         FileCopier copier(level.path.empty() ? sourceFolder : sourceFolder + "/" + level.path,
                           levelFd, options);
+        copier.Protect(guard);
         ::close(levelFd);
         copier.ExpectFiles(level.files);
         for (const std::string& file : level.files) {
@@ -83,9 +85,29 @@ int RenameNoReplace(int directoryFd, const std::string& from, const std::string&
     return ::renameat(directoryFd, from.c_str(), directoryFd, to.c_str());
 }
 
+// Whether the folder would be put into the source: its destination parent
+// is a directory of the scan other than its own parent, or lies inside a
+// game folder. The folder already in its place (the same directory reached
+// another way) is no write at all.
+bool WritesIntoSource(const ScannedSources* guard, const std::string& sourceFolder, int parentFd,
+                      const std::string& name, const struct stat& source) {
+    if (guard == nullptr) return false;
+    struct stat resolved {};
+    if (::fstatat(parentFd, name.c_str(), &resolved, 0) == 0 && SameFile(resolved, source)) {
+        return false;
+    }
+    struct stat ownParent {};
+    struct stat parent {};
+    if (::stat((sourceFolder + "/..").c_str(), &ownParent) == 0 && ::fstat(parentFd, &parent) == 0 &&
+        SameFile(ownParent, parent)) {
+        return false;
+    }
+    return guard->IsSourceDirectory(parentFd);
+}
+
 CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::string& name,
                  const std::string& shownAs, const GameFolderContents& contents,
-                 const TransferOptions& options) {
+                 const TransferOptions& options, const ScannedSources* guard) {
     TemporaryNames names;
     std::string tempName;
     int made = -1;
@@ -99,7 +121,7 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
     std::string error;
     const int tempFd = OpenDirectoryBelow(parentFd, tempName, {}, error);
     CopyStatus status = tempFd >= 0 ? Fill(sourceFolder, tempFd, shownAs, contents, options,
-                                           MadeResult(options.mode))
+                                           MadeResult(options.mode), guard)
                                     : Failure(error);
     if (tempFd >= 0) ::close(tempFd);
     if (status.result != CopyResult::Failed && RenameNoReplace(parentFd, tempName, name) != 0) {
@@ -115,16 +137,20 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
 
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
-                                const GameFolderContents& contents, TransferOptions options) {
+                                const GameFolderContents& contents, TransferOptions options,
+                                const ScannedSources* guard) {
     if (!contents.problem.empty()) return Failure(contents.problem);
     struct stat source {};
     if (::stat(sourceFolder.c_str(), &source) != 0)
         return Failure("cannot open the source folder", errno);
+    if (WritesIntoSource(guard, sourceFolder, destinationParentFd, name, source)) {
+        return Failure(SOURCE_DIRECTORY_REFUSED);
+    }
 
     struct stat there {};
     if (::fstatat(destinationParentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) return Failure("cannot look at the destination", errno);
-        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options);
+        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options, guard);
     }
     // The folder itself, reached another way (the destination is the
     // source, or a link there leads to it): nothing to do.
@@ -142,7 +168,7 @@ CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destination
     const int folderFd = OpenDirectoryBelow(destinationParentFd, name, {}, error);
     if (folderFd < 0) return Failure(error);
     const CopyStatus status =
-        Fill(sourceFolder, folderFd, shownAs, contents, options, CopyResult::AlreadyInPlace);
+        Fill(sourceFolder, folderFd, shownAs, contents, options, CopyResult::AlreadyInPlace, guard);
     ::close(folderFd);
     return status;
 }

@@ -10,6 +10,8 @@
 
 namespace varevor {
 
+class ScannedSources;
+
 // Puts the folder at sourceFolder, listed as `contents`, into the directory
 // destinationParentFd under the folder's name `name`; shownAs is its path
 // below the destination for messages.
@@ -26,8 +28,13 @@ namespace varevor {
 // entry of that name that is no directory (also a symbolic link, which is
 // never followed) or a subdirectory in the way that is none fails the
 // folder; the first file that fails ends it.
+//
+// With a `guard`, a destination directory of the scan (but the folder's own
+// parent) or inside one of its game folders is never written into, and no
+// file of the scan is replaced (FileCopier::Protect).
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
-                                const GameFolderContents& contents, TransferOptions options);
+                                const GameFolderContents& contents, TransferOptions options,
+                                const ScannedSources* guard = nullptr);
 
 }  // namespace varevor
