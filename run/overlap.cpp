@@ -60,8 +60,10 @@ Overlap WalkDown(const std::vector<std::string>& ancestry, std::size_t from,
             game = !listing.failed && HoldsGameOfItsName(options, listing, NameOf(ancestry[k]));
         }
         if (game) {
-            return Overlap{OverlapKind::DestinationGameFolder, ancestry[k],
-                           k + 1 == ancestry.size()};
+            // Named below the source, as the walk names it.
+            const std::string& top = ancestry[from];
+            const std::string below = ancestry[k].substr(top.size() + (top == "/" ? 0 : 1));
+            return Overlap{OverlapKind::DestinationGameFolder, below, k + 1 == ancestry.size()};
         }
         if (!scan.recursive) break;
     }

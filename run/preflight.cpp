@@ -83,7 +83,7 @@ std::string OverlapProblem(const std::string& source, const std::string& destina
             break;
         case OverlapKind::DestinationGameFolder:
             reason = std::string(overlap.destinationIsFolder ? "it is" : "it lies inside") +
-                     " the game folder " + overlap.gameFolder +
+                     " the game folder \"" + overlap.gameFolder + "\"" +
                      " of the source directory " + source +
                      ", which the run would copy into itself";
             break;

@@ -106,7 +106,7 @@ private:
     // apart at once, while its listing is at hand.
     void Enter(DirectoryNode& node) {
         if (IsLeftOut(node)) {
-            node.role = DirectoryNode::Role::Destination;
+            node.role = LeftOutRole(node);
             return;
         }
         SourceListing listing = ListSource(node.path);
@@ -128,6 +128,17 @@ private:
         struct stat info {};
         return leaveOut_ && ::stat(node.path.c_str(), &info) == 0 &&
                info.st_dev == leftOut_.st_dev && info.st_ino == leftOut_.st_ino;
+    }
+
+    // The destination is not walked, but a game folder stays one: the
+    // preflight refuses that destination, and taken for what it is, the
+    // copy stage's guard keeps every write out of it.
+    DirectoryNode::Role LeftOutRole(const DirectoryNode& node) const {
+        if (scan_.foldersAreGames) return DirectoryNode::Role::GameFolder;
+        SourceListing listing = ListSource(node.path);
+        return !listing.failed && HoldsGameOfItsName(options_, listing, node.name)
+                   ? DirectoryNode::Role::GameFolder
+                   : DirectoryNode::Role::Destination;
     }
 
     void TakeFiles(DirectoryNode& node, SourceListing& listing) {
