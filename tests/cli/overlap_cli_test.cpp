@@ -226,6 +226,21 @@ std::vector<OverlapCase> Cases() {
                     " lies inside it, and the copies would be written over the source";
          },
          {}},
+        // Resolved as the kernel resolves it: the source named through a
+        // link still lies inside the destination.
+        {"SourceThroughALinkInsideTheDestination",
+         {"--recursive"},
+         [](const fs::path& root) {
+             const Layout layout = SourceInsideDestination(root);
+             fs::create_directory_symlink(layout.source, root / "link");
+             return Layout{root / "link", layout.destination, {}};
+         },
+         Expect::Refused,
+         [](const Layout& layout) {
+             return "the source directory " + layout.source.string() +
+                    " lies inside it, and the copies would be written over the source";
+         },
+         {}},
         {"DestinationAFolderNamedAsItsGame",
          {},
          [](const fs::path& root) { return GameFolderTree(root, ".zip"); },
