@@ -98,8 +98,8 @@ bool WritesIntoSource(const ScannedSources* guard, const std::string& sourceFold
     }
     struct stat ownParent {};
     struct stat parent {};
-    if (::stat((sourceFolder + "/..").c_str(), &ownParent) == 0 && ::fstat(parentFd, &parent) == 0 &&
-        SameFile(ownParent, parent)) {
+    if (::stat((sourceFolder + "/..").c_str(), &ownParent) == 0 &&
+        ::fstat(parentFd, &parent) == 0 && SameFile(ownParent, parent)) {
         return false;
     }
     return guard->IsSourceDirectory(parentFd);

@@ -25,7 +25,7 @@ std::optional<std::string> Resolved(const std::string& path) {
 // "/", "/a", "/a/b" for "/a/b": every directory on the way, as resolved.
 std::vector<std::string> Ancestry(const std::string& resolved) {
     std::vector<std::string> paths{"/"};
-    for (std::size_t slash = resolved.find('/', 1); ; slash = resolved.find('/', slash + 1)) {
+    for (std::size_t slash = resolved.find('/', 1);; slash = resolved.find('/', slash + 1)) {
         const std::string prefix = resolved.substr(0, slash);
         if (prefix.size() > 1) paths.push_back(prefix);
         if (slash == std::string::npos) break;

@@ -22,7 +22,7 @@ enum class OverlapKind {
 
 struct Overlap {
     OverlapKind kind = OverlapKind::None;
-    std::string gameFolder;  // DestinationGameFolder: the folder, below the source
+    std::string gameFolder;            // DestinationGameFolder: the folder, below the source
     bool destinationIsFolder = false;  // and the destination is that folder itself
 };
 

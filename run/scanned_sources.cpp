@@ -22,8 +22,11 @@ void ScannedSources::LookUpFiles() const {
     // collection's.
     const auto add = [this](const std::string& path) {
         struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0) files_.emplace(info.st_dev, info.st_ino);
-        if (::stat(path.c_str(), &info) == 0) files_.emplace(info.st_dev, info.st_ino);
+        if (::lstat(path.c_str(), &info) != 0) return;
+        files_.emplace(info.st_dev, info.st_ino);
+        if (S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) == 0) {
+            files_.emplace(info.st_dev, info.st_ino);
+        }
     };
     for (const Candidate& candidate : candidates_) {
         const std::string directory = DirectoryOf(source_, candidate) + "/";

@@ -23,9 +23,9 @@
 #include "engine/text_field.h"
 #include "run/copy_all.h"
 #include "run/destination_check.h"
-#include "run/preflight.h"
 #include "run/escape_text.h"
 #include "run/passed_over_text.h"
+#include "run/preflight.h"
 #include "run/report_path.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
@@ -394,8 +394,8 @@ int main(int argc, char** argv) {
     // Decided before the scan: a destination that overlaps the source so
     // that copies would land on the collection is refused.
     if (sorting && !options.destination.empty()) {
-        std::string overlap = varevor::OverlapProblem(options.source, options.destination,
-                                                      settings.selection.optionStruct, context.scan);
+        std::string overlap = varevor::OverlapProblem(
+            options.source, options.destination, settings.selection.optionStruct, context.scan);
         if (!overlap.empty()) {
             overlap.pop_back();  // PrintError ends the line
             PrintError(overlap);

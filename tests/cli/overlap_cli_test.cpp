@@ -7,8 +7,8 @@
 // in place. In every mode, with and without recursion, with merged archives
 // and game folders, and whichever way it ends, no source file changes.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,14 +74,14 @@ bool Contains(const std::string& text, const std::string& part) {
 // The directories of one case, made by its set-up below `root`.
 struct Layout {
     fs::path source;
-    fs::path destination;  // as given on the command line (maybe a link)
+    fs::path destination;        // as given on the command line (maybe a link)
     fs::path destinationFolder;  // where it leads, when that is inside the source
 };
 
 enum class Expect {
-    Refused,   // one "Error" line, exit 1, nothing scored or written
-    LeftOut,   // the destination is not walked, and is said so
-    InPlace,   // the files are the destination's already
+    Refused,  // one "Error" line, exit 1, nothing scored or written
+    LeftOut,  // the destination is not walked, and is said so
+    InPlace,  // the files are the destination's already
 };
 
 struct OverlapCase {
@@ -160,12 +160,7 @@ std::vector<OverlapCase> Cases() {
          Expect::LeftOut,
          nullptr,
          {"G (U).zip", "sub/H (U).zip"}},
-        {"DestinationFolderOfTheSource",
-         {},
-         PlainTree,
-         Expect::LeftOut,
-         nullptr,
-         {"G (U).zip"}},
+        {"DestinationFolderOfTheSource", {}, PlainTree, Expect::LeftOut, nullptr, {"G (U).zip"}},
         // A folder of dumps taken for the destination: it is not sorted, and
         // nothing of the collection around it changes.
         {"RecursiveDestinationHoldingDumps",
@@ -378,9 +373,17 @@ protected:
 
     CliRun Sort(const Layout& layout) {
         const auto& [overlap, mode] = GetParam();
-        std::vector<std::string> args{"--data-dir", data.string(), "sort", "--report", "--yes",
-                                      "--mode", mode, "--source", layout.source.string(),
-                                      "--destination", layout.destination.string()};
+        std::vector<std::string> args{"--data-dir",
+                                      data.string(),
+                                      "sort",
+                                      "--report",
+                                      "--yes",
+                                      "--mode",
+                                      mode,
+                                      "--source",
+                                      layout.source.string(),
+                                      "--destination",
+                                      layout.destination.string()};
         args.insert(args.end(), overlap.flags.begin(), overlap.flags.end());
         return RunCli(scratch, args);
     }
@@ -414,7 +417,8 @@ TEST_P(OverlapCli, RefusedLeftOutOrInPlaceAndTheSourceUnchanged) {
             break;
         case Expect::LeftOut: {
             EXPECT_EQ(first.exitCode, 0) << first.err;
-            EXPECT_TRUE(Contains(first.err, "1 folder that is the destination, which is never scanned"))
+            EXPECT_TRUE(
+                Contains(first.err, "1 folder that is the destination, which is never scanned"))
                 << first.err;
             EXPECT_EQ(FilesBelow(layout.destinationFolder), overlap.destinationFiles);
             // A second run finds what the first put there, and no more.
@@ -423,8 +427,9 @@ TEST_P(OverlapCli, RefusedLeftOutOrInPlaceAndTheSourceUnchanged) {
             EXPECT_EQ(second.exitCode, 0) << second.err;
             EXPECT_EQ(Changed(copies, TakeSnapshot(layout.destinationFolder)), Paths{})
                 << second.err;
-            EXPECT_EQ(Changed(sourceBefore, SnapshotWithout(layout.source, layout.destinationFolder)),
-                      Paths{});
+            EXPECT_EQ(
+                Changed(sourceBefore, SnapshotWithout(layout.source, layout.destinationFolder)),
+                Paths{});
             break;
         }
         case Expect::InPlace:

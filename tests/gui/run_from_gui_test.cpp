@@ -594,15 +594,17 @@ TEST_F(RunFromGuiTest, OverlappingDirectoriesAreRefusedBeforeTheQuestion) {
     for (const Overlap& overlap : overlaps) {
         for (const char* button : {"sortButton", "previewButton"}) {
             SCOPED_TRACE(std::string(button) + " " + overlap.to.string());
-            Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(overlap.from.string()));
+            Retype(MainChild<QLineEdit>("sourceDirEdit"),
+                   QString::fromStdString(overlap.from.string()));
             Retype(MainChild<QLineEdit>("destinationDirEdit"),
                    QString::fromStdString(overlap.to.string()));
             messages.clear();
             confirms.clear();
             Click(MainChild<QPushButton>(button));
-            EXPECT_EQ(messages, OneError(QString::fromStdString(
-                                    "Could not use the destination directory " + overlap.to.string() +
-                                    ": " + overlap.reason + " - nothing was scored or copied\n")));
+            EXPECT_EQ(messages,
+                      OneError(QString::fromStdString("Could not use the destination directory " +
+                                                      overlap.to.string() + ": " + overlap.reason +
+                                                      " - nothing was scored or copied\n")));
             EXPECT_TRUE(confirms.empty());
             EXPECT_TRUE(dialogsShown.empty());
             EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));

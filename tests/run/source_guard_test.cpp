@@ -43,9 +43,8 @@ void PrintTo(const GuardCase& guard, std::ostream* out) {
          << (guard.intoSourceFolder ? "IntoASourceFolder" : "OverALinkedSourceFile");
 }
 
-class SourceGuardTest
-    : public RunTest,
-      public ::testing::WithParamInterface<std::tuple<GuardCase, TransferMode>> {
+class SourceGuardTest : public RunTest,
+                        public ::testing::WithParamInterface<std::tuple<GuardCase, TransferMode>> {
 protected:
     // A candidate of the scan that is a link to `target` (a file in the
     // destination): what it leads to is the collection's data.
@@ -118,8 +117,8 @@ TEST_P(SourceGuardTest, NeverReplacesAScannedFileNorWritesIntoTheSource) {
 
     const varevor::CopyTally& tally = context.outcome.copy;
     ASSERT_EQ(tally.failures.size(), 1u) << ui.messages.back().second;
-    const std::string why = guard.intoSourceFolder ? varevor::SOURCE_DIRECTORY_REFUSED
-                                                   : varevor::SOURCE_FILE_REFUSED;
+    const std::string why =
+        guard.intoSourceFolder ? varevor::SOURCE_DIRECTORY_REFUSED : varevor::SOURCE_FILE_REFUSED;
     EXPECT_NE(tally.failures[0].find(why), std::string::npos) << tally.failures[0];
     EXPECT_EQ(tally.copied, 0);
     EXPECT_EQ(ui.messages.back().first, "Error");
@@ -136,14 +135,13 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<GuardCase, Transf
 
 INSTANTIATE_TEST_SUITE_P(
     KindsAndModes, SourceGuardTest,
-    ::testing::Combine(::testing::Values(GuardCase{Winner::File, false}, GuardCase{Winner::Disc, false},
-                                         GuardCase{Winner::GameFolder, false},
-                                         GuardCase{Winner::Member, false},
-                                         GuardCase{Winner::File, true}, GuardCase{Winner::Disc, true},
-                                         GuardCase{Winner::GameFolder, true},
-                                         GuardCase{Winner::Member, true}),
-                       ::testing::Values(TransferMode::Copy, TransferMode::HardLink,
-                                         TransferMode::SymbolicLink, TransferMode::Reflink)),
+    ::testing::Combine(
+        ::testing::Values(GuardCase{Winner::File, false}, GuardCase{Winner::Disc, false},
+                          GuardCase{Winner::GameFolder, false}, GuardCase{Winner::Member, false},
+                          GuardCase{Winner::File, true}, GuardCase{Winner::Disc, true},
+                          GuardCase{Winner::GameFolder, true}, GuardCase{Winner::Member, true}),
+        ::testing::Values(TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                          TransferMode::Reflink)),
     CaseName);
 
 // The copier on its own: an existing destination entry that is a scanned
