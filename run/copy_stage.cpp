@@ -19,6 +19,7 @@
 #include "run/member_extraction.h"
 #include "run/progress.h"
 #include "run/run_summary.h"
+#include "run/scanned_sources.h"
 
 namespace varevor {
 namespace {
@@ -308,7 +309,8 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         const GameFolderContents contents = ListGameFolder(folder);
         const CopyStatus status =
             PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
-                                 RelativePath(candidate), contents, options, &cancelled);
+                                 RelativePath(candidate), contents, options, copiers.Guard(),
+                                 &cancelled);
         stopped = status.cancelled;
         if (PutInPlace(status)) {
             ++tally.folders;
@@ -374,7 +376,10 @@ int CopyBestRoms(RunContext& context) {
 
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
+    // The last guard: nothing the stage writes replaces a file the scan took.
+    const ScannedSources guard(source, tables.candidates);
     DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    copiers.Protect(&guard);
     // Asked inside a long winner: between the files of a game folder, the
     // blocks of a large file and the blocks of archive members.
     const CancelCheck cancelled = [&context] {
@@ -385,6 +390,7 @@ int CopyBestRoms(RunContext& context) {
     // cancel stops the pass between blocks of data, and so between members.
     MemberExtractions members(tables.candidates, tables.winners, destination, context.transfer,
                               cancelled);
+    members.Protect(&guard);
     // The files of each directory in the destination once the winners are
     // there: the playlists go along when all their entries are.
     std::set<std::pair<std::string, std::string>> inPlace;

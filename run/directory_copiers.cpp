@@ -66,6 +66,7 @@ DirectoryCopiers::Pair& DirectoryCopiers::For(const std::string& relative) {
         }
     }
     if (current_.copier) {
+        current_.copier->Protect(guard_);
         const auto expected = expected_.find(relative);
         if (expected != expected_.end()) current_.copier->ExpectFiles(expected->second);
     }

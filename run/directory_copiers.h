@@ -15,6 +15,8 @@
 
 namespace varevor {
 
+class ScannedSources;
+
 class DirectoryCopiers {
 public:
     // expected: per directory below the root, the files that will be asked
@@ -40,6 +42,11 @@ public:
     // user named it, links and all. The pair stays valid until the next call.
     Pair& For(const std::string& relative);
 
+    // Every copier made from now on refuses what `guard` protects
+    // (FileCopier::Protect); null for none. It must outlive the pairs.
+    void Protect(const ScannedSources* guard) { guard_ = guard; }
+    const ScannedSources* Guard() const { return guard_; }
+
 private:
     void Close();
 
@@ -52,6 +59,7 @@ private:
     Pair current_;
     bool hasCurrent_ = false;
     std::set<std::string> swept_;
+    const ScannedSources* guard_ = nullptr;
 };
 
 }  // namespace varevor

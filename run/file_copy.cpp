@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "run/leftover_copies.h"
+#include "run/scanned_sources.h"
 #include "run/skip_lookahead.h"
 
 namespace varevor {
@@ -298,12 +299,25 @@ CopyStatus FileCopier::Copy(std::string_view name) {
         return Failure("cannot open the source file", sourceError_);
     }
     if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
+    if (destinationInSource_) return CopyStatus{CopyResult::Failed, SOURCE_DIRECTORY_REFUSED};
     if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
     const std::string file(name);
     if (options_.mode == TransferMode::HardLink || options_.mode == TransferMode::SymbolicLink) {
         return Link(file);
     }
     return CopyOrClone(file);
+}
+
+void FileCopier::Protect(const ScannedSources* guard) {
+    guard_ = guard;
+    destinationInSource_ = guard_ != nullptr && !sameDirectory_ && destinationFd_ >= 0 &&
+                           guard_->IsSourceDirectory(destinationFd_);
+}
+
+// Whether putting a file in place of the existing entry `there` would
+// replace a file of the collection.
+bool FileCopier::Replaces(const struct stat& there) const {
+    return guard_ != nullptr && guard_->IsSourceFile(there);
 }
 
 void FileCopier::ExpectFiles(std::vector<std::string> names) {
@@ -354,6 +368,8 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
     }
+
+    if (exists && Replaces(there)) return CopyStatus{CopyResult::Failed, SOURCE_FILE_REFUSED};
 
     // A private name beside the target; created exclusively, so nothing else
     // is ever overwritten by it.
@@ -449,6 +465,7 @@ CopyStatus FileCopier::Link(const std::string& name) {
             return CopyStatus{CopyResult::AlreadyInPlace, {}};
         }
     }
+    if (exists && Replaces(there)) return CopyStatus{CopyResult::Failed, SOURCE_FILE_REFUSED};
     // A new link is whole the moment it exists, so a free name takes it
     // directly; a temporary name and a rename replace an existing entry in
     // one step.

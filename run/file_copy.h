@@ -17,6 +17,7 @@
 
 namespace varevor {
 
+class ScannedSources;
 class SkipLookahead;
 
 enum class CopyResult {
@@ -96,6 +97,12 @@ public:
     // on a second thread ahead of Copy (see SkipLookahead).
     void ExpectFiles(std::vector<std::string> names);
 
+    // From now on, never replace a file of `guard`'s scan, nor write into a
+    // directory of it (unless source and destination are the same
+    // directory, where nothing is written): such a file fails, naming why.
+    // `guard` must outlive the copier.
+    void Protect(const ScannedSources* guard);
+
 private:
     void OpenSource(const std::string& sourceDirectory);
     CopyStatus CopyOrClone(const std::string& name);
@@ -105,6 +112,7 @@ private:
     bool SameBytes(int in, long long size, const std::string& name);
     bool LinkReads(const std::string& name, const std::string& target);
     bool SourceIsLink(const std::string& name);
+    bool Replaces(const struct stat& there) const;
 
     int sourceFd_ = -1;  // the two directories, opened once
     int destinationFd_ = -1;
@@ -117,6 +125,8 @@ private:
     std::vector<char> buffers_;  // two blocks for comparing contents
     std::unique_ptr<SkipLookahead> lookahead_;
     const CancelCheck* cancelled_ = nullptr;
+    const ScannedSources* guard_ = nullptr;
+    bool destinationInSource_ = false;
 };
 
 // A copy asks whether to stop after each this many bytes: a few seconds at

@@ -13,6 +13,7 @@
 #include "run/candidate_copy.h"
 #include "run/destination_tree.h"
 #include "run/leftover_copies.h"
+#include "run/scanned_sources.h"
 
 namespace varevor {
 namespace {
@@ -42,7 +43,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // `empty` says. `cancelled` is asked between files and inside large ones.
 CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& shownAs,
                 const GameFolderContents& contents, const TransferOptions& options,
-                CopyResult empty, const CancelCheck* cancelled) {
+                CopyResult empty, const ScannedSources* guard, const CancelCheck* cancelled) {
     // In a folder that is there already, whatever stands in the way of a
     // directory fails the folder before any file is put in place; what a
     // killed copy left in its directories is swept, as in every directory
@@ -64,6 +65,7 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
         if (levelFd < 0) return Failure(error);
         FileCopier copier(level.path.empty() ? sourceFolder : sourceFolder + "/" + level.path,
                           levelFd, options);
+        copier.Protect(guard);
         ::close(levelFd);
         copier.SetCancelCheck(cancelled);
         copier.ExpectFiles(level.files);
@@ -102,9 +104,30 @@ int RenameNoReplace(int directoryFd, const std::string& from, const std::string&
     return ::renameat(directoryFd, from.c_str(), directoryFd, to.c_str());
 }
 
+// Whether the folder would be put into the source: its destination parent
+// is a directory of the scan other than its own parent, or lies inside a
+// game folder. The folder already in its place (the same directory reached
+// another way) is no write at all.
+bool WritesIntoSource(const ScannedSources* guard, const std::string& sourceFolder, int parentFd,
+                      const std::string& name, const struct stat& source) {
+    if (guard == nullptr) return false;
+    struct stat resolved {};
+    if (::fstatat(parentFd, name.c_str(), &resolved, 0) == 0 && SameFile(resolved, source)) {
+        return false;
+    }
+    struct stat ownParent {};
+    struct stat parent {};
+    if (::stat((sourceFolder + "/..").c_str(), &ownParent) == 0 &&
+        ::fstat(parentFd, &parent) == 0 && SameFile(ownParent, parent)) {
+        return false;
+    }
+    return guard->IsSourceDirectory(parentFd);
+}
+
 CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::string& name,
                  const std::string& shownAs, const GameFolderContents& contents,
-                 const TransferOptions& options, const CancelCheck* cancelled) {
+                 const TransferOptions& options, const ScannedSources* guard,
+                 const CancelCheck* cancelled) {
     TemporaryNames names;
     std::string tempName;
     int made = -1;
@@ -118,7 +141,7 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
     std::string error;
     const int tempFd = OpenDirectoryBelow(parentFd, tempName, {}, error);
     CopyStatus status = tempFd >= 0 ? Fill(sourceFolder, tempFd, shownAs, contents, options,
-                                           MadeResult(options.mode), cancelled)
+                                           MadeResult(options.mode), guard, cancelled)
                                     : Failure(error);
     if (tempFd >= 0) ::close(tempFd);
     if (status.result != CopyResult::Failed && RenameNoReplace(parentFd, tempName, name) != 0) {
@@ -135,16 +158,19 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
                                 const GameFolderContents& contents, TransferOptions options,
-                                const CancelCheck* cancelled) {
+                                const ScannedSources* guard, const CancelCheck* cancelled) {
     if (!contents.problem.empty()) return Failure(contents.problem);
     struct stat source {};
     if (::stat(sourceFolder.c_str(), &source) != 0)
         return Failure("cannot open the source folder", errno);
+    if (WritesIntoSource(guard, sourceFolder, destinationParentFd, name, source)) {
+        return Failure(SOURCE_DIRECTORY_REFUSED);
+    }
 
     struct stat there {};
     if (::fstatat(destinationParentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) return Failure("cannot look at the destination", errno);
-        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options,
+        return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options, guard,
                      cancelled);
     }
     // The folder itself, reached another way (the destination is the
@@ -163,7 +189,7 @@ CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destination
     const int folderFd = OpenDirectoryBelow(destinationParentFd, name, {}, error);
     if (folderFd < 0) return Failure(error);
     const CopyStatus status = Fill(sourceFolder, folderFd, shownAs, contents, options,
-                                   CopyResult::AlreadyInPlace, cancelled);
+                                   CopyResult::AlreadyInPlace, guard, cancelled);
     ::close(folderFd);
     return status;
 }

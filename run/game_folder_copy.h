@@ -10,6 +10,8 @@
 
 namespace varevor {
 
+class ScannedSources;
+
 // Puts the folder at sourceFolder, listed as `contents`, into the directory
 // destinationParentFd under the folder's name `name`; shownAs is its path
 // below the destination for messages.
@@ -29,9 +31,14 @@ namespace varevor {
 // is asked between the files and inside large ones: a stop ends the folder
 // as a cancelled failure, its temporary tree removed (in a folder that was
 // there, the files already put in place stay, each whole).
+//
+// With a `guard`, a destination directory of the scan (but the folder's own
+// parent) or inside one of its game folders is never written into, and no
+// file of the scan is replaced (FileCopier::Protect).
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
                                 const GameFolderContents& contents, TransferOptions options,
+                                const ScannedSources* guard = nullptr,
                                 const CancelCheck* cancelled = nullptr);
 
 }  // namespace varevor

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "run/archive_reader.h"
+#include "run/scanned_sources.h"
 
 namespace varevor {
 
@@ -70,6 +71,11 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
     for (const int32_t i : members) {
         const Candidate& member = candidates_[static_cast<std::size_t>(i)];
         const std::string name = ExtractedName(member, options_.repack);
+        const char* refused = Refused(pair.destinationFd, sameDirectory, name);
+        if (refused != nullptr) {
+            outcomes_[i] = Outcome{CopyStatus{CopyResult::Failed, refused}};
+            continue;
+        }
         if (options_.skipIdentical && !sameDirectory && IsUpToDate(pair, member, name)) {
             outcomes_[i] = Outcome{CopyStatus{CopyResult::Skipped, {}}};
             continue;
@@ -101,6 +107,19 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
                 break;
         }
     }
+}
+
+// Why the guard refuses to write `name` into the directory `fd`, or null.
+const char* MemberExtractions::Refused(int fd, bool sameDirectory, const std::string& name) const {
+    // In the archive's own directory nothing is replaced at all.
+    if (guard_ == nullptr || sameDirectory) return nullptr;
+    if (guard_->IsSourceDirectory(fd)) return SOURCE_DIRECTORY_REFUSED;
+    struct stat there {};
+    if (::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        guard_->IsSourceFile(there)) {
+        return SOURCE_FILE_REFUSED;
+    }
+    return nullptr;
 }
 
 // The quick check of a copy, on what the archive's listing says of the

@@ -20,6 +20,8 @@
 
 namespace varevor {
 
+class ScannedSources;
+
 // The name a member is written under: its own, or with MemberRepack::Zip
 // the name of the one-file zip that holds it (RepackedZipName).
 std::string ExtractedName(const Candidate& member, MemberRepack repack);
@@ -50,9 +52,15 @@ public:
     // still counted.
     bool Settled(int32_t candidate) const;
 
+    // From now on, a member whose destination entry is a file of `guard`'s
+    // scan, or whose destination directory is one of its directories (but
+    // the archive's own), fails before its archive is read. Null for none.
+    void Protect(const ScannedSources* guard) { guard_ = guard; }
+
 private:
     using ArchiveKey = std::pair<std::string, std::string>;  // directory, archive
     void ExtractArchive(DirectoryCopiers::Pair& pair, const ArchiveKey& archive);
+    const char* Refused(int fd, bool sameDirectory, const std::string& name) const;
     bool IsUpToDate(const DirectoryCopiers::Pair& pair, const Candidate& member,
                     const std::string& name) const;
 
@@ -62,6 +70,7 @@ private:
     std::function<bool()> cancelled_;
     std::map<ArchiveKey, std::vector<int32_t>> winnersOf_;  // in the order of the winners
     std::map<int32_t, Outcome> outcomes_;                   // of archives already read
+    const ScannedSources* guard_ = nullptr;
 };
 
 }  // namespace varevor

@@ -69,6 +69,9 @@ std::string PassedOverText(const PassedOver& passedOver, int unreadableDirectori
         }
         add(part);
     }
+    if (passedOver.destinationFolders > 0) {
+        add("1 folder that is the destination, which is never scanned");
+    }
     if (unreadableDirectories > 0) {
         add(Count(unreadableDirectories, "folder that could not be read",
                   "folders that could not be read"));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "run/destination_check.h"
+#include "run/overlap.h"
 
 namespace varevor {
 
@@ -69,6 +70,29 @@ std::vector<std::string> CheckRunDirectories(const std::string& source,
         if (!problem.empty()) problems.push_back(std::move(problem));
     }
     return problems;
+}
+
+std::string OverlapProblem(const std::string& source, const std::string& destination,
+                           const OptionSettings& options, const ScanOptions& scan) {
+    const Overlap overlap = FindOverlap(source, destination, options, scan);
+    std::string reason;
+    switch (overlap.kind) {
+        case OverlapKind::SourceInsideDestination:
+            reason = "the source directory " + source +
+                     " lies inside it, and the copies would be written over the source";
+            break;
+        case OverlapKind::DestinationGameFolder:
+            reason = std::string(overlap.destinationIsFolder ? "it is" : "it lies inside") +
+                     " the game folder \"" + overlap.gameFolder + "\"" +
+                     " of the source directory " + source +
+                     ", which the run would copy into itself";
+            break;
+        case OverlapKind::None:
+        case OverlapKind::DestinationInsideSource:
+            return std::string();
+    }
+    return "Could not use the destination directory " + destination + ": " + reason +
+           " - nothing was scored or copied\n";
 }
 
 }  // namespace varevor

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/settings_model.h"
 #include "engine/transfer_mode.h"
+#include "run/scan.h"
 
 namespace varevor {
 
@@ -29,5 +31,13 @@ std::string DestinationProblem(const std::string& source, const std::string& des
 // system's metadata; writes nothing.
 std::vector<std::string> CheckRunDirectories(const std::string& source,
                                              const std::string& destination, TransferMode mode);
+
+// Why the run cannot go from `source` into `destination` because the two
+// overlap (run/overlap.h), or empty when it can: a source inside the
+// destination, and a destination that is or lies inside a game folder of
+// the source, are refused. A destination inside the source elsewhere is
+// left out of the walk instead, and one the same as the source is allowed.
+std::string OverlapProblem(const std::string& source, const std::string& destination,
+                           const OptionSettings& options, const ScanOptions& scan);
 
 }  // namespace varevor

@@ -107,7 +107,10 @@ int PerformCopy(RunContext& context) {
     context.outcome.destination = ui.DestinationDirectory();
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
-    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan);
+    // A destination inside the source is never walked: its files are the
+    // run's copies, not the collection's.
+    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan,
+                                          context.outcome.destination);
     const int count = scan.stored;
     tables.candidates = std::move(scan.candidates);
     tables.playlists = std::move(scan.playlists);

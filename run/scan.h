@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/archive_options.h"
@@ -37,6 +38,9 @@ struct PassedOver {
     // Candidates left out because the same dump is taken from a preferred
     // container (ArchiveOptions::containers).
     int otherContainers = 0;
+    // The destination, a folder below the source: never walked, so that a
+    // run neither takes its own copies for sources nor writes over them.
+    int destinationFolders = 0;
 };
 
 struct ScanResult {
@@ -125,9 +129,18 @@ ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
 // other directory below it in the same way, each as a collection of its
 // own. Links to directories are never followed. A subdirectory that cannot
 // be read is said in `problems` and counted; only the source itself failing
-// fails the scan.
+// fails the scan. The directory `leaveOut` (the run's destination), met
+// below the source as the same device and inode, is never entered and is
+// counted in PassedOver::destinationFolders.
 ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
-                               const ScanOptions& scan = {});
+                               const ScanOptions& scan = {},
+                               const std::string& leaveOut = std::string());
+
+// Whether a listed folder holds a game of its own name `folderName`: a
+// sheet, or a file the extension table takes, named as the folder is up to
+// its extension. The walk takes such a folder for a game folder.
+bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder,
+                        std::string_view folderName);
 
 // Whether `name` ends in "." and `extension` under those rules.
 bool MatchesExtension(const char* name, const char* extension);

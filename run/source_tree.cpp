@@ -9,6 +9,8 @@
 // result is the same as a walk on one thread would give, the limit of
 // MAX_ROM_FILES included.
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -25,10 +27,8 @@
 #include "run/worker_threads.h"
 
 namespace varevor {
-namespace {
 
-// Whether a folder holds a game of its own name: a sheet, or a file the
-// extension table takes, named as the folder is up to its extension.
+// The preflight asks it too (run/overlap.h).
 bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder,
                         std::string_view folderName) {
     for (std::size_t k = 0; k < folder.size(); ++k) {
@@ -48,9 +48,11 @@ bool HoldsGameOfItsName(const OptionSettings& options, SourceListing& folder,
     return false;
 }
 
+namespace {
+
 // One directory of the tree, as the walk found it.
 struct DirectoryNode {
-    enum class Role { Collection, GameFolder, NotEntered, Unreadable };
+    enum class Role { Collection, GameFolder, NotEntered, Unreadable, Destination };
 
     std::string name;      // its entry in its parent
     std::string relative;  // below the source ("" for the source)
@@ -63,8 +65,10 @@ struct DirectoryNode {
 
 class TreeWalk {
 public:
-    TreeWalk(const OptionSettings& options, const ScanOptions& scan)
-        : options_(options), scan_(scan) {}
+    TreeWalk(const OptionSettings& options, const ScanOptions& scan, const std::string& leaveOut)
+        : options_(options), scan_(scan) {
+        leaveOut_ = !leaveOut.empty() && ::stat(leaveOut.c_str(), &leftOut_) == 0;
+    }
 
     // Takes the root's files and walks everything below it.
     void Run(DirectoryNode& root, SourceListing& listing) {
@@ -101,6 +105,10 @@ private:
     // Lists a subdirectory and decides what it is; a collection is taken
     // apart at once, while its listing is at hand.
     void Enter(DirectoryNode& node) {
+        if (IsLeftOut(node)) {
+            node.role = LeftOutRole(node);
+            return;
+        }
         SourceListing listing = ListSource(node.path);
         if (listing.failed) {
             node.role = DirectoryNode::Role::Unreadable;
@@ -112,6 +120,25 @@ private:
         } else {
             TakeFiles(node, listing);
         }
+    }
+
+    // Compared by device and inode: the walk meets the directory by its name
+    // below the source, the user may have named it through links.
+    bool IsLeftOut(const DirectoryNode& node) const {
+        struct stat info {};
+        return leaveOut_ && ::stat(node.path.c_str(), &info) == 0 &&
+               info.st_dev == leftOut_.st_dev && info.st_ino == leftOut_.st_ino;
+    }
+
+    // The destination is not walked, but a game folder stays one: the
+    // preflight refuses that destination, and taken for what it is, the
+    // copy stage's guard keeps every write out of it.
+    DirectoryNode::Role LeftOutRole(const DirectoryNode& node) const {
+        if (scan_.foldersAreGames) return DirectoryNode::Role::GameFolder;
+        SourceListing listing = ListSource(node.path);
+        return !listing.failed && HoldsGameOfItsName(options_, listing, node.name)
+                   ? DirectoryNode::Role::GameFolder
+                   : DirectoryNode::Role::Destination;
     }
 
     void TakeFiles(DirectoryNode& node, SourceListing& listing) {
@@ -131,6 +158,8 @@ private:
 
     const OptionSettings& options_;
     const ScanOptions& scan_;
+    bool leaveOut_ = false;
+    struct stat leftOut_ {};
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<DirectoryNode*> queue_;
@@ -181,6 +210,9 @@ void GatherDirectory(DirectoryNode& node, ScanResult& result) {
             case DirectoryNode::Role::NotEntered:
                 ++result.passedOver.subdirectories;
                 break;
+            case DirectoryNode::Role::Destination:
+                ++result.passedOver.destinationFolders;
+                break;
             case DirectoryNode::Role::Collection:
                 break;
         }
@@ -190,7 +222,7 @@ void GatherDirectory(DirectoryNode& node, ScanResult& result) {
 }  // namespace
 
 ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
-                               const ScanOptions& scan) {
+                               const ScanOptions& scan, const std::string& leaveOut) {
     ScanResult result;
     SourceListing listing = ListSource(sourceDirectory);
     if (listing.failed) {
@@ -200,7 +232,7 @@ ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string&
     }
     DirectoryNode root;
     root.path = sourceDirectory;
-    TreeWalk(options, scan).Run(root, listing);
+    TreeWalk(options, scan, leaveOut).Run(root, listing);
 
     // Depth first, without recursion in the program: a deep tree cannot
     // exhaust the stack.

@@ -25,6 +25,7 @@
 #include "run/destination_check.h"
 #include "run/escape_text.h"
 #include "run/passed_over_text.h"
+#include "run/preflight.h"
 #include "run/report_path.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
@@ -390,6 +391,17 @@ int main(int argc, char** argv) {
     context.scan.recursive = (stored.scan.recursive || cli.recursive) && !cli.noRecursive;
     context.scan.foldersAreGames = stored.scan.foldersAreGames || cli.foldersAreGames;
     context.scan.archives = archives;
+    // Decided before the scan: a destination that overlaps the source so
+    // that copies would land on the collection is refused.
+    if (sorting && !options.destination.empty()) {
+        std::string overlap = varevor::OverlapProblem(
+            options.source, options.destination, settings.selection.optionStruct, context.scan);
+        if (!overlap.empty()) {
+            overlap.pop_back();  // PrintError ends the line
+            PrintError(overlap);
+            return kCopyFailed;
+        }
+    }
     context.lookFurther = {"--recursive",
                            "the extension table (the desktop program's Options, or a --preset)"};
     if (sorting) {

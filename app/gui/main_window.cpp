@@ -261,8 +261,11 @@ bool MainWindow::DirectoriesGiven() {
 }
 
 bool MainWindow::DirectoriesUsable() {
-    const std::vector<std::string> problems = CheckRunDirectories(
+    std::vector<std::string> problems = CheckRunDirectories(
         ui_.SourceDirectory(), ui_.DestinationDirectory(), context_.transfer.mode);
+    std::string overlap = OverlapProblem(ui_.SourceDirectory(), ui_.DestinationDirectory(),
+                                         settings_.selection.optionStruct, context_.scan);
+    if (problems.empty() && !overlap.empty()) problems.push_back(std::move(overlap));
     if (problems.empty()) return true;
     std::string text;
     for (const std::string& problem : problems) text += problem;

@@ -568,6 +568,55 @@ TEST_F(RunFromGuiTest, UnusableDestinationIsSaidBeforeTheQuestion) {
     }
 }
 
+// Overlapping directories are refused by the same preflight as on the
+// command line: said in one "Error" before the question, nothing scanned
+// and no file of the source touched.
+TEST_F(RunFromGuiTest, OverlappingDirectoriesAreRefusedBeforeTheQuestion) {
+    AddFiles({"A (U).zip", "B (U).zip"});
+    fs::create_directories(source / "A (U)");
+    WriteFile(source / "A (U)" / "A (U).zip", "the folder's own dump");
+    const fs::path outer = folder.Make("outer");
+    const fs::path inner = folder.Make("outer/inner");
+    WriteFile(inner / "A (U).zip", "contents of A (U).zip");
+    struct Overlap {
+        fs::path from;
+        fs::path to;
+        std::string reason;
+    };
+    const std::vector<Overlap> overlaps = {
+        {source, source / "A (U)",
+         "it is the game folder \"A (U)\" of the source directory " + source.string() +
+             ", which the run would copy into itself"},
+        {inner, outer,
+         "the source directory " + inner.string() +
+             " lies inside it, and the copies would be written over the source"},
+    };
+    for (const Overlap& overlap : overlaps) {
+        for (const char* button : {"sortButton", "previewButton"}) {
+            SCOPED_TRACE(std::string(button) + " " + overlap.to.string());
+            Retype(MainChild<QLineEdit>("sourceDirEdit"),
+                   QString::fromStdString(overlap.from.string()));
+            Retype(MainChild<QLineEdit>("destinationDirEdit"),
+                   QString::fromStdString(overlap.to.string()));
+            messages.clear();
+            confirms.clear();
+            Click(MainChild<QPushButton>(button));
+            EXPECT_EQ(messages,
+                      OneError(QString::fromStdString("Could not use the destination directory " +
+                                                      overlap.to.string() + ": " + overlap.reason +
+                                                      " - nothing was scored or copied\n")));
+            EXPECT_TRUE(confirms.empty());
+            EXPECT_TRUE(dialogsShown.empty());
+            EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));
+            ExpectIdle();
+        }
+    }
+    EXPECT_EQ(ReadFile(source / "A (U)" / "A (U).zip"), "the folder's own dump");
+    EXPECT_EQ(EntriesOf(source / "A (U)"), std::set<std::string>{"A (U).zip"});
+    EXPECT_EQ(ReadFile(inner / "A (U).zip"), "contents of A (U).zip");
+    EXPECT_EQ(EntriesOf(outer), std::set<std::string>{"inner"});
+}
+
 // Preview: the results at once, without the question, and nothing copied;
 // closing the panel ends it without a word. The main window then says what
 // the run did, and offers the destination folder.
