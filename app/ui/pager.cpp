@@ -2,14 +2,136 @@
 #include "app/ui/pager.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace varevor {
+namespace {
+
+// How long a pager asked to end (SIGTERM) may take before it is killed.
+constexpr std::chrono::milliseconds kPagerGrace{1000};
+// Where the kernel has no process descriptors, how often the pager's end is
+// looked for.
+constexpr int kExitPollMs = 100;
+// The pager's input is non-blocking on this side: a write takes what fits.
+constexpr std::size_t kPagerChunk = 1 << 16;
+
+bool Readable(int fd) {
+    if (fd < 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    return ::poll(&ready, 1, 0) == 1;
+}
+
+// The pager as a child process: reaped once, and looked for through a
+// process descriptor where the kernel has them.
+class PagerProcess {
+public:
+    explicit PagerProcess(pid_t pid)
+        : pid_(pid), pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    ~PagerProcess() {
+        if (pidfd_ >= 0) ::close(pidfd_);
+    }
+    PagerProcess(const PagerProcess&) = delete;
+    PagerProcess& operator=(const PagerProcess&) = delete;
+
+    int pidfd() const { return pidfd_; }
+    int status() const { return status_; }
+    // Without a process descriptor, a poll must wake now and then to look.
+    int PollTimeout(int wanted) const {
+        if (pidfd_ >= 0) return wanted;
+        return wanted < 0 ? kExitPollMs : std::min(wanted, kExitPollMs);
+    }
+
+    // Whether the pager has ended (and is reaped).
+    bool Ended() {
+        if (ended_) return true;
+        pid_t reaped = -1;
+        while ((reaped = ::waitpid(pid_, &status_, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        ended_ = reaped == pid_ || (reaped < 0 && errno == ECHILD);
+        return ended_;
+    }
+
+    // Waits up to `timeoutMs` (-1: no limit) for the pager to end or
+    // `cancelFd` to become readable.
+    void Wait(int cancelFd, int timeoutMs) {
+        pollfd ready[2] = {{pidfd_, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+        ::poll(ready, 2, PollTimeout(timeoutMs));
+    }
+
+    // Asks the pager to end, kills it when it does not, and reaps it: a
+    // pager that ignores SIGTERM never holds the run.
+    void End() {
+        if (Ended()) return;
+        ::kill(pid_, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + kPagerGrace;
+        while (!Ended()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            Wait(-1, static_cast<int>(left.count()));
+        }
+        if (Ended()) return;
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+        }
+        ended_ = true;
+    }
+
+private:
+    pid_t pid_;
+    int pidfd_;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+enum class Feed { Done, PagerEnded, Cancelled };
+
+// Writes `text` into the pager's input until all of it is there, the pager
+// ends or the run is cancelled; `written` counts the bytes that went in.
+Feed FeedPager(int in, std::string_view text, PagerProcess& pager, int cancelFd,
+               std::size_t& written) {
+    while (written < text.size()) {
+        if (Readable(cancelFd)) return Feed::Cancelled;
+        if (pager.Ended()) return Feed::PagerEnded;
+        pollfd ready[3] = {{in, POLLOUT, 0}, {cancelFd, POLLIN, 0}, {pager.pidfd(), POLLIN, 0}};
+        if (::poll(ready, 3, pager.PollTimeout(-1)) <= 0 || (ready[0].revents & POLLOUT) == 0) {
+            continue;
+        }
+        const std::size_t chunk = std::min(text.size() - written, kPagerChunk);
+        const ssize_t n = ::write(in, text.data() + written, chunk);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return Feed::PagerEnded;
+    }
+    return Feed::Done;
+}
+
+// What the pager's end says, given how much of its input it took.
+PagerOutcome Verdict(int status, std::size_t taken, bool hadText) {
+    if (WIFSIGNALED(status)) {
+        return {PagerResult::Failed, "was ended by signal " + std::to_string(WTERMSIG(status)) +
+                                         " (" + strsignal(WTERMSIG(status)) + ")"};
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    // 127 before reading anything: the shell found no such command.
+    if (code == 127 && taken == 0) return {PagerResult::NotStarted, {}};
+    if (code != 0) return {PagerResult::Failed, "exited with status " + std::to_string(code)};
+    if (taken == 0 && hadText) return {PagerResult::Failed, "ended without reading its input"};
+    return {PagerResult::Shown, {}};
+}
+
+}  // namespace
 
 std::string PagerCommand() {
     const char* pager = std::getenv("PAGER");
@@ -34,14 +156,34 @@ bool WriteAll(int fd, std::string_view text) {
     return true;
 }
 
-PagerResult ShowInPager(const std::string& command, std::string_view text) {
+WriteResult WriteAllUnlessCancelled(int fd, std::string_view text, int cancelFd) {
+    while (!text.empty()) {
+        pollfd ready[2] = {{fd, POLLOUT, 0}, {cancelFd, POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return WriteResult::Failed;
+        }
+        if (ready[1].revents != 0) return WriteResult::Cancelled;
+        if (ready[0].revents == 0) continue;
+        // Room was there for at least this much: the write cannot block.
+        const ssize_t n = ::write(fd, text.data(), std::min<std::size_t>(text.size(), PIPE_BUF));
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return WriteResult::Failed;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return WriteResult::Written;
+}
+
+PagerOutcome ShowInPager(const std::string& command, std::string_view text, int cancelFd) {
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return PagerResult::NotStarted;
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {PagerResult::NotStarted, {}};
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
-        return PagerResult::NotStarted;
+        return {PagerResult::NotStarted, {}};
     }
     if (child == 0) {
         // Ignored signals stay ignored across exec: give the pager the
@@ -53,24 +195,29 @@ PagerResult ShowInPager(const std::string& command, std::string_view text) {
         ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::close(pipeEnds[0]);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction previous {};
-    ::sigaction(SIGINT, &ignore, &previous);
+    PagerProcess pager(child);
+    // This side keeps a reading end: after the pager has ended, what it
+    // left in the pipe tells whether it read anything at all. Its end is
+    // seen through the process, not through a failed write.
+    const int unreadEnd = pipeEnds[0];
+    const int in = pipeEnds[1];
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
 
-    // A pager that quits before the end closes the pipe: EPIPE ends the
-    // writing, and that is all.
-    WriteAll(pipeEnds[1], text);
-    ::close(pipeEnds[1]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    std::size_t written = 0;
+    Feed fed = FeedPager(in, text, pager, cancelFd, written);
+    // The end of the input: a pager that read it all may end now.
+    ::close(in);
+    while (fed == Feed::Done && !pager.Ended()) {
+        if (Readable(cancelFd)) fed = Feed::Cancelled;
+        else pager.Wait(cancelFd, -1);
     }
-    ::sigaction(SIGINT, &previous, nullptr);
-    // 127: the shell found no such command.
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return PagerResult::NotStarted;
-    return PagerResult::Shown;
+    if (fed == Feed::Cancelled) pager.End();
+    int unread = 0;
+    if (::ioctl(unreadEnd, FIONREAD, &unread) != 0) unread = 0;
+    ::close(unreadEnd);
+    if (fed == Feed::Cancelled) return {PagerResult::Cancelled, {}};
+    const std::size_t taken = written - std::min(written, static_cast<std::size_t>(unread));
+    return Verdict(pager.status(), taken, !text.empty());
 }
 
 }  // namespace varevor
