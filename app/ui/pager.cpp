@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,12 +16,19 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace varevor {
 namespace {
 
-// How long a pager asked to end (SIGTERM) may take before it is killed.
+// How long a pager asked to end (SIGTERM) may take before it is killed,
+// and how long its killed processes are then waited for at most.
 constexpr std::chrono::milliseconds kPagerGrace{1000};
+constexpr std::chrono::milliseconds kKilledWait{2000};
+constexpr int kEndPollMs = 10;
 // Where the kernel has no process descriptors, how often the pager's end is
 // looked for.
 constexpr int kExitPollMs = 100;
@@ -31,6 +39,32 @@ bool Readable(int fd) {
     if (fd < 0) return false;
     pollfd ready{fd, POLLIN, 0};
     return ::poll(&ready, 1, 0) == 1;
+}
+
+// Every process below this one: the pager, what it started, and what
+// came to this process when its parent ended (it is their subreaper while
+// the pager runs). The shell runs a pager command as a child of its own,
+// and that child must end with it.
+std::vector<pid_t> Descendants() {
+    std::vector<pid_t> found;
+    std::vector<pid_t> parents{::getpid()};
+    std::error_code error;
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        const std::string tasks = "/proc/" + std::to_string(parent) + "/task";
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            std::FILE* children = std::fopen((task.path() / "children").c_str(), "r");
+            if (children == nullptr) continue;
+            long pid = 0;
+            while (std::fscanf(children, "%ld", &pid) == 1) {
+                found.push_back(static_cast<pid_t>(pid));
+                parents.push_back(static_cast<pid_t>(pid));
+            }
+            std::fclose(children);
+        }
+    }
+    return found;
 }
 
 // The pager as a child process: reaped once, and looked for through a
@@ -70,26 +104,42 @@ public:
         ::poll(ready, 2, PollTimeout(timeoutMs));
     }
 
-    // Asks the pager to end, kills it when it does not, and reaps it: a
-    // pager that ignores SIGTERM never holds the run.
+    // Asks the pager and what it started to end, kills them when they do
+    // not, and reaps them: a pager that ignores SIGTERM never holds the run.
     void End() {
-        if (Ended()) return;
-        ::kill(pid_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + kPagerGrace;
-        while (!Ended()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            Wait(-1, static_cast<int>(left.count()));
-        }
-        if (Ended()) return;
-        ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
-        }
-        ended_ = true;
+        Signal(SIGTERM);
+        if (WaitForAll(kPagerGrace)) return;
+        Signal(SIGKILL);
+        WaitForAll(kKilledWait);
     }
 
 private:
+    void Signal(int signal) {
+        if (!Ended()) ::kill(pid_, signal);
+        for (const pid_t pid : Descendants()) ::kill(pid, signal);
+    }
+
+    // Reaps what ends within `limit`, also the orphans that came to this
+    // process; true once nothing is left below it. Killed processes are
+    // killed again meanwhile: one may have been started just before.
+    bool WaitForAll(std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            int status = 0;
+            pid_t reaped = 0;
+            while ((reaped = ::waitpid(-1, &status, WNOHANG)) > 0) {
+                if (reaped == pid_) {
+                    status_ = status;
+                    ended_ = true;
+                }
+            }
+            if (reaped < 0 && errno == ECHILD) ended_ = true;
+            if (ended_ && Descendants().empty()) return true;
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(kEndPollMs));
+        }
+    }
+
     pid_t pid_;
     int pidfd_;
     int status_ = 0;
@@ -179,10 +229,15 @@ WriteResult WriteAllUnlessCancelled(int fd, std::string_view text, int cancelFd)
 PagerOutcome ShowInPager(const std::string& command, std::string_view text, int cancelFd) {
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {PagerResult::NotStarted, {}};
+    // What the pager starts stays below this process, to be ended with it.
+    int subreaper = 0;
+    ::prctl(PR_GET_CHILD_SUBREAPER, &subreaper);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
+        ::prctl(PR_SET_CHILD_SUBREAPER, subreaper);
         return {PagerResult::NotStarted, {}};
     }
     if (child == 0) {
@@ -215,6 +270,7 @@ PagerOutcome ShowInPager(const std::string& command, std::string_view text, int 
     int unread = 0;
     if (::ioctl(unreadEnd, FIONREAD, &unread) != 0) unread = 0;
     ::close(unreadEnd);
+    ::prctl(PR_SET_CHILD_SUBREAPER, subreaper);
     if (fed == Feed::Cancelled) return {PagerResult::Cancelled, {}};
     const std::size_t taken = written - std::min(written, static_cast<std::size_t>(unread));
     return Verdict(pager.status(), taken, !text.empty());

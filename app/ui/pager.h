@@ -29,9 +29,9 @@ struct PagerOutcome {
 // process's stdout and stderr as its own, and waits for it. Quitting the
 // pager early is no error. `cancelFd` (or -1) becomes readable once the run
 // is cancelled: then the writing stops at once, even when the pager reads
-// nothing, the pager's input is closed and the pager is asked to end
-// (SIGTERM, and SIGKILL when it is still there a second later), and it is
-// reaped before this returns.
+// nothing, the pager's input is closed, the pager and the processes it
+// started are asked to end (SIGTERM, and SIGKILL when they are still there
+// a second later), and they are reaped before this returns.
 PagerOutcome ShowInPager(const std::string& command, std::string_view text, int cancelFd);
 
 // Writes all of `text` to a file descriptor; false with errno set when a

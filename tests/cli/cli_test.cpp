@@ -48,6 +48,7 @@ struct CliResult {
     std::string out;
     std::string err;
     std::string terminal;  // what the run wrote to its pseudo-terminal, echo included
+    bool timedOut = false;  // the run did not end in the launch's time and was killed
 };
 
 // How a run is started besides its arguments.
@@ -56,6 +57,9 @@ struct Launch {
     bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
     std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
     bool onTerminal = false;         // stdin is a pseudo-terminal, nothing typed ahead
+    // Nonempty: stdin is a pseudo-terminal with these keys typed ahead as
+    // they are ("\n" an empty line, "\x04" Ctrl-D at the start of a line).
+    std::string terminalKeys;
     bool stdoutOnTerminal = false;   // stdout is that terminal too
     bool stderrOnTerminal = false;   // stderr is that terminal too
     bool interruptAtQuestion = false;  // SIGINT once "[y/N]" shows on the terminal
@@ -72,6 +76,12 @@ struct Launch {
     std::string program = VAREVOR_CLI_PATH;
     std::vector<std::string> environment;  // "NAME=value" set in the child
     std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
+    // Nonzero: a run that has not ended by then is killed, so that a run
+    // that hangs fails its test instead of hanging the suite.
+    std::chrono::seconds timeout{0};
+    // Called once the run has ended, before its terminal is read to the end
+    // (to end what the run may have left holding the terminal).
+    std::function<void()> whenEnded;
 };
 
 void StopAndSignal(pid_t child, int signal) {
@@ -203,8 +213,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
 
     int terminal = -1;
     std::string terminalName;
-    if (!launch.terminalAnswer.empty() || launch.onTerminal || launch.stdoutOnTerminal ||
-        launch.stderrOnTerminal || launch.interruptAtQuestion) {
+    if (!launch.terminalAnswer.empty() || !launch.terminalKeys.empty() || launch.onTerminal ||
+        launch.stdoutOnTerminal || launch.stderrOnTerminal || launch.interruptAtQuestion) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
         terminalName = ::ptsname(terminal);
@@ -266,9 +276,10 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     std::optional<TerminalReader> reader;
     if (terminal >= 0 && child > 0) {
         reader.emplace(terminal, child, launch.interruptAtQuestion);
-        if (!launch.terminalAnswer.empty()) {
+        if (!launch.terminalAnswer.empty() || !launch.terminalKeys.empty()) {
             // Typed ahead: the terminal keeps the line until the program reads it.
-            const std::string typed = launch.terminalAnswer + "\n";
+            const std::string typed =
+                launch.terminalKeys.empty() ? launch.terminalAnswer + "\n" : launch.terminalKeys;
             if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
                 ADD_FAILURE() << "could not type on the terminal";
             }
@@ -280,8 +291,19 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     } else if (child > 0 && launch.signal != 0) {
         SignalWhenCopying(child, launch.watched, launch.signal);
     }
+    if (child > 0 && launch.timeout.count() > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + launch.timeout;
+        while (!HasEnded(child) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!HasEnded(child)) {
+            ::kill(child, SIGKILL);
+            result.timedOut = true;
+        }
+    }
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (launch.whenEnded) launch.whenEnded();
     if (reader) result.terminal = reader->Finish();
     if (terminal >= 0) ::close(terminal);
     if (!waited) return result;
@@ -1928,7 +1950,183 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Cli, CliPager,
                          ::testing::Values(PagerCase{"ThroughThePager", "script", true},
                                            PagerCase{"CatMeansNoPager", "cat", false},
-                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false}),
+                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false},
+                                           // Blank is empty: no pager, not a command of blanks.
+                                           PagerCase{"BlankMeansNoPager", " \t ", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+bool HasLine(const std::string& text, const std::string& line) {
+    const std::vector<std::string> lines = SplitLines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The question before the copy: "y" or "yes" in any case copies; "n", any
+// other word, an empty line and end of input (Ctrl-D) do not, and say so
+// apart from a cancel (exit 3).
+struct AnswerCase {
+    const char* what;
+    const char* keys;  // typed on the terminal
+    int exitCode;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliAnswer : public CliTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(CliAnswer, OnlyYesCopies) {
+    const AnswerCase& c = GetParam();
+    StoreSampleSettings();
+    Launch launch;
+    launch.terminalKeys = c.keys;
+    launch.stdoutOnTerminal = true;
+    launch.environment = {"PAGER=cat"};
+    launch.timeout = std::chrono::seconds(30);
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << result.terminal;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err << result.terminal;
+    EXPECT_TRUE(Contains(result.terminal, "? [y/N] ")) << result.terminal;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+        EXPECT_TRUE(Contains(result.err, "Copy Complete: 2 files copied")) << result.err;
+    } else {
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+            << result.err;
+    }
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliAnswer,
+                         ::testing::Values(AnswerCase{"Yes", "yes\n", 0}, AnswerCase{"CapitalY", "Y\n", 0},
+                                           AnswerCase{"YesInCapitalsWithBlanks", " YES \n", 0},
+                                           AnswerCase{"No", "n\n", 3}, AnswerCase{"OtherWord", "yep\n", 3},
+                                           AnswerCase{"EmptyLine", "\n", 3},
+                                           AnswerCase{"EndOfInput", "\x04", 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A pager that fails, or ends without reading, showed nobody the report:
+// an error names the pager and how it ended, nothing is asked and nothing
+// is copied, also with --yes (exit 1, as for a report stdout could not
+// take).
+struct FailingPagerCase {
+    const char* what;
+    const char* pager;
+    const char* ended;  // how the error says it ended
+    bool yes;
+};
+
+void PrintTo(const FailingPagerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliFailingPager : public CliTest, public ::testing::WithParamInterface<FailingPagerCase> {};
+
+TEST_P(CliFailingPager, IsAnErrorAndNothingIsAskedOrCopied) {
+    const FailingPagerCase& c = GetParam();
+    StoreSampleSettings();
+    Launch launch;
+    launch.terminalAnswer = "y";  // a question asked all the same would copy
+    launch.stdoutOnTerminal = true;
+    launch.environment = {std::string("PAGER=") + c.pager};
+    launch.timeout = std::chrono::seconds(30);
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+    if (c.yes) args.push_back("--yes");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << result.terminal;
+    EXPECT_EQ(result.exitCode, 1) << result.err << result.terminal;
+    const std::string error = std::string("Error: the pager \"") + c.pager + "\" " + c.ended +
+                              " - the report was not shown, no files copied";
+    EXPECT_TRUE(HasLine(result.err, error)) << "no line \"" << error << "\" in:\n" << result.err;
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliFailingPager,
+    ::testing::Values(FailingPagerCase{"ExitsAtOnceWithStatusOne", "false", "exited with status 1", false},
+                      FailingPagerCase{"ReadsAllAndExitsNonZero", "cat >/dev/null; exit 3",
+                                       "exited with status 3", false},
+                      FailingPagerCase{"EndsWithoutReading", "true", "ended without reading its input",
+                                       false},
+                      FailingPagerCase{"KilledBySignal", "kill -9 $$", "was ended by signal 9 (Killed)",
+                                       false},
+                      FailingPagerCase{"FailsWithYes", "false", "exited with status 1", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A pager that neither reads nor ends and ignores INT, TERM and HUP: the
+// run still ends at once on each of them with the signal's code, whether it
+// is still writing a report larger than a pipe holds or has written all of
+// it; the pager is ended and reaped, nothing is asked, nothing copied.
+struct HungPagerCase {
+    const char* what;
+    int signal;
+    bool largeReport;
+};
+
+void PrintTo(const HungPagerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliHungPager : public CliTest, public ::testing::WithParamInterface<HungPagerCase> {};
+
+TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
+    const HungPagerCase& c = GetParam();
+    if (c.largeReport) {
+        for (int game = 0; game < 1500; ++game) {
+            WriteFile(source / ("Filler " + std::to_string(1000 + game) + " (U).zip"), "rom");
+        }
+        sourceBefore = TakeSnapshot(source);
+    }
+    StoreSampleSettings();
+    const fs::path pidFile = scratch / "pager.pid";
+    const fs::path script = scratch / "pager.sh";
+    // It starts, waits a little (so that a large report fills the pipe),
+    // says it is there, and becomes a sleep that inherits the ignored signals.
+    WriteFile(script, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\ntrap '' INT TERM HUP\nsleep 0.2\n: > '" +
+                          (scratch / "pager-started").string() + "'\nexec sleep 1000\n");
+    fs::permissions(script, fs::perms::owner_all);
+    Launch launch;
+    launch.terminalAnswer = "y";  // a question asked all the same would copy
+    launch.stdoutOnTerminal = true;
+    launch.environment = {"PAGER=" + script.string()};
+    launch.signal = c.signal;
+    launch.watched = scratch;
+    launch.watchedPrefix = "pager-started";
+    launch.timeout = std::chrono::seconds(15);
+    bool pagerLeft = false;
+    launch.whenEnded = [&] {
+        const pid_t pager = std::atoi(ReadFile(pidFile).c_str());
+        if (pager > 0 && ::kill(pager, 0) == 0) {
+            pagerLeft = true;
+            ::kill(pager, SIGKILL);  // it holds the terminal
+        }
+    };
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << "the run did not end at the signal\n" << result.err;
+    EXPECT_EQ(result.exitCode, 128 + c.signal) << result.err;
+    EXPECT_FALSE(pagerLeft) << "the pager was left running";
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
+    EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+        << result.err;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+    // The large report is more than a pipe takes before its reader reads.
+    if (c.largeReport) EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliHungPager,
+                         ::testing::Values(HungPagerCase{"InterruptWhileWriting", SIGINT, true},
+                                           HungPagerCase{"TerminateWhileWriting", SIGTERM, true},
+                                           HungPagerCase{"HangUpWhileWriting", SIGHUP, true},
+                                           HungPagerCase{"TerminateWhenAllIsWritten", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The progress line on a terminal: redrawn about ten times a second, not
