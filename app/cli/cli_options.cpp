@@ -156,7 +156,7 @@ int PrintHelpFor(CLI::App& app, const std::vector<std::string>& topic) {
             next = target->get_subcommand(word);
         } catch (const CLI::OptionNotFound&) {
         }
-        if (next == nullptr || word == "help") {
+        if (next == nullptr) {
             std::vector<std::string> names;
             for (const CLI::App* command : target->get_subcommands({})) {
                 if (command->get_name() != "help") names.push_back(command->get_name());

@@ -841,6 +841,62 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ThreeDirectories", {"sort", "-n", "/tmp", "/tmp", "/tmp"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A switch and its opposite together contradict each other: refused with
+// both names, whichever comes last, before anything is written.
+struct TogetherCase {
+    const char* what;
+    std::vector<std::string> options;
+    const char* first;  // the error line names both
+    const char* second;
+    bool copyAll;
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.what; }
+
+class CliOptionsTogether : public CliTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(CliOptionsTogether, OppositesAreRefused) {
+    const TogetherCase& c = GetParam();
+    std::vector<std::string> args = {c.copyAll ? "copy-all" : "sort", source.string(), destination.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Contains(lines[0], c.first) && Contains(lines[0], c.second) &&
+                Contains(lines[0], " excludes "))
+        << result.err;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_TRUE(EntryNames(data).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliOptionsTogether,
+    ::testing::Values(
+        TogetherCase{"RecursiveThenNoRecursive", {"-n", "--recursive", "--no-recursive"}, "--recursive",
+                     "--no-recursive", false},
+        TogetherCase{"NoRecursiveThenRecursive", {"-n", "--no-recursive", "--recursive"}, "--recursive",
+                     "--no-recursive", false},
+        TogetherCase{"SkipThenNoSkip", {"--skip-identical", "--no-skip-identical"}, "--skip-identical",
+                     "--no-skip-identical", false},
+        TogetherCase{"NoSkipThenContentSkip", {"--no-skip-identical", "--skip-identical=content"},
+                     "--skip-identical", "--no-skip-identical", false},
+        TogetherCase{"CopyAllSkipThenNoSkip", {"--skip-identical", "--no-skip-identical"},
+                     "--skip-identical", "--no-skip-identical", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// "help help" is the help of the help command, as in git and cargo.
+TEST_F(CliTest, HelpOnHelpPrintsTheHelpCommandsUsage) {
+    const CliResult result = Run({"help", "help"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "Usage: varevor-cli help")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "The command, e.g. sort or settings show")) << result.out;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
 // Names whose outcome depends on what the classic settings leave alone:
 // equal points decided by sort order, untagged names with a dot, a revision,
 // a variant with an extra tag and a game-boy-color tag.
@@ -2434,6 +2490,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "no-intro");
                    },
                    NothingCopied},
+        // --yes answers the question after the report: without --report it is
+        // refused, also where the run itself could go ahead.
+        Invocation{"YesWithoutTheReportIsRefused",
+                   [](CliTest& t, Launch&) {
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--yes");
+                       return args;
+                   },
+                   2, Nothing, [](const CliTest&) { return std::string("--yes requires --report"); },
+                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
         Invocation{"SecondRunOnTheDataDirectoryIsRefused",
                    [](CliTest& t, Launch& launch) {
                        std::string error;
