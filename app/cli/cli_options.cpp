@@ -95,11 +95,11 @@ constexpr const char* kDescription =
     "Exit status: 0 success; 1 one or more files could not be copied (or the source "
     "directory or a folder below it could not be read, the destination is missing or not "
     "writable, another run holds the data directory, stdout could not be written, the pager "
-    "failed, varevor.log could not be written, or a --json/--csv report could not be written); 2 bad usage (also "
-    "a refused report path or preset name, and --report without --yes where the question "
-    "cannot be asked); 3 the question before the copy was answered no; 130 cancelled by "
-    "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives after the work is "
-    "done, while the reports are written).";
+    "failed, varevor.log could not be written, or a --json/--csv report could not be "
+    "written); 2 bad usage (also a refused report path or preset name, and --report without "
+    "--yes where the question cannot be asked); 3 the question before the copy was answered "
+    "no; 130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives "
+    "after the work is done, while the reports are written).";
 
 std::string Footer() {
     constexpr std::size_t kDescriptionColumn = 14;

@@ -108,9 +108,8 @@ public:
     // not, and reaps them: a pager that ignores SIGTERM never holds the run.
     void End() {
         Signal(SIGTERM);
-        if (WaitForAll(kPagerGrace)) return;
-        Signal(SIGKILL);
-        WaitForAll(kKilledWait);
+        if (WaitForAll(kPagerGrace, 0)) return;
+        WaitForAll(kKilledWait, SIGKILL);
     }
 
 private:
@@ -120,11 +119,13 @@ private:
     }
 
     // Reaps what ends within `limit`, also the orphans that came to this
-    // process; true once nothing is left below it. Killed processes are
-    // killed again meanwhile: one may have been started just before.
-    bool WaitForAll(std::chrono::milliseconds limit) {
+    // process; true once nothing is left below it. A nonzero `resend` is
+    // sent to what is left on every round: a process started just before
+    // the last one gets it too.
+    bool WaitForAll(std::chrono::milliseconds limit, int resend) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
+            if (resend != 0) Signal(resend);
             int status = 0;
             pid_t reaped = 0;
             while ((reaped = ::waitpid(-1, &status, WNOHANG)) > 0) {
@@ -263,8 +264,11 @@ PagerOutcome ShowInPager(const std::string& command, std::string_view text, int 
     // The end of the input: a pager that read it all may end now.
     ::close(in);
     while (fed == Feed::Done && !pager.Ended()) {
-        if (Readable(cancelFd)) fed = Feed::Cancelled;
-        else pager.Wait(cancelFd, -1);
+        if (Readable(cancelFd)) {
+            fed = Feed::Cancelled;
+        } else {
+            pager.Wait(cancelFd, -1);
+        }
     }
     if (fed == Feed::Cancelled) pager.End();
     int unread = 0;

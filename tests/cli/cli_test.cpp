@@ -857,7 +857,8 @@ class CliOptionsTogether : public CliTest, public ::testing::WithParamInterface<
 
 TEST_P(CliOptionsTogether, OppositesAreRefused) {
     const TogetherCase& c = GetParam();
-    std::vector<std::string> args = {c.copyAll ? "copy-all" : "sort", source.string(), destination.string()};
+    std::vector<std::string> args = {c.copyAll ? "copy-all" : "sort", source.string(),
+                                     destination.string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
 
     const CliResult result = Run(args);
@@ -2175,7 +2176,9 @@ TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
     EXPECT_TRUE(EntryNames(destination).empty());
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
     // The large report is more than a pipe takes before its reader reads.
-    if (c.largeReport) EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+    if (c.largeReport) {
+        EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliHungPager,
