@@ -64,6 +64,7 @@ struct Launch {
     bool stderrOnTerminal = false;   // stderr is that terminal too
     bool interruptAtQuestion = false;  // SIGINT once "[y/N]" shows on the terminal
     bool stdoutClosedPipe = false;   // stdout is a pipe nobody reads any more ("| head")
+    bool stdoutStuckPipe = false;    // stdout is a pipe whose reader never reads
     std::string stdinText;           // else, nonempty: stdin is a pipe that holds this
     int signal = 0;                  // sent once the first file is complete in `watched`
     fs::path watched;
@@ -82,6 +83,8 @@ struct Launch {
     // Called once the run has ended, before its terminal is read to the end
     // (to end what the run may have left holding the terminal).
     std::function<void()> whenEnded;
+    // Called once the run has started, while it runs.
+    std::function<void(pid_t)> whileRunning;
 };
 
 void StopAndSignal(pid_t child, int signal) {
@@ -223,7 +226,7 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     if (launch.signal != 0 && !launch.watchedPrefix.empty())
         watcher.emplace(launch.watched, launch.watchedPrefix);
     int closedPipe[2] = {-1, -1};
-    if (launch.stdoutClosedPipe && ::pipe(closedPipe) != 0) return {};
+    if ((launch.stdoutClosedPipe || launch.stdoutStuckPipe) && ::pipe(closedPipe) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         // Without a pseudo-terminal the run has no terminal at all,
@@ -240,7 +243,7 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
             in = ends[0];
         }
         int out = -1;
-        if (launch.stdoutClosedPipe) {
+        if (launch.stdoutClosedPipe || launch.stdoutStuckPipe) {
             ::close(closedPipe[0]);
             out = closedPipe[1];
         } else if (launch.stdoutOnTerminal) {
@@ -269,8 +272,9 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    // Nobody reads the pipe: the run's first write to it fails.
-    if (closedPipe[0] >= 0) ::close(closedPipe[0]);
+    // Nobody reads the pipe: the run's first write to it fails, or, when
+    // it is stuck, blocks once the pipe is full.
+    if (closedPipe[0] >= 0 && !launch.stdoutStuckPipe) ::close(closedPipe[0]);
     if (closedPipe[1] >= 0) ::close(closedPipe[1]);
     CliResult result;
     std::optional<TerminalReader> reader;
@@ -285,6 +289,7 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
             }
         }
     }
+    if (child > 0 && launch.whileRunning) launch.whileRunning(child);
     if (child > 0 && watcher) {
         EXPECT_TRUE(watcher->Wait(child, launch.signal))
             << "no " << launch.watchedPrefix << "* was made";
@@ -304,11 +309,14 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
     if (launch.whenEnded) launch.whenEnded();
+    if (launch.stdoutStuckPipe && closedPipe[0] >= 0) ::close(closedPipe[0]);
     if (reader) result.terminal = reader->Finish();
     if (terminal >= 0) ::close(terminal);
     if (!waited) return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (!launch.stdoutOnTerminal && !launch.stdoutClosedPipe) result.out = ReadFile(outPath);
+    if (!launch.stdoutOnTerminal && !launch.stdoutClosedPipe && !launch.stdoutStuckPipe) {
+        result.out = ReadFile(outPath);
+    }
     if (!launch.stderrOnTerminal) result.err = ReadFile(errPath);
     return result;
 }
@@ -2179,6 +2187,41 @@ TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
     if (c.largeReport) {
         EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
     }
+}
+
+// The same without a terminal: a report larger than a pipe holds, into a
+// pipe whose reader never reads ("--report --yes | stuck"), does not hold
+// off the signal either.
+TEST_F(CliTest, SignalWhileTheReportIsStuckInAPipeEndsTheRun) {
+    for (int game = 0; game < 1500; ++game) {
+        WriteFile(source / ("Filler " + std::to_string(1000 + game) + " (U).zip"), "rom");
+    }
+    sourceBefore = TakeSnapshot(source);
+    StoreSampleSettings();
+    Launch launch;
+    launch.stdoutStuckPipe = true;
+    launch.timeout = std::chrono::seconds(15);
+    // Once results.txt is in place the report is being written to the pipe,
+    // which fills at once.
+    launch.whileRunning = [this](pid_t child) {
+        for (int wait = 0; wait < 1000 && !fs::exists(data / "results.txt") && !HasEnded(child); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        StopAndSignal(child, SIGTERM);
+    };
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--report", "--yes"});
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << "the run did not end at the signal\n" << result.err;
+    EXPECT_EQ(result.exitCode, 143) << result.err;
+    EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+        << result.err;
+    EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliHungPager,
