@@ -33,11 +33,14 @@ constexpr const char* kDescription =
     "long stages) is shown on stderr when it is a terminal; with TERM=dumb it uses no escape "
     "sequences.\n"
     "\n"
-    "--report prints the report on stdout, through $PAGER (else \"less -FRX\"; PAGER=cat for "
-    "none) when stdout is a terminal, and then asks on the terminal itself (/dev/tty) whether "
-    "to copy, whatever stdin and stderr are. A report sent into a pipe or a file is followed "
-    "by no question: without --yes nothing is copied (exit 2). Without any terminal, --report "
-    "needs --yes (or --dry-run) and fails before the run otherwise.\n"
+    "--report prints the report on stdout, through $PAGER (else \"less -FRX\"; PAGER=cat or a "
+    "blank PAGER for none) when stdout is a terminal, and then asks on the terminal itself "
+    "(/dev/tty) whether to copy, whatever stdin and stderr are. A report sent into a pipe or a "
+    "file is followed by no question: without --yes nothing is copied (exit 2). Without any "
+    "terminal, --report needs --yes (or --dry-run) and fails before the run otherwise. A pager "
+    "that exits non-zero, is killed or reads nothing showed the report to nobody: an error "
+    "names it, and nothing is asked or copied (exit 1). Ctrl-C, SIGTERM and SIGHUP while the "
+    "pager runs end it (SIGKILL a second after SIGTERM) and the run.\n"
     "\n"
     "Ctrl-C, SIGTERM and SIGHUP cancel a run where the desktop program's Cancel button "
     "would: between stages, and after every fifth file of the artwork search and of the "
@@ -91,12 +94,12 @@ constexpr const char* kDescription =
     "\n"
     "Exit status: 0 success; 1 one or more files could not be copied (or the source "
     "directory or a folder below it could not be read, the destination is missing or not "
-    "writable, another run holds the data directory, stdout could not be written, varevor.log "
-    "could not be written, or a --json/--csv report could not be written); 2 bad usage (also "
-    "a refused report path or preset name, and --report without --yes where the question "
-    "cannot be asked); 3 the question before the copy was answered no; 130 cancelled by "
-    "Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives after the work is "
-    "done, while the reports are written).";
+    "writable, another run holds the data directory, stdout could not be written, the pager "
+    "failed, varevor.log could not be written, or a --json/--csv report could not be "
+    "written); 2 bad usage (also a refused report path or preset name, and --report without "
+    "--yes where the question cannot be asked); 3 the question before the copy was answered "
+    "no; 130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives "
+    "after the work is done, while the reports are written).";
 
 std::string Footer() {
     constexpr std::size_t kDescriptionColumn = 14;
@@ -156,7 +159,7 @@ int PrintHelpFor(CLI::App& app, const std::vector<std::string>& topic) {
             next = target->get_subcommand(word);
         } catch (const CLI::OptionNotFound&) {
         }
-        if (next == nullptr || word == "help") {
+        if (next == nullptr) {
             std::vector<std::string> names;
             for (const CLI::App* command : target->get_subcommands({})) {
                 if (command->get_name() != "help") names.push_back(command->get_name());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ui/console_ui.h"
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +23,11 @@ namespace {
 
 volatile std::sig_atomic_t interruptRequested = 0;
 volatile std::sig_atomic_t receivedSignal = 0;
+// A pipe the handler writes a byte into: its reading end becomes readable
+// once a cancel signal has arrived, and stays so, so that a wait on a
+// pager or a pipe can watch for the cancel beside its own descriptor.
+int cancelWakeRead = -1;
+int cancelWakeWrite = -1;
 
 constexpr int kCancelSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -36,6 +42,16 @@ constexpr std::chrono::seconds kEstimateAfter{2};
 extern "C" void OnInterrupt(int signal) {
     receivedSignal = signal;
     interruptRequested = 1;
+    const int savedErrno = errno;
+    if (cancelWakeWrite >= 0) (void)!::write(cancelWakeWrite, "x", 1);
+    errno = savedErrno;
+}
+
+void CloseCancelWake() {
+    if (cancelWakeRead >= 0) ::close(cancelWakeRead);
+    if (cancelWakeWrite >= 0) ::close(cancelWakeWrite);
+    cancelWakeRead = -1;
+    cancelWakeWrite = -1;
 }
 
 int TerminalWidth() {
@@ -82,12 +98,20 @@ ConsoleUi::~ConsoleUi() {
     EndProgressLine();
     if (handlerInstalled_) {
         for (const int signal : kCancelSignals) std::signal(signal, SIG_DFL);
+        CloseCancelWake();
     }
 }
 
 void ConsoleUi::InstallInterruptHandler() {
     interruptRequested = 0;
     receivedSignal = 0;
+    CloseCancelWake();
+    int wake[2];
+    // Non-blocking: the handler never waits on a full pipe.
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+        cancelWakeRead = wake[0];
+        cancelWakeWrite = wake[1];
+    }
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -211,12 +235,33 @@ void ConsoleUi::PrintSummary(const RunSummary& summary) {
     std::fflush(stderr);
 }
 
-bool ConsoleUi::ShowReport(std::string_view text) {
+ConsoleUi::ReportShown ConsoleUi::ShowReport(std::string_view text, std::string& pagerFailure) {
     if (::isatty(STDOUT_FILENO) == 1) {
         const std::string pager = PagerCommand();
-        if (!pager.empty() && ShowInPager(pager, text) == PagerResult::Shown) return true;
+        if (!pager.empty()) {
+            const PagerOutcome outcome = ShowInPager(pager, text, cancelWakeRead);
+            switch (outcome.result) {
+                case PagerResult::Shown:
+                    return ReportShown::Shown;
+                case PagerResult::Cancelled:
+                    return ReportShown::Cancelled;
+                case PagerResult::Failed:
+                    pagerFailure = "the pager \"" + pager + "\" " + outcome.failure;
+                    return ReportShown::PagerFailed;
+                case PagerResult::NotStarted:
+                    break;
+            }
+        }
     }
-    return WriteAll(STDOUT_FILENO, text);
+    switch (WriteAllUnlessCancelled(STDOUT_FILENO, text, cancelWakeRead)) {
+        case WriteResult::Written:
+            return ReportShown::Shown;
+        case WriteResult::Cancelled:
+            return ReportShown::Cancelled;
+        case WriteResult::Failed:
+            break;
+    }
+    return ReportShown::WriteFailed;
 }
 
 ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
@@ -225,12 +270,27 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
     // Written past stdio, so that a failure here is reported once, here,
     // and leaves nothing buffered to fail again at exit.
     std::fflush(stdout);
-    if (!ShowReport(EscapeForTerminal(reportText, true))) {
-        const int error = errno;
-        reportOutputFailed_ = true;
-        ShowMessage("Error", std::string("could not write to standard output: ") +
-                                 std::strerror(error) + " - the report was not shown, no files copied");
-        return ResultsButton::Cancel;
+    std::string pagerFailure;
+    switch (ShowReport(EscapeForTerminal(reportText, true), pagerFailure)) {
+        case ReportShown::Shown:
+            break;
+        case ReportShown::Cancelled:
+            // A signal stopped the report (and the pager): the run ends
+            // with its code.
+            return ResultsButton::Cancel;
+        case ReportShown::WriteFailed: {
+            const int error = errno;
+            reportOutputFailed_ = true;
+            ShowMessage("Error", std::string("could not write to standard output: ") +
+                                     std::strerror(error) +
+                                     " - the report was not shown, no files copied");
+            return ResultsButton::Cancel;
+        }
+        case ReportShown::PagerFailed:
+            // Nobody has read the report: nothing to ask about.
+            reportOutputFailed_ = true;
+            ShowMessage("Error", pagerFailure + " - the report was not shown, no files copied");
+            return ResultsButton::Cancel;
     }
     // A signal while the pager had the terminal (SIGTERM, SIGHUP) still
     // cancels.

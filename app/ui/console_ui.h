@@ -44,7 +44,8 @@ public:
     int ReceivedSignal() const;
     // Whether the question before the copy was answered no.
     bool Declined() const { return declined_; }
-    // Whether the report could not be written to stdout (nothing was copied).
+    // Whether the report could not be shown: stdout did not take it, or the
+    // pager failed (nothing was copied).
     bool ReportOutputFailed() const { return reportOutputFailed_; }
     // Whether the question could not be asked: no terminal, or the report
     // went somewhere else than the terminal (nothing was copied).
@@ -81,9 +82,11 @@ private:
     void MarkStage(std::string_view stage);
     void EndProgressLine();
     void PrintSummary(const RunSummary& summary);
-    // The report on stdout, through the pager on a terminal; false when
-    // stdout could not take it.
-    bool ShowReport(std::string_view text);
+    enum class ReportShown { Shown, WriteFailed, PagerFailed, Cancelled };
+    // The report on stdout, through the pager on a terminal. WriteFailed
+    // leaves errno set; PagerFailed names the pager and how it failed in
+    // `pagerFailure`. A cancel signal stops the writing and the pager.
+    ReportShown ShowReport(std::string_view text, std::string& pagerFailure);
 
     ConsoleOptions options_;
     bool terminal_ = false;  // a progress line may be drawn on stderr

@@ -48,6 +48,7 @@ struct CliResult {
     std::string out;
     std::string err;
     std::string terminal;  // what the run wrote to its pseudo-terminal, echo included
+    bool timedOut = false;  // the run did not end in the launch's time and was killed
 };
 
 // How a run is started besides its arguments.
@@ -56,10 +57,14 @@ struct Launch {
     bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
     std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
     bool onTerminal = false;         // stdin is a pseudo-terminal, nothing typed ahead
+    // Nonempty: stdin is a pseudo-terminal with these keys typed ahead as
+    // they are ("\n" an empty line, "\x04" Ctrl-D at the start of a line).
+    std::string terminalKeys;
     bool stdoutOnTerminal = false;   // stdout is that terminal too
     bool stderrOnTerminal = false;   // stderr is that terminal too
     bool interruptAtQuestion = false;  // SIGINT once "[y/N]" shows on the terminal
     bool stdoutClosedPipe = false;   // stdout is a pipe nobody reads any more ("| head")
+    bool stdoutStuckPipe = false;    // stdout is a pipe whose reader never reads
     std::string stdinText;           // else, nonempty: stdin is a pipe that holds this
     int signal = 0;                  // sent once the first file is complete in `watched`
     fs::path watched;
@@ -72,6 +77,14 @@ struct Launch {
     std::string program = VAREVOR_CLI_PATH;
     std::vector<std::string> environment;  // "NAME=value" set in the child
     std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
+    // Nonzero: a run that has not ended by then is killed, so that a run
+    // that hangs fails its test instead of hanging the suite.
+    std::chrono::seconds timeout{0};
+    // Called once the run has ended, before its terminal is read to the end
+    // (to end what the run may have left holding the terminal).
+    std::function<void()> whenEnded;
+    // Called once the run has started, while it runs.
+    std::function<void(pid_t)> whileRunning;
 };
 
 void StopAndSignal(pid_t child, int signal) {
@@ -203,8 +216,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
 
     int terminal = -1;
     std::string terminalName;
-    if (!launch.terminalAnswer.empty() || launch.onTerminal || launch.stdoutOnTerminal ||
-        launch.stderrOnTerminal || launch.interruptAtQuestion) {
+    if (!launch.terminalAnswer.empty() || !launch.terminalKeys.empty() || launch.onTerminal ||
+        launch.stdoutOnTerminal || launch.stderrOnTerminal || launch.interruptAtQuestion) {
         terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) return {};
         terminalName = ::ptsname(terminal);
@@ -213,7 +226,7 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
     if (launch.signal != 0 && !launch.watchedPrefix.empty())
         watcher.emplace(launch.watched, launch.watchedPrefix);
     int closedPipe[2] = {-1, -1};
-    if (launch.stdoutClosedPipe && ::pipe(closedPipe) != 0) return {};
+    if ((launch.stdoutClosedPipe || launch.stdoutStuckPipe) && ::pipe(closedPipe) != 0) return {};
     const pid_t child = ::fork();
     if (child == 0) {
         // Without a pseudo-terminal the run has no terminal at all,
@@ -230,7 +243,7 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
             in = ends[0];
         }
         int out = -1;
-        if (launch.stdoutClosedPipe) {
+        if (launch.stdoutClosedPipe || launch.stdoutStuckPipe) {
             ::close(closedPipe[0]);
             out = closedPipe[1];
         } else if (launch.stdoutOnTerminal) {
@@ -259,34 +272,51 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    // Nobody reads the pipe: the run's first write to it fails.
-    if (closedPipe[0] >= 0) ::close(closedPipe[0]);
+    // Nobody reads the pipe: the run's first write to it fails, or, when
+    // it is stuck, blocks once the pipe is full.
+    if (closedPipe[0] >= 0 && !launch.stdoutStuckPipe) ::close(closedPipe[0]);
     if (closedPipe[1] >= 0) ::close(closedPipe[1]);
     CliResult result;
     std::optional<TerminalReader> reader;
     if (terminal >= 0 && child > 0) {
         reader.emplace(terminal, child, launch.interruptAtQuestion);
-        if (!launch.terminalAnswer.empty()) {
+        if (!launch.terminalAnswer.empty() || !launch.terminalKeys.empty()) {
             // Typed ahead: the terminal keeps the line until the program reads it.
-            const std::string typed = launch.terminalAnswer + "\n";
+            const std::string typed =
+                launch.terminalKeys.empty() ? launch.terminalAnswer + "\n" : launch.terminalKeys;
             if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
                 ADD_FAILURE() << "could not type on the terminal";
             }
         }
     }
+    if (child > 0 && launch.whileRunning) launch.whileRunning(child);
     if (child > 0 && watcher) {
         EXPECT_TRUE(watcher->Wait(child, launch.signal))
             << "no " << launch.watchedPrefix << "* was made";
     } else if (child > 0 && launch.signal != 0) {
         SignalWhenCopying(child, launch.watched, launch.signal);
     }
+    if (child > 0 && launch.timeout.count() > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + launch.timeout;
+        while (!HasEnded(child) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!HasEnded(child)) {
+            ::kill(child, SIGKILL);
+            result.timedOut = true;
+        }
+    }
     int status = 0;
     const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    if (launch.whenEnded) launch.whenEnded();
+    if (launch.stdoutStuckPipe && closedPipe[0] >= 0) ::close(closedPipe[0]);
     if (reader) result.terminal = reader->Finish();
     if (terminal >= 0) ::close(terminal);
     if (!waited) return result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (!launch.stdoutOnTerminal && !launch.stdoutClosedPipe) result.out = ReadFile(outPath);
+    if (!launch.stdoutOnTerminal && !launch.stdoutClosedPipe && !launch.stdoutStuckPipe) {
+        result.out = ReadFile(outPath);
+    }
     if (!launch.stderrOnTerminal) result.err = ReadFile(errPath);
     return result;
 }
@@ -818,6 +848,63 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"HelpOnNoCommand", {"help", "shuffle"}},
                       UsageCase{"ThreeDirectories", {"sort", "-n", "/tmp", "/tmp", "/tmp"}}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// A switch and its opposite together contradict each other: refused with
+// both names, whichever comes last, before anything is written.
+struct TogetherCase {
+    const char* what;
+    std::vector<std::string> options;
+    const char* first;  // the error line names both
+    const char* second;
+    bool copyAll;
+};
+
+void PrintTo(const TogetherCase& c, std::ostream* os) { *os << c.what; }
+
+class CliOptionsTogether : public CliTest, public ::testing::WithParamInterface<TogetherCase> {};
+
+TEST_P(CliOptionsTogether, OppositesAreRefused) {
+    const TogetherCase& c = GetParam();
+    std::vector<std::string> args = {c.copyAll ? "copy-all" : "sort", source.string(),
+                                     destination.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+
+    const CliResult result = Run(args);
+
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Contains(lines[0], c.first) && Contains(lines[0], c.second) &&
+                Contains(lines[0], " excludes "))
+        << result.err;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_TRUE(EntryNames(data).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliOptionsTogether,
+    ::testing::Values(
+        TogetherCase{"RecursiveThenNoRecursive", {"-n", "--recursive", "--no-recursive"}, "--recursive",
+                     "--no-recursive", false},
+        TogetherCase{"NoRecursiveThenRecursive", {"-n", "--no-recursive", "--recursive"}, "--recursive",
+                     "--no-recursive", false},
+        TogetherCase{"SkipThenNoSkip", {"--skip-identical", "--no-skip-identical"}, "--skip-identical",
+                     "--no-skip-identical", false},
+        TogetherCase{"NoSkipThenContentSkip", {"--no-skip-identical", "--skip-identical=content"},
+                     "--skip-identical", "--no-skip-identical", false},
+        TogetherCase{"CopyAllSkipThenNoSkip", {"--skip-identical", "--no-skip-identical"},
+                     "--skip-identical", "--no-skip-identical", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// "help help" is the help of the help command, as in git and cargo.
+TEST_F(CliTest, HelpOnHelpPrintsTheHelpCommandsUsage) {
+    const CliResult result = Run({"help", "help"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.out, "Usage: varevor-cli help")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "The command, e.g. sort or settings show")) << result.out;
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
 
 // Names whose outcome depends on what the classic settings leave alone:
 // equal points decided by sort order, untagged names with a dot, a revision,
@@ -1928,7 +2015,220 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Cli, CliPager,
                          ::testing::Values(PagerCase{"ThroughThePager", "script", true},
                                            PagerCase{"CatMeansNoPager", "cat", false},
-                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false}),
+                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false},
+                                           // Blank is empty: no pager, not a command of blanks.
+                                           PagerCase{"BlankMeansNoPager", " \t ", false}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+bool HasLine(const std::string& text, const std::string& line) {
+    const std::vector<std::string> lines = SplitLines(text);
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The question before the copy: "y" or "yes" in any case copies; "n", any
+// other word, an empty line and end of input (Ctrl-D) do not, and say so
+// apart from a cancel (exit 3).
+struct AnswerCase {
+    const char* what;
+    const char* keys;  // typed on the terminal
+    int exitCode;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliAnswer : public CliTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(CliAnswer, OnlyYesCopies) {
+    const AnswerCase& c = GetParam();
+    StoreSampleSettings();
+    Launch launch;
+    launch.terminalKeys = c.keys;
+    launch.stdoutOnTerminal = true;
+    launch.environment = {"PAGER=cat"};
+    launch.timeout = std::chrono::seconds(30);
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << result.terminal;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err << result.terminal;
+    EXPECT_TRUE(Contains(result.terminal, "? [y/N] ")) << result.terminal;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
+        EXPECT_TRUE(Contains(result.err, "Copy Complete: 2 files copied")) << result.err;
+    } else {
+        EXPECT_TRUE(EntryNames(destination).empty());
+        EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+            << result.err;
+    }
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliAnswer,
+                         ::testing::Values(AnswerCase{"Yes", "yes\n", 0}, AnswerCase{"CapitalY", "Y\n", 0},
+                                           AnswerCase{"YesInCapitalsWithBlanks", " YES \n", 0},
+                                           AnswerCase{"No", "n\n", 3}, AnswerCase{"OtherWord", "yep\n", 3},
+                                           AnswerCase{"EmptyLine", "\n", 3},
+                                           AnswerCase{"EndOfInput", "\x04", 3}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A pager that fails, or ends without reading, showed nobody the report:
+// an error names the pager and how it ended, nothing is asked and nothing
+// is copied, also with --yes (exit 1, as for a report stdout could not
+// take).
+struct FailingPagerCase {
+    const char* what;
+    const char* pager;
+    const char* ended;  // how the error says it ended
+    bool yes;
+};
+
+void PrintTo(const FailingPagerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliFailingPager : public CliTest, public ::testing::WithParamInterface<FailingPagerCase> {};
+
+TEST_P(CliFailingPager, IsAnErrorAndNothingIsAskedOrCopied) {
+    const FailingPagerCase& c = GetParam();
+    StoreSampleSettings();
+    Launch launch;
+    launch.terminalAnswer = "y";  // a question asked all the same would copy
+    launch.stdoutOnTerminal = true;
+    launch.environment = {std::string("PAGER=") + c.pager};
+    launch.timeout = std::chrono::seconds(30);
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+    if (c.yes) args.push_back("--yes");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << result.terminal;
+    EXPECT_EQ(result.exitCode, 1) << result.err << result.terminal;
+    const std::string error = std::string("Error: the pager \"") + c.pager + "\" " + c.ended +
+                              " - the report was not shown, no files copied";
+    EXPECT_TRUE(HasLine(result.err, error)) << "no line \"" << error << "\" in:\n" << result.err;
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliFailingPager,
+    ::testing::Values(FailingPagerCase{"ExitsAtOnceWithStatusOne", "false", "exited with status 1", false},
+                      FailingPagerCase{"ReadsAllAndExitsNonZero", "cat >/dev/null; exit 3",
+                                       "exited with status 3", false},
+                      FailingPagerCase{"EndsWithoutReading", "true", "ended without reading its input",
+                                       false},
+                      FailingPagerCase{"KilledBySignal", "kill -9 $$", "was ended by signal 9 (Killed)",
+                                       false},
+                      FailingPagerCase{"FailsWithYes", "false", "exited with status 1", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A pager that neither reads nor ends and ignores INT, TERM and HUP: the
+// run still ends at once on each of them with the signal's code, whether it
+// is still writing a report larger than a pipe holds or has written all of
+// it; the pager is ended and reaped, nothing is asked, nothing copied.
+struct HungPagerCase {
+    const char* what;
+    int signal;
+    bool largeReport;
+};
+
+void PrintTo(const HungPagerCase& c, std::ostream* os) { *os << c.what; }
+
+class CliHungPager : public CliTest, public ::testing::WithParamInterface<HungPagerCase> {};
+
+TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
+    const HungPagerCase& c = GetParam();
+    if (c.largeReport) {
+        for (int game = 0; game < 1500; ++game) {
+            WriteFile(source / ("Filler " + std::to_string(1000 + game) + " (U).zip"), "rom");
+        }
+        sourceBefore = TakeSnapshot(source);
+    }
+    StoreSampleSettings();
+    const fs::path pidFile = scratch / "pager.pid";
+    const fs::path script = scratch / "pager.sh";
+    // It starts, waits a little (so that a large report fills the pipe),
+    // says it is there, and becomes a sleep that inherits the ignored signals.
+    WriteFile(script, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\ntrap '' INT TERM HUP\nsleep 0.2\n: > '" +
+                          (scratch / "pager-started").string() + "'\nexec sleep 1000\n");
+    fs::permissions(script, fs::perms::owner_all);
+    Launch launch;
+    launch.terminalAnswer = "y";  // a question asked all the same would copy
+    launch.stdoutOnTerminal = true;
+    launch.environment = {"PAGER=" + script.string()};
+    launch.signal = c.signal;
+    launch.watched = scratch;
+    launch.watchedPrefix = "pager-started";
+    launch.timeout = std::chrono::seconds(15);
+    bool pagerLeft = false;
+    launch.whenEnded = [&] {
+        const pid_t pager = std::atoi(ReadFile(pidFile).c_str());
+        if (pager > 0 && ::kill(pager, 0) == 0) {
+            pagerLeft = true;
+            ::kill(pager, SIGKILL);  // it holds the terminal
+        }
+    };
+    std::vector<std::string> args = SortArgs();
+    args.push_back("--report");
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << "the run did not end at the signal\n" << result.err;
+    EXPECT_EQ(result.exitCode, 128 + c.signal) << result.err;
+    EXPECT_FALSE(pagerLeft) << "the pager was left running";
+    EXPECT_FALSE(Contains(result.terminal, "[y/N]")) << result.terminal;
+    EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+        << result.err;
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+    // The large report is more than a pipe takes before its reader reads.
+    if (c.largeReport) {
+        EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+    }
+}
+
+// The same without a terminal: a report larger than a pipe holds, into a
+// pipe whose reader never reads ("--report --yes | stuck"), does not hold
+// off the signal either.
+TEST_F(CliTest, SignalWhileTheReportIsStuckInAPipeEndsTheRun) {
+    for (int game = 0; game < 1500; ++game) {
+        WriteFile(source / ("Filler " + std::to_string(1000 + game) + " (U).zip"), "rom");
+    }
+    sourceBefore = TakeSnapshot(source);
+    StoreSampleSettings();
+    Launch launch;
+    launch.stdoutStuckPipe = true;
+    launch.timeout = std::chrono::seconds(15);
+    // Once results.txt is in place the report is being written to the pipe,
+    // which fills at once.
+    launch.whileRunning = [this](pid_t child) {
+        for (int wait = 0; wait < 1000 && !fs::exists(data / "results.txt") && !HasEnded(child); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        StopAndSignal(child, SIGTERM);
+    };
+    std::vector<std::string> args = SortArgs();
+    args.insert(args.end(), {"--report", "--yes"});
+
+    const CliResult result = Run(args, launch);
+
+    ASSERT_FALSE(result.timedOut) << "the run did not end at the signal\n" << result.err;
+    EXPECT_EQ(result.exitCode, 143) << result.err;
+    EXPECT_TRUE(HasLine(result.err, "Copy Cancelled: File copy cancelled - no files copied"))
+        << result.err;
+    EXPECT_GT(fs::file_size(data / "results.txt"), 1u << 16);
+    EXPECT_TRUE(EntryNames(destination).empty());
+    EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliHungPager,
+                         ::testing::Values(HungPagerCase{"InterruptWhileWriting", SIGINT, true},
+                                           HungPagerCase{"TerminateWhileWriting", SIGTERM, true},
+                                           HungPagerCase{"HangUpWhileWriting", SIGHUP, true},
+                                           HungPagerCase{"TerminateWhenAllIsWritten", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The progress line on a terminal: redrawn about ten times a second, not
@@ -2236,6 +2536,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "no-intro");
                    },
                    NothingCopied},
+        // --yes answers the question after the report: without --report it is
+        // refused, also where the run itself could go ahead.
+        Invocation{"YesWithoutTheReportIsRefused",
+                   [](CliTest& t, Launch&) {
+                       std::vector<std::string> args = t.SortArgs();
+                       args.push_back("--yes");
+                       return args;
+                   },
+                   2, Nothing, [](const CliTest&) { return std::string("--yes requires --report"); },
+                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
         Invocation{"SecondRunOnTheDataDirectoryIsRefused",
                    [](CliTest& t, Launch& launch) {
                        std::string error;
