@@ -103,7 +103,11 @@ private:
     void Enter(DirectoryNode& node) {
         SourceListing listing = ListSource(node.path);
         if (listing.failed) {
-            node.role = DirectoryNode::Role::Unreadable;
+            // Without recursion a folder is listed only to see whether it
+            // holds a game of its name; one that cannot be listed is passed
+            // over as any folder that is not entered.
+            node.role = scan_.recursive || scan_.foldersAreGames ? DirectoryNode::Role::Unreadable
+                                                                 : DirectoryNode::Role::NotEntered;
             node.error = listing.error;
         } else if (scan_.foldersAreGames || HoldsGameOfItsName(options_, listing, node.name)) {
             node.role = DirectoryNode::Role::GameFolder;

@@ -152,5 +152,48 @@ TEST_F(RunTest, FolderBelowTheSourceThatCannotBeReadIsAWarningAndCounted) {
     EXPECT_EQ(log[1], "Passed over: 1 folder that could not be read");
 }
 
+// Without recursion a folder is only looked into for a game of its name:
+// one that cannot be read is a folder passed over, no warning and no
+// failure (the desktop program would stop on the warning, the command line
+// exit 1). With recursion it stays a warning, as above.
+TEST_F(RunTest, FolderThatCannotBeReadIsPassedOverWhenTheRunDoesNotEnterFolders) {
+    struct Case {
+        bool recursive;
+        int unreadable;
+        Messages messages;
+        std::string passedOver;
+    };
+    const fs::path failing = source / "Failing";
+    const Case cases[] = {
+        {false, 0, {{"Copy Complete", CopyCompleteText(1)}}, "Passed over: 1 folder not entered"},
+        {true,
+         1,
+         {{"Warning",
+           "Could not read the directory " + failing.string() + ": Input/output error\n"},
+          {"Copy Complete", CopyCompleteText(1)}},
+         "Passed over: 1 folder that could not be read"},
+    };
+    AddRoms({"Alpha (U).zip"});
+    fs::create_directories(failing);
+    WriteFile(failing / "Beta (U).zip", "beta");
+    for (const Case& c : cases) {
+        const listing_faults::Scope faults;
+        listing_faults::FailReadingAfter(failing.string(), 2, EIO);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        ui.messages.clear();
+        context.scan.recursive = c.recursive;
+
+        varevor::PerformCopy(context);
+
+        EXPECT_EQ(context.outcome.unreadableDirectories, c.unreadable) << c.recursive;
+        EXPECT_EQ(ui.messages, c.messages) << c.recursive;
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip"})) << c.recursive;
+        const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
+        ASSERT_EQ(log.size(), 2u) << c.recursive;
+        EXPECT_EQ(log[1], c.passedOver) << c.recursive;
+    }
+}
+
 }  // namespace
 }  // namespace varevor_test
