@@ -48,6 +48,14 @@ int SeeDebug(const RunContext& context) {
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
+    // The warnings name at most a few archives that could not be read; the
+    // log keeps every one.
+    for (const std::string& problem : outcome.scanProblems) {
+        if (problem.rfind(UNREADABLE_ARCHIVE_TEXT, 0) != 0) continue;
+        line.clear();
+        AppendOnOneLine(line, problem);
+        log.Write(line + "\n");
+    }
     return log.Commit();
 }
 

@@ -243,7 +243,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
         ArchiveContents contents = ReadArchiveContents(listing.PathOf(k));
         if (!contents.readable) {
             ++result.unreadableArchives;
-            result.problems.push_back("Could not read the archive " + listing.PathOf(k) + ": " +
+            result.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing.PathOf(k) + ": " +
                                       contents.reason + " - it is taken whole, as one file");
         } else if (merged && contents.IsMerged()) {
             result.passedOver.otherMembers += contents.otherMembers;

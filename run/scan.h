@@ -25,6 +25,10 @@ struct Playlist {
     std::vector<std::string> entries;  // plain names of its directory
 };
 
+// How the sentence on an archive that could not be listed begins, so that
+// the run can bound the names it shows.
+constexpr const char* UNREADABLE_ARCHIVE_TEXT = "Could not read the archive ";
+
 // What a scan looked at and left alone, so that the run can say so.
 struct PassedOver {
     int otherFiles = 0;                      // files whose extension the table does not take
