@@ -7,6 +7,7 @@
 
 #include "engine/candidates.h"
 #include "run/escape_text.h"
+#include "run/file_limit.h"
 #include "run/passed_over_text.h"
 #include "run/text_format.h"
 #include "settings/replacing_file.h"
@@ -48,6 +49,16 @@ int SeeDebug(const RunContext& context) {
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
+    const std::string leftOut = LeftOutText(outcome.leftOut);
+    if (!leftOut.empty()) log.Write(std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n");
+    // The warnings name at most a few archives that could not be read; the
+    // log keeps every one.
+    for (const std::string& problem : outcome.scanProblems) {
+        if (problem.rfind(UNREADABLE_ARCHIVE_TEXT, 0) != 0) continue;
+        line.clear();
+        AppendOnOneLine(line, problem);
+        log.Write(line + "\n");
+    }
     return log.Commit();
 }
 

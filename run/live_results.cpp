@@ -10,6 +10,7 @@
 #include "engine/art_points.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
+#include "run/file_limit.h"
 #include "run/sort_names.h"
 
 namespace varevor {
@@ -71,6 +72,8 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
                                 : TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
+        // The run's limit, cut between games as a run cuts it.
+        KeepWholeSets(settings.releaseRules, pass.candidates);
     }
     if (retake || pass.rulesOf != settings.releaseRules) {
         SortFileNames(settings.releaseRules, pass.candidates);

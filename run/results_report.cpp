@@ -8,6 +8,7 @@
 #include "engine/settings_model.h"
 #include "run/copy_stage.h"
 #include "run/escape_text.h"
+#include "run/file_limit.h"
 #include "run/passed_over_text.h"
 #include "run/progress.h"
 #include "run/report_path.h"
@@ -54,6 +55,11 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!passedOver.empty())
         report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
+    const std::string leftOut = LeftOutText(outcome.leftOut);
+    if (!leftOut.empty()) {
+        report +=
+            (passedOver.empty() ? "\n" : "") + std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n";
+    }
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always

@@ -16,6 +16,7 @@
 
 #include "run/cancel_token.h"
 #include "run/file_copy.h"
+#include "run/file_limit.h"
 #include "run/passed_over_text.h"
 #include "run/run_summary.h"
 #include "run/scan.h"
@@ -45,8 +46,9 @@ struct CopyTally {
 };
 
 struct RunOutcome {
-    int found = 0;    // names stored by the scan
+    int found = 0;    // names the run takes: stored by the scan, within the limit
     int ignored = 0;  // matching names beyond the table's capacity
+    LeftOutByLimit leftOut;  // which games and folders those are
     int chosen = 0;   // files selected for copying
     bool showResults = false;  // the user asked to see the results before the copy
     int skipped = 0;  // matching names that are no regular file

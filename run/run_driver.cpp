@@ -17,6 +17,7 @@
 #include "run/art_listing.h"
 #include "run/copy_stage.h"
 #include "run/debug_log.h"
+#include "run/file_limit.h"
 #include "run/progress.h"
 #include "run/results_report.h"
 #include "run/run_warnings.h"
@@ -111,16 +112,20 @@ int PerformCopy(RunContext& context) {
     // run's copies, not the collection's.
     ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan,
                                           context.outcome.destination);
-    const int count = scan.stored;
     tables.candidates = std::move(scan.candidates);
     tables.playlists = std::move(scan.playlists);
+    // Beyond the limit the names are sorted here, to cut between games;
+    // the sort below then has nothing left to do.
+    const bool sorted = tables.candidates.size() > static_cast<std::size_t>(MAX_ROM_FILES);
+    context.outcome.leftOut = KeepWholeSets(settings.releaseRules, tables.candidates);
+    const int count = static_cast<int>(tables.candidates.size());
     context.outcome.passedOver = scan.passedOver;
     context.outcome.scanProblems = scan.problems;
     context.outcome.unreadableDirectories = scan.unreadableDirectories;
     context.outcome.unreadableArchives = scan.unreadableArchives;
     artSearch.CandidatesReady(tables.candidates);
     context.outcome.found = count;
-    context.outcome.ignored = scan.ignored;
+    context.outcome.ignored = context.outcome.leftOut.files;
     context.outcome.skipped = scan.skipped;
     if (scan.failed) {
         ReportUnreadableSource(context, source, scan.error);
@@ -132,13 +137,15 @@ int PerformCopy(RunContext& context) {
                                               : "Skipped %d matching names that are no regular file",
                                           scan.skipped));
     }
-    if (scan.ignored > 0) {
-        UpdateStatus(context, FormatCount("Only the first 50000 matching files are used - %d ignored",
-                                          scan.ignored));
+    if (context.outcome.ignored > 0) {
+        UpdateStatus(context,
+                     FormatCount("Only the first 50000 matching files are used - %d ignored",
+                                 context.outcome.ignored));
     }
 
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - sorting filenames", count));
-    if (!context.cancel.Cancelled()) SortFileNames(settings.releaseRules, tables.candidates);
+    if (!context.cancel.Cancelled() && !sorted)
+        SortFileNames(settings.releaseRules, tables.candidates);
     UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
     if (!context.cancel.Cancelled()) ParseFilenames(settings, tables.candidates, tables.records);
     UpdateStatus(context, "Looking for matching artwork files");

@@ -251,6 +251,45 @@ void AppendPassedOver(std::string& out, const RunOutcome& outcome) {
     out += '}';
 }
 
+// What the file limit left out, when it left anything out: the counts, the
+// folder it crossed with the first names left out of it, and the folders
+// left out whole.
+void AppendLeftOut(std::string& out, const LeftOutByLimit& leftOut) {
+    if (leftOut.files == 0) return;
+    StartMember(out, "left_out");
+    out += '{';
+    AppendNumberMember(out, "files", leftOut.files);
+    out += ", ";
+    AppendNumberMember(out, "games", leftOut.games);
+    out += ", \"cut_folder\": ";
+    if (leftOut.cutGames == 0) {
+        out += "null";
+    } else {
+        out += '{';
+        AppendTextMember(out, "directory", leftOut.cutFolder);
+        out += ", ";
+        AppendNumberMember(out, "games", leftOut.cutGames);
+        out += ", ";
+        AppendNumberMember(out, "files", leftOut.cutFiles);
+        out += ", \"first_names\": [";
+        for (std::size_t k = 0; k < leftOut.firstNames.size(); ++k) {
+            out += k == 0 ? "{" : ", {";
+            AppendTextMember(out, "name", leftOut.firstNames[k]);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += ", \"folders\": [";
+    for (std::size_t k = 0; k < leftOut.folders.size(); ++k) {
+        out += k == 0 ? "{" : ", {";
+        AppendTextMember(out, "directory", leftOut.folders[k].first);
+        out += ", ";
+        AppendNumberMember(out, "files", leftOut.folders[k].second);
+        out += '}';
+    }
+    out += "]}";
+}
+
 // The text is handed on in pieces of about this size, so that a report of
 // any length needs little memory.
 constexpr std::size_t kChunk = 1 << 16;
@@ -319,6 +358,7 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
                        outcome.chosen - static_cast<int>(outcome.chosenFiles.size()));
     out += '}';
     AppendPassedOver(out, outcome);
+    AppendLeftOut(out, outcome.leftOut);
 
     // Every art directory's member text, made once for all candidates.
     std::string artMembers[ART_DIRS];

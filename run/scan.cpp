@@ -243,7 +243,7 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
         ArchiveContents contents = ReadArchiveContents(listing.PathOf(k));
         if (!contents.readable) {
             ++result.unreadableArchives;
-            result.problems.push_back("Could not read the archive " + listing.PathOf(k) + ": " +
+            result.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing.PathOf(k) + ": " +
                                       contents.reason + " - it is taken whole, as one file");
         } else if (merged && contents.IsMerged()) {
             result.passedOver.otherMembers += contents.otherMembers;
@@ -268,10 +268,6 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
             const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
             if (merged && contents != nullptr && contents->IsMerged()) {
                 for (const ArchiveMember& member : contents->roms) {
-                    if (result.stored >= MAX_ROM_FILES) {
-                        ++result.ignored;
-                        continue;
-                    }
                     Candidate candidate{member.name, relative};
                     candidate.kind = CandidateKind::ArchiveMember;
                     candidate.container = std::string(view);
@@ -283,10 +279,6 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     result.candidates.push_back(std::move(candidate));
                     ++result.stored;
                 }
-                continue;
-            }
-            if (result.stored >= MAX_ROM_FILES) {
-                ++result.ignored;
                 continue;
             }
             Candidate candidate{std::string(view), relative};

@@ -2,7 +2,8 @@
 #pragma once
 // The scan of the source directory: every regular file (or link to one)
 // whose name ends in "." and an enabled extension is a candidate, slot by
-// slot, up to the run's limit of MAX_ROM_FILES.
+// slot. The scan takes every match: the run's limit of MAX_ROM_FILES is cut
+// between games once they are sorted (run/file_limit.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,10 @@ struct Playlist {
     std::vector<std::string> entries;  // plain names of its directory
 };
 
+// How the sentence on an archive that could not be listed begins, so that
+// the run can bound the names it shows.
+constexpr const char* UNREADABLE_ARCHIVE_TEXT = "Could not read the archive ";
+
 // What a scan looked at and left alone, so that the run can say so.
 struct PassedOver {
     int otherFiles = 0;                      // files whose extension the table does not take
@@ -45,8 +50,7 @@ struct PassedOver {
 
 struct ScanResult {
     std::vector<Candidate> candidates;  // in scan order
-    int stored = 0;   // candidates taken
-    int ignored = 0;  // matches beyond the limit of MAX_ROM_FILES
+    int stored = 0;                     // candidates taken
     int skipped = 0;  // matching names that are no regular file (directories, pipes, sockets, ...)
     bool failed = false;  // the directory could not be listed, or only in part; nothing stored
     int error = 0;        // the errno of that failure

@@ -6,8 +6,7 @@
 // since nearly all of its time is system calls, one listing per directory
 // and one read per sheet. Each directory's findings stay in its node of the
 // tree; the nodes are then gathered depth first in listing order, so the
-// result is the same as a walk on one thread would give, the limit of
-// MAX_ROM_FILES included.
+// result is the same as a walk on one thread would give.
 
 #include <sys/stat.h>
 
@@ -111,7 +110,11 @@ private:
         }
         SourceListing listing = ListSource(node.path);
         if (listing.failed) {
-            node.role = DirectoryNode::Role::Unreadable;
+            // Without recursion a folder is listed only to see whether it
+            // holds a game of its name; one that cannot be listed is passed
+            // over as any folder that is not entered.
+            node.role = scan_.recursive || scan_.foldersAreGames ? DirectoryNode::Role::Unreadable
+                                                                 : DirectoryNode::Role::NotEntered;
             node.error = listing.error;
         } else if (scan_.foldersAreGames || HoldsGameOfItsName(options_, listing, node.name)) {
             node.role = DirectoryNode::Role::GameFolder;
@@ -166,11 +169,7 @@ private:
     int busy_ = 0;
 };
 
-void TakeUpToTheLimit(Candidate&& candidate, ScanResult& result) {
-    if (result.stored >= MAX_ROM_FILES) {
-        ++result.ignored;
-        return;
-    }
+void Take(Candidate&& candidate, ScanResult& result) {
     result.candidates.push_back(std::move(candidate));
     ++result.stored;
 }
@@ -179,8 +178,7 @@ void TakeUpToTheLimit(Candidate&& candidate, ScanResult& result) {
 // listing order.
 void GatherDirectory(DirectoryNode& node, ScanResult& result) {
     ScanResult& own = node.own;
-    for (Candidate& candidate : own.candidates) TakeUpToTheLimit(std::move(candidate), result);
-    result.ignored += own.ignored;
+    for (Candidate& candidate : own.candidates) Take(std::move(candidate), result);
     result.skipped += own.skipped;
     for (Playlist& playlist : own.playlists) result.playlists.push_back(std::move(playlist));
     for (std::string& problem : own.problems) result.problems.push_back(std::move(problem));
@@ -204,7 +202,7 @@ void GatherDirectory(DirectoryNode& node, ScanResult& result) {
             case DirectoryNode::Role::GameFolder: {
                 Candidate game{child->name, node.relative};
                 game.kind = CandidateKind::GameFolder;
-                TakeUpToTheLimit(std::move(game), result);
+                Take(std::move(game), result);
                 break;
             }
             case DirectoryNode::Role::NotEntered:

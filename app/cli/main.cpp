@@ -24,6 +24,7 @@
 #include "run/copy_all.h"
 #include "run/destination_check.h"
 #include "run/escape_text.h"
+#include "run/file_limit.h"
 #include "run/passed_over_text.h"
 #include "run/preflight.h"
 #include "run/report_path.h"
@@ -110,6 +111,10 @@ void TellLateSignal(const varevor::RunOutcome& outcome, int cancelSignal) {
                                     "end as reported above");
 }
 
+// Folders left out by the file limit that the closing lines name; the log
+// and the reports name every one.
+constexpr std::size_t kFoldersNamed = 20;
+
 // The last of the closing lines: what the scan passed over, when it passed
 // anything over and the run got as far as every file's result.
 void TellPassedOver(const varevor::RunContext& context, bool quiet) {
@@ -118,6 +123,8 @@ void TellPassedOver(const varevor::RunContext& context, bool quiet) {
     const std::string text = varevor::PassedOverText(
         outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!text.empty()) PrintMessage(varevor::PASSED_OVER_LABEL, text);
+    const std::string leftOut = varevor::LeftOutText(outcome.leftOut, kFoldersNamed);
+    if (!leftOut.empty()) PrintMessage(varevor::LEFT_OUT_LABEL, leftOut);
 }
 
 constexpr const char* kStandardOutput = "-";

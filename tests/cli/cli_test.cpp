@@ -17,8 +17,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -1816,6 +1818,59 @@ TEST_F(CliTest, FolderBelowTheSourceThatCannotBeReadExitsOne) {
 
 // Text the user typed is shown with its control characters escaped, so that
 // no escape sequence reaches the terminal through a message.
+// A tree with more files than a run takes: its folders are kept whole in
+// the order of their paths, the folder that crosses the limit keeps its
+// first games whole, and the closing lines, the log, results.txt and the
+// JSON report name what was left out.
+TEST_F(CliTest, TreeBeyondTheFileLimitKeepsWholeFoldersAndNamesTheOthers) {
+    const fs::path tree = folder.Make("tree");
+    const std::pair<const char*, int> singles[] = {
+        {"A", 20000}, {"B", 20000}, {"D", 300}, {"E", 50}};
+    for (const auto& [name, files] : singles) {
+        fs::create_directories(tree / name);
+        for (int i = 0; i < files; ++i)
+            std::ofstream(tree / name / ("Game " + std::to_string(100000 + i) + ".zip")).flush();
+    }
+    fs::create_directories(tree / "C");
+    for (int i = 0; i < 5100; ++i) {
+        const std::string game = "Game " + std::to_string(100000 + i);
+        std::ofstream(tree / "C" / (game + " (U) [!].zip")).flush();
+        std::ofstream(tree / "C" / (game + " (U) [b1].zip")).flush();
+    }
+    const fs::path json = scratch / "run.json";
+
+    const CliResult result =
+        Run({"sort", "--source", tree.string(), "--destination", destination.string(),
+             "--recursive", "--dry-run", "--json", json.string()});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(Contains(result.err,
+                         "Warning: 550 matching files were ignored: a run takes at most "
+                         "50000 files\n"))
+        << result.err;
+    const std::string named =
+        "Left out: 550 matching files of 450 games beyond the limit of 50000 files a run takes, "
+        "neither scored nor copied: in \"C\" the 100 games from \"C/Game 105000 (U) [!].zip\" on "
+        "(\"C/Game 105000 (U) [!].zip\", \"C/Game 105000 (U) [b1].zip\", \"C/Game 105001 (U) "
+        "[!].zip\" and 197 more files); the folders \"D\" (300 files) and \"E\" (50 files)";
+    EXPECT_EQ(LastLine(result.err), named);
+    EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).back(), named);
+    EXPECT_EQ(SplitLines(ReadFile(data / "results.txt")).back(), named);
+
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    std::map<std::string, int> kept;
+    for (const nlohmann::json& candidate : report.at("candidates"))
+        ++kept[candidate.at("directory")];
+    EXPECT_EQ(kept, (std::map<std::string, int>{{"A", 20000}, {"B", 20000}, {"C", 10000}}));
+    const nlohmann::json& leftOut = report.at("left_out");
+    EXPECT_EQ(leftOut.at("files"), 550);
+    EXPECT_EQ(leftOut.at("cut_folder").at("directory"), "C");
+    EXPECT_EQ(leftOut.at("cut_folder").at("files"), 200);
+    EXPECT_EQ(leftOut.at("folders"),
+              nlohmann::json::parse(
+                  R"([{"directory": "D", "files": 300}, {"directory": "E", "files": 50}])"));
+}
+
 TEST_F(CliTest, UserTextInMessagesIsEscaped) {
     const struct {
         std::vector<std::string> args;

@@ -204,6 +204,25 @@ TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
     EXPECT_TRUE(messages.empty() || messages.front().title != "Warning");
 }
 
+// Thousands of damaged archives would bury the panel's other warnings: it
+// names twenty and counts the rest.
+TEST_F(ResultsDialogTest, ArchivesThatCannotBeReadAreNamedUpToABound) {
+    WriteFile(data / "varevor.toml", "[scan]\narchives = \"merged\"\n");
+    OpenWindow();
+    for (int i = 0; i < 23; ++i)
+        WriteFile(source / ("Bad " + std::to_string(i) + " (U).zip"), "no archive at all");
+    WithResults({}, [](QDialog& results) {
+        const QStringList lines = Find<QLabel>(results, "warningLabel")->text().split('\n');
+        ASSERT_EQ(lines.size(), 21);
+        for (int k = 0; k < 20; ++k)
+            EXPECT_TRUE(lines[k].startsWith("Could not read the archive "))
+                << lines[k].toStdString();
+        EXPECT_EQ(lines[20],
+                  "... and 3 more archives that could not be read, each taken whole "
+                  "(varevor.log names every one)");
+    });
+}
+
 // The heading is no line of the list: it can be neither selected nor
 // scrolled away, and every row is a file. What the report says after its
 // files (what was passed over) stands under the counts, not in the list.

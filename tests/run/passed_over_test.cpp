@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string>
@@ -150,6 +151,79 @@ TEST_F(RunTest, FolderBelowTheSourceThatCannotBeReadIsAWarningAndCounted) {
     const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[1], "Passed over: 1 folder that could not be read");
+}
+
+// Archives that cannot be read are named in the warnings up to a bound and
+// the rest counted in one line; the log names every one.
+TEST_F(RunTest, ArchivesThatCannotBeReadAreNamedUpToABoundAndAllInTheLog) {
+    constexpr int kArchives = 25;
+    for (int i = 0; i < kArchives; ++i)
+        WriteFile(source / ("Game " + std::to_string(i) + " (U).zip"), "no archive at all");
+    context.scan.archives.mode = varevor::ArchiveMode::Merged;
+    context.dryRun = true;
+
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(context.outcome.unreadableArchives, kArchives);
+    const auto unreadable = [](const std::string& text) {
+        return text.rfind("Could not read the archive ", 0) == 0;
+    };
+    ASSERT_EQ(ui.messages.size(), 22u);
+    for (std::size_t k = 0; k < 20; ++k) {
+        EXPECT_EQ(ui.messages[k].first, "Warning");
+        EXPECT_TRUE(unreadable(ui.messages[k].second)) << ui.messages[k].second;
+    }
+    EXPECT_EQ(ui.messages[20],
+              std::make_pair(std::string("Warning"),
+                             std::string("... and 5 more archives that could not be read, each "
+                                         "taken whole (varevor.log names every one)\n")));
+    EXPECT_EQ(ui.messages[21].first, "Dry Run");
+    const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), unreadable), kArchives);
+    EXPECT_EQ(log.size(), static_cast<std::size_t>(2 * kArchives));
+}
+
+// Without recursion a folder is only looked into for a game of its name:
+// one that cannot be read is a folder passed over, no warning and no
+// failure (the desktop program would stop on the warning, the command line
+// exit 1). With recursion it stays a warning, as above.
+TEST_F(RunTest, FolderThatCannotBeReadIsPassedOverWhenTheRunDoesNotEnterFolders) {
+    struct Case {
+        bool recursive;
+        int unreadable;
+        Messages messages;
+        std::string passedOver;
+    };
+    const fs::path failing = source / "Failing";
+    const Case cases[] = {
+        {false, 0, {{"Copy Complete", CopyCompleteText(1)}}, "Passed over: 1 folder not entered"},
+        {true,
+         1,
+         {{"Warning",
+           "Could not read the directory " + failing.string() + ": Input/output error\n"},
+          {"Copy Complete", CopyCompleteText(1)}},
+         "Passed over: 1 folder that could not be read"},
+    };
+    AddRoms({"Alpha (U).zip"});
+    fs::create_directories(failing);
+    WriteFile(failing / "Beta (U).zip", "beta");
+    for (const Case& c : cases) {
+        const listing_faults::Scope faults;
+        listing_faults::FailReadingAfter(failing.string(), 2, EIO);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        ui.messages.clear();
+        context.scan.recursive = c.recursive;
+
+        varevor::PerformCopy(context);
+
+        EXPECT_EQ(context.outcome.unreadableDirectories, c.unreadable) << c.recursive;
+        EXPECT_EQ(ui.messages, c.messages) << c.recursive;
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip"})) << c.recursive;
+        const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
+        ASSERT_EQ(log.size(), 2u) << c.recursive;
+        EXPECT_EQ(log[1], c.passedOver) << c.recursive;
+    }
 }
 
 }  // namespace

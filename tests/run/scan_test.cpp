@@ -122,7 +122,6 @@ TEST_F(ScanTest, SlotsInOrderThenDirectoryOrder) {
         expected.insert(expected.end(), names.begin(), names.end());
     }
     EXPECT_EQ(result.stored, 6);
-    EXPECT_EQ(result.ignored, 0);
     EXPECT_EQ(NamesOf(result.candidates), expected);
 }
 
@@ -367,10 +366,10 @@ TEST_F(ScanTest, ShortNamesSharingAStartSortAndGroup) {
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"A.zip", "Ab (U).zip", equalPair[0], "Abc.zip"}));
 }
 
-TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
-    // 25001 files matched by two slots: 50002 matches, of which the first
-    // 50000 are kept. The first slot's last file is still in the table and
-    // the second slot loses its last two.
+TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatchesInWholeGames) {
+    // 25001 files matched by two slots: 50002 matches, each game two of
+    // them. The scan takes every one; the run keeps the first 25000 games
+    // in sort order, whole, and leaves out the last game's two matches.
     constexpr int kFiles = 25001;
     for (int i = 0; i < kFiles; ++i) WriteFile(source / ("Game " + std::to_string(i) + ".zip"), "");
     EnableExtension(options, 1, "ZIP");
@@ -378,18 +377,24 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     const varevor::ScanResult result = varevor::ScanSourceDirectory(options, source.string());
     const std::vector<std::string> listing = ListingOrder(source);
     ASSERT_EQ(listing.size(), static_cast<std::size_t>(kFiles));
-    EXPECT_EQ(result.stored, varevor::MAX_ROM_FILES);
-    EXPECT_EQ(result.ignored, 2);
-    ASSERT_EQ(result.candidates.size(), static_cast<std::size_t>(varevor::MAX_ROM_FILES));
+    EXPECT_EQ(result.stored, 2 * kFiles);
+    ASSERT_EQ(result.candidates.size(), static_cast<std::size_t>(2 * kFiles));
     EXPECT_EQ(result.candidates[kFiles - 1].name, listing[kFiles - 1]);
     EXPECT_EQ(result.candidates[kFiles].name, listing[0]);
-    EXPECT_EQ(result.candidates[varevor::MAX_ROM_FILES - 1].name, listing[kFiles - 3]);
 
     // A whole run works on the 50000 and tells the user about the rest.
     context.dryRun = true;
     varevor::PerformCopy(context);
     EXPECT_EQ(context.outcome.found, varevor::MAX_ROM_FILES);
     EXPECT_EQ(context.outcome.ignored, 2);
+    EXPECT_EQ(context.outcome.leftOut.games, 1);
+    const std::vector<std::string> lastGame = {"Game 9999.zip", "Game 9999.zip"};
+    EXPECT_EQ(context.outcome.leftOut.firstNames, lastGame);
+    for (const varevor::Candidate& candidate : context.tables.candidates)
+        ASSERT_NE(candidate.name, "Game 9999.zip");
+    EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
+                        "Only the first 50000 matching files are used - 2 ignored"),
+              ui.statuses.end());
     EXPECT_NE(std::find(ui.statuses.begin(), ui.statuses.end(),
                         "Found 50000 files with matching extensions - sorting filenames"),
               ui.statuses.end());
@@ -400,7 +405,13 @@ TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatches) {
     EXPECT_NE(ui.messages[0].second.find("2 matching files were ignored"), std::string::npos)
         << ui.messages[0].second;
     EXPECT_EQ(ui.messages[1].first, "Dry Run");
-    EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).size(), 50000u);
+    // 50000 candidate lines and the one that names what was left out.
+    const std::vector<std::string> log = SplitLines(ReadFile(data / "varevor.log"));
+    ASSERT_EQ(log.size(), 50001u);
+    EXPECT_EQ(log.back(),
+              "Left out: 2 matching files of 1 game beyond the limit of 50000 files a run takes, "
+              "neither scored nor copied: in the source the 1 game from \"Game 9999.zip\" on "
+              "(\"Game 9999.zip\" and \"Game 9999.zip\")");
     EXPECT_TRUE(EntryNames(destination).empty());
 }
 
