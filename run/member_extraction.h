@@ -36,6 +36,8 @@ public:
     struct Outcome {
         CopyStatus status;
         bool cancelled = false;  // the pass was stopped before this member was written
+        // Written, but its archive records no checksum that could check it.
+        bool unverified = false;
     };
 
     // What became of the winner `candidate`, a member without a problem:
@@ -49,6 +51,10 @@ public:
     // failed) by a pass already made: after a cancel, what is in place is
     // still counted.
     bool Settled(int32_t candidate) const;
+
+    // Whether the winner `candidate` was written without a check of its
+    // data (Outcome::unverified).
+    bool Unverified(int32_t candidate) const;
 
 private:
     using ArchiveKey = std::pair<std::string, std::string>;  // directory, archive
