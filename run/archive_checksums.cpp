@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kStreamBlock = 1 << 17;
 // No header of a sound rar archive comes near this.
 constexpr std::uint64_t kMaxRarHeader = 1 << 20;
+// Nor any member's data this (an exabyte): past it, the walk's offsets could
+// wrap around.
+constexpr std::uint64_t kMaxRarData = std::uint64_t{1} << 60;
 
 class ReadOnlyFile {
 public:
@@ -95,6 +98,8 @@ std::vector<RarEntryCheck> WalkRar4(const ReadOnlyFile& file) {
             if (size < 11 || !file.ReadAt(at, 11, head)) return {};
             data = Le(head, 7, 4);
         }
+        // A hostile size must not lead the walk back: it ends there.
+        if (data > kMaxRarData) return {};
         at += size + data;
     }
 }
@@ -134,6 +139,7 @@ std::vector<RarEntryCheck> WalkRar5(const ReadOnlyFile& file) {
             }
             entries.push_back(entry);
         }
+        if (data > kMaxRarData) return {};
         at = start + size + data;
     }
 }
