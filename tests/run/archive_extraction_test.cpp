@@ -517,19 +517,6 @@ INSTANTIATE_TEST_SUITE_P(
                          ".rar", true}),
     [](const ::testing::TestParamInfo<VerificationCase>& info) { return info.param.label; });
 
-// Sets the uncompressed size that the first local header and the first
-// central directory entry of a zip record.
-void DeclareZipSize(const fs::path& zip, std::uint32_t size) {
-    std::string bytes = ReadFile(zip);
-    const std::size_t central = bytes.find("PK\x01\x02");
-    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
-    ASSERT_NE(central, std::string::npos);
-    for (const std::size_t at : {std::size_t{22}, central + 24}) {
-        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>((size >> (8 * k)) & 0xff);
-    }
-    WriteFile(zip, bytes);
-}
-
 // A member whose data is longer than its header says is stopped as soon as
 // the bytes written pass that size (a small zip that says 1,000 bytes and
 // inflates to megabytes would fill the disk); one whose data is shorter is
@@ -555,7 +542,7 @@ TEST(MemberExtraction, DataOfAnotherLengthThanItsHeaderIsRefused) {
         const fs::path archive = folder.path() / "Aero Blasters.zip";
         PackWithProgram(program, archive, {{"Aero Blasters (U).pce", std::string(kActual, 'u')}},
                         {"-tzip", "-mm=Deflate"});
-        DeclareZipSize(archive, c.declared);
+        DeclareZipSize(archive, "Aero Blasters (U).pce", c.declared);
         for (const MemberOutput output : {MemberOutput::File, MemberOutput::Zip}) {
             int asked = 0;
             MemberWriteOptions options;

@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -378,6 +379,39 @@ inline void PackWithProgram(const std::string& program, const fs::path& path,
     const bool packed = RunIn(staging, arguments);
     fs::remove_all(staging);
     if (!packed) throw std::runtime_error("the 7-Zip program failed on " + path.string());
+}
+
+// Sets the uncompressed size that the local header and the central
+// directory entry of the member `name` of a zip record (a zip without data
+// descriptors, as the 7-Zip program writes one).
+inline void DeclareZipSize(const fs::path& zip, const std::string& name, std::uint32_t size) {
+    std::string bytes = ReadFile(zip);
+    const auto u16 = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    int patched = 0;
+    // Local header: name length at 26, name at 30, size at 22. Central
+    // directory entry: name length at 28, name at 46, size at 24.
+    for (const auto& [signature, nameLength, nameAt, sizeAt] :
+         {std::tuple<const char*, std::size_t, std::size_t, std::size_t>{"PK\x03\x04", 26, 30, 22},
+          std::tuple<const char*, std::size_t, std::size_t, std::size_t>{"PK\x01\x02", 28, 46,
+                                                                         24}}) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4)) {
+            if (at + nameAt > bytes.size() ||
+                bytes.compare(at + nameAt, u16(at + nameLength), name) != 0 ||
+                u16(at + nameLength) != name.size()) {
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                bytes[at + sizeAt + k] = static_cast<char>((size >> (8 * k)) & 0xff);
+            }
+            ++patched;
+        }
+    }
+    if (patched != 2) throw std::runtime_error("no such member in " + zip.string());
+    WriteFile(zip, bytes);
 }
 
 // Makes an archive of `members` at `path` the way `maker` says.

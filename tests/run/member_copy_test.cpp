@@ -320,6 +320,24 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::string("Aero Blasters.tar.gz");
                     },
                     "damaged archive: the gzip stream fails its check"},
+        // The winner says 1,000 bytes and inflates to 4 MiB: stopped at the
+        // first block past its size.
+        RefusedCase{"LongerThanItsHeader",
+                    [](const fs::path& source) {
+                        const std::string program = SevenZipProgram();
+                        if (program.empty()) return std::string();
+                        std::vector<MemberSpec> members = AeroDumps();
+                        for (MemberSpec& member : members) {
+                            if (member.name == "Aero Blasters (U).pce") {
+                                member.contents.assign(4 << 20, 'u');
+                            }
+                        }
+                        const fs::path archive = source / "Aero Blasters.zip";
+                        PackWithProgram(program, archive, members, {"-tzip"});
+                        DeclareZipSize(archive, "Aero Blasters (U).pce", 1000);
+                        return std::string("Aero Blasters.zip");
+                    },
+                    "damaged member: its data runs past the 1000 bytes its header says"},
         RefusedCase{"EncryptedMember",
                     [](const fs::path& source) {
                         const std::string program = SevenZipProgram();
