@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
+#include "run/archive_checksums.h"
 #include "run/archive_reader.h"
 #include "run/archive_source.h"
 #include "run/leftover_copies.h"
@@ -138,13 +141,24 @@ std::vector<std::unique_ptr<PendingOutput>> OpenOutputs(archive_entry* entry,
     return outputs;
 }
 
-// Reads the data of the current member into every output still open. Gives
-// false when the reading has to stop for every request: cancelled or the
-// archive failed; `stop` and `why` then say which.
+// What the reading of one member's data found.
+struct MemberData {
+    std::uint64_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);  // of the data read, when asked for
+    bool overrun = false;              // more data than the header says: the reading stopped
+};
+
+// Reads the data of the current member into every output still open, and
+// stops as soon as there is more of it than `declared` (the size its header
+// records): a member that claims a little and inflates to a lot would
+// otherwise fill the disk. Gives false when the reading has to stop for
+// every request: cancelled or the archive failed; `stop` and `why` then
+// say which.
 bool CopyMemberData(archive* a, std::vector<std::unique_ptr<PendingOutput>>& outputs,
                     std::vector<std::size_t>& indices, RequestBook& book,
                     const MemberWriteOptions& options, std::vector<char>& buffer,
-                    std::uint64_t& total, MemberWriteResult& stop, std::string& why) {
+                    std::optional<std::uint64_t> declared, bool withCrc, MemberData& data,
+                    MemberWriteResult& stop, std::string& why) {
     for (;;) {
         if (options.cancelled && options.cancelled()) {
             stop = MemberWriteResult::Cancelled;
@@ -158,7 +172,15 @@ bool CopyMemberData(archive* a, std::vector<std::unique_ptr<PendingOutput>>& out
             why = "damaged archive: " + ArchiveError(a, "unreadable data");
             return false;
         }
-        total += static_cast<std::uint64_t>(got);
+        data.total += static_cast<std::uint64_t>(got);
+        if (declared && data.total > *declared) {
+            data.overrun = true;
+            return true;
+        }
+        if (withCrc) {
+            data.crc = crc32(data.crc, reinterpret_cast<const Bytef*>(buffer.data()),
+                             static_cast<uInt>(got));
+        }
         bool anyLeft = false;
         for (std::size_t k = 0; k < outputs.size(); ++k) {
             std::string failure;
@@ -240,6 +262,104 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
 
 namespace {
 
+// How the members of one archive are checked before they are put in place,
+// decided on its first header, when libarchive knows its format.
+class MemberChecks {
+public:
+    // Gives "" or why no member of the archive can be written: its
+    // compressed stream, read to its end first, is damaged (or the reading
+    // was cancelled).
+    std::string Decide(archive* a, const std::string& archivePath,
+                       const MemberWriteOptions& options) {
+        const int format = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+        if (format == ARCHIVE_FORMAT_RAR || format == ARCHIVE_FORMAT_RAR_V5) {
+            rar_ = true;
+            rarEntries_ = ReadRarEntryChecks(archivePath);
+            return {};
+        }
+        if (format != ARCHIVE_FORMAT_TAR) return {};  // zip and 7z: libarchive checks
+        switch (archive_filter_code(a, 0)) {
+            case ARCHIVE_FILTER_GZIP:
+                return VerifyCompressedStream(archivePath, true, options.cancelled);
+            case ARCHIVE_FILTER_BZIP2:
+            case ARCHIVE_FILTER_XZ:
+            case ARCHIVE_FILTER_ZSTD:
+                return VerifyCompressedStream(archivePath, false, options.cancelled);
+            default:
+                // A plain tar (or an lzma one) records no checksum of its data.
+                unverified_ = true;
+                return {};
+        }
+    }
+
+    // The CRC32 the archive records for entry `index` (counted from 0 over
+    // every header read), when it is one libarchive does not compare.
+    std::optional<std::uint32_t> ExpectedCrc(std::size_t index, archive_entry* entry) const {
+        if (!rar_ || index >= rarEntries_.size()) return std::nullopt;
+        const RarEntryCheck& check = rarEntries_[index];
+        // The walk and libarchive must agree on the entry.
+        if (!check.size || !archive_entry_size_is_set(entry) ||
+            *check.size != static_cast<std::uint64_t>(archive_entry_size(entry))) {
+            return std::nullopt;
+        }
+        return check.crc;
+    }
+
+    // Whether a member written whole was checked by nothing.
+    bool Unverified(std::size_t index, archive_entry* entry) const {
+        return unverified_ || (rar_ && !ExpectedCrc(index, entry));
+    }
+
+private:
+    bool rar_ = false;
+    bool unverified_ = false;
+    std::vector<RarEntryCheck> rarEntries_;
+};
+
+std::optional<std::uint64_t> DeclaredSize(archive_entry* entry) {
+    if (archive_entry_size_is_set(entry) == 0) return std::nullopt;
+    return static_cast<std::uint64_t>(archive_entry_size(entry));
+}
+
+// Settles every output of a member read whole: refused when its length or
+// its checksum is not what its header records, else put in place.
+void FinishMember(archive_entry* entry, const MemberData& data,
+                  std::optional<std::uint32_t> expectedCrc, bool unverified,
+                  std::vector<std::unique_ptr<PendingOutput>>& outputs,
+                  const std::vector<std::size_t>& indices, RequestBook& book,
+                  ExistingEntry existing) {
+    const std::optional<std::uint64_t> size = DeclaredSize(entry);
+    std::string damage;
+    if (data.overrun) {
+        damage = "damaged member: its data runs past the " + std::to_string(*size) +
+                 " bytes its header says";
+    } else if (size && data.total != *size) {
+        damage = "the member's data is " + std::to_string(data.total) + " bytes, its header says " +
+                 std::to_string(*size);
+    } else if (expectedCrc && data.crc != *expectedCrc) {
+        damage = "damaged member: its data fails its CRC32 check";
+    }
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        if (!outputs[k]) continue;
+        if (!damage.empty()) {
+            outputs[k].reset();
+            book.Refuse(indices[k], damage);
+            continue;
+        }
+        MemberWriteStatus status = outputs[k]->Finish(entry, existing);
+        status.unverified = status.result == MemberWriteResult::Written && unverified;
+        book.Settle(indices[k], std::move(status));
+        outputs[k].reset();
+    }
+}
+
+// The name a member is asked for by: as stored, but a leading "./" (a tar
+// made of "./*") dropped, as the listing drops it.
+std::string RequestedName(archive_entry* entry) {
+    const char* name = archive_entry_pathname(entry);
+    return std::string(MemberNameInRoot(name != nullptr ? name : ""));
+}
+
 std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, RequestBook& book,
                                            int destination, const MemberWriteOptions& options) {
     const ThreadLocaleScope names(ThreadLocaleScope::Names::Utf8);
@@ -251,8 +371,9 @@ std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, Reque
     archive* a = source.get();
     TemporaryNames temporaryNames;
     std::vector<char> buffer(kDataBlock);
+    MemberChecks checks;
 
-    while (book.AnyWanted()) {
+    for (std::size_t index = 0; book.AnyWanted(); ++index) {
         archive_entry* entry = nullptr;
         const int read = archive_read_next_header(a, &entry);
         if (read == ARCHIVE_EOF) break;
@@ -261,8 +382,16 @@ std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, Reque
                             "damaged archive: " + ArchiveError(a, "unreadable header"));
             return book.Statuses();
         }
-        const char* name = archive_entry_pathname(entry);
-        std::vector<std::size_t> indices = book.Take(name != nullptr ? name : "");
+        if (index == 0) {
+            const std::string why = checks.Decide(a, archivePath, options);
+            if (!why.empty()) {
+                book.SettleRest(why == STREAM_CHECK_CANCELLED ? MemberWriteResult::Cancelled
+                                                              : MemberWriteResult::Failed,
+                                why);
+                return book.Statuses();
+            }
+        }
+        std::vector<std::size_t> indices = book.Take(RequestedName(entry));
         if (indices.empty()) {
             if (!PassOverData(a, buffer, options)) {
                 book.SettleRest(MemberWriteResult::Failed,
@@ -273,13 +402,15 @@ std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, Reque
         }
         std::vector<std::unique_ptr<PendingOutput>> outputs =
             OpenOutputs(entry, indices, book, destination, options, temporaryNames);
-        std::uint64_t total = 0;
-        MemberWriteResult stop = MemberWriteResult::Failed;
-        std::string why;
         bool anyOpen = false;
         for (const auto& output : outputs) anyOpen = anyOpen || output != nullptr;
         if (!anyOpen) continue;
-        if (!CopyMemberData(a, outputs, indices, book, options, buffer, total, stop, why)) {
+        const std::optional<std::uint32_t> expectedCrc = checks.ExpectedCrc(index, entry);
+        MemberData data;
+        MemberWriteResult stop = MemberWriteResult::Failed;
+        std::string why;
+        if (!CopyMemberData(a, outputs, indices, book, options, buffer, DeclaredSize(entry),
+                            expectedCrc.has_value(), data, stop, why)) {
             for (std::size_t k = 0; k < outputs.size(); ++k) {
                 if (!outputs[k]) continue;
                 outputs[k].reset();
@@ -288,18 +419,13 @@ std::vector<MemberWriteStatus> WriteWanted(const std::string& archivePath, Reque
             book.SettleRest(stop, why);
             return book.Statuses();
         }
-        const bool sizeKnown = archive_entry_size_is_set(entry) != 0;
-        const auto size = static_cast<std::uint64_t>(archive_entry_size(entry));
-        for (std::size_t k = 0; k < outputs.size(); ++k) {
-            if (!outputs[k]) continue;
-            if (sizeKnown && total != size) {
-                outputs[k].reset();
-                book.Refuse(indices[k], "the member's data is " + std::to_string(total) +
-                                            " bytes, its header says " + std::to_string(size));
-                continue;
-            }
-            book.Settle(indices[k], outputs[k]->Finish(entry, options.existing));
-            outputs[k].reset();
+        FinishMember(entry, data, expectedCrc, checks.Unverified(index, entry), outputs, indices,
+                     book, options.existing);
+        // The rest of an overlong member is passed over unwritten.
+        if (data.overrun && !PassOverData(a, buffer, options)) {
+            book.SettleRest(MemberWriteResult::Failed,
+                            "damaged archive: " + ArchiveError(a, "unreadable data"));
+            return book.Statuses();
         }
     }
     book.SettleRest(MemberWriteResult::Failed, "the archive holds no member of that name");

@@ -23,7 +23,7 @@ ArchiveListing Refused(ListingProblem problem, const std::string& label, const s
 ArchiveMember DescribeMember(archive_entry* entry) {
     ArchiveMember member;
     const char* name = archive_entry_pathname(entry);
-    if (name != nullptr) member.name = name;
+    if (name != nullptr) member.name = std::string(MemberNameInRoot(name));
     if (archive_entry_size_is_set(entry)) {
         member.size = static_cast<std::uint64_t>(archive_entry_size(entry));
     }
@@ -86,6 +86,10 @@ bool IsPlainMemberName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
+}
+
+std::string_view MemberNameInRoot(std::string_view stored) {
+    return stored.substr(0, 2) == "./" ? stored.substr(2) : stored;
 }
 
 std::string RepackedZipName(std::string_view memberName) {

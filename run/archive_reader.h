@@ -5,11 +5,12 @@
 // into a directory as a file of its own or as a one-file zip. An archive is
 // only ever opened for reading.
 //
-// Member names are given as the archive stores them, with one exception:
+// Member names are given as the archive stores them, with two exceptions:
 // where the format stores Unicode names (7z, rar5, zip entries flagged
 // UTF-8, pax tar), they come as UTF-8 whatever the locale of the process,
 // and composed (NFC), as libarchive converts them. Elsewhere (a zip name
-// without the flag, a plain tar) they are the bytes as written.
+// without the flag, a plain tar) they are the bytes as written. A leading
+// "./" is dropped (MemberNameInRoot).
 //
 // Every file written appears under its name only when complete, as a copy
 // does (run/file_copy.h): it is written under a temporary name of
@@ -58,7 +59,8 @@ struct ArchiveListing {
 };
 
 // Every member of the archive at `path` (directories and links included,
-// marked as such). Reads headers only; for a zip, its central directory.
+// marked as such), each named as MemberNameInRoot gives. Reads headers
+// only; for a zip, its central directory.
 ArchiveListing ListArchive(const std::string& path, std::size_t memberLimit = MAX_ARCHIVE_MEMBERS);
 
 // The same over an archive held in memory; `label` stands for the archive
@@ -71,6 +73,11 @@ ArchiveListing ListArchiveBytes(std::string_view bytes, const std::string& label
 // ever written; a name with a path would leave the destination directory
 // or lose its meaning there.
 bool IsPlainMemberName(std::string_view name);
+
+// A member's name inside the archive's root: as stored, but a leading "./"
+// dropped, as a tar made with "tar cf x.tar ./*" writes every name. Only
+// that: nothing that could lead out of the root is taken for a name in it.
+std::string_view MemberNameInRoot(std::string_view stored);
 
 // "<member without its last extension>.zip": "Game (U) [!].pce" gives
 // "Game (U) [!].zip".
@@ -102,6 +109,9 @@ struct MemberWriteStatus {
     std::string error;
     // Unless Written: why alone, for a caller that names the member itself.
     std::string reason;
+    // Written, but nothing could check its data: its archive records no
+    // checksum of it (a plain tar, an lzma stream, a rar entry without one).
+    bool unverified = false;
 };
 
 // Writes the member `memberName` of the archive into `destinationDirectory`
@@ -109,7 +119,9 @@ struct MemberWriteStatus {
 // reason: a member or final name that is not a plain name, an encrypted
 // member, a member that is no regular file, a member that is not there, an
 // archive that cannot be read through (damaged, truncated, failing its
-// checksums), data of another length than the member's header records.
+// checksums, a compressed tar whose stream fails its check to its end), a
+// rar member failing its CRC32, data of another length than the member's
+// header records (the reading stops as soon as it runs past that length).
 // Nothing is left behind by a refusal or a failure.
 MemberWriteStatus ExtractMember(const std::string& archivePath, const std::string& memberName,
                                 const std::string& destinationDirectory,

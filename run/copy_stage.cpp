@@ -156,6 +156,25 @@ std::string Notes(const CopyTally& tally) {
     return text;
 }
 
+// The members put in place that nothing could check (a plain tar records
+// no checksum of its files), named, as the failures are.
+std::string UnverifiedMembers(const CopyTally& tally) {
+    if (tally.unverified.empty()) return {};
+    std::string text = tally.unverified.size() == 1
+                           ? "This archive member was extracted unverified: its archive records "
+                             "no checksum of its data:\n"
+                           : "These archive members were extracted unverified: their archives "
+                             "record no checksum of their data:\n";
+    for (std::size_t k = 0; k < tally.unverified.size() && k < kFailuresNamed; ++k) {
+        text += "  " + tally.unverified[k] + "\n";
+    }
+    if (tally.unverified.size() > kFailuresNamed) {
+        text += Format("  ... and %d more\n",
+                       static_cast<int>(tally.unverified.size() - kFailuresNamed), "");
+    }
+    return text;
+}
+
 // "2 archive members were extracted, not linked": the line of a mode that
 // links or clones, which cannot be done to a file inside an archive.
 std::string MembersNotLinked(int members, TransferMode mode) {
@@ -237,13 +256,14 @@ CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& des
                 : Format("%d ", counted,
                          std::string(Files(counted)) + " " + done + " to " + destination +
                              words.how + "\n");
-        return {words.completeTitle, head + Composition(tally) + Notes(tally)};
+        return {words.completeTitle,
+                head + Composition(tally) + Notes(tally) + UnverifiedMembers(tally)};
     }
     char head[96];
     std::snprintf(head, sizeof head, "%d of %d %s ", counted, tally.requested,
                   Files(tally.requested));
     return {"Error", head + done + " to " + destination + words.how + "\n" + Composition(tally) +
-                         Notes(tally) + ListFailures(tally)};
+                         Notes(tally) + UnverifiedMembers(tally) + ListFailures(tally)};
 }
 
 CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
@@ -256,6 +276,7 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
     if (tally.members != 0 && tally.mode != TransferMode::Copy) {
         message += MembersNotLinked(tally.members, tally.mode);
     }
+    message += UnverifiedMembers(tally);
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
 }
@@ -414,6 +435,11 @@ int CopyBestRoms(RunContext& context) {
             // had to be a full copy.
             ++tally.copied;
             ++tally.members;
+            if (members.Unverified(winner)) {
+                std::string line;
+                AppendOnOneLine(line, shown);
+                tally.unverified.push_back(line);
+            }
         } else {
             AddToTally(tally, shown, statuses.back());
         }

@@ -48,6 +48,11 @@ bool MemberExtractions::Settled(int32_t candidate) const {
     return done != outcomes_.end() && !done->second.cancelled;
 }
 
+bool MemberExtractions::Unverified(int32_t candidate) const {
+    const auto done = outcomes_.find(candidate);
+    return done != outcomes_.end() && done->second.unverified;
+}
+
 void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const ArchiveKey& archive) {
     const std::vector<int32_t>& members = winnersOf_[archive];
     if (pair.destinationFd < 0) {
@@ -97,6 +102,7 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
         switch (status.result) {
             case MemberWriteResult::Written:
                 outcome = Outcome{CopyStatus{CopyResult::Copied, {}}};
+                outcome.unverified = status.unverified;
                 break;
             case MemberWriteResult::Cancelled:
                 outcome = Outcome{CopyStatus{CopyResult::Failed, status.reason}, true};

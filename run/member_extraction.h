@@ -38,6 +38,8 @@ public:
     struct Outcome {
         CopyStatus status;
         bool cancelled = false;  // the pass was stopped before this member was written
+        // Written, but its archive records no checksum that could check it.
+        bool unverified = false;
     };
 
     // What became of the winner `candidate`, a member without a problem:
@@ -56,6 +58,10 @@ public:
     // scan, or whose destination directory is one of its directories (but
     // the archive's own), fails before its archive is read. Null for none.
     void Protect(const ScannedSources* guard) { guard_ = guard; }
+
+    // Whether the winner `candidate` was written without a check of its
+    // data (Outcome::unverified).
+    bool Unverified(int32_t candidate) const;
 
 private:
     using ArchiveKey = std::pair<std::string, std::string>;  // directory, archive

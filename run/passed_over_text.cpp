@@ -76,6 +76,16 @@ std::string PassedOverText(const PassedOver& passedOver, int unreadableDirectori
         add(Count(unreadableDirectories, "folder that could not be read",
                   "folders that could not be read"));
     }
+    if (passedOver.otherMembers > 0) {
+        add(Count(passedOver.otherMembers, "file in a merged archive not taken",
+                  "files in merged archives not taken") +
+            " (notes, pictures, files in folders of an archive)");
+    }
+    if (passedOver.otherContainers > 0) {
+        add(Count(passedOver.otherContainers,
+                  "dump left out for the same dump in a preferred container",
+                  "dumps left out for the same dumps in preferred containers"));
+    }
     if (passedOver.referencedFiles > 0) {
         // Not left out as the others are: scored as part of their sheet.
         if (!text.empty()) text += "; ";

@@ -2,8 +2,9 @@
 #pragma once
 // What a scan left alone, in words: files whose extension the table does
 // not take (with their most common extensions), folders it did not enter,
-// folders it could not read, and files that travel with the sheets that
-// name them. The log, results.txt, the command line's closing lines and the
+// folders it could not read, files of merged archives it did not take,
+// dumps it took from another container, and files that travel with the
+// sheets that name them. The log, results.txt, the command line's closing lines and the
 // results panel all say it in these words, so that they agree.
 
 #include <string>
@@ -25,8 +26,10 @@ constexpr const char* PASSED_OVER_LABEL = "Passed over";
 
 // "218 files whose extension is not enabled (210 .7z, 6 .txt, 1 .nfo, 1 of
 // another extension), 3 folders not entered (--recursive enters them), 1
-// folder that could not be read; 607 files named by sheets, which travel
-// with them": each part only when its count is not zero, the three most
+// folder that could not be read, 2 files in merged archives not taken
+// (notes, pictures, files in folders of an archive), 1 dump left out for the
+// same dump in a preferred container; 607 files named by sheets, which
+// travel with them": each part only when its count is not zero, the three most
 // common extensions (ties by name), "" when nothing was passed over. A line
 // break in an extension is escaped: the text is always one line.
 std::string PassedOverText(const PassedOver& passedOver, int unreadableDirectories,

@@ -42,6 +42,8 @@ struct CopyTally {
     // Members of merged archives extracted (as files or one-file zips),
     // whatever the mode: a member cannot be linked or cloned.
     int members = 0;
+    // Those members whose archives record no checksum to check them by.
+    std::vector<std::string> unverified;
     std::vector<std::string> failures;  // "name: reason", by path below the source
 };
 

@@ -248,6 +248,10 @@ void AppendPassedOver(std::string& out, const RunOutcome& outcome) {
     AppendNumberMember(out, "unreadable_directories", outcome.unreadableDirectories);
     out += ", ";
     AppendNumberMember(out, "referenced_files", passedOver.referencedFiles);
+    out += ", ";
+    AppendNumberMember(out, "archive_members_not_taken", passedOver.otherMembers);
+    out += ", ";
+    AppendNumberMember(out, "other_containers", passedOver.otherContainers);
     out += '}';
 }
 

@@ -1618,7 +1618,8 @@ TEST_F(CliTest, ArchivesAndAFolderNotEnteredAreSaidToBePassedOver) {
                   R"({"other_files": 3, "extensions": [{"extension": "7z", "files": 2},
                                                        {"extension": "txt", "files": 1}],
                       "directories_not_entered": 1, "unreadable_directories": 0,
-                      "referenced_files": 0})"));
+                      "referenced_files": 0, "archive_members_not_taken": 0,
+                      "other_containers": 0})"));
     EXPECT_TRUE(EntryNames(destination).empty());
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 

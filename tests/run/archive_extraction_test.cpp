@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,6 +271,12 @@ std::size_t OffsetOf(const fs::path& archive, const std::string& contents) {
     return at;
 }
 
+void FlipByte(const fs::path& archive, std::size_t at) {
+    std::string bytes = ReadFile(archive);
+    bytes.at(at) = static_cast<char>(bytes[at] ^ 0x01);
+    WriteFile(archive, bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedArchive,
     ::testing::Values(
@@ -312,6 +319,46 @@ INSTANTIATE_TEST_SUITE_P(
                        return members[2].name;
                    },
                    "damaged archive: "},
+        // A compressed tar is read to the end of its stream before any
+        // member is put in place: the damage lies after the member asked
+        // for, where the tar reader alone never gets.
+        DamageCase{"TarGzDataAfterTheMember", ArchiveMaker::LibarchiveTarGzStored,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, OffsetOf(archive, members.back().contents) + 1000);
+                       return members.front().name;
+                   },
+                   "damaged archive: the gzip stream fails its check"},
+        DamageCase{"TarGzTrailerCrc", ArchiveMaker::LibarchiveTarGz,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, fs::file_size(archive) - 8);
+                       return members.front().name;
+                   },
+                   "damaged archive: the gzip stream fails its check"},
+        DamageCase{"TarXzStreamFooter", ArchiveMaker::LibarchiveTarXz,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, fs::file_size(archive) - 12);  // the footer's CRC32
+                       return members.front().name;
+                   },
+                   "damaged archive: "},
+        DamageCase{"TarBz2StreamCrc", ArchiveMaker::LibarchiveTarBz2,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, fs::file_size(archive) - 2);  // the stream's CRC
+                       return members.front().name;
+                   },
+                   "damaged archive: "},
+        // A rar's headers are whole; the CRC32 of the stored member is not.
+        DamageCase{"Rar4StoredData", ArchiveMaker::Rar4Stored,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, OffsetOf(archive, members[2].contents) + 1000);
+                       return members[2].name;
+                   },
+                   "damaged member: its data fails its CRC32 check"},
+        DamageCase{"Rar5StoredData", ArchiveMaker::Rar5Stored,
+                   [](const fs::path& archive, const std::vector<MemberSpec>& members) {
+                       FlipByte(archive, OffsetOf(archive, members[2].contents) + 1000);
+                       return members[2].name;
+                   },
+                   "damaged member: its data fails its CRC32 check"},
         DamageCase{"SevenZipData", ArchiveMaker::Libarchive7z,
                    [](const fs::path& archive, const std::vector<MemberSpec>& members) {
                        // The packed data starts after the 32-byte signature header.
@@ -412,6 +459,107 @@ INSTANTIATE_TEST_SUITE_P(
                      MemberWriteResult::Failed, false}),
     [](const ::testing::TestParamInfo<ExistingCase>& info) { return info.param.label; });
 
+// Every member the archive can check is checked before it is put in place;
+// one whose archive records no checksum of it (a plain tar, a rar entry
+// without a CRC32) is written all the same and says so.
+struct VerificationCase {
+    std::string label;
+    std::function<void(const fs::path&, const std::vector<MemberSpec>&)> write;
+    std::string extension;
+    bool unverified;
+};
+void PrintTo(const VerificationCase& c, std::ostream* out) { *out << c.label; }
+
+std::function<void(const fs::path&, const std::vector<MemberSpec>&)> By(ArchiveMaker maker) {
+    return [maker](const fs::path& path, const std::vector<MemberSpec>& members) {
+        WriteArchive(path, maker, members);
+    };
+}
+
+class MemberVerification : public ::testing::TestWithParam<VerificationCase> {};
+
+TEST_P(MemberVerification, SoundMembersAreWrittenAndTheUncheckedOnesSaid) {
+    TempFolder folder;
+    const fs::path destination = folder.Make("destination");
+    const fs::path archive = folder.path() / ("Aero Blasters" + GetParam().extension);
+    std::vector<MemberSpec> members;
+    std::vector<MemberRequest> requests;
+    for (const std::string& name : kAeroBlastersDumps) {
+        members.push_back({name, DistinctContents(name, 20000)});
+        requests.push_back({name, name, MemberOutput::File});
+    }
+    GetParam().write(archive, members);
+    const std::vector<MemberWriteStatus> statuses =
+        varevor::WriteArchiveMembers(archive.string(), requests, destination.string());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        SCOPED_TRACE(members[k].name);
+        EXPECT_EQ(statuses[k].result, MemberWriteResult::Written) << statuses[k].error;
+        EXPECT_EQ(statuses[k].unverified, GetParam().unverified);
+        EXPECT_EQ(ReadFile(destination / members[k].name), members[k].contents);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MemberVerification,
+    ::testing::Values(
+        VerificationCase{"Zip", By(ArchiveMaker::LibarchiveZip), ".zip", false},
+        VerificationCase{"SevenZip", By(ArchiveMaker::Libarchive7z), ".7z", false},
+        VerificationCase{"TarGz", By(ArchiveMaker::LibarchiveTarGz), ".tar.gz", false},
+        VerificationCase{"TarXz", By(ArchiveMaker::LibarchiveTarXz), ".tar.xz", false},
+        VerificationCase{"TarBz2", By(ArchiveMaker::LibarchiveTarBz2), ".tar.bz2", false},
+        VerificationCase{"Rar4", By(ArchiveMaker::Rar4Stored), ".rar", false},
+        VerificationCase{"Rar5", By(ArchiveMaker::Rar5Stored), ".rar", false},
+        VerificationCase{"Tar", By(ArchiveMaker::LibarchiveTar), ".tar", true},
+        VerificationCase{"Rar5WithoutCrc",
+                         [](const fs::path& path, const std::vector<MemberSpec>& members) {
+                             WriteFile(path, StoredRar5(members, false));
+                         },
+                         ".rar", true}),
+    [](const ::testing::TestParamInfo<VerificationCase>& info) { return info.param.label; });
+
+// A member whose data is longer than its header says is stopped as soon as
+// the bytes written pass that size (a small zip that says 1,000 bytes and
+// inflates to megabytes would fill the disk); one whose data is shorter is
+// refused at its end. Either is named as damaged and leaves nothing.
+TEST(MemberExtraction, DataOfAnotherLengthThanItsHeaderIsRefused) {
+    const std::string program = SevenZipProgram();
+    if (program.empty()) GTEST_SKIP() << "no 7-Zip program";
+    struct Case {
+        const char* label;
+        std::uint32_t declared;
+        std::string reason;
+        int mostBlocks;  // how often the cancel hook is asked, at most
+    };
+    constexpr std::size_t kActual = 4 << 20;  // 16 blocks of data
+    const std::vector<Case> cases = {
+        {"longer", 1000, "damaged member: its data runs past the 1000 bytes its header says", 1},
+        {"shorter", kActual * 2, "", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        const fs::path destination = folder.Make("destination");
+        const fs::path archive = folder.path() / "Aero Blasters.zip";
+        PackWithProgram(program, archive, {{"Aero Blasters (U).pce", std::string(kActual, 'u')}},
+                        {"-tzip", "-mm=Deflate"});
+        DeclareZipSize(archive, "Aero Blasters (U).pce", c.declared);
+        for (const MemberOutput output : {MemberOutput::File, MemberOutput::Zip}) {
+            int asked = 0;
+            MemberWriteOptions options;
+            options.cancelled = [&] { return ++asked > 100; };
+            const MemberWriteStatus status = varevor::WriteArchiveMembers(
+                archive.string(), {{"Aero Blasters (U).pce", "out", output}}, destination.string(),
+                options)[0];
+            EXPECT_EQ(status.result, MemberWriteResult::Failed);
+            const std::string start = "cannot extract \"Aero Blasters (U).pce\" from " +
+                                      archive.string() + ": " + c.reason;
+            EXPECT_EQ(status.error.substr(0, start.size()), start) << status.error;
+            EXPECT_LE(asked, c.mostBlocks);
+            EXPECT_TRUE(EntryNames(destination).empty());
+        }
+    }
+}
+
 // A file that appears under the final name while the member is being
 // written (another program, another run) is not replaced either.
 TEST(MemberExtraction, KeepsAFileThatAppearsDuringTheWrite) {
@@ -462,6 +610,31 @@ TEST(MemberExtraction, CancelStopsBetweenBlocksAndLeavesNothing) {
 
 // A write that fails part-way (here the file-size limit, as a full disk)
 // removes its temporary file.
+// The read of a compressed tar's stream to its end, before any member is
+// written, stops at a cancel as the writing does.
+TEST(MemberExtraction, CancelStopsTheCheckOfACompressedStream) {
+    TempFolder folder;
+    const fs::path destination = folder.Make("destination");
+    const fs::path archive = folder.path() / "Aero Blasters.tar.gz";
+    WriteArchive(archive, ArchiveMaker::LibarchiveTarGz,
+                 {{"Aero Blasters (U).pce", DistinctContents("u", 1 << 20)}});
+    int asked = 0;
+    std::set<std::string> whenCancelled = {"<not cancelled>"};
+    MemberWriteOptions options;
+    options.cancelled = [&] {
+        if (++asked != 2) return false;
+        // Still checking the stream: no output is open yet.
+        whenCancelled = EntryNames(destination);
+        return true;
+    };
+    const MemberWriteStatus status =
+        ExtractMember(archive.string(), "Aero Blasters (U).pce", destination.string(), "u.pce",
+                      options);
+    EXPECT_EQ(status.result, MemberWriteResult::Cancelled) << status.error;
+    EXPECT_TRUE(whenCancelled.empty());
+    EXPECT_TRUE(EntryNames(destination).empty());
+}
+
 TEST(MemberExtraction, FailedWriteLeavesNothing) {
     TempFolder folder;
     const fs::path destination = folder.Make("destination");

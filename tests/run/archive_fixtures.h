@@ -12,12 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -76,6 +79,13 @@ enum class ArchiveMaker {
     ToolZip,
     Tool7zSolid,
     Tool7zNonSolid,
+    LibarchiveTarGzStored,  // gzip at level 0: the tar's bytes lie in the file as they are
+    LibarchiveTarXz,
+    LibarchiveTarBz2,
+    // Written by the test itself (nothing here writes rar): every member
+    // stored, with its CRC32, in a rar 1.5-4 or a rar 5 archive.
+    Rar4Stored,
+    Rar5Stored,
 };
 
 inline bool MadeByTool(ArchiveMaker maker) {
@@ -84,9 +94,11 @@ inline bool MadeByTool(ArchiveMaker maker) {
 }
 
 inline std::string MakerName(ArchiveMaker maker) {
-    const char* names[] = {"LibarchiveZip", "LibarchiveZipStored", "Libarchive7z",
-                           "LibarchiveTar", "LibarchiveTarGz",     "ToolZip",
-                           "Tool7zSolid",   "Tool7zNonSolid"};
+    const char* names[] = {"LibarchiveZip",   "LibarchiveZipStored", "Libarchive7z",
+                           "LibarchiveTar",   "LibarchiveTarGz",     "ToolZip",
+                           "Tool7zSolid",     "Tool7zNonSolid",      "LibarchiveTarGzStored",
+                           "LibarchiveTarXz", "LibarchiveTarBz2",    "Rar4Stored",
+                           "Rar5Stored"};
     return names[static_cast<int>(maker)];
 }
 
@@ -101,7 +113,15 @@ inline std::string ExtensionOf(ArchiveMaker maker) {
         case ArchiveMaker::LibarchiveTar:
             return ".tar";
         case ArchiveMaker::LibarchiveTarGz:
+        case ArchiveMaker::LibarchiveTarGzStored:
             return ".tar.gz";
+        case ArchiveMaker::LibarchiveTarXz:
+            return ".tar.xz";
+        case ArchiveMaker::LibarchiveTarBz2:
+            return ".tar.bz2";
+        case ArchiveMaker::Rar4Stored:
+        case ArchiveMaker::Rar5Stored:
+            return ".rar";
         default:
             return ".7z";
     }
@@ -128,10 +148,95 @@ private:
     locale_t previous_ = static_cast<locale_t>(0);
 };
 
+// The CRC32 of zip, gzip and rar, bit by bit: the tests' own, so that a
+// fixture does not lean on the code it checks.
+inline std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void AppendLe(std::string& out, std::uint64_t value, int width) {
+    for (int k = 0; k < width; ++k) out += static_cast<char>((value >> (8 * k)) & 0xff);
+}
+
+// A rar 1.5-4 block: CRC16 (the low half of the CRC32 of what follows),
+// type, flags, size, then `body`.
+inline std::string Rar4Block(unsigned type, unsigned flags, const std::string& body) {
+    std::string rest;
+    AppendLe(rest, type, 1);
+    AppendLe(rest, flags, 2);
+    AppendLe(rest, 7 + body.size(), 2);
+    rest += body;
+    std::string block;
+    AppendLe(block, Crc32(rest) & 0xffff, 2);
+    return block + rest;
+}
+
+// A rar 1.5-4 archive of stored files (method 0x30, Unix host).
+inline std::string StoredRar4(const std::vector<MemberSpec>& members) {
+    std::string out("Rar!\x1A\x07\x00", 7);
+    out += Rar4Block(0x73, 0, std::string(6, '\0'));
+    for (const MemberSpec& member : members) {
+        std::string body;
+        AppendLe(body, member.contents.size(), 4);  // packed size
+        AppendLe(body, member.contents.size(), 4);  // unpacked size
+        AppendLe(body, 3, 1);                       // Unix
+        AppendLe(body, Crc32(member.contents), 4);
+        AppendLe(body, 0x2b2a0000, 4);  // a DOS time in 2001
+        AppendLe(body, 20, 1);          // version 2.0 to extract
+        AppendLe(body, 0x30, 1);        // stored
+        AppendLe(body, member.name.size(), 2);
+        AppendLe(body, 0100644, 4);
+        body += member.name;
+        out += Rar4Block(0x74, 0x8000, body) + member.contents;
+    }
+    return out + Rar4Block(0x7b, 0x4000, {});
+}
+
+inline std::string RarVint(std::uint64_t value) {
+    std::string out;
+    do {
+        const unsigned byte = value & 0x7f;
+        value >>= 7;
+        out += static_cast<char>(byte | (value != 0 ? 0x80 : 0));
+    } while (value != 0);
+    return out;
+}
+
+// A rar 5 block: CRC32 of the rest, the size of the header, the header.
+inline std::string Rar5Block(const std::string& header) {
+    const std::string rest = RarVint(header.size()) + header;
+    std::string block;
+    AppendLe(block, Crc32(rest), 4);
+    return block + rest;
+}
+
+// A rar 5 archive of stored files with their times; `withCrc` false leaves
+// the CRC32 out, as an archive that records a BLAKE2 hash instead does.
+inline std::string StoredRar5(const std::vector<MemberSpec>& members, bool withCrc = true) {
+    std::string out("Rar!\x1A\x07\x01\x00", 8);
+    out += Rar5Block(RarVint(1) + RarVint(0) + RarVint(0));
+    for (const MemberSpec& member : members) {
+        std::string header = RarVint(2) + RarVint(0x2) + RarVint(member.contents.size());
+        header += RarVint(withCrc ? 0x6 : 0x2) + RarVint(member.contents.size()) + RarVint(0100644);
+        AppendLe(header, static_cast<std::uint64_t>(kMemberTime), 4);
+        if (withCrc) AppendLe(header, Crc32(member.contents), 4);
+        header += RarVint(0) + RarVint(1) + RarVint(member.name.size()) + member.name;
+        out += Rar5Block(header) + member.contents;
+    }
+    return out + Rar5Block(RarVint(5) + RarVint(0) + RarVint(0));
+}
+
 // Writes an archive with libarchive. `locale` is the character set the
 // names are taken in: "C" writes names as bytes, without a UTF-8 flag.
 inline void WriteArchive(const fs::path& path, ArchiveMaker maker,
                          const std::vector<MemberSpec>& members, const char* locale = "C.UTF-8") {
+    if (maker == ArchiveMaker::Rar4Stored) return WriteFile(path, StoredRar4(members));
+    if (maker == ArchiveMaker::Rar5Stored) return WriteFile(path, StoredRar5(members));
     const NamesLocale names(locale);
     std::unique_ptr<archive, int (*)(archive*)> out(archive_write_new(), archive_write_free);
     archive* a = out.get();
@@ -153,6 +258,19 @@ inline void WriteArchive(const fs::path& path, ArchiveMaker maker,
         case ArchiveMaker::LibarchiveTarGz:
             archive_write_set_format_pax_restricted(a);
             archive_write_add_filter_gzip(a);
+            break;
+        case ArchiveMaker::LibarchiveTarGzStored:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_gzip(a);
+            archive_write_set_filter_option(a, "gzip", "compression-level", "0");
+            break;
+        case ArchiveMaker::LibarchiveTarXz:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_xz(a);
+            break;
+        case ArchiveMaker::LibarchiveTarBz2:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_bzip2(a);
             break;
         default:
             throw std::logic_error("made by the 7-Zip program");
@@ -261,6 +379,39 @@ inline void PackWithProgram(const std::string& program, const fs::path& path,
     const bool packed = RunIn(staging, arguments);
     fs::remove_all(staging);
     if (!packed) throw std::runtime_error("the 7-Zip program failed on " + path.string());
+}
+
+// Sets the uncompressed size that the local header and the central
+// directory entry of the member `name` of a zip record (a zip without data
+// descriptors, as the 7-Zip program writes one).
+inline void DeclareZipSize(const fs::path& zip, const std::string& name, std::uint32_t size) {
+    std::string bytes = ReadFile(zip);
+    const auto u16 = [&bytes](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])) |
+               static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    };
+    int patched = 0;
+    // Local header: name length at 26, name at 30, size at 22. Central
+    // directory entry: name length at 28, name at 46, size at 24.
+    for (const auto& [signature, nameLength, nameAt, sizeAt] :
+         {std::tuple<const char*, std::size_t, std::size_t, std::size_t>{"PK\x03\x04", 26, 30, 22},
+          std::tuple<const char*, std::size_t, std::size_t, std::size_t>{"PK\x01\x02", 28, 46,
+                                                                         24}}) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 4)) {
+            if (at + nameAt > bytes.size() ||
+                bytes.compare(at + nameAt, u16(at + nameLength), name) != 0 ||
+                u16(at + nameLength) != name.size()) {
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) {
+                bytes[at + sizeAt + k] = static_cast<char>((size >> (8 * k)) & 0xff);
+            }
+            ++patched;
+        }
+    }
+    if (patched != 2) throw std::runtime_error("no such member in " + zip.string());
+    WriteFile(zip, bytes);
 }
 
 // Makes an archive of `members` at `path` the way `maker` says.

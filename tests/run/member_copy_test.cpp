@@ -6,10 +6,12 @@
 // modes extract members and say so. The archives are made at test time from
 // the real GoodTools names of bench/data.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <set>
 #include <string>
@@ -55,13 +57,15 @@ protected:
         ASSERT_TRUE(varevor::LoadPreset("goodtools", preset, error)) << error;
         varevor::ApplyPreset(preset, context.settings);
         context.scan.archives = preset.archives;
-        // Compressed tars too, which the preset does not take.
+        // Compressed and plain tars and rar archives too, which the preset
+        // does not take.
         varevor::OptionSettings& table = context.settings.optionStruct;
-        for (int slot = 0; slot < varevor::SETTINGS_ROWS; ++slot) {
+        const std::vector<const char*> more = {"tar.gz", "tar", "rar"};
+        std::size_t added = 0;
+        for (int slot = 0; slot < varevor::SETTINGS_ROWS && added < more.size(); ++slot) {
             if (table.extEnabled[slot] != 0) continue;
             table.extEnabled[slot] = 1;
-            varevor::SetFieldText(table.extension[slot], "tar.gz");
-            break;
+            varevor::SetFieldText(table.extension[slot], more[added++]);
         }
         ui.confirmAnswer = false;  // no results panel: straight to the copy
     }
@@ -288,6 +292,52 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::string("Aero Blasters.zip");
                     },
                     "damaged archive: "},
+        // A rar does not have libarchive compare a stored member's CRC32;
+        // the extraction does.
+        RefusedCase{"DamagedRarData",
+                    [](const fs::path& source) {
+                        const std::vector<MemberSpec> members = AeroDumps();
+                        const fs::path archive = source / "Aero Blasters.rar";
+                        WriteArchive(archive, ArchiveMaker::Rar4Stored, members);
+                        std::string bytes = ReadFile(archive);
+                        for (const MemberSpec& member : members) {
+                            if (member.name != "Aero Blasters (U).pce") continue;
+                            const std::size_t at = bytes.find(member.contents) + 1000;
+                            bytes[at] = static_cast<char>(bytes[at] ^ 0x01);
+                        }
+                        WriteFile(archive, bytes);
+                        return std::string("Aero Blasters.rar");
+                    },
+                    "damaged member: its data fails its CRC32 check"},
+        // The gzip stream's CRC32 fails, far past the winner.
+        RefusedCase{"DamagedTarGzTrailer",
+                    [](const fs::path& source) {
+                        const fs::path archive = source / "Aero Blasters.tar.gz";
+                        WriteArchive(archive, ArchiveMaker::LibarchiveTarGz, AeroDumps());
+                        std::string bytes = ReadFile(archive);
+                        bytes[bytes.size() - 8] = static_cast<char>(bytes[bytes.size() - 8] ^ 0x01);
+                        WriteFile(archive, bytes);
+                        return std::string("Aero Blasters.tar.gz");
+                    },
+                    "damaged archive: the gzip stream fails its check"},
+        // The winner says 1,000 bytes and inflates to 4 MiB: stopped at the
+        // first block past its size.
+        RefusedCase{"LongerThanItsHeader",
+                    [](const fs::path& source) {
+                        const std::string program = SevenZipProgram();
+                        if (program.empty()) return std::string();
+                        std::vector<MemberSpec> members = AeroDumps();
+                        for (MemberSpec& member : members) {
+                            if (member.name == "Aero Blasters (U).pce") {
+                                member.contents.assign(4 << 20, 'u');
+                            }
+                        }
+                        const fs::path archive = source / "Aero Blasters.zip";
+                        PackWithProgram(program, archive, members, {"-tzip"});
+                        DeclareZipSize(archive, "Aero Blasters (U).pce", 1000);
+                        return std::string("Aero Blasters.zip");
+                    },
+                    "damaged member: its data runs past the 1000 bytes its header says"},
         RefusedCase{"EncryptedMember",
                     [](const fs::path& source) {
                         const std::string program = SevenZipProgram();
@@ -410,6 +460,59 @@ TEST_F(MemberCopyTest, IdenticalMembersAreSkippedAndOthersReplaced) {
         EXPECT_EQ(TakeSnapshot(destination), first);
         fs::remove(destination / name);
     }
+}
+
+// The quick check on a member goes by the size and time its archive lists:
+// a destination file of the member's size but another time is written
+// again (its bytes are never compared: that costs what the writing does),
+// one of the size and time is left alone, whatever its bytes.
+TEST_F(MemberCopyTest, QuickCheckOfAMemberGoesBySizeAndTime) {
+    Pack("Aero Blasters", ArchiveMaker::Libarchive7z);
+    context.transfer.skipIdentical = true;
+    const fs::path placed = destination / "Aero Blasters (U).pce";
+    varevor::PerformCopy(context);
+    ASSERT_EQ(context.outcome.copy.members, 1) << Closing();
+    const std::string contents = ReadFile(placed);
+    const std::string sameSize(contents.size(), 'x');
+    struct Case {
+        const char* label;
+        std::time_t time;
+        bool written;
+    };
+    for (const Case& c : {Case{"another time", kMemberTime + 3600, true},
+                          Case{"the member's time", kMemberTime, false}}) {
+        SCOPED_TRACE(c.label);
+        WriteFile(placed, sameSize);
+        const struct timespec times[2] = {{c.time, 0}, {c.time, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, placed.c_str(), times, 0), 0);
+        varevor::PerformCopy(context);
+        EXPECT_EQ(context.outcome.copy.members, c.written ? 1 : 0) << Closing();
+        EXPECT_EQ(context.outcome.copy.skipped, c.written ? 0 : 1) << Closing();
+        EXPECT_EQ(ReadFile(placed), c.written ? contents : sameSize);
+        struct stat info {};
+        ASSERT_EQ(::stat(placed.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mtim.tv_sec, c.written ? kMemberTime : c.time);
+    }
+}
+
+// A member whose archive records no checksum of it (a plain tar) is put in
+// place, and the closing message names it as extracted unverified; members
+// of archives that check their data are not named.
+TEST_F(MemberCopyTest, UncheckedMembersAreNamedInTheClosingMessage) {
+    Pack("Aero Blasters", ArchiveMaker::LibarchiveTar);
+    Pack("1941 - Counter Attack", ArchiveMaker::Libarchive7z);
+    varevor::PerformCopy(context);
+    const varevor::CopyTally& tally = context.outcome.copy;
+    EXPECT_EQ(tally.members, 2) << Closing();
+    EXPECT_TRUE(tally.failures.empty()) << Closing();
+    EXPECT_EQ(tally.unverified,
+              std::vector<std::string>{"Aero Blasters.tar :: Aero Blasters (U).pce"});
+    EXPECT_NE(
+        Closing().find("This archive member was extracted unverified: its archive records no "
+                       "checksum of its data:\n  Aero Blasters.tar :: Aero Blasters (U).pce\n"),
+        std::string::npos)
+        << Closing();
+    EXPECT_EQ(Closing().find("1941"), std::string::npos) << Closing();
 }
 
 // Extracted into the archive's own folder, nothing there is replaced: a zip

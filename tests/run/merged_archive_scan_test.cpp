@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "engine/candidates.h"
 #include "engine/selection.h"
 #include "engine/text_field.h"
+#include "run/archive_reader.h"
 #include "run/run_driver.h"
+#include "run/run_report.h"
 #include "run/scan.h"
 #include "run/sort_names.h"
 #include "settings/presets.h"
@@ -330,6 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
                                      {ArchiveMode::Merged, {"7Z"}},
                                      {kMergedU, kMergedJ, kOtherZip},
                                      2},
+                      // No container of the order is there: all are of one rank, and
+                      // the first scanned stays (the loose file: its slot comes first).
+                      ContainersCase{"EqualRanksKeepTheFirstScanned",
+                                     {ArchiveMode::Merged, {"rar"}},
+                                     {kLoose, kMergedJ, kOtherZip},
+                                     2},
                       // Taken whole, the merged 7z is no single dump: it always stays.
                       ContainersCase{"WholeArchives",
                                      {ArchiveMode::Whole, {"zip", "7z", ""}},
@@ -337,8 +346,99 @@ INSTANTIATE_TEST_SUITE_P(
                                      1}),
     [](const ::testing::TestParamInfo<ContainersCase>& info) { return info.param.label; });
 
-// The log and results.txt name a member together with its archive.
 class MergedRunTest : public RunTest {};
+
+// One dump in two zips of a directory, a zip of its own and a merged one:
+// both are of the zip's rank, and the one the listing gives first stays.
+TEST(OneDumpInTwoZips, TheFirstScannedStays) {
+    TempFolder folder;
+    const std::string u = "Aero Blasters (U).pce";
+    WriteArchive(folder.path() / "Aero Blasters (U).zip", ArchiveMaker::LibarchiveZip,
+                 {{u, "alone"}});
+    WriteArchive(folder.path() / "Aero Blasters.zip", ArchiveMaker::LibarchiveZip,
+                 {{u, "merged"}, {kJ, "merged j"}});
+    varevor::SourceListing listing = varevor::ListSource(folder.path().string());
+    std::vector<std::string> zips;  // in the listing's order
+    for (std::size_t k = 0; k < listing.size(); ++k) zips.push_back(listing.NameAt(k));
+    ASSERT_EQ(zips.size(), 2u);
+
+    const ScanResult scan =
+        Scan(folder.path(), {ArchiveMode::Merged, {"zip", "7z", ""}}, Taking({"zip"}));
+
+    const std::string kept =
+        zips[0] == "Aero Blasters (U).zip" ? "Aero Blasters (U).zip" : "Aero Blasters.zip :: " + u;
+    EXPECT_EQ(SortedDisplayNames(scan), Sorted({kept, "Aero Blasters.zip :: " + kJ}));
+    EXPECT_EQ(scan.passedOver.otherContainers, 1);
+}
+
+// A tar made with "tar cf x.tar ./*" names every member "./name": it is the
+// member "name" of the archive's root, a candidate of its own that is
+// extracted by that name. Nothing more than a leading "./" is dropped.
+TEST(DotSlashMembers, AreMembersOfTheArchivesRoot) {
+    TempFolder folder;
+    const fs::path archive = folder.path() / "Aero Blasters.tar";
+    WriteArchive(archive, ArchiveMaker::LibarchiveTar,
+                 {{"./", "", Kind::Directory},
+                  {"./" + kU, "u"},
+                  {"./" + kJ, "j"},
+                  {"./../Aero Blasters (E).pce", "up"},
+                  {".//Aero Blasters (J) [b1].pce", "double"}});
+
+    const ScanResult scan = Scan(folder.path(), kMerged, Taking({"tar"}));
+
+    EXPECT_EQ(SortedDisplayNames(scan),
+              Sorted({"Aero Blasters.tar :: " + kU, "Aero Blasters.tar :: " + kJ}));
+    EXPECT_EQ(scan.passedOver.otherMembers, 2);
+    const fs::path destination = folder.Make("destination");
+    const varevor::MemberWriteStatus status =
+        varevor::ExtractMember(archive.string(), kU, destination.string(), kU);
+    EXPECT_EQ(status.result, varevor::MemberWriteResult::Written) << status.error;
+    EXPECT_EQ(ReadFile(destination / kU), "u");
+
+    // "./name" and "name" are two members of one name: which one is meant
+    // cannot be told.
+    WriteArchive(archive, ArchiveMaker::LibarchiveTar, {{"./" + kU, "u"}, {kU, "other"}});
+    EXPECT_EQ(varevor::ListArchive(archive.string()).problem,
+              varevor::ListingProblem::DuplicateMember);
+}
+
+// What a merged archive leaves out ends the log, results.txt and the JSON
+// report: a dump in a folder of the archive (the best one, so a lesser dump
+// wins) and a dump left out for the one in a preferred container.
+TEST_F(MergedRunTest, WhatMergedArchivesLeaveOutIsSaid) {
+    WriteArchive(source / "Aero Blasters.zip", ArchiveMaker::LibarchiveZip,
+                 {{"USA/Aero Blasters (U) [!].pce", "best"}, {kU, "u"}, {kJ, "j"}});
+    WriteFile(source / kJ, "loose j");
+    context.scan.archives = {ArchiveMode::Merged, {"zip", ""}};
+    context.settings.optionStruct = Taking({"zip", "pce"});
+    context.dryRun = true;
+    ui.confirmAnswer = true;
+    ui.resultsAnswer = varevor::ResultsButton::Continue;
+
+    varevor::PerformCopy(context);
+
+    const std::string line =
+        "Passed over: 1 file in a merged archive not taken (notes, pictures, files in folders of "
+        "an archive), 1 dump left out for the same dump in a preferred container\n";
+    for (const char* file : {"varevor.log", "results.txt"}) {
+        const std::string text = ReadFile(data / file);
+        EXPECT_NE(text.find(line), std::string::npos) << file << ":\n" << text;
+    }
+    const fs::path json = folder.path() / "report.json";
+    std::string error;
+    ASSERT_TRUE(varevor::WriteRunReport(
+        json,
+        [this](const varevor::ReportWriter& write) {
+            varevor::StreamJsonRunReport(context, write);
+        },
+        error))
+        << error;
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
+    EXPECT_EQ(report.at("passed_over").at("archive_members_not_taken"), 1);
+    EXPECT_EQ(report.at("passed_over").at("other_containers"), 1);
+}
+
+// The log and results.txt name a member together with its archive.
 
 TEST_F(MergedRunTest, LogAndResultsNameAMemberWithItsArchive) {
     WriteArchive(source / "Aero Blasters.zip", ArchiveMaker::LibarchiveZip,

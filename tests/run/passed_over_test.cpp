@@ -34,6 +34,13 @@ PassedOver Counts(int files, std::map<std::string, int> extensions, int folders,
     return passedOver;
 }
 
+PassedOver Members(int otherMembers, int otherContainers, int sheetFiles = 0) {
+    PassedOver passedOver = Counts(0, {}, 0, sheetFiles);
+    passedOver.otherMembers = otherMembers;
+    passedOver.otherContainers = otherContainers;
+    return passedOver;
+}
+
 struct TextCase {
     const char* what;
     PassedOver passedOver;
@@ -75,6 +82,17 @@ TEST(PassedOverText, CountsEveryKindOnceInOneLine) {
          "218 files whose extension is not enabled (218 .7z), 3 folders not entered (--recursive "
          "enters them), 2 folders that could not be read; 607 files named by sheets, which "
          "travel with them"},
+        // What merged archives leave out: files in folders of an archive
+        // or no ROMs, and dumps taken from another container.
+        {"archive members", Members(1, 0), 0, kCommandLine,
+         "1 file in a merged archive not taken (notes, pictures, files in folders of an "
+         "archive)"},
+        {"other containers", Members(0, 1), 0, kCommandLine,
+         "1 dump left out for the same dump in a preferred container"},
+        {"both, before the sheet files", Members(3, 2, 607), 0, kCommandLine,
+         "3 files in merged archives not taken (notes, pictures, files in folders of an "
+         "archive), 2 dumps left out for the same dumps in preferred containers; 607 files "
+         "named by sheets, which travel with them"},
         // A file name may hold a line feed after its last dot.
         {"line feed in an extension",
          Counts(1, {{"z\nip", 1}}, 0, 0),

@@ -186,7 +186,8 @@ TEST_F(RunReportTest, JsonReadsBackEveryCandidate) {
     EXPECT_EQ(report.at("passed_over"),
               Json::parse(R"({"other_files": 1, "extensions": [{"extension": "txt", "files": 1}],
                               "directories_not_entered": 0, "unreadable_directories": 0,
-                              "referenced_files": 0})"));
+                              "referenced_files": 0, "archive_members_not_taken": 0,
+                              "other_containers": 0})"));
 
     std::map<std::string, int> sets;
     for (const Json& candidate : report.at("candidates")) {
@@ -296,7 +297,8 @@ TEST_F(RunReportTest, EveryCandidateNamesItsFolderBelowTheSource) {
                                              {"extension": "txt", "files": 2},
                                              {"extension": "nfo", "files": 1}],
                               "directories_not_entered": 0, "unreadable_directories": 0,
-                              "referenced_files": 0})"));
+                              "referenced_files": 0, "archive_members_not_taken": 0,
+                              "other_containers": 0})"));
 
     std::map<std::string, std::string> csvFolderOf;
     const std::vector<std::vector<std::string>> rows = ParseCsv(varevor::CsvRunReport(context));
