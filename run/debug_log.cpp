@@ -48,6 +48,7 @@ int SeeDebug(const RunContext& context) {
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
+    for (const std::string& note : outcome.chosenFileNotes) log.Write(note + "\n");
     return log.Commit();
 }
 

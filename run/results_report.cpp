@@ -54,6 +54,10 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!passedOver.empty())
         report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
+    // What becomes of the chosen files that cannot be copied as chosen,
+    // after the same blank line.
+    if (passedOver.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
+    for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always
