@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -25,13 +27,27 @@ std::string EntryKey(const std::string& directory, const std::string& name) {
     return directory + '\0' + name;
 }
 
-// Where an entry's data comes from: the same file of the same directory,
-// or the same member of the same archive, makes the same entry twice (two
-// sheets naming one track file), which is no clash.
-std::string DataOf(const Candidate& candidate, const std::string& entry) {
-    if (candidate.kind != CandidateKind::ArchiveMember) return "F" + entry;
-    return "M" + candidate.container + '\0' + candidate.name;
+// Whether two candidates that make one entry make it of the same data:
+// the same file of the directory (a file, a sheet's track file), or the
+// same member of the same archive (two sheets naming one track file make
+// one entry, which is no clash).
+bool SameData(const Candidate& a, const Candidate& b) {
+    const bool aMember = a.kind == CandidateKind::ArchiveMember;
+    const bool bMember = b.kind == CandidateKind::ArchiveMember;
+    if (aMember != bMember) return false;
+    return !aMember || (a.container == b.container && a.name == b.name);
 }
+
+// An entry by views into the candidates' own strings: the pass over every
+// winner copies no name.
+using EntryView = std::pair<std::string_view, std::string_view>;
+struct EntryHash {
+    std::size_t operator()(const EntryView& entry) const {
+        const std::size_t h = std::hash<std::string_view>()(entry.first);
+        return h ^ (std::hash<std::string_view>()(entry.second) + 0x9e3779b97f4a7c15ULL + (h << 6) +
+                    (h >> 2));
+    }
+};
 
 // The files of a candidate that are read when it is put in place, by path
 // below the source.
@@ -83,19 +99,33 @@ std::vector<std::pair<std::string, std::string>> DestinationEntries(const Candid
 
 std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repack) {
     std::vector<std::string> lines;
-    // Per entry, the data that makes it and the winner that claimed it first.
-    std::unordered_map<std::string, std::pair<std::string, int32_t>> claimed;
+    // Per entry, the winner that claimed it first; the names of repacked
+    // members are kept here.
+    std::unordered_map<EntryView, int32_t, EntryHash> claimed;
     claimed.reserve(tables.winners.size());
+    std::deque<std::string> repacked;
+    std::vector<EntryView> entries;
     for (const int32_t winner : tables.winners) {
         Candidate& candidate = tables.candidates[winner];
         // What is never written claims no name.
         if (!candidate.problem.empty()) continue;
-        const auto entries = DestinationEntries(candidate, repack);
+        entries.clear();
+        std::string_view name = candidate.name;
+        if (candidate.kind == CandidateKind::ArchiveMember && repack == MemberRepack::Zip) {
+            repacked.push_back(ExtractedName(candidate, repack));
+            name = repacked.back();
+        }
+        entries.emplace_back(candidate.directory, name);
+        if (candidate.kind == CandidateKind::DiscSheet) {
+            for (const std::string& track : candidate.companions) {
+                entries.emplace_back(candidate.directory, track);
+            }
+        }
         int32_t clash = -1;
-        for (const auto& [directory, name] : entries) {
-            const auto found = claimed.find(EntryKey(directory, name));
-            if (found != claimed.end() && found->second.first != DataOf(candidate, name)) {
-                clash = found->second.second;
+        for (const EntryView& entry : entries) {
+            const auto found = claimed.find(entry);
+            if (found != claimed.end() && !SameData(tables.candidates[found->second], candidate)) {
+                clash = found->second;
                 break;
             }
         }
@@ -106,10 +136,7 @@ std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repac
                             OnOneLine(DisplayName(tables.candidates[clash])) + ")");
             continue;
         }
-        for (const auto& [directory, name] : entries) {
-            claimed.emplace(EntryKey(directory, name),
-                            std::make_pair(DataOf(candidate, name), winner));
-        }
+        for (const EntryView& entry : entries) claimed.emplace(entry, winner);
     }
     return lines;
 }
