@@ -259,6 +259,7 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
     if (tally.members != 0 && tally.mode != TransferMode::Copy) {
         message += MembersNotLinked(tally.members, tally.mode);
     }
+    for (const std::string& line : tally.standIns) message += line + "\n";
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
 }

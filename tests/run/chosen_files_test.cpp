@@ -423,11 +423,14 @@ TEST_F(UnreadableWinnerTest, FileWithoutReadPermissionIsSaidAndReplaced) {
             for (const auto& [title, message] : replacing.messages) {
                 text += title + ": " + message;
             }
-            // What follows the candidates' lines.
-            const std::string results = ReadFile(data / "results.txt");
-            if (dryRun)
+            if (dryRun) {
+                // What follows the candidates' lines.
+                const std::string results = ReadFile(data / "results.txt");
                 text += "results.txt: " +
                         results.substr(std::min(results.rfind("\n\n"), results.size()));
+                const std::string log = ReadFile(data / "varevor.log");
+                text += "varevor.log: " + log.substr(log.rfind('\n', log.size() - 2) + 1);
+            }
             text += "--\n";
         }
         return text;
@@ -437,7 +440,8 @@ TEST_F(UnreadableWinnerTest, FileWithoutReadPermissionIsSaidAndReplaced) {
         "Warning: Zool (U) [!].pce cannot be read (Permission denied): Zool (J).pce will be "
         "copied instead\n";
     EXPECT_EQ(said, warning + "Dry Run: Dry run - 1 file would be copied; nothing was copied\n" +
-                        "results.txt: \n\n" + warning.substr(9) + "--\n" + warning +
+                        "results.txt: \n\n" + warning.substr(9) +
+                        "varevor.log: " + warning.substr(9) + "--\n" + warning +
                         "Copy Complete: " + CopyCompleteText(1) +
                         "Zool (U) [!].pce could not be read: Zool (J).pce copied instead\n--\n");
     EXPECT_EQ(TakeSnapshot(destination).count("Zool (J).pce"), 1u);
