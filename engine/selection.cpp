@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "engine/selection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -150,6 +151,36 @@ bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>&
     // own once it has any.
     return Wins(Pass{settings, candidates}, settings.artOptionStruct.artInTotal != 0, rom.totalPoints,
                 rom.artPoints, i, best, other.totalPoints, other.artPoints > 0 ? other.artPoints : 0);
+}
+
+std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
+                                 const std::vector<Candidate>& candidates,
+                                 const std::vector<RomRecord>& records, int32_t winner) {
+    std::vector<int32_t> order;
+    const int count = static_cast<int>(std::min(candidates.size(), records.size()));
+    if (winner < 0 || winner >= count) return order;
+    std::string release;
+    if (settings.releaseRules.wholeDiscReleases &&
+        DiscRelease(candidates[winner].name, release, settings.releaseRules.namesAsText)) {
+        return order;
+    }
+    const int32_t set = records[winner].setNumber;
+    int first = winner;
+    while (first > 0 && records[first - 1].setNumber == set) --first;
+    int end = winner + 1;
+    while (end < count && records[end].setNumber == set) ++end;
+    // The pass replayed over what is left, once per place: sets are small.
+    std::vector<bool> taken(static_cast<std::size_t>(end - first), false);
+    for (;;) {
+        int best = -1;
+        for (int k = first; k < end; ++k) {
+            if (taken[k - first] || records[k].resultCode != RESULT_OUTRANKED) continue;
+            if (best < 0 || BeatsInSet(settings, candidates, records, k, best)) best = k;
+        }
+        if (best < 0) return order;
+        taken[best - first] = true;
+        order.push_back(best);
+    }
 }
 
 Selection SelectBestRoms(const SelectionSettings& settings, const std::vector<Candidate>& candidates,

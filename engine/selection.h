@@ -26,6 +26,16 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
 bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
                 const std::vector<RomRecord>& records, int i, int best);
 
+// The files that may stand in for the chosen candidate `winner` when it
+// cannot be put in place: the other eligible files of its set that are not
+// chosen themselves (neither excluded nor below the cutoff), best first by
+// the order FindBestRoms chooses by. None for a disc of a release taken
+// whole under wholeDiscReleases: another release's disc would leave the
+// chosen release incomplete and mixed.
+std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
+                                 const std::vector<Candidate>& candidates,
+                                 const std::vector<RomRecord>& records, int32_t winner);
+
 // The whole selection over sorted candidates: the parse stage, the art
 // points of each candidate's art slots (artSlots in the candidates' order),
 // and best-of-set selection. The same value in, the same value out.

@@ -10,6 +10,7 @@
 
 #include "engine/candidates.h"
 #include "run/candidate_copy.h"
+#include "run/chosen_files.h"
 #include "run/directory_copiers.h"
 #include "run/escape_text.h"
 #include "run/file_copy.h"
@@ -149,6 +150,7 @@ std::string Notes(const CopyTally& tally) {
                        : "%d files were already identical in the destination and were skipped\n",
                    tally.skipped, "");
     }
+    for (const std::string& line : tally.standIns) text += line + "\n";
     if (tally.copiedInFull != 0 && !NoCloneMade(tally)) {
         text += Format(tally.copiedInFull == 1 ? "%d file copied" : "%d files copied",
                        tally.copiedInFull, std::string(kCannotClone) + "\n");
@@ -219,6 +221,8 @@ std::string Composition(const CopyTally& tally) {
 
 }  // namespace
 
+const char* DoneWord(TransferMode mode) { return WordsOf(mode).done; }
+
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status) {
     switch (status.result) {
         case CopyResult::Copied:
@@ -277,6 +281,7 @@ CopyMessage DescribeCancelledCopy(const CopyTally& tally) {
         message += MembersNotLinked(tally.members, tally.mode);
     }
     message += UnverifiedMembers(tally);
+    for (const std::string& line : tally.standIns) message += line + "\n";
     if (!tally.failures.empty()) message += ListFailures(tally);
     return {tally.failures.empty() ? words.cancelTitle : "Error", message};
 }
@@ -377,6 +382,46 @@ void CopyPlaylists(DirectoryCopiers& copiers, const std::vector<Playlist>& playl
     }
 }
 
+// After a winner failed: when its files cannot be read, the best file of
+// its set that can is put in place instead (see StandInFinder). Returns the
+// stand-in, with `status` its outcome and the outcome's record, or -1 when
+// none was put in place: the winner's failure stands.
+int32_t PutStandInPlace(RunContext& context, StandInFinder& finder, DirectoryCopiers& copiers,
+                        const std::string& source, std::size_t position, int32_t winner,
+                        const CancelCheck& cancelled, CopyStatus& status, bool& stopped) {
+    const RunTables& tables = context.tables;
+    const Candidate& candidate = tables.candidates[winner];
+    if (!candidate.problem.empty() || candidate.kind == CandidateKind::GameFolder) return -1;
+    const std::string unreadable = ReadProblem(source, candidate);
+    if (unreadable.empty()) return -1;
+    const int32_t standIn = finder.Find(winner);
+    if (standIn < 0) return -1;
+    // A member stands in through a pass over its own archive.
+    MemberExtractions member(tables.candidates, {standIn}, context.outcome.destination,
+                             context.transfer, cancelled);
+    member.Protect(copiers.Guard());
+    CopyTally unused;
+    unused.mode = context.transfer.mode;
+    CopyStatus instead = PutWinnerInPlace(copiers, member, standIn, tables.candidates[standIn],
+                                          context.transfer, cancelled, unused, stopped);
+    if (stopped || instead.result == CopyResult::Failed) return -1;
+    // The discs and folders of the closing message count what was put in place.
+    CopyTally& tally = context.outcome.copy;
+    tally.discs += unused.discs;
+    tally.trackFiles += unused.trackFiles;
+    tally.folders += unused.folders;
+    tally.folderFiles += unused.folderFiles;
+    std::string line;
+    AppendOnOneLine(line, DisplayName(candidate));
+    line += " could not be read: ";
+    AppendOnOneLine(line, DisplayName(tables.candidates[standIn]));
+    line += std::string(" ") + WordsOf(tally).done + " instead";
+    tally.standIns.push_back(line);
+    context.outcome.standIns.push_back(StandIn{position, standIn, unreadable});
+    status = std::move(instead);
+    return standIn;
+}
+
 }  // namespace
 
 int CopyBestRoms(RunContext& context) {
@@ -415,6 +460,7 @@ int CopyBestRoms(RunContext& context) {
     // The files of each directory in the destination once the winners are
     // there: the playlists go along when all their entries are.
     std::set<std::pair<std::string, std::string>> inPlace;
+    StandInFinder standIns(context.settings, tables, source, context.transfer.repack);
     for (int i = 0; i < count; ++i) {
         const int32_t winner = tables.winners[i];
         // After a cancel, members an archive's pass wrote before it stopped
@@ -428,8 +474,17 @@ int CopyBestRoms(RunContext& context) {
         CopyStatus status = PutWinnerInPlace(copiers, members, winner, candidate, context.transfer,
                                              cancelled, tally, stopped);
         if (stopped) break;
+        int32_t putIn = winner;
+        if (status.result == CopyResult::Failed) {
+            const int32_t standIn = PutStandInPlace(context, standIns, copiers, source,
+                                                    statuses.size(), winner, cancelled, status,
+                                                    stopped);
+            if (stopped) break;
+            if (standIn >= 0) putIn = standIn;
+        }
+        const Candidate& placed = tables.candidates[putIn];
         statuses.push_back(std::move(status));
-        if (candidate.kind == CandidateKind::ArchiveMember &&
+        if (placed.kind == CandidateKind::ArchiveMember &&
             statuses.back().result == CopyResult::Copied) {
             // Extracted, whatever the mode: never counted as a clone that
             // had to be a full copy.
@@ -444,10 +499,9 @@ int CopyBestRoms(RunContext& context) {
             AddToTally(tally, shown, statuses.back());
         }
         if (statuses.back().result != CopyResult::Failed) {
-            inPlace.emplace(candidate.directory,
-                            candidate.kind == CandidateKind::ArchiveMember
-                                ? ExtractedName(candidate, context.transfer.repack)
-                                : candidate.name);
+            inPlace.emplace(placed.directory, placed.kind == CandidateKind::ArchiveMember
+                                                  ? ExtractedName(placed, context.transfer.repack)
+                                                  : placed.name);
         }
         PlotItemSteps(ui, i, count);
         ShowItemPercent(ui, i, count);
@@ -469,7 +523,11 @@ int CopyBestRoms(RunContext& context) {
 
 void FinishDryRun(RunContext& context) {
     UiServices& ui = context.ui;
-    const int count = static_cast<int>(context.tables.winners.size());
+    int setAside = 0;
+    for (const int32_t winner : context.tables.winners) {
+        setAside += context.tables.candidates[winner].problem == SAME_NAME_PROBLEM ? 1 : 0;
+    }
+    const int count = static_cast<int>(context.tables.winners.size()) - setAside;
     ui.DiscardProgressPanel();
     // The chosen files are the "WILL COPY" lines of the report.
     const char* done = WordsOf(context.transfer.mode).done;
@@ -477,6 +535,10 @@ void FinishDryRun(RunContext& context) {
     std::snprintf(text, sizeof text, "Dry run - %d %s would be %s; nothing was %s\n", count,
                   Files(count), done, done);
     std::string message = text;
+    if (setAside != 0) {
+        message += CountOf(setAside, "chosen file", "chosen files") + " would not be " + done +
+                   ": " + SAME_NAME_PROBLEM + "\n";
+    }
     if (context.transfer.mode != TransferMode::Copy) {
         int members = 0;
         for (const int32_t winner : context.tables.winners) {

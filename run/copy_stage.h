@@ -22,6 +22,9 @@ int CopyBestRoms(RunContext& context);
 // be copied and copies nothing.
 void FinishDryRun(RunContext& context);
 
+// What the mode does to a file: "copied", "linked" or "cloned".
+const char* DoneWord(TransferMode mode);
+
 // Counts one file's outcome.
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status);
 

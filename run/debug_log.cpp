@@ -59,6 +59,7 @@ int SeeDebug(const RunContext& context) {
         AppendOnOneLine(line, problem);
         log.Write(line + "\n");
     }
+    for (const std::string& note : outcome.chosenFileNotes) log.Write(note + "\n");
     return log.Commit();
 }
 

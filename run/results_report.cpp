@@ -60,6 +60,10 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
         report +=
             (passedOver.empty() ? "\n" : "") + std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n";
     }
+    // What becomes of the chosen files that cannot be copied as chosen,
+    // after the same blank line.
+    if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
+    for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always

@@ -45,6 +45,17 @@ struct CopyTally {
     // Those members whose archives record no checksum to check them by.
     std::vector<std::string> unverified;
     std::vector<std::string> failures;  // "name: reason", by path below the source
+    // "A could not be read: B copied instead", one per chosen file whose
+    // place another file of its game took.
+    std::vector<std::string> standIns;
+};
+
+// A chosen file that could not be read, and the file of its game put in
+// place instead.
+struct StandIn {
+    std::size_t position = 0;  // in the winners
+    int32_t candidate = -1;    // the file put in place
+    std::string reason;        // why the chosen file could not be read
 };
 
 struct RunOutcome {
@@ -73,6 +84,12 @@ struct RunOutcome {
     // What the copy stage did with each chosen file, in the order of the
     // run's winners; shorter when the stage was cancelled or never ran.
     std::vector<CopyStatus> chosenFiles;
+    // Chosen files that the copy could not read and whose place another
+    // file of their game took; chosenFiles holds what became of that one.
+    std::vector<StandIn> standIns;
+    // Said of the chosen files before anything is written: those set aside
+    // for another one's name in the destination, those that cannot be read.
+    std::vector<std::string> chosenFileNotes;
 };
 
 class ArtSearch;

@@ -15,6 +15,7 @@
 #include "engine/settings_model.h"
 #include "run/art_index.h"
 #include "run/art_listing.h"
+#include "run/chosen_files.h"
 #include "run/copy_stage.h"
 #include "run/debug_log.h"
 #include "run/file_limit.h"
@@ -161,10 +162,13 @@ int PerformCopy(RunContext& context) {
         tables.winners = FindBestRoms(settings, tables.candidates, tables.records);
         context.outcome.chosen = static_cast<int>(tables.winners.size());
         context.outcome.selected = true;
+        // Before anything is written or said: chosen files that would take
+        // one name in the destination, and those that cannot be read.
+        ReviewChosenFiles(context, DoneWord(context.transfer.mode));
         // The chosen files' sizes are looked up while the log is written;
-        // both only read the tables.
+        // both only read the tables. A file set aside is not copied.
         sizes = std::async(std::launch::async, [&tables, &source] {
-            return SizeOfChosenFiles(tables.candidates, tables.winners, source);
+            return SizeOfChosenFiles(tables.candidates, WinnersToCopy(tables), source);
         });
     }
     if (!context.cancel.Cancelled()) {

@@ -83,6 +83,23 @@ std::vector<Fate> FatesOf(const RunContext& context) {
                                               : "";
         }
     }
+    // A chosen file that could not be read was not copied; the file of its
+    // game put in place instead has the outcome.
+    for (const StandIn& standIn : outcome.standIns) {
+        if (standIn.position >= winners.size() || standIn.position >= outcome.chosenFiles.size() ||
+            static_cast<std::size_t>(standIn.candidate) >= fates.size()) {
+            continue;
+        }
+        const int winner = winners[standIn.position];
+        const std::string& winnerName = context.tables.candidates[winner].name;
+        const std::string& standInName = context.tables.candidates[standIn.candidate].name;
+        const char* action = ActionToken(outcome.chosenFiles[standIn.position].result);
+        fates[static_cast<std::size_t>(winner)] =
+            Fate{"not_copied", "could not be read (" + standIn.reason + "): " + standInName + " " +
+                                   action + " instead"};
+        fates[static_cast<std::size_t>(standIn.candidate)] =
+            Fate{action, "in place of " + winnerName + ", which could not be read"};
+    }
     return fates;
 }
 

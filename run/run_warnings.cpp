@@ -43,6 +43,8 @@ std::vector<std::string> RunWarnings(const RunOutcome& outcome, const LookFurthe
         warnings.push_back("Could not read the whole art directory " + directory +
                            "\nArtwork points from it may be missing\n");
     }
+    // Chosen files set aside for another one's name, or that cannot be read.
+    for (const std::string& note : outcome.chosenFileNotes) warnings.push_back(note + "\n");
     if (outcome.ignored != 0) {
         warnings.push_back(std::to_string(outcome.ignored) +
                            (outcome.ignored == 1 ? " matching file was ignored"

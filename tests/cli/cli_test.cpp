@@ -1568,6 +1568,55 @@ TEST_F(CliTest, MergedArchivesAreTakenApartAndTheirWinnersExtracted) {
     EXPECT_EQ(TakeSnapshot(merged), mergedBefore);
 }
 
+// Two merged archives that each hold "Z (U) (Disc 1).pce", with other data,
+// under the stored classic tables: the whole-release rule chooses the discs
+// of both, the destination holds one file of the name, and the run says
+// which one it set aside, counts it once, before and after, and exits 1.
+TEST_F(CliTest, TwoChosenFilesOfOneNameAreNotBothCopied) {
+    const fs::path merged = folder.Make("merged");
+    WriteArchive(merged / "Z.zip", ArchiveMaker::LibarchiveZip,
+                 {{"Z (U) (Disc 1).pce", "the first archive's disc 1"},
+                  {"Z (U) (Disc 2).pce", "the first archive's disc 2"}});
+    WriteArchive(merged / "Z (Alt).zip", ArchiveMaker::LibarchiveZip,
+                 {{"Z (U) (Disc 1).pce", "the second archive's disc 1"},
+                  {"Z (J) (Disc 1).pce", "a Japanese disc 1"}});
+    varevor::StoredSettings stored = varevor::DefaultStoredSettings();
+    stored.selection.optionStruct.extEnabled[1] = 1;
+    varevor::SetFieldText(stored.selection.optionStruct.extension[1], "pce");
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, stored));
+    const std::vector<std::string> args = {"sort", merged.string(), destination.string(),
+                                           "--archives", "merged"};
+    const std::string setAside =
+        "Z (Alt).zip :: Z (U) (Disc 1).pce will not be copied: another chosen file has the same "
+        "name in the destination (Z.zip :: Z (U) (Disc 1).pce)";
+
+    std::vector<std::string> dryRun = args;
+    dryRun.push_back("--dry-run");
+    const CliResult preview = Run(dryRun);
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_TRUE(Contains(preview.err, "Warning: " + setAside)) << preview.err;
+    EXPECT_TRUE(Contains(preview.err,
+                         "Dry run - 2 files would be copied; nothing was copied\n"
+                         "1 chosen file would not be copied: another chosen file "
+                         "has the same name in the destination\n"))
+        << preview.err;
+    EXPECT_TRUE(EntryNames(destination).empty());
+
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_TRUE(Contains(result.err, "Warning: " + setAside)) << result.err;
+    EXPECT_TRUE(Contains(result.err, "2 of 3 files copied to " + destination.string()))
+        << result.err;
+    EXPECT_TRUE(Contains(result.err,
+                         "  Z (Alt).zip :: Z (U) (Disc 1).pce: another chosen file "
+                         "has the same name in the destination\n"))
+        << result.err;
+    EXPECT_EQ(TakeSnapshot(destination),
+              (Snapshot{{"Z (U) (Disc 1).pce", "the first archive's disc 1"},
+                        {"Z (U) (Disc 2).pce", "the first archive's disc 2"}}));
+    EXPECT_TRUE(Contains(ReadFile(data / "varevor.log"), setAside + "\n"));
+}
+
 // Names from the GoodTools lists of two systems (bench/data), as a
 // collection kept in one folder per system.
 const std::vector<std::string> kMasterSystem = {

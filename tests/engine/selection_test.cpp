@@ -625,4 +625,70 @@ TEST_F(SelectionTest, ResultLabelsAreTenCharacters) {
     }
 }
 
+// A chosen file that cannot be read gives way to the next of its set by the
+// selection's own order: never a file excluded, below the cutoff, chosen
+// itself or of another set; none for a disc of a release taken whole.
+TEST_F(SelectionTest, StandInsFollowTheSelectionsOrder) {
+    struct Case {
+        const char* label;
+        std::vector<Scored> files;
+        bool cutoff;    // at 5 points
+        int winner;     // the chosen file that cannot be read
+        Ints standIns;  // best first
+    };
+    const Case cases[] = {
+        {"by points, best first",
+         {{1, 3, 0, 0, 0, 0}, {1, 9, 0, 0, 0, 0}, {1, 7, 0, 0, 0, 0}, {1, 8, 0, 0, 0, 0}},
+         false,
+         1,
+         {3, 2, 0}},
+        {"excluded and below the cutoff are passed over",
+         {{1, 9, 0, 0, 0, 0}, {1, 8, 0, 0, 1, 0}, {1, 4, 0, 0, 0, 0}, {1, 6, 0, 0, 0, 0}},
+         true,
+         0,
+         {3}},
+        {"the files of other sets are not looked at",
+         {{1, 1, 0, 0, 0, 0}, {2, 9, 0, 0, 0, 0}, {2, 2, 0, 0, 0, 0}, {3, 8, 0, 0, 0, 0}},
+         false,
+         1,
+         {2}},
+        {"equal points keep the earlier file first",
+         {{1, 5, 0, 0, 0, 0}, {1, 5, 0, 0, 0, 0}, {1, 9, 0, 0, 0, 0}, {1, 5, 0, 0, 0, 0}},
+         false,
+         2,
+         {0, 1, 3}},
+        {"art first: art before tag points",
+         {{1, 9, 0, 0, 0, 20}, {1, 30, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 10}},
+         false,
+         0,
+         {2, 1}},
+        {"a set of one has none", {{1, 5, 0, 0, 0, 0}, {2, 5, 0, 0, 0, 0}}, false, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        settings = varevor::DefaultSelectionSettings();
+        if (c.cutoff) CutoffAt(5);
+        const Outcome out = Select(c.files);
+        ASSERT_EQ(out.codes[c.winner], W);
+        std::vector<int32_t> standIns =
+            varevor::StandInsFor(settings, candidates, records, c.winner);
+        EXPECT_EQ(Ints(standIns.begin(), standIns.end()), c.standIns);
+    }
+}
+
+TEST_F(SelectionTest, NoStandInForADiscOfAReleaseTakenWhole) {
+    LoadNames({"Z (J) (Disc 1).cue", "Z (U) (Disc 1).cue", "Z (U) (Disc 2).cue"});
+    records = {{1, 1, 0, 0, 0, 0, 0, 0}, {1, 9, 0, 0, 0, 0, 0, 0}, {1, 9, 0, 0, 0, 0, 0, 0}};
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole releases" : "discs one by one");
+        settings.releaseRules.wholeDiscReleases = whole;
+        std::vector<varevor::RomRecord> marked = records;
+        const std::vector<int32_t> winners = varevor::FindBestRoms(settings, candidates, marked);
+        ASSERT_FALSE(winners.empty());
+        const std::vector<int32_t> standIns =
+            varevor::StandInsFor(settings, candidates, marked, winners[0]);
+        EXPECT_EQ(Ints(standIns.begin(), standIns.end()), (whole ? Ints{} : Ints{2, 0}));
+    }
+}
+
 }  // namespace
