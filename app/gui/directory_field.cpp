@@ -29,7 +29,8 @@ QString DroppedDirectory(const QMimeData* data) {
     return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
 }
 
-DirectoryField::DirectoryField(QLineEdit* field) : DirectoryField(field, QString(), DesktopStore()) {}
+DirectoryField::DirectoryField(QLineEdit* field)
+    : DirectoryField(field, QString(), DesktopStore()) {}
 
 DirectoryField::DirectoryField(QLineEdit* field, const QString& recentKey, DesktopStore store)
     : QObject(field), field_(field), recentKey_(recentKey), store_(std::move(store)) {

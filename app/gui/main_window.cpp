@@ -56,7 +56,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
     LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);
-    sourceField_ = new DirectoryField(form_->sourceDirEdit, QStringLiteral("source"), desktopStore_);
+    sourceField_ =
+        new DirectoryField(form_->sourceDirEdit, QStringLiteral("source"), desktopStore_);
     destinationField_ =
         new DirectoryField(form_->destinationDirEdit, QStringLiteral("destination"), desktopStore_);
     // The cutoff is a number, not a path: its box keeps a number's width.

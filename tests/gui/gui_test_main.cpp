@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create a temporary directory\n");
         return 1;
     }
-    for (const auto& [variable, below] : {std::pair{"HOME", "home"}, {"XDG_CONFIG_HOME", "config"},
-                                          {"XDG_CACHE_HOME", "cache"}, {"XDG_DATA_HOME", "share"},
+    for (const auto& [variable, below] : {std::pair{"HOME", "home"},
+                                          {"XDG_CONFIG_HOME", "config"},
+                                          {"XDG_CACHE_HOME", "cache"},
+                                          {"XDG_DATA_HOME", "share"},
                                           {"XDG_STATE_HOME", "state"}}) {
         qputenv(variable, QByteArray((privateDirectory / below).c_str()));
     }
