@@ -7,7 +7,8 @@
 // complete paths, remember the directories used and take dropped folders,
 // the Help menu opens the manual, the data directory and the last log, the
 // first start's notice informs, the busy pointer stays off the progress
-// panel, and windows open where they were left.
+// panel, and windows open where they were left, which the data directory
+// keeps with the recent directories.
 
 #include <QAction>
 #include <QApplication>
@@ -416,6 +417,28 @@ TEST_F(DesktopConventionsTest, WindowPlacesAndRecentDirectoriesStayInTheirDataDi
     const fs::path configHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
     ASSERT_FALSE(configHome.empty());
     EXPECT_FALSE(fs::exists(configHome / "varevor")) << configHome;
+}
+
+// What older versions kept in the desktop's settings store,
+// $XDG_CONFIG_HOME/varevor/varevor.conf, is found when the data directory
+// is $XDG_CONFIG_HOME/varevor: it is the same file.
+TEST_F(DesktopConventionsTest, WhatTheDesktopStoreKeptIsFoundInTheDefaultDataDirectory) {
+    const fs::path configHome = folder.Make("config");
+    const auto storeAt = [](const fs::path& directory) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(directory.string()));
+    };
+    storeAt(configHome);
+    {
+        QSettings older(QStringLiteral("varevor"), QStringLiteral("varevor"));
+        older.setValue("recent/source", QStringList{"/roms/incoming"});
+        older.setValue("windows/MainWindow", QRect(230, 170, 800, 320));
+    }
+    storeAt(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString());
+    data = configHome / "varevor";
+    Restart();
+    EXPECT_EQ(window->sourceField()->Recent(), QStringList{"/roms/incoming"});
+    EXPECT_EQ(window->pos(), QPoint(230, 170));
 }
 
 TEST_F(DesktopConventionsTest, AWindowLeftOffTheScreenComesBackOnIt) {
