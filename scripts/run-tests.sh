@@ -9,16 +9,36 @@
 #   3. the same suites built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   4. a bounded run of every fuzz target (clang, libFuzzer).
 # FUZZ_SECONDS bounds each fuzz target (default 60); VAREVOR_TEST_QUICK=1
-# stops after step 1.
+# stops after step 1. At the end it checks that the user's home is as it
+# was: every test runs with a home in its build tree (tests/CMakeLists.txt).
 set -eu
 cd "$(dirname "$0")/.."
+
+# Every path below $HOME with its type, size and time of change; this tree,
+# where it lies below HOME, is left out (the builds are made in it).
+home_snapshot() {
+    find "$HOME" -xdev -path "$PWD" -prune -o -printf '%p %y %s %T@\n' 2> /dev/null | LC_ALL=C sort
+}
+home_before=$(mktemp)
+trap 'rm -f "$home_before"' EXIT
+home_snapshot > "$home_before"
+check_home() {
+    if ! changes=$(home_snapshot | diff "$home_before" -); then
+        printf 'The tests changed the home directory %s (< before, > after):\n%s\n' "$HOME" "$changes" >&2
+        exit 1
+    fi
+    echo "== the home directory $HOME is as it was"
+}
 
 echo "== normal build and tests"
 cmake -S . -B build -G Ninja
 cmake --build build
 ctest --test-dir build --output-on-failure
 
-[ "${VAREVOR_TEST_QUICK:-0}" = 1 ] && exit 0
+if [ "${VAREVOR_TEST_QUICK:-0}" = 1 ]; then
+    check_home
+    exit 0
+fi
 
 echo "== Debian package"
 scripts/package-check.sh build
@@ -52,4 +72,5 @@ for target in settings_reader selection sheet_reader archive_listing; do
     "build-fuzz/fuzz/varevor_${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
         -malloc_limit_mb="$malloc_limit" -print_final_stats=1 "$work" "fuzz/corpus/$corpus"
 done
+check_home
 echo "== all tests passed"

@@ -54,7 +54,7 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent, const ArtSettings& art)
         grid->addWidget(browse, row + 1, 3);
         grid->addWidget(points, row + 1, 4);
         connect(browse, &QPushButton::clicked, this, [this, row] { BrowseArtCallback(row); });
-        new DirectoryField(directory, QString());
+        new DirectoryField(directory);
         // A directory given to a slot is meant to be used: typing, choosing
         // or dropping one switches the slot on, emptying the field off.
         connect(directory, &QLineEdit::textChanged, enable,

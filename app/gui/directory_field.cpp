@@ -11,14 +11,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QSettings>
 #include <QStyle>
 #include <QUrl>
 
 namespace varevor {
 namespace {
-
-QSettings Store() { return QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")); }
 
 QString StoreKey(const QString& key) { return QStringLiteral("recent/") + key; }
 
@@ -32,8 +29,11 @@ QString DroppedDirectory(const QMimeData* data) {
     return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
 }
 
-DirectoryField::DirectoryField(QLineEdit* field, const QString& recentKey)
-    : QObject(field), field_(field), recentKey_(recentKey) {
+DirectoryField::DirectoryField(QLineEdit* field)
+    : DirectoryField(field, QString(), DesktopStore()) {}
+
+DirectoryField::DirectoryField(QLineEdit* field, const QString& recentKey, DesktopStore store)
+    : QObject(field), field_(field), recentKey_(recentKey), store_(std::move(store)) {
     // Directories only, as the file system has them; the model reads them
     // on a thread of its own, so typing never waits for a slow disk.
     auto* model = new QFileSystemModel(this);
@@ -78,13 +78,13 @@ void DirectoryField::Remember(const QString& directory) {
     recent.removeAll(directory);
     recent.prepend(directory);
     while (recent.size() > MAX_RECENT) recent.removeLast();
-    Store().setValue(StoreKey(recentKey_), recent);
+    store_.SetValue(StoreKey(recentKey_), recent);
     FillMenu();
 }
 
 QStringList DirectoryField::Recent() const {
     if (recentKey_.isEmpty()) return {};
-    return Store().value(StoreKey(recentKey_)).toStringList();
+    return store_.Value(StoreKey(recentKey_)).toStringList();
 }
 
 bool DirectoryField::eventFilter(QObject* watched, QEvent* event) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/gui/desktop_store.h"
+
 class QAction;
 class QLineEdit;
 class QMenu;
@@ -19,11 +21,13 @@ namespace varevor {
 class DirectoryField : public QObject {
     Q_OBJECT
 public:
-    // With an empty recentKey the field keeps no recent directories.
-    DirectoryField(QLineEdit* field, const QString& recentKey);
+    // A field that keeps no recent directories.
+    explicit DirectoryField(QLineEdit* field);
+    // A field whose recent directories are kept in store under recentKey.
+    DirectoryField(QLineEdit* field, const QString& recentKey, DesktopStore store);
 
-    // Puts a directory first in the field's recent list (kept in the
-    // desktop's settings store, at most MAX_RECENT of them).
+    // Puts a directory first in the field's recent list (kept in the data
+    // directory's desktop store, at most MAX_RECENT of them).
     void Remember(const QString& directory);
     QStringList Recent() const;
     // The menu of recent directories; its actions fill the field.
@@ -41,6 +45,7 @@ private:
 
     QLineEdit* field_;
     QString recentKey_;
+    DesktopStore store_;
     QMenu* menu_ = nullptr;
     QAction* recentAction_ = nullptr;
 };

@@ -29,10 +29,11 @@ bool AsksForTextOnly(int argc, char** argv) {
 void DescribeCommandLine(QCommandLineParser& parser, const QCommandLineOption& dataDirOption) {
     parser.setApplicationDescription(
         "Pick the best dump of every game in a ROM directory and copy it.\n\n"
-        "Data directory: varevor.dat (settings), varevor.log and results.txt live in the\n"
-        "program's own directory when it can be written and the program is not installed\n"
-        "in a system directory (such as /usr/bin); otherwise in $XDG_CONFIG_HOME/varevor\n"
-        "(~/.config/varevor when XDG_CONFIG_HOME is not set). --data-dir names another.\n"
+        "Data directory: varevor.dat (settings), varevor.conf (window places, recent\n"
+        "directories), varevor.log and results.txt live in the program's own directory\n"
+        "when it can be written and the program is not installed in a system directory\n"
+        "(such as /usr/bin); otherwise in $XDG_CONFIG_HOME/varevor (~/.config/varevor\n"
+        "when XDG_CONFIG_HOME is not set). --data-dir names another.\n"
         "Help > About varevor shows the one in use.");
     parser.addHelpOption();
     parser.addVersionOption();

@@ -37,6 +37,7 @@ namespace varevor {
 MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     : ui_(ui),
       dataDirectory_(std::move(dataDirectory)),
+      desktopStore_(dataDirectory_),
       form_(std::make_unique<Ui::MainWindow>()),
       context_{ui, dataDirectory_, false, {}, nullptr} {
     // Where a run says what it passed over, it names this window's controls.
@@ -50,13 +51,15 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     setWindowIcon(MakeAppIcon());
     form_->cutoffSpin->setRange(MIN_POINTS, MAX_POINTS);
     ui_.SetWindow(this);
+    ui_.SetDesktopStore(desktopStore_);
     form_->sourceDirEdit->setFocus();
     ui_.SetDirectoryFields(form_->sourceDirEdit, form_->destinationDirEdit);
     LimitUtf8Bytes(form_->sourceDirEdit, MAX_DIRECTORY_BYTES);
     LimitUtf8Bytes(form_->destinationDirEdit, MAX_DIRECTORY_BYTES);
-    sourceField_ = new DirectoryField(form_->sourceDirEdit, QStringLiteral("source"));
+    sourceField_ =
+        new DirectoryField(form_->sourceDirEdit, QStringLiteral("source"), desktopStore_);
     destinationField_ =
-        new DirectoryField(form_->destinationDirEdit, QStringLiteral("destination"));
+        new DirectoryField(form_->destinationDirEdit, QStringLiteral("destination"), desktopStore_);
     // The cutoff is a number, not a path: its box keeps a number's width.
     form_->cutoffSpin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     form_->cutoffSpin->setMinimumWidth(
@@ -114,7 +117,7 @@ SettingsContext MainWindow::Settings() {
 }
 
 void MainWindow::LoadSettings() {
-    RestoreWindowPlace(this, QStringLiteral("MainWindow"));
+    RestoreWindowPlace(this, QStringLiteral("MainWindow"), desktopStore_);
     settings_ = DefaultStoredSettings();
     settingsFile_ = ReadOptionInfo(Settings(), settings_);
     sidecar_ = ReadSidecar(Settings());
@@ -350,7 +353,7 @@ void MainWindow::AboutCallback() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!saved_) SaveSettings();
-    SaveWindowPlace(this, QStringLiteral("MainWindow"));
+    SaveWindowPlace(this, QStringLiteral("MainWindow"), desktopStore_);
     event->accept();
 }
 

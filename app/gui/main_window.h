@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/gui/desktop_store.h"
 #include "app/gui/run_summary.h"
 #include "run/run_context.h"
 #include "settings/settings_file.h"
@@ -93,6 +94,7 @@ private:
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
+    DesktopStore desktopStore_;  // window places and recent directories, in the data directory
     StoredSettings settings_;
     SidecarSettings sidecar_;  // varevor.toml as read at start, kept whole for the save
     std::unique_ptr<Ui::MainWindow> form_;

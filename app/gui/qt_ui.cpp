@@ -39,7 +39,7 @@ int QtUi::RunModal(QDialog& dialog) {
     // The program's own dialogs open where the user last left them.
     const bool remembered = dialog.objectName().endsWith(QLatin1String("Dialog"));
     dialog.ensurePolished();
-    if (remembered) RestoreWindowPlace(&dialog, dialog.objectName());
+    if (remembered) RestoreWindowPlace(&dialog, dialog.objectName(), store_);
     // Whatever size it was designed or left at, a dialog opens whole on the
     // screen it opens on.
     FitOnScreen(&dialog);
@@ -53,7 +53,7 @@ int QtUi::RunModal(QDialog& dialog) {
         if (dialog.isVisible()) dialog.reject();
         result = dialog.result();
     }
-    if (remembered) SaveWindowPlace(&dialog, dialog.objectName());
+    if (remembered) SaveWindowPlace(&dialog, dialog.objectName(), store_);
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/gui/desktop_store.h"
 #include "run/user_interface.h"
 
 class QDialog;
@@ -48,6 +49,8 @@ public:
     ~QtUi() override;
 
     void SetWindow(QWidget* window) { window_ = window; }
+    // Where the program's dialogs keep the places they were left at.
+    void SetDesktopStore(DesktopStore store) { store_ = std::move(store); }
     void SetDirectoryFields(QLineEdit* source, QLineEdit* destination);
 
     // Runs a modal dialog and returns its result (QDialog::Accepted or
@@ -116,6 +119,7 @@ private:
 
     PopupHooks hooks_;
     QWidget* window_ = nullptr;
+    DesktopStore store_;
     QPointer<QLineEdit> sourceField_;
     QPointer<QLineEdit> destinationField_;
     QPointer<ProgressDialog> progress_;

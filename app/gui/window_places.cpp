@@ -2,7 +2,6 @@
 #include "app/gui/window_places.h"
 
 #include <QRect>
-#include <QSettings>
 #include <QWidget>
 #include <algorithm>
 
@@ -10,8 +9,6 @@
 
 namespace varevor {
 namespace {
-
-QSettings Store() { return QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")); }
 
 QString Key(const QString& key) { return QStringLiteral("windows/") + key; }
 
@@ -21,8 +18,8 @@ bool Resizable(const QWidget* window) {
 
 }  // namespace
 
-void RestoreWindowPlace(QWidget* window, const QString& key) {
-    const QRect place = Store().value(Key(key)).toRect();
+void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store) {
+    const QRect place = store.Value(Key(key)).toRect();
     if (!place.isValid()) return;
     const QRect room = AvailableScreenRect(window);
     if (Resizable(window)) {
@@ -34,9 +31,9 @@ void RestoreWindowPlace(QWidget* window, const QString& key) {
     KeepOnScreen(window);
 }
 
-void SaveWindowPlace(const QWidget* window, const QString& key) {
+void SaveWindowPlace(const QWidget* window, const QString& key, const DesktopStore& store) {
     // The frame's corner and the client area's size: what move and resize take.
-    Store().setValue(Key(key), QRect(window->pos(), window->size()));
+    store.SetValue(Key(key), QRect(window->pos(), window->size()));
 }
 
 }  // namespace varevor

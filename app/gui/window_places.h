@@ -2,10 +2,12 @@
 #pragma once
 // Where the windows were: the main window's and every dialog's position
 // (and size, where the user can change it) are kept between starts in the
-// desktop platform's own settings store, never in the settings file of the
-// sorting rules.
+// data directory's desktop store, never in the settings file of the sorting
+// rules.
 
 #include <QString>
+
+#include "app/gui/desktop_store.h"
 
 class QWidget;
 
@@ -13,9 +15,9 @@ namespace varevor {
 
 // Puts a window where it was last left, as far as the screen it opens on
 // still holds it. Windows of a fixed size get their position only.
-void RestoreWindowPlace(QWidget* window, const QString& key);
+void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store);
 
 // Remembers where a window is now.
-void SaveWindowPlace(const QWidget* window, const QString& key);
+void SaveWindowPlace(const QWidget* window, const QString& key, const DesktopStore& store);
 
 }  // namespace varevor

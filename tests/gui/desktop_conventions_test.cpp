@@ -7,7 +7,8 @@
 // complete paths, remember the directories used and take dropped folders,
 // the Help menu opens the manual, the data directory and the last log, the
 // first start's notice informs, the busy pointer stays off the progress
-// panel, and windows open where they were left.
+// panel, and windows open where they were left, which the data directory
+// keeps with the recent directories.
 
 #include <QAction>
 #include <QApplication>
@@ -40,6 +41,12 @@
 
 namespace varevor_gui_test {
 namespace {
+
+// The file of the data directory that keeps window places and recent
+// directories.
+QString DesktopStorePath(const fs::path& data) {
+    return QString::fromStdString((data / "varevor.conf").string());
+}
 
 QString CellName(int code, int row) { return QStringLiteral("cell_%1_%2").arg(code).arg(row); }
 
@@ -380,14 +387,62 @@ TEST_F(DesktopConventionsTest, WindowsOpenWhereTheyWereLeft) {
         EXPECT_EQ(dialog.pos(), artPlace.topLeft());
         EXPECT_EQ(dialog.size(), artPlace.size());
     });
-    // Kept in the desktop's own settings store, not in the settings file.
-    const QSettings store(QStringLiteral("varevor"), QStringLiteral("varevor"));
+    // Kept in the data directory's desktop store, not in the settings file.
+    const QSettings store(DesktopStorePath(data), QSettings::IniFormat);
     EXPECT_TRUE(store.contains("windows/ArtDialog"));
+    EXPECT_TRUE(store.contains("windows/MainWindow"));
     EXPECT_EQ(ReadFile(data / "varevor.dat").find("ArtDialog"), std::string::npos);
 }
 
+// Window places and recent directories belong to the data directory: a
+// window on another one starts afresh, and nothing is kept in the desktop's
+// settings store under XDG_CONFIG_HOME.
+TEST_F(DesktopConventionsTest, WindowPlacesAndRecentDirectoriesStayInTheirDataDirectory) {
+    const QString picked = QString::fromStdString(folder.Make("picked").string());
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), picked);
+    Retype(MainChild<QLineEdit>("destinationDirEdit"), picked);
+    confirmAnswer = false;
+    Click(MainChild<QPushButton>("sortButton"));
+    window->move(210, 160);
+    window->close();
+    const QSettings store(DesktopStorePath(data), QSettings::IniFormat);
+    EXPECT_EQ(store.value("recent/source").toStringList(), QStringList{picked});
+    EXPECT_TRUE(store.contains("windows/MainWindow"));
+
+    data = folder.Make("other-data");
+    Restart();
+    EXPECT_TRUE(window->sourceField()->Recent().isEmpty());
+    EXPECT_TRUE(window->destinationField()->Recent().isEmpty());
+    EXPECT_NE(window->pos(), QPoint(210, 160));
+    const fs::path configHome = qEnvironmentVariable("XDG_CONFIG_HOME").toStdString();
+    ASSERT_FALSE(configHome.empty());
+    EXPECT_FALSE(fs::exists(configHome / "varevor")) << configHome;
+}
+
+// What older versions kept in the desktop's settings store,
+// $XDG_CONFIG_HOME/varevor/varevor.conf, is found when the data directory
+// is $XDG_CONFIG_HOME/varevor: it is the same file.
+TEST_F(DesktopConventionsTest, WhatTheDesktopStoreKeptIsFoundInTheDefaultDataDirectory) {
+    const fs::path configHome = folder.Make("config");
+    const auto storeAt = [](const fs::path& directory) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(directory.string()));
+    };
+    storeAt(configHome);
+    {
+        QSettings older(QStringLiteral("varevor"), QStringLiteral("varevor"));
+        older.setValue("recent/source", QStringList{"/roms/incoming"});
+        older.setValue("windows/MainWindow", QRect(230, 170, 800, 320));
+    }
+    storeAt(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString());
+    data = configHome / "varevor";
+    Restart();
+    EXPECT_EQ(window->sourceField()->Recent(), QStringList{"/roms/incoming"});
+    EXPECT_EQ(window->pos(), QPoint(230, 170));
+}
+
 TEST_F(DesktopConventionsTest, AWindowLeftOffTheScreenComesBackOnIt) {
-    QSettings(QStringLiteral("varevor"), QStringLiteral("varevor"))
+    QSettings(DesktopStorePath(data), QSettings::IniFormat)
         .setValue("windows/ArtDialog", QRect(5000, 4000, 700, 420));
     WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
         const QRect room = dialog.screen()->availableGeometry();

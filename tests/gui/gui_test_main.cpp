@@ -2,8 +2,9 @@
 // The widget tests need a QApplication for their whole run; without a
 // display they use the offscreen platform on a screen of VAREVOR_TEST_SCREEN
 // ("1366x768", or "1920x1080@1.5" for 150% scaling; 1920x1080 when unset),
-// with window frames, and keep the desktop settings store in a temporary
-// directory of their own.
+// with window frames, and run with HOME and the XDG directories in a
+// temporary directory of their own, so that neither the program nor Qt
+// (file dialogs, caches) writes into the user's home.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -54,7 +56,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create a temporary directory\n");
         return 1;
     }
-    qputenv("XDG_CONFIG_HOME", QByteArray((privateDirectory / "config").c_str()));
+    for (const auto& [variable, below] : {std::pair{"HOME", "home"},
+                                          {"XDG_CONFIG_HOME", "config"},
+                                          {"XDG_CACHE_HOME", "cache"},
+                                          {"XDG_DATA_HOME", "share"},
+                                          {"XDG_STATE_HOME", "state"}}) {
+        qputenv(variable, QByteArray((privateDirectory / below).c_str()));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !ConfigureOffscreenScreen(privateDirectory)) {
         std::fprintf(stderr, "VAREVOR_TEST_SCREEN is not WIDTHxHEIGHT[@SCALE]\n");
         return 1;

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QSettings>
 #include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -20,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "app/gui/desktop_store.h"
 #include "engine/candidates.h"
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
@@ -91,6 +91,12 @@ std::set<std::string> EntriesOf(const fs::path& directory) {
     return names;
 }
 
+std::set<std::string> SettingsEntriesOf(const fs::path& data) {
+    std::set<std::string> names = EntriesOf(data);
+    names.erase(varevor::DESKTOP_STORE_FILE_NAME);
+    return names;
+}
+
 void PrintTo(const Popup& popup, std::ostream* out) {
     *out << "{\"" << popup.title.toStdString() << "\", \"" << popup.text.toStdString() << "\"}";
 }
@@ -153,8 +159,8 @@ QString ShownReport(const QDialog& results) {
 }
 
 void GuiTest::SetUp() {
-    // Window places from an earlier test are not this test's.
-    QSettings(QStringLiteral("varevor"), QStringLiteral("varevor")).clear();
+    // A data directory of the test's own: window places and recent
+    // directories from an earlier test are not in it.
     data = folder.Make("data");
 }
 

@@ -70,6 +70,9 @@ void WriteFile(const fs::path& path, const std::string& contents);
 std::string ReadFile(const fs::path& path);
 // Names of the entries of a directory, hidden ones included.
 std::set<std::string> EntriesOf(const fs::path& directory);
+// The data directory's entries but the desktop store (varevor.conf), which
+// the windows write their places to whenever they close.
+std::set<std::string> SettingsEntriesOf(const fs::path& data);
 
 // A message or question as the program put it to the user.
 struct Popup {

@@ -68,7 +68,7 @@ protected:
 TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEverything) {
     UseSource(QString::fromStdString(source.string()));
     const std::set<std::string> sourceBefore = EntriesOf(source);
-    const std::set<std::string> dataBefore = EntriesOf(data);
+    const std::set<std::string> dataBefore = SettingsEntriesOf(data);
     const varevor::StoredSettings storedBefore = settings();
     WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
         auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
@@ -100,7 +100,7 @@ TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEve
     // Cancel: nothing stored, nothing written anywhere.
     EXPECT_TRUE(SameSettings(settings(), storedBefore));
     EXPECT_EQ(EntriesOf(source), sourceBefore);
-    EXPECT_EQ(EntriesOf(data), dataBefore);
+    EXPECT_EQ(SettingsEntriesOf(data), dataBefore);
     EXPECT_TRUE(messages.empty());
 }
 

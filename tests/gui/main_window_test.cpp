@@ -320,7 +320,7 @@ protected:
             (std::vector<Popup>{{"ERROR", "The settings file " + path +
                                               " could not be read at start and is left as it is: "
                                               "the settings were not saved.\n"}}));
-        EXPECT_EQ(EntriesOf(data), std::set<std::string>{varevor::SETTINGS_FILE_NAME});
+        EXPECT_EQ(SettingsEntriesOf(data), std::set<std::string>{varevor::SETTINGS_FILE_NAME});
     }
 };
 
