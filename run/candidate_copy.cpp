@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/candidate_copy.h"
 
+#include <optional>
+#include <vector>
+
 #include "engine/listed_file_name.h"
 
 namespace varevor {
@@ -44,19 +47,39 @@ CopyResult MadeResult(TransferMode mode) {
     return CopyResult::Copied;
 }
 
+namespace {
+
+CopyStatus TrackFailure(const std::string& track, const CopyStatus& status) {
+    return CopyStatus{CopyResult::Failed, "its track file " + QuotedName(track) +
+                                              " could not be copied: " + status.error};
+}
+
+bool Refused(const std::optional<CopyStatus>& kept) {
+    return kept && kept->result == CopyResult::Failed;
+}
+
+}  // namespace
+
 CopyStatus PutDiscInPlace(FileCopier& copier, const Candidate& disc) {
     if (!disc.problem.empty()) return CopyStatus{CopyResult::Failed, disc.problem};
-    CopyResult whole = CopyResult::AlreadyInPlace;
+    // Where entries in the destination are kept, one of other data under a
+    // name of the disc refuses it before any of its files is put in place;
+    // those found to hold the disc's data already are not looked at again.
+    std::vector<std::optional<CopyStatus>> kept;
     for (const std::string& track : disc.companions) {
-        const CopyStatus status = copier.Copy(track);
+        kept.push_back(copier.KeptEntry(track));
+        if (Refused(kept.back())) return TrackFailure(track, *kept.back());
+    }
+    const std::optional<CopyStatus> keptSheet = copier.KeptEntry(disc.name);
+    if (Refused(keptSheet)) return *keptSheet;
+    CopyResult whole = CopyResult::AlreadyInPlace;
+    for (std::size_t k = 0; k < disc.companions.size(); ++k) {
+        const CopyStatus status = kept[k] ? *kept[k] : copier.Copy(disc.companions[k]);
         if (status.cancelled) return status;
-        if (status.result == CopyResult::Failed) {
-            return CopyStatus{CopyResult::Failed, "its track file " + QuotedName(track) +
-                                                      " could not be copied: " + status.error};
-        }
+        if (status.result == CopyResult::Failed) return TrackFailure(disc.companions[k], status);
         whole = CombinedResult(whole, status.result);
     }
-    const CopyStatus sheet = copier.Copy(disc.name);
+    const CopyStatus sheet = keptSheet ? *keptSheet : copier.Copy(disc.name);
     if (sheet.result == CopyResult::Failed) return sheet;
     return CopyStatus{CombinedResult(whole, sheet.result), {}};
 }

@@ -24,7 +24,9 @@ CopyResult MadeResult(TransferMode mode);
 // stands in the destination without its tracks. When a track file fails,
 // the sheet is not put in place and the disc fails naming that file; the
 // track files put in place before it stay (each is whole, and a later run
-// finds them up to date).
+// finds them up to date). Where the copier keeps destination entries
+// (FileCopier::KeptEntry), one of other data under a name of the disc fails
+// it before any of its files is put in place.
 CopyStatus PutDiscInPlace(FileCopier& copier, const Candidate& disc);
 
 }  // namespace varevor

@@ -18,6 +18,7 @@
 #include "run/game_folder_listing.h"
 #include "run/leftover_copies.h"
 #include "run/member_extraction.h"
+#include "run/overlap.h"
 #include "run/progress.h"
 #include "run/run_summary.h"
 #include "run/scanned_sources.h"
@@ -442,8 +443,9 @@ int CopyBestRoms(RunContext& context) {
 
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
-    // The last guard: nothing the stage writes replaces a file the scan took.
-    const ScannedSources guard(source, tables.candidates);
+    // The last guard: nothing the stage writes replaces a file the scan took,
+    // nor, in a destination inside the source, a file of other data.
+    const ScannedSources guard(source, tables.candidates, LiesInside(destination, source));
     DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
     copiers.Protect(&guard);
     // Asked inside a long winner: between the files of a game folder, the

@@ -25,6 +25,19 @@ constexpr std::size_t kCompareBlock = 1 << 18;
 // Runs of fewer files gain nothing from a look-ahead thread.
 constexpr std::size_t kLookaheadFrom = 256;
 
+// Renames without replacing an entry (EEXIST then). Where the file system
+// cannot rename that way, a hard link, which never replaces, and removing
+// the temporary name do the same.
+int RenameToFreeName(int directoryFd, const std::string& from, const std::string& to) {
+    if (::renameat2(directoryFd, from.c_str(), directoryFd, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (::linkat(directoryFd, from.c_str(), directoryFd, to.c_str(), 0) != 0) return -1;
+    ::unlinkat(directoryFd, from.c_str(), 0);
+    return 0;
+}
+
 std::string JoinPath(const std::string& directory, std::string_view name) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/') path += '/';
@@ -284,9 +297,15 @@ FileCopier::~FileCopier() {
 
 CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string& name,
                                   CopyResult done) {
-    if (::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str()) != 0) {
+    const int renamed =
+        keepExisting_ ? RenameToFreeName(destinationFd_, tempName, name)
+                      : ::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str());
+    if (renamed != 0) {
         const int error = errno;
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
+        if (keepExisting_ && error == EEXIST) {
+            return CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT};
+        }
         return Failure(error == EISDIR ? "a directory of that name is in the destination"
                                        : "cannot put the file in place",
                        error);
@@ -301,6 +320,7 @@ CopyStatus FileCopier::Copy(std::string_view name) {
     if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
     if (destinationInSource_) return CopyStatus{CopyResult::Failed, SOURCE_DIRECTORY_REFUSED};
     if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
+    if (std::optional<CopyStatus> kept = KeptEntry(name)) return *std::move(kept);
     const std::string file(name);
     if (options_.mode == TransferMode::HardLink || options_.mode == TransferMode::SymbolicLink) {
         return Link(file);
@@ -310,8 +330,55 @@ CopyStatus FileCopier::Copy(std::string_view name) {
 
 void FileCopier::Protect(const ScannedSources* guard) {
     guard_ = guard;
+    keepExisting_ = guard_ != nullptr && guard_->KeepsDestinationEntries();
     destinationInSource_ = guard_ != nullptr && !sameDirectory_ && destinationFd_ >= 0 &&
                            guard_->IsSourceDirectory(destinationFd_);
+}
+
+std::optional<CopyStatus> FileCopier::KeptEntry(std::string_view name) {
+    if (!keepExisting_ || sameDirectory_ || sourceFd_ < 0 || destinationFd_ < 0) {
+        return std::nullopt;
+    }
+    const std::string file(name);
+    struct stat there {};
+    struct stat source {};
+    // Nothing there, or a source Copy refuses with its own reason.
+    if (::fstatat(destinationFd_, file.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(sourceFd_, file.c_str(), &source, 0) != 0 || !S_ISREG(source.st_mode)) {
+        return std::nullopt;
+    }
+    if (SameFile(there, source)) {
+        // A hard link of the source file is what the mode makes.
+        const bool made = options_.mode == TransferMode::HardLink && !SourceIsLink(file);
+        return CopyStatus{made ? CopyResult::Skipped : CopyResult::AlreadyInPlace, {}};
+    }
+    if (S_ISLNK(there.st_mode)) {
+        const std::string target = JoinPath(resolvedSource_, file);
+        if (options_.mode == TransferMode::SymbolicLink &&
+            static_cast<std::size_t>(there.st_size) == target.size() && LinkReads(file, target)) {
+            return CopyStatus{CopyResult::Skipped, {}};
+        }
+        struct stat resolved {};
+        if (::fstatat(destinationFd_, file.c_str(), &resolved, 0) == 0 &&
+            SameFile(resolved, source)) {
+            return CopyStatus{CopyResult::AlreadyInPlace, {}};
+        }
+    }
+    if (Replaces(there)) return CopyStatus{CopyResult::Failed, SOURCE_FILE_REFUSED};
+    const bool quick = options_.skipIdentical && options_.identicalCheck == IdenticalCheck::Quick;
+    if ((quick && IsUpToDateByQuickCheck(source, there)) ||
+        (S_ISREG(there.st_mode) && there.st_size == source.st_size &&
+         HoldsSourceBytes(file, source))) {
+        return CopyStatus{CopyResult::Skipped, {}};
+    }
+    return CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT};
+}
+
+bool FileCopier::HoldsSourceBytes(const std::string& name, const struct stat& source) {
+    FileDescriptor in(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat opened {};
+    return in.get() >= 0 && ::fstat(in.get(), &opened) == 0 && SameFile(opened, source) &&
+           SameBytes(in.get(), source.st_size, name);
 }
 
 // Whether putting a file in place of the existing entry `there` would
@@ -505,6 +572,32 @@ bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
         const ssize_t b = ReadFully(other.get(), theirs, block, offset);
         if (a != static_cast<ssize_t>(block) || b != static_cast<ssize_t>(block)) return false;
         if (std::memcmp(mine, theirs, block) != 0) return false;
+        offset += static_cast<off_t>(block);
+    }
+    return true;
+}
+
+bool HoldSameBytes(int directoryFd, const std::string& a, const std::string& b) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    FileDescriptor first(::openat(directoryFd, a.c_str(), flags));
+    FileDescriptor second(::openat(directoryFd, b.c_str(), flags));
+    struct stat one {};
+    struct stat other {};
+    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &one) != 0 ||
+        ::fstat(second.get(), &other) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(other.st_mode) ||
+        one.st_size != other.st_size) {
+        return false;
+    }
+    std::vector<char> buffers(2 * kCompareBlock);
+    for (off_t offset = 0; offset < one.st_size;) {
+        const std::size_t block =
+            static_cast<std::size_t>(std::min<off_t>(one.st_size - offset, kCompareBlock));
+        if (ReadFully(first.get(), buffers.data(), block, offset) != static_cast<ssize_t>(block) ||
+            ReadFully(second.get(), buffers.data() + kCompareBlock, block, offset) !=
+                static_cast<ssize_t>(block) ||
+            std::memcmp(buffers.data(), buffers.data() + kCompareBlock, block) != 0) {
+            return false;
+        }
         offset += static_cast<off_t>(block);
     }
     return true;

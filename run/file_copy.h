@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,8 +101,21 @@ public:
     // From now on, never replace a file of `guard`'s scan, nor write into a
     // directory of it (unless source and destination are the same
     // directory, where nothing is written): such a file fails, naming why.
-    // `guard` must outlive the copier.
+    // `guard` must outlive the copier. Where the guard keeps destination
+    // entries (ScannedSources::KeepsDestinationEntries), an entry already
+    // under a file's name is never replaced: see KeptEntry.
     void Protect(const ScannedSources* guard);
+
+    // Where destination entries are kept: what becomes of the entry already
+    // under `name`, decided without writing anything. One that holds the
+    // source's data (the file itself, a link to it, in the symbolic-link
+    // mode a link with the very target a new one would have, a file of the
+    // same bytes, or one up to date by the quick check where that is asked
+    // for) is left alone, already in place or skipped; any other fails with
+    // DIFFERENT_ENTRY_KEPT. Nothing when no entry is there, or entries are
+    // not kept: then Copy writes the file, and never over an entry that
+    // appears meanwhile.
+    std::optional<CopyStatus> KeptEntry(std::string_view name);
 
 private:
     void OpenSource(const std::string& sourceDirectory);
@@ -113,6 +127,7 @@ private:
     bool LinkReads(const std::string& name, const std::string& target);
     bool SourceIsLink(const std::string& name);
     bool Replaces(const struct stat& there) const;
+    bool HoldsSourceBytes(const std::string& name, const struct stat& source);
 
     int sourceFd_ = -1;  // the two directories, opened once
     int destinationFd_ = -1;
@@ -127,6 +142,7 @@ private:
     const CancelCheck* cancelled_ = nullptr;
     const ScannedSources* guard_ = nullptr;
     bool destinationInSource_ = false;
+    bool keepExisting_ = false;
 };
 
 // A copy asks whether to stop after each this many bytes: a few seconds at
@@ -137,6 +153,10 @@ constexpr long long COPY_CANCEL_BLOCK_BYTES = 64LL << 20;
 // followed) is a regular file of the source's size and modification time,
 // and not the source file itself.
 bool IsUpToDateByQuickCheck(const struct stat& source, const struct stat& there);
+
+// Whether `a` and `b` in the directory `directoryFd` are both regular files
+// (links not followed) of the same size and bytes.
+bool HoldSameBytes(int directoryFd, const std::string& a, const std::string& b);
 
 // One file, as FileCopier does it.
 CopyStatus CopyFileInto(const std::string& sourceDirectory, const std::string& destinationDirectory,

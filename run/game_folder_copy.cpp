@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "engine/listed_file_name.h"
 #include "run/candidate_copy.h"
@@ -38,6 +40,41 @@ bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string LevelPath(const std::string& top, const GameFolderLevel& level) {
+    return level.path.empty() ? top : top + "/" + level.path;
+}
+
+std::string FilePath(const GameFolderLevel& level, const std::string& file) {
+    return level.path.empty() ? file : level.path + "/" + file;
+}
+
+CopyStatus FileFailure(const std::string& path, const CopyStatus& status) {
+    return Failure("its file " + QuotedName(path) + " could not be copied: " + status.error);
+}
+
+// Where the guard keeps destination entries: the files of one directory of
+// the folder already in the destination (at levelFd) that hold the source's
+// data go into `kept` by path; the first of other data is the failure.
+// `cancelled` is asked after each file found there.
+CopyStatus CheckKeptEntries(const std::string& sourceFolder, int levelFd,
+                            const GameFolderLevel& level, const TransferOptions& options,
+                            const ScannedSources* guard, const CancelCheck* cancelled,
+                            std::map<std::string, CopyStatus>& kept) {
+    FileCopier copier(LevelPath(sourceFolder, level), levelFd, options);
+    copier.Protect(guard);
+    for (const std::string& file : level.files) {
+        // Comparing a folder of large files takes as long as copying it.
+        if (!kept.empty() && StopAsked(cancelled)) return Cancelled();
+        std::optional<CopyStatus> status = copier.KeptEntry(file);
+        if (!status) continue;
+        if (status->result == CopyResult::Failed) {
+            return FileFailure(FilePath(level, file), *status);
+        }
+        kept.emplace(FilePath(level, file), *std::move(status));
+    }
+    return CopyStatus{CopyResult::AlreadyInPlace, {}};
+}
+
 // Puts every file of `contents` into the folder at topFd, making its
 // directories where they are missing; a folder without files ends as
 // `empty` says. `cancelled` is asked between files and inside large ones.
@@ -47,15 +84,25 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
     // In a folder that is there already, whatever stands in the way of a
     // directory fails the folder before any file is put in place; what a
     // killed copy left in its directories is swept, as in every directory
-    // a run writes into.
+    // a run writes into. Where entries are kept, so does a file of other
+    // data under a name of the folder's: nothing is added to a folder that
+    // is not the source's, and what is there already is not read again.
+    const bool keeps = guard != nullptr && guard->KeepsDestinationEntries();
+    std::map<std::string, CopyStatus> kept;
     for (const GameFolderLevel& level : contents.levels) {
         std::string error;
         const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error, false);
+        CopyStatus checked{CopyResult::AlreadyInPlace, {}};
         if (levelFd >= 0) {
             RemoveAbandonedCopies(levelFd);
+            if (keeps) {
+                checked =
+                    CheckKeptEntries(sourceFolder, levelFd, level, options, guard, cancelled, kept);
+            }
             ::close(levelFd);
         }
         if (!error.empty()) return Failure(error);
+        if (checked.result == CopyResult::Failed) return checked;  // also a cancel
     }
     CopyResult whole = empty;
     bool first = true;
@@ -63,8 +110,7 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
         std::string error;
         const int levelFd = OpenDirectoryBelow(topFd, level.path, shownAs, error);
         if (levelFd < 0) return Failure(error);
-        FileCopier copier(level.path.empty() ? sourceFolder : sourceFolder + "/" + level.path,
-                          levelFd, options);
+        FileCopier copier(LevelPath(sourceFolder, level), levelFd, options);
         copier.Protect(guard);
         ::close(levelFd);
         copier.SetCancelCheck(cancelled);
@@ -72,13 +118,11 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
         for (const std::string& file : level.files) {
             // Between two files: a folder of thousands stops at once.
             if (!first && StopAsked(cancelled)) return Cancelled();
-            const CopyStatus status = copier.Copy(file);
-            const std::string path = level.path.empty() ? file : level.path + "/" + file;
+            const std::string path = FilePath(level, file);
+            const auto found = kept.find(path);
+            const CopyStatus status = found != kept.end() ? found->second : copier.Copy(file);
             if (status.cancelled) return status;
-            if (status.result == CopyResult::Failed) {
-                return Failure("its file " + QuotedName(path) +
-                               " could not be copied: " + status.error);
-            }
+            if (status.result == CopyResult::Failed) return FileFailure(path, status);
             whole = first ? status.result : CombinedResult(whole, status.result);
             first = false;
         }

@@ -34,7 +34,13 @@ class ScannedSources;
 //
 // With a `guard`, a destination directory of the scan (but the folder's own
 // parent) or inside one of its game folders is never written into, and no
-// file of the scan is replaced (FileCopier::Protect).
+// file of the scan is replaced (FileCopier::Protect). Where the guard keeps
+// destination entries (the destination lies inside the source), a folder
+// of that name already there is filled only when none of its files under
+// the names of the folder's holds other data: one that does fails the
+// folder, naming it, before anything is put in place; the missing files
+// are added, those of the same data left alone, and nothing else there is
+// touched.
 CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destinationParentFd,
                                 const std::string& name, const std::string& shownAs,
                                 const GameFolderContents& contents, TransferOptions options,

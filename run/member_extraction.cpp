@@ -3,11 +3,36 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <map>
 
 #include "run/archive_reader.h"
+#include "run/leftover_copies.h"
 #include "run/scanned_sources.h"
 
 namespace varevor {
+namespace {
+
+bool HoldsEntry(int fd, const std::string& name) {
+    struct stat there {};
+    return ::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether the entry `name` in the directory `fd` may hold what extracting
+// `member` writes: a regular file, of the member's size where the member
+// is written as it is (not `repacked`) and the listing gave one.
+bool MayBeTheMember(int fd, const Candidate& member, const std::string& name, bool repacked) {
+    struct stat there {};
+    if (::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode)) {
+        return false;
+    }
+    return repacked || !member.memberSize ||
+           static_cast<std::uint64_t>(there.st_size) == *member.memberSize;
+}
+
+}  // namespace
 
 std::string ExtractedName(const Candidate& member, MemberRepack repack) {
     return repack == MemberRepack::Zip ? RepackedZipName(member.name) : member.name;
@@ -71,8 +96,12 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
                                from.st_ino == to.st_ino;
     const MemberOutput output =
         options_.repack == MemberRepack::Zip ? MemberOutput::Zip : MemberOutput::File;
+    const bool keeps = guard_ != nullptr && guard_->KeepsDestinationEntries() && !sameDirectory;
     std::vector<MemberRequest> requests;
     std::vector<int32_t> requested;
+    // Per request written beside a kept entry: the entry's name.
+    std::map<std::size_t, std::string> beside;
+    TemporaryNames temporaryNames;
     for (const int32_t i : members) {
         const Candidate& member = candidates_[static_cast<std::size_t>(i)];
         const std::string name = ExtractedName(member, options_.repack);
@@ -85,20 +114,41 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
             outcomes_[i] = Outcome{CopyStatus{CopyResult::Skipped, {}}};
             continue;
         }
-        requests.push_back(MemberRequest{member.name, name, output});
+        std::string finalName = name;
+        if (keeps && HoldsEntry(pair.destinationFd, name)) {
+            if (!MayBeTheMember(pair.destinationFd, member, name,
+                                options_.repack == MemberRepack::Zip)) {
+                outcomes_[i] = Outcome{CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT}};
+                continue;
+            }
+            // Written under a temporary name and compared with the entry.
+            finalName = temporaryNames.Next();
+            beside.emplace(requests.size(), name);
+        }
+        requests.push_back(MemberRequest{member.name, finalName, output});
         requested.push_back(i);
     }
     if (requests.empty()) return;
 
     MemberWriteOptions write;
-    // Elsewhere an entry of the name is replaced, as a copy replaces one.
-    write.existing = sameDirectory ? ExistingEntry::Keep : ExistingEntry::Replace;
+    // Elsewhere an entry of the name is replaced, as a copy replaces one;
+    // in a destination inside the source it is kept.
+    write.existing = sameDirectory || keeps ? ExistingEntry::Keep : ExistingEntry::Replace;
     write.cancelled = cancelled_;
     const std::vector<MemberWriteStatus> statuses = WriteArchiveMembers(
         pair.sourcePath + "/" + archive.second, requests, pair.destinationFd, write);
     for (std::size_t k = 0; k < requested.size(); ++k) {
         const MemberWriteStatus& status = statuses[k];
         Outcome& outcome = outcomes_[requested[k]];
+        const auto kept = beside.find(k);
+        if (kept != beside.end() && status.result == MemberWriteResult::Written) {
+            const bool same =
+                HoldSameBytes(pair.destinationFd, requests[k].finalName, kept->second);
+            ::unlinkat(pair.destinationFd, requests[k].finalName.c_str(), 0);
+            outcome = same ? Outcome{CopyStatus{CopyResult::Skipped, {}}}
+                           : Outcome{CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT}};
+            continue;
+        }
         switch (status.result) {
             case MemberWriteResult::Written:
                 outcome = Outcome{CopyStatus{CopyResult::Copied, {}}};

@@ -57,6 +57,11 @@ public:
     // From now on, a member whose destination entry is a file of `guard`'s
     // scan, or whose destination directory is one of its directories (but
     // the archive's own), fails before its archive is read. Null for none.
+    // Where the guard keeps destination entries, a member whose name is
+    // taken is written beside the entry and compared with it: the same
+    // bytes are left alone as skipped, others fail with DIFFERENT_ENTRY_KEPT
+    // (at once, without reading the archive, where the entry is no file or
+    // of another size than the member's).
     void Protect(const ScannedSources* guard) { guard_ = guard; }
 
     // Whether the winner `candidate` was written without a check of its

@@ -91,4 +91,11 @@ Overlap FindOverlap(const std::string& source, const std::string& destination,
     return Overlap{};
 }
 
+bool LiesInside(const std::string& inner, const std::string& outer) {
+    const std::optional<std::string> below = Resolved(inner);
+    struct stat outerInfo {};
+    return below && ::stat(outer.empty() ? "." : outer.c_str(), &outerInfo) == 0 &&
+           StrictAncestor(Ancestry(*below), outerInfo) >= 0;
+}
+
 }  // namespace varevor

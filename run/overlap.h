@@ -33,4 +33,9 @@ struct Overlap {
 Overlap FindOverlap(const std::string& source, const std::string& destination,
                     const OptionSettings& options, const ScanOptions& scan);
 
+// Whether the directory `inner` lies below the directory `outer` (not the
+// same one), as the kernel resolves both; false when either cannot be
+// resolved.
+bool LiesInside(const std::string& inner, const std::string& outer);
+
 }  // namespace varevor

@@ -14,8 +14,11 @@ std::string DirectoryOf(const std::string& source, const Candidate& candidate) {
 
 }  // namespace
 
-ScannedSources::ScannedSources(std::string source, const std::vector<Candidate>& candidates)
-    : source_(std::move(source)), candidates_(candidates) {}
+ScannedSources::ScannedSources(std::string source, const std::vector<Candidate>& candidates,
+                               bool destinationInsideSource)
+    : source_(std::move(source)),
+      candidates_(candidates),
+      destinationInsideSource_(destinationInsideSource) {}
 
 void ScannedSources::LookUpFiles() const {
     // The entry itself and, for a link, what it leads to: either is the

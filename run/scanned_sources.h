@@ -24,12 +24,24 @@ constexpr const char* SOURCE_FILE_REFUSED =
     "the entry in the destination is a file of the source, which is never replaced";
 constexpr const char* SOURCE_DIRECTORY_REFUSED =
     "the destination directory is a folder of the source, which is never written into";
+constexpr const char* DIFFERENT_ENTRY_KEPT =
+    "a different file of that name is in the destination, which lies inside the source: left as "
+    "it is";
 
 class ScannedSources {
 public:
     // `candidates` (all of the run's, not only the winners) below `source`;
-    // both must outlive the guard.
-    ScannedSources(std::string source, const std::vector<Candidate>& candidates);
+    // both must outlive the guard. `destinationInsideSource`: the run's
+    // destination lies inside its source (run/overlap.h, LiesInside).
+    ScannedSources(std::string source, const std::vector<Candidate>& candidates,
+                   bool destinationInsideSource = false);
+
+    // Whether an entry already in the destination under a name the stage
+    // writes is kept unless it already holds that data. So where the
+    // destination lies inside the source: the walk leaves it out, so its
+    // files may be the user's own dumps that no scan ever saw, and a
+    // different one of a winner's name may be the only copy of its data.
+    bool KeepsDestinationEntries() const { return destinationInsideSource_; }
 
     // Whether `entry` (as fstatat saw it, links not followed) is a file the
     // scan took, or the file one of its links leads to. The files are
@@ -51,6 +63,7 @@ private:
 
     std::string source_;
     const std::vector<Candidate>& candidates_;
+    bool destinationInsideSource_ = false;
     mutable std::once_flag filesLookedUp_;
     mutable std::once_flag directoriesLookedUp_;
     mutable std::set<Identity> files_;

@@ -3,12 +3,14 @@
 // source inside the destination and a destination that is (or lies inside)
 // a game folder of the source are refused before anything is scored; a
 // destination elsewhere inside the source is left out of the walk and said
-// as passed over; the same directory (also through a link) keeps its files
+// as passed over, and an entry there of a winner's name is never replaced
+// by other data; the same directory (also through a link) keeps its files
 // in place. In every mode, with and without recursion, with merged archives
 // and game folders, and whichever way it ends, no source file changes.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
 #include "tests/run/archive_fixtures.h"
+#include "tests/run/disc_fixture.h"
 #include "tests/run/fixture_files.h"
 
 #ifndef VAREVOR_CLI_PATH
@@ -82,6 +85,7 @@ enum class Expect {
     Refused,  // one "Error" line, exit 1, nothing scored or written
     LeftOut,  // the destination is not walked, and is said so
     InPlace,  // the files are the destination's already
+    Kept,     // the destination, inside the source, keeps its own file of a winner's name
 };
 
 struct OverlapCase {
@@ -91,9 +95,20 @@ struct OverlapCase {
     Expect expect;
     // Refused: the reason after "Could not use the destination directory D: ".
     std::function<std::string(const Layout&)> reason;
-    // LeftOut: every file in the destination after the run, by relative path.
+    // LeftOut, Kept: every file in the destination after the run, by
+    // relative path.
     std::vector<std::string> destinationFiles;
+    // Kept: the failure line ("name: reason"), and how the closing message
+    // starts ("0 of 1 file").
+    std::string failure;
+    std::string head;
 };
+
+// Said of a winner whose name is taken by other data in a destination that
+// lies inside the source.
+const std::string kKept =
+    ": a different file of that name is in the destination, which lies inside the source: left "
+    "as it is";
 
 // Contents of its own per path: two dumps of one name in two folders differ.
 void Rom(const fs::path& path) { WriteFile(path, DistinctContents(path.string())); }
@@ -121,6 +136,29 @@ Layout ArchiveTree(const fs::path& root) {
     Pack(source / "A.zip", {"A (U).pce", "A (J) [b1].pce"});
     Pack(source / "sub" / "B.zip", {"B (U).pce", "B (E) [b1].pce"});
     fs::create_directories(source / "best");
+    return {source, source / "best", source / "best"};
+}
+
+// A folder named as its game that wins it, with a file beside its dump,
+// and a plain dump at the root; an empty destination folder below the
+// source.
+Layout GameFolderWinnerTree(const fs::path& root) {
+    const fs::path source = root / "roms";
+    fs::create_directories(source / "A (U)");
+    Rom(source / "A (U)" / "A (U).zip");
+    Rom(source / "A (U)" / "A (U) (Manual).zip");
+    Rom(source / "C (U).zip");
+    fs::create_directories(source / "best");
+    return {source, source / "best", source / "best"};
+}
+
+// A disc of two tracks and a plain dump; an empty destination folder below
+// the source.
+Layout DiscTree(const fs::path& root) {
+    const fs::path source = root / "roms";
+    fs::create_directories(source / "best");
+    WriteDisc(source, "D (U)", 2);
+    Rom(source / "C (U).zip");
     return {source, source / "best", source / "best"};
 }
 
@@ -190,6 +228,121 @@ std::vector<OverlapCase> Cases() {
          Expect::LeftOut,
          nullptr,
          {"A (U).pce", "sub/B (U).pce"}},
+        // A second run over the first's copies finds every one identical,
+        // also a game folder and a disc, and leaves them as they are.
+        {"GameFolderIntoADestinationInsideTheSource",
+         {"--recursive"},
+         GameFolderWinnerTree,
+         Expect::LeftOut,
+         nullptr,
+         {"A (U)/A (U) (Manual).zip", "A (U)/A (U).zip", "C (U).zip"}},
+        {"RepackedMembersIntoADestinationInsideTheSource",
+         {"--recursive", "--archives", "merged", "--repack", "zip"},
+         ArchiveTree,
+         Expect::LeftOut,
+         nullptr,
+         {"A (U).zip", "sub/B (U).zip"}},
+        {"DiscIntoADestinationInsideTheSource",
+         {},
+         DiscTree,
+         Expect::LeftOut,
+         nullptr,
+         {"C (U).zip", "D (U) (Track 1).bin", "D (U) (Track 2).bin", "D (U).cue"}},
+        // The user's only copy of a dump, of the root winner's name, in the
+        // folder taken for the destination.
+        {"RecursiveDestinationHoldingADifferentDump",
+         {"--recursive"},
+         [](const fs::path& root) {
+             Layout layout = PlainTree(root);
+             layout.destination = layout.destinationFolder = layout.source / "sub";
+             Rom(layout.destination / "G (U).zip");
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"G (U).zip", "H (U).zip"},
+         "G (U).zip" + kKept,
+         "0 of 1 file "},
+        {"DestinationFolderHoldingADifferentDump",
+         {},
+         [](const fs::path& root) {
+             Layout layout = PlainTree(root);
+             Rom(layout.destination / "G (U).zip");
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"G (U).zip"},
+         "G (U).zip" + kKept,
+         "0 of 1 file "},
+        // Below the destination's root too, and of the same size.
+        {"RecursiveDestinationHoldingADifferentDumpBelowIt",
+         {"--recursive"},
+         [](const fs::path& root) {
+             Layout layout = PlainTree(root);
+             fs::create_directories(layout.destination / "sub");
+             WriteFile(layout.destination / "sub" / "H (U).zip", DistinctContents("mine"));
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"G (U).zip", "sub/H (U).zip"},
+         "sub/H (U).zip" + kKept,
+         "1 of 2 files "},
+        // A member of the same size, whose bytes tell it apart.
+        {"MergedMemberOverADifferentFileOfItsSize",
+         {"--recursive", "--archives", "merged"},
+         [](const fs::path& root) {
+             Layout layout = ArchiveTree(root);
+             layout.destination = layout.destinationFolder = layout.source / "sub";
+             WriteFile(layout.destination / "A (U).pce", DistinctContents("mine", 200));
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"A (U).pce", "B.zip"},
+         "A.zip :: A (U).pce" + kKept,
+         "0 of 1 file "},
+        {"MergedMemberOverADifferentFile",
+         {"--archives", "merged"},
+         [](const fs::path& root) {
+             Layout layout = ArchiveTree(root);
+             Rom(layout.destination / "A (U).pce");
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"A (U).pce"},
+         "A.zip :: A (U).pce" + kKept,
+         "0 of 1 file "},
+        // The folder of the game's name is refused whole: its missing file
+        // is not added beside the user's dump.
+        {"GameFolderOverAFolderHoldingADifferentDump",
+         {},
+         [](const fs::path& root) {
+             Layout layout = GameFolderWinnerTree(root);
+             fs::create_directories(layout.destination / "A (U)");
+             Rom(layout.destination / "A (U)" / "A (U).zip");
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"A (U)/A (U).zip", "C (U).zip"},
+         "A (U): its file \"A (U).zip\" could not be copied" + kKept,
+         "1 of 2 files "},
+        // A track of other data: the disc's sheet and other track stay out.
+        {"DiscOverADifferentTrack",
+         {},
+         [](const fs::path& root) {
+             Layout layout = DiscTree(root);
+             Rom(layout.destination / "D (U) (Track 2).bin");
+             return layout;
+         },
+         Expect::Kept,
+         nullptr,
+         {"C (U).zip", "D (U) (Track 2).bin"},
+         "D (U).cue: its track file \"D (U) (Track 2).bin\" could not be copied" + kKept,
+         "1 of 2 files "},
         {"RecursiveSourceInsideTheDestination",
          {"--recursive"},
          SourceInsideDestination,
@@ -350,6 +503,30 @@ std::vector<std::string> Changed(const Snapshot& before, const Snapshot& after) 
 
 using Paths = std::vector<std::string>;
 
+// Every file and link below `root` by relative path, as which inode of
+// which modification time: one put in place again, even of equal bytes,
+// differs.
+Snapshot Identities(const fs::path& root) {
+    Snapshot identities;
+    for (const auto& [path, contents] : TakeSnapshot(root)) {
+        struct stat info {};
+        if (::lstat((root / path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+        identities[path] = std::to_string(info.st_ino) + "@" + std::to_string(info.st_mtim.tv_sec) +
+                           "." + std::to_string(info.st_mtim.tv_nsec);
+    }
+    return identities;
+}
+
+// The paths of `before` whose entry is gone or differs in `after`.
+std::vector<std::string> Lost(const Snapshot& before, const Snapshot& after) {
+    std::vector<std::string> paths;
+    for (const auto& [path, contents] : before) {
+        const auto there = after.find(path);
+        if (there == after.end() || there->second != contents) paths.push_back(path);
+    }
+    return paths;
+}
+
 // The files (not directories) below `root`, by relative path.
 std::vector<std::string> FilesBelow(const fs::path& root) {
     std::vector<std::string> files;
@@ -368,6 +545,8 @@ protected:
         varevor::StoredSettings settings = varevor::DefaultStoredSettings();
         settings.selection.optionStruct.extEnabled[1] = 1;
         varevor::SetFieldText(settings.selection.optionStruct.extension[1], "pce");
+        settings.selection.optionStruct.extEnabled[2] = 1;
+        varevor::SetFieldText(settings.selection.optionStruct.extension[2], "cue");
         ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
     }
 
@@ -421,17 +600,32 @@ TEST_P(OverlapCli, RefusedLeftOutOrInPlaceAndTheSourceUnchanged) {
                 Contains(first.err, "1 folder that is the destination, which is never scanned"))
                 << first.err;
             EXPECT_EQ(FilesBelow(layout.destinationFolder), overlap.destinationFiles);
-            // A second run finds what the first put there, and no more.
+            // A second run finds what the first put there, and no more, and
+            // leaves it as it is.
             const Snapshot copies = TakeSnapshot(layout.destinationFolder);
+            const Snapshot identities = Identities(layout.destinationFolder);
             const CliRun second = Sort(layout);
             EXPECT_EQ(second.exitCode, 0) << second.err;
             EXPECT_EQ(Changed(copies, TakeSnapshot(layout.destinationFolder)), Paths{})
+                << second.err;
+            EXPECT_EQ(Changed(identities, Identities(layout.destinationFolder)), Paths{})
+                << second.err;
+            EXPECT_TRUE(Contains(second.err, "already identical in the destination and w"))
                 << second.err;
             EXPECT_EQ(
                 Changed(sourceBefore, SnapshotWithout(layout.source, layout.destinationFolder)),
                 Paths{});
             break;
         }
+        case Expect::Kept:
+            EXPECT_EQ(first.exitCode, 1) << first.err;
+            EXPECT_TRUE(Contains(first.err, "Error: " + overlap.head)) << first.err;
+            EXPECT_TRUE(Contains(first.err, "\n  " + overlap.failure + "\n")) << first.err;
+            // The user's file byte for byte, and all else that was there.
+            EXPECT_EQ(Lost(destinationBefore, TakeSnapshot(layout.destination)), Paths{})
+                << first.err;
+            EXPECT_EQ(FilesBelow(layout.destinationFolder), overlap.destinationFiles);
+            break;
         case Expect::InPlace:
             EXPECT_EQ(first.exitCode, 0) << first.err;
             EXPECT_TRUE(Contains(first.err, "already in place and")) << first.err;

@@ -8,6 +8,7 @@
 // counted as copied.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -170,6 +171,122 @@ TEST(FileCopierGuard, RefusesOnlyTheScannedFile) {
     EXPECT_EQ(replaced.result, varevor::CopyResult::Copied);
     EXPECT_EQ(ReadFile(to / "K (U).zip"), "new");
 }
+
+// What a destination inside the source holds under the winner's name.
+enum class Entry {
+    None,             // nothing: the file is put in place
+    SameBytes,        // another file of the same bytes
+    OtherBytes,       // another file of the same size
+    HardLinkOfIt,     // the source file itself, through a hard link
+    LinkToIt,         // a symbolic link with the very target a link of the run has
+    LinkToSameBytes,  // a symbolic link to another file of the same bytes: not followed
+    Directory,
+};
+
+struct KeptCase {
+    const char* name;
+    Entry entry;
+    // The result in the copy mode, and where the hard- or symbolic-link
+    // mode differs.
+    varevor::CopyResult copy;
+    varevor::CopyResult hardLink;
+    varevor::CopyResult symbolicLink;
+};
+
+void PrintTo(const KeptCase& kept, std::ostream* out) { *out << kept.name; }
+
+class FileCopierKeptEntries : public ::testing::TestWithParam<std::tuple<KeptCase, TransferMode>> {
+};
+
+// The copier on its own, its guard keeping destination entries: only the
+// source's own data is left where it is, anything else stays untouched.
+TEST_P(FileCopierKeptEntries, LeavesAloneTheSameDataAndRefusesOther) {
+    using varevor::CopyResult;
+    const auto& [kept, mode] = GetParam();
+    TempFolder folder;
+    const fs::path from = folder.Make("from");
+    const fs::path to = folder.Make("to");
+    const fs::path file = from / "G (U).zip";
+    WriteFile(file, DistinctContents("G"));
+    WriteFile(from / "copy", DistinctContents("G"));
+    const fs::path entry = to / "G (U).zip";
+    switch (kept.entry) {
+        case Entry::None:
+            break;
+        case Entry::SameBytes:
+            WriteFile(entry, DistinctContents("G"));
+            break;
+        case Entry::OtherBytes:
+            WriteFile(entry, DistinctContents("mine"));
+            break;
+        case Entry::HardLinkOfIt:
+            fs::create_hard_link(file, entry);
+            break;
+        case Entry::LinkToIt:
+            fs::create_symlink(fs::canonical(file), entry);
+            break;
+        case Entry::LinkToSameBytes:
+            fs::create_symlink(from / "copy", entry);
+            break;
+        case Entry::Directory:
+            fs::create_directories(entry);
+            break;
+    }
+    const Snapshot before = TakeSnapshot(to);
+    struct stat was {};
+    ::lstat(entry.c_str(), &was);
+    const std::vector<Candidate> scanned = {Candidate{"G (U).zip"}};
+    const varevor::ScannedSources guard(from.string(), scanned, true);
+    varevor::FileCopier copier(from.string(), to.string(), varevor::TransferOptions{mode});
+    copier.Protect(&guard);
+
+    const varevor::CopyStatus status = copier.Copy("G (U).zip");
+
+    const CopyResult expected = mode == TransferMode::HardLink       ? kept.hardLink
+                                : mode == TransferMode::SymbolicLink ? kept.symbolicLink
+                                                                     : kept.copy;
+    if (kept.entry == Entry::None) {
+        EXPECT_NE(status.result, CopyResult::Failed) << status.error;
+        EXPECT_EQ(ReadFile(entry), DistinctContents("G"));
+        return;
+    }
+    EXPECT_EQ(status.result, expected) << status.error;
+    if (expected == CopyResult::Failed) {
+        EXPECT_EQ(status.error, varevor::DIFFERENT_ENTRY_KEPT);
+    }
+    EXPECT_EQ(TakeSnapshot(to), before);
+    struct stat now {};
+    ASSERT_EQ(::lstat(entry.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+}
+
+std::string KeptCaseName(const ::testing::TestParamInfo<std::tuple<KeptCase, TransferMode>>& info) {
+    static const char* const modes[] = {"Copy", "HardLink", "SymbolicLink", "Reflink"};
+    return std::string(std::get<0>(info.param).name) + "_" +
+           modes[static_cast<int>(std::get<1>(info.param))];
+}
+
+using varevor::CopyResult;
+INSTANTIATE_TEST_SUITE_P(
+    EntriesAndModes, FileCopierKeptEntries,
+    ::testing::Combine(
+        ::testing::Values(KeptCase{"Nothing", Entry::None, CopyResult::Copied, CopyResult::Linked,
+                                   CopyResult::Linked},
+                          KeptCase{"SameBytes", Entry::SameBytes, CopyResult::Skipped,
+                                   CopyResult::Skipped, CopyResult::Skipped},
+                          KeptCase{"OtherBytes", Entry::OtherBytes, CopyResult::Failed,
+                                   CopyResult::Failed, CopyResult::Failed},
+                          KeptCase{"HardLinkOfIt", Entry::HardLinkOfIt, CopyResult::AlreadyInPlace,
+                                   CopyResult::Skipped, CopyResult::AlreadyInPlace},
+                          KeptCase{"LinkToIt", Entry::LinkToIt, CopyResult::AlreadyInPlace,
+                                   CopyResult::AlreadyInPlace, CopyResult::Skipped},
+                          KeptCase{"LinkToSameBytes", Entry::LinkToSameBytes, CopyResult::Failed,
+                                   CopyResult::Failed, CopyResult::Failed},
+                          KeptCase{"Directory", Entry::Directory, CopyResult::Failed,
+                                   CopyResult::Failed, CopyResult::Failed}),
+        ::testing::Values(TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
+                          TransferMode::Reflink)),
+    KeptCaseName);
 
 }  // namespace
 }  // namespace varevor_test
