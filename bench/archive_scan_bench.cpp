@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/text_field.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "settings/stored_settings.h"

@@ -15,11 +15,11 @@
 #include "engine/settings_model.h"
 
 #include "run/cancel_token.h"
-#include "run/file_copy.h"
-#include "run/file_limit.h"
-#include "run/passed_over_text.h"
-#include "run/run_summary.h"
-#include "run/scan.h"
+#include "run/copy/file_copy.h"
+#include "run/scan/file_limit.h"
+#include "run/report/passed_over_text.h"
+#include "run/report/run_summary.h"
+#include "run/scan/scan.h"
 #include "run/user_interface.h"
 
 namespace varevor {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "run/escape_text.h"
+#include "run/report/escape_text.h"
 
 namespace varevor {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
 #include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"
 

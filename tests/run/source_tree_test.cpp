@@ -14,8 +14,8 @@
 
 #include "engine/text_field.h"
 #include "engine/grouping.h"
-#include "run/scan.h"
-#include "run/sort_names.h"
+#include "run/scan/scan.h"
+#include "run/select/sort_names.h"
 #include "tests/run/fixture_files.h"
 #include "tests/run/run_test_support.h"
 
