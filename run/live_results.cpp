@@ -10,7 +10,7 @@
 #include "engine/art_points.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
-#include "run/scan/file_limit.h"
+#include "run/select/file_limit.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/candidates.h"
-#include "run/report/text_format.h"
+#include "run/text_format.h"
 
 namespace varevor {
 

@@ -13,13 +13,10 @@
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
+#include "engine/transfer_mode.h"
 
 #include "run/cancel_token.h"
-#include "run/copy/file_copy.h"
-#include "run/scan/file_limit.h"
-#include "run/report/passed_over_text.h"
-#include "run/report/run_summary.h"
-#include "run/scan/scan.h"
+#include "run/run_values.h"
 #include "run/user_interface.h"
 
 namespace varevor {

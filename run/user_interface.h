@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/report/run_summary.h"
+#include "run/run_values.h"
 
 namespace varevor {
 

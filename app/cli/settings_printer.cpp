@@ -9,7 +9,7 @@
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
 
 namespace varevor {
 namespace {

@@ -16,7 +16,7 @@
 #include "app/ui/run_summary_text.h"
 #include "app/ui/terminal_question.h"
 #include "run/copy/copy_stage.h"
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
 
 namespace varevor {
 namespace {

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
+#include "run/text_format.h"
 
 namespace varevor {
 namespace {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing members of an archive into a directory, as files or as one-file
 // zips, each through a temporary name and a rename.
+#include "run/archive/archive_members.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <fcntl.h>
@@ -17,8 +19,8 @@
 #include "run/archive/archive_checksums.h"
 #include "run/archive/archive_reader.h"
 #include "run/archive/archive_source.h"
-#include "run/copy/leftover_copies.h"
 #include "run/archive/member_output.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 namespace {

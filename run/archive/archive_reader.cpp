@@ -100,4 +100,8 @@ std::string RepackedZipName(std::string_view memberName) {
     return std::string(base) + ".zip";
 }
 
+std::string ExtractedName(const Candidate& member, MemberRepack repack) {
+    return repack == MemberRepack::Zip ? RepackedZipName(member.name) : member.name;
+}
+
 }  // namespace varevor

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "run/utf8_text.h"
 
 namespace varevor {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
 #include "run/archive/archive_source.h"
 

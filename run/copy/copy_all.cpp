@@ -8,9 +8,9 @@
 
 #include "engine/candidates.h"
 #include "run/copy/copy_stage.h"
-#include "run/directory_listing.h"
 #include "run/copy/file_copy.h"
-#include "run/copy/leftover_copies.h"
+#include "run/directory_listing.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "run/archive/archive_reader.h"
 #include "run/copy/candidate_copy.h"
-#include "run/select/chosen_files.h"
 #include "run/copy/directory_copiers.h"
-#include "run/report/escape_text.h"
 #include "run/copy/file_copy.h"
 #include "run/copy/game_folder_copy.h"
-#include "run/scan/game_folder_listing.h"
-#include "run/copy/leftover_copies.h"
 #include "run/copy/member_extraction.h"
-#include "run/progress.h"
-#include "run/report/run_summary.h"
 #include "run/copy/scanned_sources.h"
+#include "run/escape_text.h"
+#include "run/leftover_copies.h"
+#include "run/progress.h"
+#include "run/scan/game_folder_listing.h"
+#include "run/select/chosen_files.h"
+#include "run/text_format.h"
 
 namespace varevor {
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "run/copy/destination_tree.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 

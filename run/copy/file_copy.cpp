@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/copy/leftover_copies.h"
 #include "run/copy/scanned_sources.h"
 #include "run/copy/skip_lookahead.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 namespace {

@@ -13,29 +13,13 @@
 #include <vector>
 
 #include "engine/transfer_mode.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
+#include "run/run_values.h"
 
 namespace varevor {
 
 class ScannedSources;
 class SkipLookahead;
-
-enum class CopyResult {
-    Copied,          // a full copy (also a clone that had to be a full copy)
-    Cloned,          // a copy-on-write clone
-    Linked,          // a hard or symbolic link
-    Skipped,         // the destination already held it; left alone
-    AlreadyInPlace,  // the destination entry already is the source file
-    Failed,
-};
-
-struct CopyStatus {
-    CopyResult result = CopyResult::Failed;
-    std::string error;  // why it failed
-    // Failed because the run was cancelled while it was written: nothing
-    // of it was put in place, and it counts as not copied, not as failed.
-    bool cancelled = false;
-};
 
 // Asked between the parts of a long copy (the blocks of a large file, the
 // files of a game folder): true when the run is to stop.

@@ -12,8 +12,8 @@
 #include "engine/listed_file_name.h"
 #include "run/copy/candidate_copy.h"
 #include "run/copy/destination_tree.h"
-#include "run/copy/leftover_copies.h"
 #include "run/copy/scanned_sources.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 namespace {

@@ -4,14 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
 #include "run/copy/scanned_sources.h"
 
 namespace varevor {
-
-std::string ExtractedName(const Candidate& member, MemberRepack repack) {
-    return repack == MemberRepack::Zip ? RepackedZipName(member.name) : member.name;
-}
 
 MemberExtractions::MemberExtractions(const std::vector<Candidate>& candidates,
                                      const std::vector<int32_t>& winners, std::string destination,

@@ -22,10 +22,6 @@ namespace varevor {
 
 class ScannedSources;
 
-// The name a member is written under: its own, or with MemberRepack::Zip
-// the name of the one-file zip that holds it (RepackedZipName).
-std::string ExtractedName(const Candidate& member, MemberRepack repack);
-
 class MemberExtractions {
 public:
     // `winners` are indices into `candidates`; only those that are archive

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "engine/candidates.h"
-#include "run/report/escape_text.h"
-#include "run/scan/file_limit.h"
+#include "run/escape_text.h"
 #include "run/report/passed_over_text.h"
-#include "run/report/text_format.h"
+#include "run/scan/scan.h"
+#include "run/select/file_limit.h"
+#include "run/text_format.h"
 #include "settings/replacing_file.h"
 
 namespace varevor {

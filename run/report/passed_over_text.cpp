@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
 
 namespace varevor {
 namespace {

@@ -9,17 +9,9 @@
 
 #include <string>
 
-#include "run/scan/scan.h"
+#include "run/run_values.h"
 
 namespace varevor {
-
-// How the front end that starts a run lets the user look further; named in
-// the hints of the texts below, so each front end speaks of its own
-// controls. Empty: no hint.
-struct LookFurther {
-    std::string subfolders;  // what enters subfolders: "--recursive"
-    std::string extensions;  // where more extensions are enabled: "the extension table"
-};
 
 // The label the text follows in the log, the reports and the closing lines.
 constexpr const char* PASSED_OVER_LABEL = "Passed over";

@@ -7,14 +7,14 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/copy/copy_stage.h"
-#include "run/report/escape_text.h"
-#include "run/scan/file_limit.h"
-#include "run/report/passed_over_text.h"
+#include "run/escape_text.h"
 #include "run/progress.h"
+#include "run/report/passed_over_text.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
 #include "run/report/run_warnings.h"
-#include "run/report/text_format.h"
+#include "run/select/file_limit.h"
+#include "run/text_format.h"
 #include "settings/replacing_file.h"
 
 namespace varevor {

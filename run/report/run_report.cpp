@@ -15,6 +15,7 @@
 #include "engine/text_field.h"
 #include "run/art/art_index.h"
 #include "run/report/report_path.h"
+#include "run/report/run_summary.h"
 #include "run/utf8_text.h"
 #include "settings/replacing_file.h"
 

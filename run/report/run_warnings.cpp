@@ -2,6 +2,7 @@
 #include "run/report/run_warnings.h"
 
 #include "run/report/debug_log.h"
+#include "run/report/passed_over_text.h"
 #include "run/scan/scan.h"
 
 namespace varevor {

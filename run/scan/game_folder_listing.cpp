@@ -11,7 +11,7 @@
 
 #include "engine/listed_file_name.h"
 #include "run/directory_listing.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 
 namespace varevor {
 namespace {

@@ -20,7 +20,7 @@
 #include "engine/wildcard.h"
 #include "run/archive/archive_contents.h"
 #include "run/directory_listing.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "run/scan/list_files.h"
 #include "run/scan/one_container.h"
 

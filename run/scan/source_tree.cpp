@@ -7,6 +7,7 @@
 // and one read per sheet. Each directory's findings stay in its node of the
 // tree; the nodes are then gathered depth first in listing order, so the
 // result is the same as a walk on one thread would give.
+#include "run/scan/source_tree.h"
 
 #include <sys/stat.h>
 

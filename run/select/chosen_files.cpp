@@ -15,8 +15,8 @@
 #include <unordered_set>
 
 #include "engine/selection.h"
-#include "run/report/escape_text.h"
-#include "run/copy/member_extraction.h"
+#include "run/archive/archive_reader.h"
+#include "run/escape_text.h"
 #include "run/worker_threads.h"
 
 namespace varevor {

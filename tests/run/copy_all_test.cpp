@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "tests/run/run_test_support.h"
 
 namespace varevor_test {

@@ -20,7 +20,7 @@
 #include "app/ui/recording_ui.h"
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"
 

@@ -19,9 +19,10 @@
 
 #include "engine/candidates.h"
 #include "engine/text_field.h"
+#include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
 #include "run/copy/copy_stage.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "run/progress.h"
 #include "run/run_driver.h"
 #include "settings/presets.h"

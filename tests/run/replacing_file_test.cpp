@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fixture_files.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 
 namespace {
 

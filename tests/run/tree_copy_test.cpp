@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/ui/recording_ui.h"
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/copy/leftover_copies.h"
+#include "run/leftover_copies.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/scan/file_limit.h"
+#include "run/select/file_limit.h"
 
 #include <cstdint>
 
 #include "engine/grouping.h"
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {

@@ -13,26 +13,9 @@
 
 #include "engine/candidates.h"
 #include "engine/release_rules.h"
+#include "run/run_values.h"
 
 namespace varevor {
-
-// What the limit left out of a run.
-struct LeftOutByLimit {
-    int limit = MAX_ROM_FILES;
-    int files = 0;  // candidates left out
-    int games = 0;  // sets left out, whole
-    // The folder the limit crosses, below the source ("" for the source
-    // itself), with the games of it left out and their first names (as
-    // DisplayName gives them, in sort order). No games: the cut fell
-    // between two folders.
-    std::string cutFolder;
-    int cutGames = 0;
-    int cutFiles = 0;
-    std::vector<std::string> firstNames;
-    // The folders left out whole, below the source, in sort order, with
-    // their files.
-    std::vector<std::pair<std::string, int>> folders;
-};
 
 // How many of the first names left out a description keeps.
 constexpr std::size_t LEFT_OUT_NAMES_KEPT = 3;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/report/escape_text.h"
+#include "run/escape_text.h"
 
 namespace varevor {
 namespace {
