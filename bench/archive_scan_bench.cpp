@@ -9,7 +9,8 @@
 #include <string>
 
 #include "engine/text_field.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
+#include "run/scan/source_tree.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "settings/stored_settings.h"

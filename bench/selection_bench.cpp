@@ -20,8 +20,8 @@
 #include "engine/selection.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/art_listing.h"
-#include "run/sort_names.h"
+#include "run/art/art_listing.h"
+#include "run/select/sort_names.h"
 
 namespace fs = std::filesystem;
 using namespace varevor;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "run/archive_reader.h"
+#include "run/archive/archive_reader.h"
 
 namespace {
 

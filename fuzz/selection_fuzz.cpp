@@ -16,7 +16,7 @@
 #include "engine/release_rules.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
-#include "run/sort_names.h"
+#include "run/select/sort_names.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/art_points.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
-#include "run/file_limit.h"
-#include "run/sort_names.h"
+#include "run/select/file_limit.h"
+#include "run/select/sort_names.h"
 
 namespace varevor {
 namespace {

@@ -16,8 +16,8 @@
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
-#include "run/art_listing.h"
-#include "run/scan.h"
+#include "run/art/art_listing.h"
+#include "run/scan/scan.h"
 
 namespace varevor {
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "run/scan/source_tree.h"
+
 namespace varevor {
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/settings_model.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
 
 namespace varevor {
 

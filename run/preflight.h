@@ -11,7 +11,7 @@
 
 #include "engine/settings_model.h"
 #include "engine/transfer_mode.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
 
 namespace varevor {
 

@@ -13,13 +13,10 @@
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
+#include "engine/transfer_mode.h"
 
 #include "run/cancel_token.h"
-#include "run/file_copy.h"
-#include "run/file_limit.h"
-#include "run/passed_over_text.h"
-#include "run/run_summary.h"
-#include "run/scan.h"
+#include "run/run_values.h"
 #include "run/user_interface.h"
 
 namespace varevor {
@@ -140,6 +137,9 @@ struct RunContext {
     RunIdentity identity;                 // named in the reports
     CancelToken cancel;                   // set by the cancel button; the stages ask it
     RunTables tables;                     // the run's candidates, records and winners
+    // The destination lies inside the source (as the kernel resolves both):
+    // the copy stage then never replaces an entry of other data there.
+    bool destinationInsideSource = false;
 };
 
 }  // namespace varevor

@@ -13,17 +13,20 @@
 #include "engine/grouping.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
-#include "run/art_index.h"
-#include "run/art_listing.h"
-#include "run/chosen_files.h"
-#include "run/copy_stage.h"
-#include "run/debug_log.h"
-#include "run/file_limit.h"
+#include "run/art/art_index.h"
+#include "run/art/art_listing.h"
+#include "run/copy/copy_stage.h"
+#include "run/overlap.h"
 #include "run/progress.h"
-#include "run/results_report.h"
-#include "run/run_warnings.h"
-#include "run/scan.h"
-#include "run/sort_names.h"
+#include "run/report/debug_log.h"
+#include "run/report/results_report.h"
+#include "run/report/run_summary.h"
+#include "run/report/run_warnings.h"
+#include "run/scan/scan.h"
+#include "run/scan/source_tree.h"
+#include "run/select/chosen_files.h"
+#include "run/select/file_limit.h"
+#include "run/select/sort_names.h"
 
 namespace varevor {
 namespace {
@@ -111,6 +114,7 @@ int PerformCopy(RunContext& context) {
 
     // A destination inside the source is never walked: its files are the
     // run's copies, not the collection's.
+    context.destinationInsideSource = LiesInside(context.outcome.destination, source);
     ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan,
                                           context.outcome.destination);
     tables.candidates = std::move(scan.candidates);

@@ -34,4 +34,26 @@ std::string PercentCompleteText(int i, int count) {
     return text;
 }
 
+std::string CountOf(long long count, const char* singular, const char* plural) {
+    return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string ReadableBytes(std::uint64_t bytes) {
+    if (bytes < 1024) return CountOf(static_cast<long long>(bytes), "byte", "bytes");
+    static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB", "PiB"};
+    double value = static_cast<double>(bytes) / 1024.0;
+    int unit = 0;
+    while (value >= 1024.0 && unit < 4) {
+        value /= 1024.0;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text,
+                  value < 10.0    ? "%.2f %s"
+                  : value < 100.0 ? "%.1f %s"
+                                  : "%.0f %s",
+                  value, kUnits[unit]);
+    return text;
+}
+
 }  // namespace varevor

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/run_summary.h"
+#include "run/run_values.h"
 
 namespace varevor {
 
@@ -33,7 +33,7 @@ struct RunReports {
     // not be read), one text each. Shown by a panel that says it shows them
     // (ResultsPanelShowsWarnings), else as messages before the panel.
     std::vector<std::string> warnings;
-    // What the scan passed over (run/passed_over_text.h), without its
+    // What the scan passed over (run/report/passed_over_text.h), without its
     // label; empty when it passed nothing over. The report's text ends with
     // it too, after a blank line.
     std::string passedOver;

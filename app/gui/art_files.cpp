@@ -8,7 +8,7 @@
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/art_index.h"
+#include "run/art/art_index.h"
 #include "run/directory_listing.h"
 
 namespace varevor {

@@ -8,7 +8,7 @@
 
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
-#include "run/debug_log.h"
+#include "run/report/debug_log.h"
 
 namespace varevor {
 

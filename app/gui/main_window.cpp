@@ -24,7 +24,7 @@
 #include "app/gui/window_places.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/copy_all.h"
+#include "run/copy/copy_all.h"
 #include "run/preflight.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"

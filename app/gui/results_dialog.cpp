@@ -22,9 +22,9 @@
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
 #include "engine/selection_reason.h"
-#include "run/passed_over_text.h"
+#include "run/report/passed_over_text.h"
 #include "run/run_context.h"
-#include "run/run_report.h"
+#include "run/report/run_report.h"
 #include "ui_results.h"
 
 namespace varevor {

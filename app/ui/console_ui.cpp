@@ -15,7 +15,7 @@
 #include "app/ui/pager.h"
 #include "app/ui/run_summary_text.h"
 #include "app/ui/terminal_question.h"
-#include "run/copy_stage.h"
+#include "run/copy/copy_stage.h"
 #include "run/escape_text.h"
 
 namespace varevor {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "run/escape_text.h"
+#include "run/text_format.h"
 
 namespace varevor {
 namespace {

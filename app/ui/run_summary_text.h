@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/transfer_mode.h"
-#include "run/run_summary.h"
+#include "run/report/run_summary.h"
 
 namespace varevor {
 

@@ -19,8 +19,9 @@
 #include "bench/name_lists.h"
 #include "engine/archive_names.h"
 #include "engine/case_fold.h"
-#include "run/archive_contents.h"
-#include "run/archive_reader.h"
+#include "run/archive/archive_contents.h"
+#include "run/archive/archive_members.h"
+#include "run/archive/archive_reader.h"
 #include "tests/run/fixture_files.h"
 
 namespace {

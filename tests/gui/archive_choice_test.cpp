@@ -16,7 +16,7 @@
 #include "app/gui/live_results_pane.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "run/archive_reader.h"
+#include "run/archive/archive_reader.h"
 #include "settings/sidecar.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/run/archive_fixtures.h"

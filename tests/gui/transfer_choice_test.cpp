@@ -10,7 +10,7 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "run/file_copy.h"
+#include "run/copy/file_copy.h"
 #include "settings/sidecar.h"
 #include "tests/gui/gui_test_support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "run/copy_all.h"
+#include "run/copy/copy_all.h"
 #include "run/run_driver.h"
 #include "tests/run/run_test_support.h"
 

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "run/archive_reader.h"
+#include "run/archive/archive_members.h"
+#include "run/archive/archive_reader.h"
 #include "run/leftover_copies.h"
 #include "tests/run/archive_fixtures.h"
 #include "tests/settings/file_size_limit.h"

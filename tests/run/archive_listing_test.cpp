@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "run/archive_reader.h"
+#include "run/archive/archive_reader.h"
 #include "tests/run/archive_fixtures.h"
 
 namespace varevor_test {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/art_points.h"
-#include "run/art_index.h"
+#include "run/art/art_index.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"

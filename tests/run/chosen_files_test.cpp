@@ -5,7 +5,7 @@
 // before the user decides, and replaced in the copy by the next file of its
 // game that can be read).
 
-#include "run/chosen_files.h"
+#include "run/select/chosen_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -26,7 +26,7 @@
 #include "engine/candidates.h"
 #include "engine/text_field.h"
 #include "run/run_driver.h"
-#include "run/run_report.h"
+#include "run/report/run_report.h"
 #include "tests/run/archive_fixtures.h"
 #include "tests/run/run_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
-#include "run/run_summary.h"
+#include "run/report/run_summary.h"
 #include "tests/run/fixture_files.h"
 
 namespace {

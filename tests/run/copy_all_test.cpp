@@ -2,7 +2,7 @@
 // The copy-all command: every regular file at the top of the source
 // directory, unscored, and a closing message that tells the truth.
 
-#include "run/copy_all.h"
+#include "run/copy/copy_all.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>

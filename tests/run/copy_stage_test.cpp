@@ -2,7 +2,7 @@
 // The copy stage of a sorting run: copies that fail, copies onto the source
 // itself, and what is left behind in the destination.
 
-#include "run/copy_stage.h"
+#include "run/copy/copy_stage.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/copy_stage.h"
-#include "run/file_copy.h"
+#include "run/copy/copy_stage.h"
+#include "run/copy/file_copy.h"
 #include "run/run_driver.h"
 #include "tests/run/run_test_support.h"
 

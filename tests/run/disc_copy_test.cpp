@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ui/recording_ui.h"
-#include "run/copy_stage.h"
+#include "run/copy/copy_stage.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"
 

@@ -3,7 +3,7 @@
 // files takes for identical, what a copy keeps of the source, and an
 // existing link that already is what the mode makes.
 
-#include "run/file_copy.h"
+#include "run/copy/file_copy.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

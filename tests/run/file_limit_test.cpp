@@ -2,7 +2,7 @@
 // The limit of files a run takes is cut between games and between folders,
 // never through them, and every report names what it left out.
 
-#include "run/file_limit.h"
+#include "run/select/file_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
+#include "run/report/run_report.h"
 #include "run/run_driver.h"
-#include "run/run_report.h"
 #include "tests/run/run_test_support.h"
 
 namespace varevor_test {

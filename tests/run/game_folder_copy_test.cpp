@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/ui/recording_ui.h"
-#include "run/copy_stage.h"
-#include "run/file_copy.h"
+#include "run/copy/copy_stage.h"
+#include "run/copy/file_copy.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/run/disc_fixture.h"

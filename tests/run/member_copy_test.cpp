@@ -19,8 +19,9 @@
 
 #include "engine/candidates.h"
 #include "engine/text_field.h"
-#include "run/archive_reader.h"
-#include "run/copy_stage.h"
+#include "run/archive/archive_members.h"
+#include "run/archive/archive_reader.h"
+#include "run/copy/copy_stage.h"
 #include "run/leftover_copies.h"
 #include "run/progress.h"
 #include "run/run_driver.h"

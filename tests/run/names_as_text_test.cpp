@@ -16,7 +16,7 @@
 #include "engine/selection.h"
 #include "engine/settings_model.h"
 #include "engine/unicode_name.h"
-#include "run/sort_names.h"
+#include "run/select/sort_names.h"
 #include "settings/presets.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/passed_over_text.h"
+#include "run/report/passed_over_text.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"

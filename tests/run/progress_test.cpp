@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/art_index.h"
-#include "run/copy_stage.h"
+#include "run/art/art_index.h"
+#include "run/copy/copy_stage.h"
 #include "run/run_driver.h"
 #include "tests/run/run_test_support.h"
 

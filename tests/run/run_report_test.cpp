@@ -3,7 +3,7 @@
 // candidate with its points, art directories, result and what happened to
 // it, names with commas, quotes, line breaks and bytes that are not UTF-8.
 
-#include "run/run_report.h"
+#include "run/report/run_report.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

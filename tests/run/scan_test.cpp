@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/scan.h"
+#include "run/scan/scan.h"
+#include "run/scan/source_tree.h"
 #include "tests/run/listing_faults.h"
 #include "tests/run/run_test_support.h"
 

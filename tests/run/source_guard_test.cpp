@@ -17,9 +17,9 @@
 
 #include "engine/candidates.h"
 #include "engine/transfer_mode.h"
-#include "run/copy_stage.h"
-#include "run/file_copy.h"
-#include "run/scanned_sources.h"
+#include "run/copy/copy_stage.h"
+#include "run/copy/file_copy.h"
+#include "run/copy/scanned_sources.h"
 #include "tests/run/archive_fixtures.h"
 #include "tests/run/run_test_support.h"
 

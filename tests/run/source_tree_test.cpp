@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_field.h"
 #include "engine/grouping.h"
-#include "run/scan.h"
-#include "run/sort_names.h"
+#include "engine/text_field.h"
+#include "run/scan/scan.h"
+#include "run/scan/source_tree.h"
+#include "run/select/sort_names.h"
 #include "tests/run/fixture_files.h"
 #include "tests/run/run_test_support.h"
 

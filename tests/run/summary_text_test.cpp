@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/ui/run_summary_text.h"
+#include "run/text_format.h"
 
 namespace varevor_test {
 namespace {

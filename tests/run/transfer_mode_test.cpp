@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/copy_all.h"
-#include "run/file_copy.h"
+#include "run/copy/copy_all.h"
+#include "run/copy/file_copy.h"
 #include "run/run_driver.h"
 #include "tests/run/run_test_support.h"
 #include "tests/run/sample_collection.h"

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/report/debug_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "engine/candidates.h"
+#include "run/escape_text.h"
+#include "run/report/passed_over_text.h"
+#include "run/scan/scan.h"
+#include "run/select/file_limit.h"
+#include "run/text_format.h"
+#include "settings/replacing_file.h"
+
+namespace varevor {
+
+int SeeDebug(const RunContext& context) {
+    const RunTables& tables = context.tables;
+    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
+    const std::filesystem::path path = context.dataDirectory / DEBUG_LOG_FILE_NAME;
+    // Written beside the old log and renamed over it when complete, so that
+    // the log is always one run's whole log.
+    ReplacingFile log(path);
+    // Lines as "Region: %3d Option: %3d Text: %3d FileNum: %3d ExcludeFlag: %d
+    // ArtPoints: %3d File: %s\n", built without printf: one per candidate.
+    std::string line;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RomRecord& rom = tables.records[i];
+        line.clear();
+        line += "Region: ";
+        AppendPadded(line, rom.regionPoints, 3);
+        line += " Option: ";
+        AppendPadded(line, rom.optionPoints, 3);
+        line += " Text: ";
+        AppendPadded(line, rom.textPoints, 3);
+        line += " FileNum: ";
+        AppendPadded(line, rom.setNumber, 3);
+        line += " ExcludeFlag: ";
+        AppendPadded(line, rom.excludeFlag, 1);
+        line += " ArtPoints: ";
+        AppendPadded(line, rom.artPoints, 3);
+        line += " File: ";
+        AppendOnOneLine(line, DisplayName(tables.candidates[i]));
+        line += '\n';
+        log.Write(line);
+    }
+    // What the scan left alone closes the log, when it left anything.
+    const RunOutcome& outcome = context.outcome;
+    const std::string passedOver =
+        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+    if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
+    const std::string leftOut = LeftOutText(outcome.leftOut);
+    if (!leftOut.empty()) log.Write(std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n");
+    // The warnings name at most a few archives that could not be read; the
+    // log keeps every one.
+    for (const std::string& problem : outcome.scanProblems) {
+        if (problem.rfind(UNREADABLE_ARCHIVE_TEXT, 0) != 0) continue;
+        line.clear();
+        AppendOnOneLine(line, problem);
+        log.Write(line + "\n");
+    }
+    for (const std::string& note : outcome.chosenFileNotes) log.Write(note + "\n");
+    return log.Commit();
+}
+
+}  // namespace varevor

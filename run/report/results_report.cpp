@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/report/results_report.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/candidates.h"
+#include "engine/settings_model.h"
+#include "run/copy/copy_stage.h"
+#include "run/escape_text.h"
+#include "run/progress.h"
+#include "run/report/passed_over_text.h"
+#include "run/report/report_path.h"
+#include "run/report/run_report.h"
+#include "run/report/run_warnings.h"
+#include "run/select/file_limit.h"
+#include "run/text_format.h"
+#include "settings/replacing_file.h"
+
+namespace varevor {
+
+void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
+    // "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n", without printf.
+    out += ResultLabel(rom.resultCode);
+    out += "|  ";
+    AppendPadded(out, rom.totalPoints, 4);
+    out += " (";
+    AppendPadded(out, rom.regionPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.optionPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.textPoints, 3);
+    out += '/';
+    AppendPadded(out, rom.artPoints, 3);
+    out += ")| ";
+    AppendOnOneLine(out, name);
+    out += '\n';
+}
+
+
+std::optional<ResultsButton> ShowInfo(RunContext& context) {
+    UiServices& ui = context.ui;
+    const RunTables& tables = context.tables;
+    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
+    std::string report;
+    report.reserve(count * 80 + 64);
+    report += RESULTS_HEADER;
+    report += "\n";
+    for (std::size_t i = 0; i < count; ++i) {
+        AppendResultLine(report, DisplayName(tables.candidates[i]), tables.records[i]);
+    }
+    // What the scan left alone, after a blank line that ends the candidates.
+    const RunOutcome& outcome = context.outcome;
+    const std::string passedOver =
+        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+    if (!passedOver.empty())
+        report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
+    const std::string leftOut = LeftOutText(outcome.leftOut);
+    if (!leftOut.empty()) {
+        report +=
+            (passedOver.empty() ? "\n" : "") + std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n";
+    }
+    // What becomes of the chosen files that cannot be copied as chosen,
+    // after the same blank line.
+    if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
+    for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
+
+    const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
+    // Through a temporary file and a rename: the report on disk is always
+    // one run's whole report, and a failed write leaves the old one.
+    ReplacingFile file(path);
+    file.Write(report);
+    if (file.Commit() != 0) {
+        // Without a report there is nothing to decide on: end the run here
+        // instead of leaving the user on a progress panel with nothing to do.
+        context.outcome.reportFailed = true;
+        ui.SetWaitCursor(false);
+        ui.DiscardProgressPanel();
+        ui.ShowMessage("Error", "Could not write the results report " + path.string() +
+                                    " - no files copied\n");
+        return std::nullopt;
+    }
+
+    context.outcome.summary.resultsFile = path;
+    ui.SetWaitCursor(false);
+    ui.ShowRunSummary(context.outcome.summary);
+    // The panel may save the reports for scripts as they stand before the
+    // copy: every chosen file not copied yet.
+    RunReports reports;
+    reports.json = [&context] { return JsonRunReport(context); };
+    reports.csv = [&context] { return CsvRunReport(context); };
+    reports.dryRun = context.dryRun;
+    reports.run = &context;
+    reports.passedOver = passedOver;
+    const bool panelShown = !context.dryRun || context.outcome.showResults;
+    // What the run found out on its way is said before anything is decided.
+    if (panelShown && ui.ResultsPanelShowsWarnings()) {
+        reports.warnings = RunWarnings(context.outcome, context.lookFurther);
+    } else {
+        ShowRunWarnings(context);
+    }
+    reports.refusal = [&context](const std::string& path) {
+        return ReportPathRefusal(path, RunPlaces{context.outcome.source, context.outcome.destination,
+                                                 context.dataDirectory});
+    };
+    if (context.dryRun) {
+        // A dry run shows the report when asked to, and never copies: its
+        // panel can only be closed.
+        if (panelShown) ui.RunResultsPanel(report, reports);
+        return ResultsButton::Continue;
+    }
+    return ui.RunResultsPanel(report, reports);
+}
+
+int ExitResultsCallback(RunContext& context, ResultsButton button) {
+    UiServices& ui = context.ui;
+    ui.SetWaitCursor(true);
+    if (button == ResultsButton::Continue) {
+        UpdateStatus(context, "Preparing to copy files...");
+        if (!context.cancel.Cancelled()) {
+            if (context.preview) {
+                // The panel that was just closed said everything already.
+                ui.DiscardProgressPanel();
+            } else if (context.dryRun) {
+                FinishDryRun(context);
+            } else {
+                CopyBestRoms(context);
+            }
+        }
+    } else {
+        ui.DiscardProgressPanel();
+        context.outcome.cancelled = true;
+        const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
+        ui.ShowMessage(message.title, message.text);
+    }
+    ui.SetWaitCursor(false);
+    return 0;
+}
+
+}  // namespace varevor

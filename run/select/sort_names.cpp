@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/select/sort_names.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/candidates.h"
+#include "engine/case_fold.h"
+#include "engine/grouping.h"
+#include "engine/release_rules.h"
+#include "engine/unicode_name.h"
+
+namespace varevor {
+namespace {
+
+// The first eight bytes of a name, case-folded, as one big-endian number:
+// comparing two prefixes orders names as the full comparison does, unless
+// they are equal, when the full comparison decides. A NUL pads short names,
+// and a name that ends sorts before any longer one with the same start.
+uint64_t FoldedPrefix(const char* name) {
+    uint64_t prefix = 0;
+    int i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i) prefix = (prefix << 8) | FoldCase(name[i]);
+    return prefix << (8 * (8 - i));
+}
+
+// The same for a comparison key, which may hold any byte.
+uint64_t KeyPrefix(std::string_view key) {
+    uint64_t prefix = 0;
+    std::size_t i = 0;
+    for (; i < 8 && i < key.size(); ++i)
+        prefix = (prefix << 8) | static_cast<unsigned char>(key[i]);
+    return i == 0 ? 0 : prefix << (8 * (8 - i));
+}
+
+// The comparison keys of names compared as text (TextComparisonKey). An
+// ASCII name's key is the name with a..z folded, read from the name as it
+// is compared; only the other names get a key made, once, so that a
+// collection of ASCII names costs no more time or memory than by bytes.
+class TextKeys {
+public:
+    explicit TextKeys(const std::vector<Candidate>& candidates)
+        : candidates_(candidates), keyOf_(candidates.size(), -1) {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const std::string& name = candidates[i].name;
+            if (IsAscii(name)) continue;
+            keyOf_[i] = static_cast<int32_t>(keys_.size());
+            keys_.push_back(TextComparisonKey(name).key);
+        }
+    }
+
+    uint64_t Prefix(std::size_t i) const {
+        return keyOf_[i] < 0 ? FoldedPrefix(candidates_[i].name.c_str()) : KeyPrefix(Key(i));
+    }
+
+    // Negative, 0 or positive as the key of name a sorts before, with or
+    // after that of name b.
+    int Compare(std::size_t a, std::size_t b) const {
+        const bool foldX = keyOf_[a] < 0;
+        const bool foldY = keyOf_[b] < 0;
+        if (foldX && foldY) return CompareKeys<true, true>(Key(a), Key(b));
+        if (foldX) return CompareKeys<true, false>(Key(a), Key(b));
+        if (foldY) return CompareKeys<false, true>(Key(a), Key(b));
+        return CompareKeys<false, false>(Key(a), Key(b));
+    }
+
+private:
+    // Compares two keys byte by byte, folding a..z on the side that is an
+    // ASCII name rather than a made key.
+    template <bool foldX, bool foldY>
+    static int CompareKeys(std::string_view x, std::string_view y) {
+        const std::size_t common = x.size() < y.size() ? x.size() : y.size();
+        for (std::size_t k = 0; k < common; ++k) {
+            const int cx = foldX ? FoldCase(x[k]) : static_cast<unsigned char>(x[k]);
+            const int cy = foldY ? FoldCase(y[k]) : static_cast<unsigned char>(y[k]);
+            if (cx != cy) return cx - cy;
+        }
+        if (x.size() == y.size()) return 0;
+        return x.size() < y.size() ? -1 : 1;
+    }
+
+    // The made key, or the ASCII name itself (to be folded).
+    std::string_view Key(std::size_t i) const {
+        return keyOf_[i] < 0 ? std::string_view(candidates_[i].name)
+                             : std::string_view(keys_[static_cast<std::size_t>(keyOf_[i])]);
+    }
+
+    const std::vector<Candidate>& candidates_;
+    std::vector<int32_t> keyOf_;  // index into keys_, -1 for an ASCII name
+    std::vector<std::string> keys_;
+};
+
+}  // namespace
+
+void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
+    const std::size_t count = candidates.size();
+    if (count <= 1) return;
+    // Sort indices, not the candidates, then move every candidate once.
+    std::vector<int32_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    const auto name = [&candidates](int32_t i) { return candidates[static_cast<std::size_t>(i)].name.c_str(); };
+    // The directories of a tree come one after the other, each sorted
+    // within itself; a flat collection has only the root.
+    bool tree = false;
+    for (const Candidate& candidate : candidates) tree |= !candidate.directory.empty();
+    const auto byDirectory = [&candidates](int32_t a, int32_t b) {
+        return candidates[static_cast<std::size_t>(a)].directory.compare(
+            candidates[static_cast<std::size_t>(b)].directory);
+    };
+    if (rules.namesAsText) {
+        // The comparisons read the keys (their first eight bytes as a number
+        // first), made once per name, never fold a name twice.
+        const TextKeys names(candidates);
+        std::vector<std::string> sets;
+        if (rules.keepGamesApart) {
+            sets.resize(count);
+            for (std::size_t i = 0; i < count; ++i) {
+                sets[i] = SeparatingSetKey(candidates[i].name, rules.gameTags, true);
+            }
+        }
+        std::vector<uint64_t> prefixes(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            prefixes[i] = rules.keepGamesApart ? KeyPrefix(sets[i]) : names.Prefix(i);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (tree) {
+                const int directory = byDirectory(a, b);
+                if (directory != 0) return directory < 0;
+            }
+            if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+            if (rules.keepGamesApart) {
+                const int bySet = sets[a].compare(sets[b]);
+                if (bySet != 0) return bySet < 0;
+            }
+            return names.Compare(a, b) < 0;
+        });
+    } else if (rules.keepGamesApart) {
+        // Names of one set must stand together, and a tag that marks another
+        // game can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U)
+        // [a1]"): order by set key first.
+        std::vector<std::string> keys(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (tree) {
+                const int directory = byDirectory(a, b);
+                if (directory != 0) return directory < 0;
+            }
+            const int byKey = keys[a].compare(keys[b]);
+            if (byKey != 0) return byKey < 0;
+            return Comparison_Function(name(a), name(b)) < 0;
+        });
+    } else {
+        std::vector<uint64_t> prefixes(count);
+        for (std::size_t i = 0; i < count; ++i) prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            if (tree) {
+                const int directory = byDirectory(a, b);
+                if (directory != 0) return directory < 0;
+            }
+            if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+            return Comparison_Function(name(a), name(b)) < 0;
+        });
+    }
+
+    std::vector<Candidate> sorted;
+    sorted.reserve(count);
+    for (const int32_t from : order) sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));
+    candidates = std::move(sorted);
+}
+
+}  // namespace varevor
