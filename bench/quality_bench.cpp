@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Quality of the choices on real, published name lists: builds a collection
 // of empty files from each list, runs varevor-cli with each preset, and
-// judges the report against the naming convention's rules (see the README,
+// judges the report against the naming convention's rules (see bench/README.md,
 // "Choices on real name lists").
 
 #include <CLI/CLI.hpp>
@@ -121,7 +121,7 @@ int GoodToolsRegion(const std::vector<TagInfo>& tags) {
 
 using Rank = std::vector<double>;
 
-// Lower is better, element by element. See the README for the rules.
+// Lower is better, element by element. See bench/README.md for the rules.
 Rank GoodToolsRank(const std::string& name) {
     const std::vector<TagInfo> tags = TagsOf(name);
     int fault = 0;

@@ -12,7 +12,7 @@ libarchive-dev libutf8proc-dev zlib1g-dev
 clang libclang-rt-14-dev
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
 xvfb xauth
-dpkg-dev fakeroot file lintian appstream desktop-file-utils help2man man-db
+dpkg-dev fakeroot file lintian appstream desktop-file-utils scdoc man-db
 rsync libarchive-tools"
 
 installed() {

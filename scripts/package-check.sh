@@ -90,7 +90,8 @@ for path in ./usr/bin/varevor ./usr/bin/varevor-cli \
     ./usr/share/metainfo/org.varevor.varevor.metainfo.xml \
     ./usr/share/man/man1/varevor.1.gz ./usr/share/man/man1/varevor-cli.1.gz \
     ./usr/share/bash-completion/completions/varevor-cli \
-    ./usr/share/doc/varevor/copyright ./usr/share/doc/varevor/changelog.gz; do
+    ./usr/share/doc/varevor/copyright ./usr/share/doc/varevor/changelog.gz \
+    ./usr/share/doc/varevor/manual.md ./usr/share/doc/varevor/reports.md; do
     printf '%s\n' "$contents" | grep -qx "$path" || fail "the package lacks $path"
 done
 dpkg-deb -f "$deb" Depends | grep -q libqt6svg6 || fail "the package does not depend on libqt6svg6"
@@ -102,6 +103,22 @@ for page in varevor varevor-cli; do
         "$work/deb/usr/share/man/man1/$page.1.gz" 2>&1 > "$work/$page.txt") || fail "man $page"
     [ -z "$warnings" ] || fail "man $page: $warnings"
     grep -q "XDG_CONFIG_HOME" "$work/$page.txt" || fail "man $page does not name XDG_CONFIG_HOME"
+done
+# The manual pages name every option the programs print in their help.
+help_options() { grep -o -- '--[a-z][a-z-]*' | sort -u; }
+names_option() {
+    zcat "$work/deb/usr/share/man/man1/$1.1.gz" | grep -qE -- "(^|[^a-z-])$2([^a-z-]|\$)"
+}
+for option in $("$build/app/varevor-cli" --help-all | help_options); do
+    names_option varevor-cli "$option" || fail "man varevor-cli does not name $option"
+done
+for option in $(QT_QPA_PLATFORM=offscreen "$build/app/gui/varevor" --help 2> /dev/null | help_options); do
+    names_option varevor "$option" || fail "man varevor does not name $option"
+done
+# The manual the Help menu opens is the source tree's.
+for doc in manual.md reports.md; do
+    cmp -s "docs/$doc" "$work/deb/usr/share/doc/varevor/$doc" ||
+        fail "the package's $doc is not docs/$doc"
 done
 
 echo "-- launcher and metadata"

@@ -12,14 +12,17 @@
 
 namespace varevor {
 
-QString ManualPath() {
-    QStringList candidates = {QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral("../share/doc/varevor/README.md"))};
-#ifdef VAREVOR_INSTALLED_DOC_DIR
-    candidates << QStringLiteral(VAREVOR_INSTALLED_DOC_DIR "/README.md");
-#endif
+QString ManualPath(const QString& programDirectory) {
+    // The installed layout beside the program first, so that an installed
+    // program opens its own manual; then the source tree's, for a program
+    // run from its build tree; then the directory the build installs to.
+    QStringList candidates = {
+        QDir(programDirectory).filePath(QStringLiteral("../share/doc/varevor/manual.md"))};
 #ifdef VAREVOR_SOURCE_DIR
-    candidates << QStringLiteral(VAREVOR_SOURCE_DIR "/README.md");
+    candidates << QStringLiteral(VAREVOR_SOURCE_DIR "/docs/manual.md");
+#endif
+#ifdef VAREVOR_INSTALLED_DOC_DIR
+    candidates << QStringLiteral(VAREVOR_INSTALLED_DOC_DIR "/manual.md");
 #endif
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
@@ -28,11 +31,13 @@ QString ManualPath() {
     return {};
 }
 
+QString ManualPath() { return ManualPath(QCoreApplication::applicationDirPath()); }
+
 void OpenManual(QtUi& ui) {
     const QString manual = ManualPath();
     if (manual.isEmpty()) {
         ui.ShowMessage("Error",
-                       "The manual (README.md) was not found beside the program; \"man varevor\" "
+                       "The manual (manual.md) was not found beside the program; \"man varevor\" "
                        "shows its options\n");
         return;
     }

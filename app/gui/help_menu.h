@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The Help menu's places: the manual (the README installed with the
+// The Help menu's places: the manual (docs/manual.md, installed with the
 // program, or the source tree's for a program run from its build tree),
 // the data directory and the last run's log, each opened with the
 // desktop's own program for it.
@@ -12,7 +12,10 @@ namespace varevor {
 
 class QtUi;
 
-// The manual's file, or empty when none is found.
+// The manual's file for a program in programDirectory, or empty when none
+// is found.
+QString ManualPath(const QString& programDirectory);
+// The manual's file for this program.
 QString ManualPath();
 
 void OpenManual(QtUi& ui);

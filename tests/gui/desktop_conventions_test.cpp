@@ -35,6 +35,7 @@
 #include <map>
 
 #include "app/gui/directory_field.h"
+#include "app/gui/help_menu.h"
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
@@ -174,7 +175,9 @@ TEST_F(DesktopConventionsTest, HelpMenuOpensTheManualTheDataDirectoryAndTheLastL
     MainChild<QAction>("manualAction")->trigger();
     ASSERT_EQ(openedUrls.size(), 1u);
     EXPECT_TRUE(openedUrls[0].isLocalFile());
-    EXPECT_TRUE(openedUrls[0].toLocalFile().endsWith("/README.md"));
+    // Run from its build tree, the program opens the source tree's manual.
+    EXPECT_EQ(fs::path(openedUrls[0].toLocalFile().toStdString()),
+              fs::path(VAREVOR_SOURCE_DIR) / "docs" / "manual.md");
     EXPECT_TRUE(fs::is_regular_file(openedUrls[0].toLocalFile().toStdString()));
 
     MainChild<QAction>("openDataDirectoryAction")->trigger();
@@ -195,6 +198,26 @@ TEST_F(DesktopConventionsTest, HelpMenuOpensTheManualTheDataDirectoryAndTheLastL
 // Typing a path offers the directories under it; a folder dropped from a
 // file manager fills the field; the directories of a run come back from
 // the field's list of recent ones, also after a restart.
+// An installed program opens the manual installed beside it, also where a
+// source tree is there too; without one it falls back to the source tree's.
+TEST(ManualPathTest, TheInstalledManualBesideTheProgramComesFirst) {
+    const TempFolder root;
+    const fs::path installed = root.Make("usr/share/doc/varevor") / "manual.md";
+    WriteFile(installed, "# The varevor manual\n");
+    const fs::path sourceManual = fs::path(VAREVOR_SOURCE_DIR) / "docs" / "manual.md";
+    const struct {
+        fs::path programDirectory;
+        fs::path manual;
+    } cases[] = {
+        {root.Make("usr/bin"), installed},
+        {root.Make("build/app/gui"), sourceManual},
+    };
+    for (const auto& c : cases) {
+        const QString found = varevor::ManualPath(QString::fromStdString(c.programDirectory.string()));
+        EXPECT_EQ(fs::path(found.toStdString()), c.manual) << c.programDirectory;
+    }
+}
+
 TEST_F(DesktopConventionsTest, DirectoryFieldsCompleteRememberAndTakeDroppedFolders) {
     const fs::path pick = folder.Make("pick");
     for (const char* name : {"alpha", "alpine", "beta"}) fs::create_directory(pick / name);
