@@ -106,8 +106,8 @@ public:
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool ResultsPanelShowsWarnings() const override { return true; }
     // Asked by the copy-all command after every file: counts it on the
-    // progress panel that BeginCopyAllProgress opened, lets events through
-    // and reports whether that panel's Cancel was pressed.
+    // progress panel that BeginCopyAllProgress opened, hands that to the
+    // panel and reports whether the panel's Cancel was pressed.
     bool StopRequested() override;
     std::string SourceDirectory() override;
     std::string DestinationDirectory() override;
@@ -123,7 +123,8 @@ public:
     void CancelRuns();
     void AllowRuns() { cancelRuns_ = false; }
 
-    // The open progress dialog, for tests; null when none is open.
+    // Window's thread: the open progress dialog, for tests; null when none
+    // is open.
     ProgressDialog* progressDialog() const;
 
     // Progress is handed to the panel at an event point only when this many
