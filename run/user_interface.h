@@ -60,7 +60,10 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
 
     // Handles pending user input once. A cancel requested by the user runs the
-    // progress panel's cancel handler from inside this call.
+    // progress panel's cancel handler from inside this call; a user interface
+    // that runs the stages on a thread of their own may instead run it on its
+    // thread at any time, so the handler only sets the cancel token and
+    // discards the panel, which such an implementation allows from there.
     virtual void ProcessEvents() = 0;
 
     // The progress panel. Opening it installs it as a modal popup whose cancel

@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 #include <QUrl>
 #include <csignal>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,7 +109,14 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     UpdateDestinationButton();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The run uses this window's context and fields: it stops first.
+    if (!worker_.busy()) return;
+    closeWhenDone_ = false;
+    context_.cancel.Cancel();
+    ui_.CancelRuns();
+    worker_.Wait();
+}
 
 SettingsContext MainWindow::Settings() {
     return SettingsContext{dataDirectory_, [this](std::string_view title, std::string_view text) {
@@ -237,18 +245,63 @@ void MainWindow::RepackMembersCallback(bool checked) {
 
 void MainWindow::ExitCallback() { close(); }
 
-namespace {
-
-// One run at a time per data directory: another program's run (or the
-// command line's) would mix its log and report with this one's.
-std::optional<DataDirectoryLock> LockDataDirectory(RunContext& context) {
+bool MainWindow::LockForRun() {
+    // One run at a time per data directory: another program's run (or the
+    // command line's) would mix its log and report with this one's.
     std::string error;
-    std::optional<DataDirectoryLock> lock = DataDirectoryLock::TryAcquire(context.dataDirectory, error);
-    if (!lock) context.ui.ShowMessage("Error", error);
-    return lock;
+    std::optional<DataDirectoryLock> lock =
+        DataDirectoryLock::TryAcquire(context_.dataDirectory, error);
+    if (!lock) {
+        ui_.ShowMessage("Error", error);
+        return false;
+    }
+    runLock_.emplace(std::move(*lock));
+    return true;
 }
 
-}  // namespace
+void MainWindow::StartRun(std::function<void()> work, std::function<void()> finish) {
+    runTimer_.start();
+    ui_.AllowRuns();
+    DimRunInputs(true);
+    worker_.Start(std::move(work), [this, finish = std::move(finish)] {
+        DimRunInputs(false);
+        if (finish) finish();
+        runLock_.reset();
+        if (closeWhenDone_) close();
+    });
+}
+
+void MainWindow::DimRunInputs(bool dim) {
+    if (!dim) {
+        for (const QPointer<QWidget>& input : dimmedInputs_) {
+            if (input) input->setEnabled(true);
+        }
+        dimmedInputs_.clear();
+        return;
+    }
+    const std::vector<QWidget*> inputs = {form_->sourceDirEdit,
+                                          form_->destinationDirEdit,
+                                          form_->browseSourceButton,
+                                          form_->browseDestinationButton,
+                                          form_->cutoffSpin,
+                                          form_->cutoffEnableCheck,
+                                          form_->transferModeCombo,
+                                          form_->skipIdenticalCheck,
+                                          form_->compareContentsCheck,
+                                          form_->includeSubfoldersCheck,
+                                          form_->mergedArchivesCheck,
+                                          form_->repackMembersCheck,
+                                          form_->sortButton,
+                                          form_->previewButton,
+                                          form_->copyAllButton,
+                                          form_->optionsButton,
+                                          form_->artButton};
+    for (QWidget* input : inputs) {
+        if (!input->isEnabled()) continue;
+        input->setEnabled(false);
+        dimmedInputs_.emplace_back(input);
+    }
+}
 
 bool MainWindow::DirectoriesGiven() {
     std::string missing;
@@ -281,22 +334,28 @@ void MainWindow::SortCommand() { RunSort(false); }
 void MainWindow::PreviewCommand() { RunSort(true); }
 
 void MainWindow::RunSort(bool preview) {
-    if (!DirectoriesGiven() || !DirectoriesUsable()) return;
-    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
-    if (!lock) return;
-    QElapsedTimer timer;
-    timer.start();
+    if (!DirectoriesGiven()) return;
     context_.dryRun = preview;
     context_.preview = preview;
     context_.settings = settings_.selection;
-    PerformCopy(context_);
-    context_.dryRun = false;
-    context_.preview = false;
-    Finish(preview ? RunKind::Preview : RunKind::Sort, timer);
+    // The checks list and look at the directories, which may be slow: they
+    // work on the worker thread too.
+    const auto ran = std::make_shared<bool>(false);
+    StartRun(
+        [this, ran] {
+            if (!DirectoriesUsable() || !LockForRun()) return;
+            *ran = true;
+            PerformCopy(context_);
+        },
+        [this, preview, ran] {
+            context_.dryRun = false;
+            context_.preview = false;
+            if (*ran) Finish(preview ? RunKind::Preview : RunKind::Sort);
+        });
 }
 
-void MainWindow::Finish(RunKind kind, const QElapsedTimer& timer) {
-    form_->lastRunLabel->setText(RunSummaryText(kind, context_.outcome, timer.elapsed()));
+void MainWindow::Finish(RunKind kind) {
+    form_->lastRunLabel->setText(RunSummaryText(kind, context_.outcome, runTimer_.elapsed()));
     sourceField_->Remember(form_->sourceDirEdit->text());
     destinationField_->Remember(form_->destinationDirEdit->text());
     UpdateDestinationButton();
@@ -314,18 +373,25 @@ void MainWindow::OpenDestinationCallback() {
 
 void MainWindow::CopyAllCommand() {
     if (!DirectoriesGiven()) return;
+    const QString source = form_->sourceDirEdit->text();
+    const QString destination = form_->destinationDirEdit->text();
+    const auto copied = std::make_shared<bool>(false);
+    StartRun([this, source, destination, copied] { *copied = CopyAllFiles(source, destination); },
+             [this, copied] {
+                 if (*copied) Finish(RunKind::CopyAll);
+             });
+}
+
+bool MainWindow::CopyAllFiles(const QString& source, const QString& destination) {
     // An unreadable source is the copy's own error; the destination is
     // checked before the question.
     const std::string problem = DestinationProblem(
         ui_.SourceDirectory(), ui_.DestinationDirectory(), context_.transfer.mode);
     if (!problem.empty()) {
         ui_.ShowMessage("Error", problem);
-        return;
+        return false;
     }
-    const std::optional<DataDirectoryLock> lock = LockDataDirectory(context_);
-    if (!lock) return;
-    QElapsedTimer timer;
-    timer.start();
+    if (!LockForRun()) return false;
     // Ask first, with what will be copied from where to where; an unreadable
     // source is reported by the copy itself.
     std::vector<std::string> files;
@@ -333,17 +399,17 @@ void MainWindow::CopyAllCommand() {
     if (listed) {
         const int count = static_cast<int>(files.size());
         const QString question =
-            QStringLiteral("Copy all %1 %2 of the source directory\n%3\ninto the destination directory\n%4?")
+            QStringLiteral(
+                "Copy all %1 %2 of the source directory\n%3\ninto the destination directory\n%4?")
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
-                .arg(form_->sourceDirEdit->text(), form_->destinationDirEdit->text());
-        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return;
+                .arg(source, destination);
+        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return false;
         ui_.BeginCopyAllProgress(count);
     }
     PerformNewCopy(context_);
     ui_.EndCopyAllProgress();
-    if (!listed) return;  // nothing was copied, and the copy said why
-    Finish(RunKind::CopyAll, timer);
+    return listed;  // when not, nothing was copied, and the copy said why
 }
 
 void MainWindow::AboutCallback() {
@@ -352,6 +418,15 @@ void MainWindow::AboutCallback() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (worker_.busy()) {
+        // The run works on this window's settings and fields: it is
+        // cancelled, and the window closes once it has stopped.
+        closeWhenDone_ = true;
+        context_.cancel.Cancel();
+        ui_.CancelRuns();
+        event->ignore();
+        return;
+    }
     if (!saved_) SaveSettings();
     SaveWindowPlace(this, QStringLiteral("MainWindow"), desktopStore_);
     event->accept();

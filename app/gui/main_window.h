@@ -4,20 +4,28 @@
 // are sorted too and merged archives opened, the point cutoff, how files
 // reach the destination and the commands. Settings are read when it starts
 // and written when it closes, by the Exit button or the close box alike.
+// A sort or a copy-all works on a thread of its own; while it does, the
+// controls that would start another run or change its inputs are dimmed.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/gui/desktop_store.h"
 #include "app/gui/run_summary.h"
+#include "app/gui/run_worker.h"
 #include "run/run_context.h"
+#include "run/run_lock.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "settings/stored_settings.h"
 
 class QLineEdit;
-class QElapsedTimer;
 
 namespace Ui {
 class MainWindow;
@@ -41,6 +49,8 @@ public:
     bool SaveSettings();
 
     const RunContext& lastRun() const { return context_; }
+    // Whether a sort or a copy-all is at work.
+    bool running() const { return worker_.busy(); }
     // The settings as the window holds them: read at start, changed by the
     // panels, written at exit.
     const StoredSettings& settings() const { return settings_; }
@@ -72,6 +82,7 @@ public:
     DirectoryField* destinationField() const { return destinationField_; }
 
 protected:
+    // During a run: cancels it and closes once it has stopped.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -85,9 +96,22 @@ private:
     bool DirectoriesUsable();
     // Runs the sort command, as a preview or not, and says how it went.
     void RunSort(bool preview);
+    // Worker thread: the copy-all's checks and question, then the copy;
+    // false when nothing was copied (refused, a No, or a source that cannot
+    // be listed).
+    bool CopyAllFiles(const QString& source, const QString& destination);
+    // Worker thread: holds the data directory for the run; false, after an
+    // "Error" message, when another run holds it.
+    bool LockForRun();
+    // Starts `work` on the worker thread with the inputs dimmed; `finish`
+    // runs on this thread after it, then the data directory is let go.
+    void StartRun(std::function<void()> work, std::function<void()> finish);
+    // Dims (or lights again) the controls that start a run or change what
+    // it runs on, leaving those dimmed for their own reasons as they are.
+    void DimRunInputs(bool dim);
     // After a command: its summary line, the directories it used in the
     // recent lists, the destination button.
-    void Finish(RunKind kind, const QElapsedTimer& timer);
+    void Finish(RunKind kind);
     void UpdateDestinationButton();
     // Shows how the run takes archives and writes their members.
     void ShowArchiveChoice();
@@ -103,6 +127,12 @@ private:
     DirectoryField* destinationField_ = nullptr;
     bool saved_ = false;
     SettingsFileState settingsFile_ = SettingsFileState::Missing;
+    std::optional<DataDirectoryLock> runLock_;  // held while a run works
+    QElapsedTimer runTimer_;
+    std::vector<QPointer<QWidget>> dimmedInputs_;
+    bool closeWhenDone_ = false;  // closed during a run
+    // Last, so that it is gone before the members a run uses.
+    RunWorker worker_;
 };
 
 // The program's icon, drawn from the SVG file that is also installed for the

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QWindow>
+#include <QThread>
 
 #include "app/gui/failure_summary.h"
 #include "app/gui/progress_dialog.h"
@@ -26,8 +26,24 @@ QString ToQString(std::string_view text) {
 QtUi::QtUi(PopupHooks hooks) : hooks_(std::move(hooks)) {}
 
 QtUi::~QtUi() {
-    SetWaitCursor(false);
+    ShowWaitCursor(false);
     if (progress_) delete progress_.data();
+}
+
+void QtUi::OnWindowThread(const std::function<void()>& work) {
+    if (QThread::currentThread() == windowThread_.thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(&windowThread_, work, Qt::BlockingQueuedConnection);
+}
+
+void QtUi::Post(std::function<void()> work) {
+    if (QThread::currentThread() == windowThread_.thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(&windowThread_, std::move(work), Qt::QueuedConnection);
 }
 
 void QtUi::SetDirectoryFields(QLineEdit* source, QLineEdit* destination) {
@@ -97,6 +113,10 @@ bool QtUi::OpenUrl(const QUrl& url) {
 }
 
 void QtUi::ShowMessage(std::string_view title, std::string_view text) {
+    OnWindowThread([&] { ShowMessageHere(title, text); });
+}
+
+void QtUi::ShowMessageHere(std::string_view title, std::string_view text) {
     const QString qtitle = ToQString(title);
     if (hooks_.message) {
         hooks_.message(qtitle, ToQString(text));
@@ -121,29 +141,32 @@ void QtUi::ShowMessage(std::string_view title, std::string_view text) {
     box.setObjectName(QStringLiteral("messageBox"));
     if (!summary.details.empty()) box.setDetailedText(ToQString(summary.details));
     const bool restore = waitCursor_;
-    if (restore) SetWaitCursor(false);
+    if (restore) ShowWaitCursor(false);
     RunModal(box);
-    if (restore) SetWaitCursor(true);
+    if (restore) ShowWaitCursor(true);
 }
 
 Answer QtUi::Ask(std::string_view title, std::string_view text) {
-    QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window_);
-    box.setObjectName(QStringLiteral("questionBox"));
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::Cancel);
-    RunModal(box);
-    switch (box.standardButton(box.clickedButton())) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-    }
+    Answer answer = Answer::Cancel;
+    OnWindowThread([&] {
+        QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window_);
+        box.setObjectName(QStringLiteral("questionBox"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        RunModal(box);
+        const QMessageBox::StandardButton button = box.standardButton(box.clickedButton());
+        if (button == QMessageBox::Yes) answer = Answer::Yes;
+        if (button == QMessageBox::No) answer = Answer::No;
+    });
+    return answer;
 }
 
 void QtUi::SetWaitCursor(bool on) {
+    Post([this, on] { ShowWaitCursor(on); });
+}
+
+void QtUi::ShowWaitCursor(bool on) {
     if (on == waitCursor_) return;
     waitCursor_ = on;
     // Busy over the main window only: the progress panel, its Cancel button
@@ -167,16 +190,23 @@ void QtUi::ProcessEvents() {
     if (!due) return;
     FlushProgress();
     panelChanged_ = false;
-    QCoreApplication::processEvents();
+    if (hooks_.eventPoint) OnWindowThread(hooks_.eventPoint);
     sinceEvents_.start();
 }
 
 void QtUi::FlushProgress() {
-    if (!progress_) return;
-    if (filePending_) progress_->SetCurrentFile(ToQString(pendingFile_));
-    if (percentPending_) progress_->SetPercent(ToQString(pendingPercent_));
-    if (pendingSteps_ > 0) progress_->PlotSteps(pendingSteps_);
-    if (pendingItem_ > 0) progress_->SetItemCount(pendingItem_, pendingTotal_);
+    if (!filePending_ && !percentPending_ && pendingSteps_ == 0 && pendingItem_ == 0) return;
+    std::optional<QString> file;
+    std::optional<QString> percent;
+    if (filePending_) file = ToQString(pendingFile_);
+    if (percentPending_) percent = ToQString(pendingPercent_);
+    Post([this, file, percent, steps = pendingSteps_, item = pendingItem_, total = pendingTotal_] {
+        if (!progress_) return;
+        if (file) progress_->SetCurrentFile(*file);
+        if (percent) progress_->SetPercent(*percent);
+        if (steps > 0) progress_->PlotSteps(steps);
+        if (item > 0) progress_->SetItemCount(item, total);
+    });
     pendingItem_ = 0;
     filePending_ = false;
     percentPending_ = false;
@@ -184,56 +214,57 @@ void QtUi::FlushProgress() {
 }
 
 void QtUi::OpenProgressPanel(std::function<void()> onCancel) {
-    if (progress_) delete progress_.data();
-    progress_ = new ProgressDialog(window_, std::move(onCancel));
     filePending_ = percentPending_ = false;
     pendingSteps_ = 0;
+    pendingItem_ = 0;
     panelChanged_ = true;
-    progress_->show();
-    // The run's first stage may take a while before its first event point:
-    // let the window system map the panel and paint it, Cancel included,
-    // before that.
-    QElapsedTimer waited;
-    waited.start();
-    QCoreApplication::processEvents();
-    while (progress_ && progress_->windowHandle() != nullptr &&
-           !progress_->windowHandle()->isExposed() && waited.elapsed() < MAP_WAIT_MS) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    if (progress_) progress_->repaint();
+    panelOpen_ = true;
+    // Shown by the time this returns; the window's own event loop paints it
+    // while the run goes on.
+    OnWindowThread([&] {
+        if (progress_) delete progress_.data();
+        progress_ = new ProgressDialog(window_, std::move(onCancel));
+        progress_->show();
+        // A window that is closing lets no new run work.
+        if (cancelRuns_) progress_->reject();
+    });
     sinceEvents_.start();
 }
 
 bool QtUi::SetStatusText(std::string_view text) {
-    if (!progress_) return false;
-    progress_->SetStatus(ToQString(text));
+    if (!panelOpen_) return false;
+    Post([this, status = ToQString(text)] {
+        if (progress_) progress_->SetStatus(status);
+    });
     panelChanged_ = true;
     return true;
 }
 
 bool QtUi::ShowProgressFace(std::string_view caption) {
-    if (!progress_) return false;
+    if (!panelOpen_) return false;
     FlushProgress();
-    progress_->ShowProgressFace(ToQString(caption));
+    Post([this, face = ToQString(caption)] {
+        if (progress_) progress_->ShowProgressFace(face);
+    });
     panelChanged_ = true;
     return true;
 }
 
 bool QtUi::SetCurrentFile(std::string_view name) {
-    if (!progress_) return false;
+    if (!panelOpen_) return false;
     pendingFile_.assign(name);
     filePending_ = true;
     return true;
 }
 
 bool QtUi::PlotProgressStep() {
-    if (!progress_) return false;
+    if (!panelOpen_) return false;
     ++pendingSteps_;
     return true;
 }
 
 bool QtUi::SetPercentText(std::string_view text) {
-    if (!progress_) return false;
+    if (!panelOpen_) return false;
     pendingPercent_.assign(text);
     percentPending_ = true;
     return true;
@@ -246,17 +277,33 @@ void QtUi::SetItemCount(int item, int total) {
 }
 
 void QtUi::DiscardProgressPanel() {
-    if (!progress_) return;
-    ProgressDialog* dialog = progress_.data();
-    progress_ = nullptr;
-    filePending_ = percentPending_ = false;
-    pendingSteps_ = 0;
-    dialog->hide();
-    dialog->deleteLater();  // may be inside the dialog's own Cancel click
+    // Also called on the window's thread, by the panel's Cancel: the run's
+    // next update then returns false. What the run gathered for the panel
+    // is dropped when it opens the next one.
+    panelOpen_ = false;
+    Post([this] {
+        if (!progress_) return;
+        ProgressDialog* dialog = progress_.data();
+        progress_ = nullptr;
+        dialog->hide();
+        dialog->deleteLater();  // may be inside the dialog's own Cancel click
+    });
+}
+
+void QtUi::CancelRuns() {
+    cancelRuns_ = true;
+    if (progress_) progress_->reject();
 }
 
 ResultsButton QtUi::RunResultsPanel(std::string_view reportText, const RunReports& reports) {
     FlushProgress();
+    // The run waits here; the panel reads its tables while it does.
+    bool goOn = false;
+    OnWindowThread([&] { goOn = RunResultsPanelHere(reportText, reports); });
+    return goOn ? ResultsButton::Continue : ResultsButton::Cancel;
+}
+
+bool QtUi::RunResultsPanelHere(std::string_view reportText, const RunReports& reports) {
     // The progress panel waits out of sight while the user reads the
     // results, instead of showing its last stage behind them.
     const QPointer<ProgressDialog> waiting = progress_;
@@ -265,12 +312,12 @@ ResultsButton QtUi::RunResultsPanel(std::string_view reportText, const RunReport
                          QByteArray(reportText.data(), static_cast<qsizetype>(reportText.size())),
                          reports);
     const bool restore = waitCursor_;
-    if (restore) SetWaitCursor(false);
+    if (restore) ShowWaitCursor(false);
     const int result = RunModal(dialog);
-    if (restore) SetWaitCursor(true);
+    if (restore) ShowWaitCursor(true);
     const bool goOn = result == QDialog::Accepted;
     if (goOn && waiting && waiting == progress_) waiting->show();
-    return goOn ? ResultsButton::Continue : ResultsButton::Cancel;
+    return goOn;
 }
 
 void QtUi::BeginCopyAllProgress(int files) {
@@ -282,7 +329,9 @@ void QtUi::BeginCopyAllProgress(int files) {
         DiscardProgressPanel();
     });
     ShowProgressFace("Copying all files");
-    progress_->setWindowTitle(QStringLiteral("Copy All"));
+    Post([this] {
+        if (progress_) progress_->setWindowTitle(QStringLiteral("Copy All"));
+    });
     SetCurrentFile(QStringLiteral("0 of %1 files").arg(files).toStdString());
     ProcessEvents();
 }
@@ -307,11 +356,16 @@ bool QtUi::StopRequested() {
 ProgressDialog* QtUi::progressDialog() const { return progress_.data(); }
 
 std::string QtUi::SourceDirectory() {
-    return sourceField_ ? StoredText(sourceField_) : std::string();
+    std::string text;
+    OnWindowThread([&] { text = sourceField_ ? StoredText(sourceField_) : std::string(); });
+    return text;
 }
 
 std::string QtUi::DestinationDirectory() {
-    return destinationField_ ? StoredText(destinationField_) : std::string();
+    std::string text;
+    OnWindowThread(
+        [&] { text = destinationField_ ? StoredText(destinationField_) : std::string(); });
+    return text;
 }
 
 }  // namespace varevor

@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop program's user interface services: message boxes, the
-// directory and save-file dialogs, the wait cursor, event processing, and the progress and
+// directory and save-file dialogs, the wait cursor, and the progress and
 // results dialogs. Every popup goes through here, so a test can answer it
 // through PopupHooks instead of a real modal window.
+//
+// A run calls these from its worker thread. Every widget lives on the
+// window's thread: a popup, a question, the results panel and the directory
+// fields are blocking calls into that thread (the worker waits for the
+// answer); progress updates are queued there and the worker goes on. Called
+// on the window's thread, each does its work at once.
 
 #include <QElapsedTimer>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +49,11 @@ struct PopupHooks {
     // question box of Ask comes here too, as a QMessageBox named
     // "questionBox".
     std::function<void(QDialog& dialog)> modal;
+    // Called on the window's thread at each of the run's event points that
+    // hands the progress gathered since the last one to the panel, once the
+    // panel shows it; the run waits until it returns. A test watches the
+    // panel, or presses its Cancel, at the same points of every run.
+    std::function<void()> eventPoint;
 };
 
 class QtUi : public UiServices {
@@ -77,6 +90,10 @@ public:
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.
     Answer Ask(std::string_view title, std::string_view text) override;
     void SetWaitCursor(bool on) override;
+    // Hands the progress gathered since the last event point to the panel
+    // (queued: the window's own event loop shows it). User input is never
+    // handled here: the window handles it all the time, and its Cancel
+    // sets the run's cancel token at once.
     void ProcessEvents() override;
     void OpenProgressPanel(std::function<void()> onCancel) override;
     bool SetStatusText(std::string_view text) override;
@@ -89,8 +106,8 @@ public:
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool ResultsPanelShowsWarnings() const override { return true; }
     // Asked by the copy-all command after every file: counts it on the
-    // progress panel that BeginCopyAllProgress opened, lets events through
-    // and reports whether that panel's Cancel was pressed.
+    // progress panel that BeginCopyAllProgress opened, hands that to the
+    // panel and reports whether the panel's Cancel was pressed.
     bool StopRequested() override;
     std::string SourceDirectory() override;
     std::string DestinationDirectory() override;
@@ -100,31 +117,55 @@ public:
     void BeginCopyAllProgress(int files);
     void EndCopyAllProgress();
 
-    // The open progress dialog, for tests; null when none is open.
+    // Window's thread: cancels the run at work as its progress panel's
+    // Cancel does, and any progress panel it opens from now on at once,
+    // until AllowRuns. For a window that is closed during a run.
+    void CancelRuns();
+    void AllowRuns() { cancelRuns_ = false; }
+
+    // Window's thread: the open progress dialog, for tests; null when none
+    // is open.
     ProgressDialog* progressDialog() const;
 
-    // Pending events are handled at an event point only when this many
-    // milliseconds have passed since they were last handled there, or when
-    // the panel changed its status line or its face since. The run's event
+    // Progress is handed to the panel at an event point only when this many
+    // milliseconds have passed since it was last handed there, or when the
+    // panel changed its status line or its face since. The run's event
     // points stay the same; only the work done at each one shrinks.
     static constexpr int EVENT_INTERVAL_MS = 8;
-    // How long opening the progress panel waits at most for the window
-    // system to show it.
-    static constexpr int MAP_WAIT_MS = 300;
 
 private:
+    // Runs `work` on the window's thread and waits for it: at once when
+    // called there, else as a blocking queued call.
+    void OnWindowThread(const std::function<void()>& work);
+    // Queues `work` to the window's thread without waiting (at once when
+    // called there). Queued calls run in the order they were made.
+    void Post(std::function<void()> work);
     // Hands the file name, chart steps and percent text gathered since the
     // last event point to the progress dialog.
     void FlushProgress();
+    // Window's thread: the wait cursor over the main window, a message box,
+    // and the results panel (true for its Continue).
+    void ShowWaitCursor(bool on);
+    void ShowMessageHere(std::string_view title, std::string_view text);
+    bool RunResultsPanelHere(std::string_view reportText, const RunReports& reports);
 
     PopupHooks hooks_;
     QWidget* window_ = nullptr;
     DesktopStore store_;
     QPointer<QLineEdit> sourceField_;
     QPointer<QLineEdit> destinationField_;
+    // Lives on the window's thread: the receiver of the calls made there.
+    QObject windowThread_;
+    // The next four belong to the window's thread.
     QPointer<ProgressDialog> progress_;
     std::function<std::vector<std::string>()> failureSource_;
     bool waitCursor_ = false;
+    std::atomic<bool> cancelRuns_{false};
+
+    // The members below belong to the thread of the run.
+    // Whether the run's progress panel is open: false once the run
+    // discarded it or its Cancel was pressed.
+    std::atomic<bool> panelOpen_{false};
 
     QElapsedTimer sinceEvents_;
     bool panelChanged_ = false;
@@ -138,7 +179,7 @@ private:
 
     int copyAllFiles_ = -1;  // -1: no copy-all running
     int copyAllDone_ = 0;
-    bool stopRequested_ = false;
+    std::atomic<bool> stopRequested_{false};  // set by the panel's Cancel
 };
 
 QString ToQString(std::string_view text);

@@ -31,7 +31,6 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 #include <map>
 
 #include "app/gui/directory_field.h"
@@ -371,9 +370,7 @@ TEST_F(DesktopConventionsTest, BusyPointerCoversTheMainWindowButNotTheProgressPa
     Qt::CursorShape overWindow = Qt::ArrowCursor;
     Qt::CursorShape overCancel = Qt::WaitCursor;
     bool looked = false;
-    QTimer look;
-    look.setInterval(0);
-    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+    atEventPoint = [&] {
         varevor::ProgressDialog* progress = ui->progressDialog();
         if (progress == nullptr || looked) return;
         looked = true;
@@ -381,10 +378,9 @@ TEST_F(DesktopConventionsTest, BusyPointerCoversTheMainWindowButNotTheProgressPa
         const QWidget* cancel = progress->findChild<QPushButton*>("cancelButton");
         overCancel = (QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
                                                                : cancel->cursor().shape());
-    });
-    look.start();
+    };
     Click(MainChild<QPushButton>("sortButton"));
-    look.stop();
+    atEventPoint = nullptr;
     ASSERT_TRUE(looked);
     EXPECT_EQ(overWindow, Qt::WaitCursor);
     EXPECT_EQ(overCancel, Qt::ArrowCursor);

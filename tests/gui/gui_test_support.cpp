@@ -104,6 +104,25 @@ void PrintTo(const Popup& popup, std::ostream* out) {
 std::vector<Popup> OneError(const QString& text) { return {Popup{"Error", text}}; }
 
 void Click(QAbstractButton* button) {
+    const bool before = RunAtWork();
+    ClickOnly(button);
+    // A click made while a run works (on one of its popups) is part of it.
+    if (!before && RunAtWork()) EXPECT_TRUE(WaitForRuns()) << "the run did not end";
+}
+
+bool RunAtWork() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* window = qobject_cast<varevor::MainWindow*>(widget);
+        if (window != nullptr && window->running()) return true;
+    }
+    return false;
+}
+
+bool WaitForRuns() {
+    return QTest::qWaitFor([] { return !RunAtWork(); }, RUN_WAIT_MS);
+}
+
+void ClickOnly(QAbstractButton* button) {
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString() << " is dimmed";
     QPoint at = button->rect().center();
@@ -185,6 +204,9 @@ void GuiTest::StartWindow() {
             return saveFileAnswer;
         };
     }
+    hooks.eventPoint = [this] {
+        if (atEventPoint) atEventPoint();
+    };
     hooks.openUrl = [this](const QUrl& url) {
         openedUrls.push_back(url);
         return true;

@@ -85,8 +85,17 @@ void PrintTo(const Popup& popup, std::ostream* out);
 std::vector<Popup> OneError(const QString& text);
 
 // Clicks a button where a user would: a check box on its indicator, any
-// other button in its middle.
+// other button in its middle. A click that starts a run (sort, preview,
+// copy-all) returns when the run is over, as it did while runs worked on
+// the window's thread; a run that takes longer than RUN_WAIT_MS fails.
 void Click(QAbstractButton* button);
+// Clicks without waiting for a run the click starts.
+void ClickOnly(QAbstractButton* button);
+// Whether a main window has a run at work.
+bool RunAtWork();
+// Handles events until no run is at work; false after RUN_WAIT_MS.
+bool WaitForRuns();
+constexpr int RUN_WAIT_MS = 60000;
 // Types text into a widget one key at a time; any character can be typed,
 // not only those of a keyboard layout.
 void Type(QWidget* widget, const QString& text);
@@ -161,6 +170,9 @@ protected:
     bool realDirectoryDialogs = false;
     bool realSaveFileDialogs = false;
     std::function<void(QMessageBox&)> questionHandler;
+    // Called on the window's thread at each event point of a run, with the
+    // run waiting (PopupHooks::eventPoint); empty for none.
+    std::function<void()> atEventPoint;
     std::optional<QString> directoryAnswer;
     std::optional<QString> saveFileAnswer;  // nullopt: the user cancels
 

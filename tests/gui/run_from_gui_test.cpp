@@ -16,9 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
@@ -77,17 +78,19 @@ std::vector<std::string> LargeCollection() {
 // How the user cancels on the progress dialog.
 enum class CancelBy { Button, EscapeKey };
 
-// Cancels the run on the progress dialog the first time the run lets events
-// through while the dialog shows the given stage caption; that is while the
+// Cancels the run on the progress dialog at the first of the run's event
+// points where the dialog shows the given stage caption; that is while the
 // run works on the first file of that stage.
 class CancelDuringStage {
 public:
-    CancelDuringStage(varevor::QtUi& ui, const QString& caption, CancelBy by = CancelBy::Button)
-        : ui_(ui), caption_(caption), by_(by) {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Check(); });
-        timer_.start();
+    CancelDuringStage(varevor::QtUi& ui, std::function<void()>& eventPoint, const QString& caption,
+                      CancelBy by = CancelBy::Button)
+        : ui_(ui), eventPoint_(eventPoint), caption_(caption), by_(by) {
+        eventPoint_ = [this] {
+            if (!pressed_) Check();
+        };
     }
+    ~CancelDuringStage() { eventPoint_ = nullptr; }
 
     bool pressed() const { return pressed_; }
     // What the progress dialog showed when Cancel was pressed.
@@ -100,7 +103,6 @@ private:
         if (progress == nullptr) return;
         const auto* caption = progress->findChild<QLabel*>("stageCaptionLabel");
         if (caption == nullptr || caption->text() != caption_) return;
-        timer_.stop();
         pressed_ = true;
         title_ = progress->windowTitle();
         file_ = progress->findChild<QLabel*>("currentFileLabel")->text();
@@ -112,9 +114,9 @@ private:
     }
 
     varevor::QtUi& ui_;
+    std::function<void()>& eventPoint_;
     QString caption_;
     CancelBy by_;
-    QTimer timer_;
     bool pressed_ = false;
     QString title_;
     QString file_;
@@ -262,7 +264,7 @@ TEST_F(RunFromGuiTest, CancelDuringTheArtPassEndsTheRunSilently) {
                   "%s", art.c_str());
     confirmAnswer = false;  // the run would copy at once
 
-    CancelDuringStage cancel(*ui, "Searching for artwork files");
+    CancelDuringStage cancel(*ui, atEventPoint, "Searching for artwork files");
     Sort();
 
     ASSERT_TRUE(cancel.pressed());
@@ -295,7 +297,7 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
         fs::create_directory(destination);
         messages.clear();
         {
-            CancelDuringStage cancel(*ui, "Copying files to destination", way.by);
+            CancelDuringStage cancel(*ui, atEventPoint, "Copying files to destination", way.by);
             Sort();
             ASSERT_TRUE(cancel.pressed());
         }
@@ -326,17 +328,14 @@ TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
     confirmAnswer = false;
 
     std::set<std::pair<QString, QString>> seen;  // (title, count) pairs
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+    atEventPoint = [&] {
         varevor::ProgressDialog* progress = ui->progressDialog();
         if (progress == nullptr) return;
         const QString count = progress->itemCount();
         if (!count.isEmpty()) seen.insert({progress->windowTitle(), count});
-    });
-    watch.start();
+    };
     Sort();
-    watch.stop();
+    atEventPoint = nullptr;
 
     // The copy stage's first event point comes after its first file; the
     // title there is no longer "Sorting".
@@ -362,18 +361,25 @@ protected:
     }
 };
 
-// The panel is on the screen, painted with its Cancel button, when opening
-// it returns: the run's first stage may be long before its first event
-// point. While the results are shown it waits out of sight, and comes back
-// for the copy.
+// The panel is on the screen when opening it returns on the run's thread,
+// and painted with its Cancel button at once: the run's first stage may be
+// long before its first event point. While the results are shown it waits
+// out of sight, and comes back for the copy.
 TEST_F(RunFromGuiTest, ProgressPanelShowsAtOnceAndWaitsHiddenBehindTheResults) {
     CancelPaints paints;
     qApp->installEventFilter(&paints);
-    ui->OpenProgressPanel([] {});
+    std::atomic<bool> opened{false};
+    bool visibleWhenOpened = false;
+    std::thread run([&] {
+        ui->OpenProgressPanel([] {});
+        opened = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.load(); }, 5000));
+    visibleWhenOpened = ui->progressDialog() != nullptr && ui->progressDialog()->isVisible();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0; }, 200));
+    run.join();
     qApp->removeEventFilter(&paints);
-    ASSERT_NE(ui->progressDialog(), nullptr);
-    EXPECT_TRUE(ui->progressDialog()->isVisible());
-    EXPECT_GT(paints.count, 0);
+    EXPECT_TRUE(visibleWhenOpened);
     ui->DiscardProgressPanel();
 
     AddFiles(kCollection);
@@ -386,17 +392,14 @@ TEST_F(RunFromGuiTest, ProgressPanelShowsAtOnceAndWaitsHiddenBehindTheResults) {
         Click(Find<QPushButton>(results, "continueButton"));
     });
     bool shownForTheCopy = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+    atEventPoint = [&] {
         varevor::ProgressDialog* progress = ui->progressDialog();
         if (progress != nullptr && progress->windowTitle() == "Copying files to destination") {
             shownForTheCopy |= progress->isVisible();
         }
-    });
-    watch.start();
+    };
     Sort();
-    watch.stop();
+    atEventPoint = nullptr;
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(shownForTheCopy);
     ExpectCopied(kChosen);
@@ -810,7 +813,7 @@ TEST_F(CopyAllFromGuiTest, ProgressShowsTheFilesAndCancelStopsBetweenTwoFiles) {
         fs::create_directory(destination);
         messages.clear();
         {
-            CancelDuringStage cancel(*ui, "Copying all files", way.by);
+            CancelDuringStage cancel(*ui, atEventPoint, "Copying all files", way.by);
             CopyAll();
             ASSERT_TRUE(cancel.pressed());
             EXPECT_EQ(cancel.titleWhenPressed(), "Copy All");
