@@ -21,7 +21,7 @@
 #include "engine/case_fold.h"
 #include "run/archive_contents.h"
 #include "run/archive_reader.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 

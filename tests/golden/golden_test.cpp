@@ -46,7 +46,7 @@
 #include "tests/golden/golden_collection.h"
 #include "tests/golden/golden_files.h"
 #include "tests/golden/golden_settings.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 #ifndef VAREVOR_CLI_PATH
 #error "VAREVOR_CLI_PATH must name the varevor-cli executable"

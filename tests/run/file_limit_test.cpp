@@ -18,7 +18,7 @@
 #include "engine/settings_model.h"
 #include "run/run_driver.h"
 #include "run/run_report.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "run/copy_stage.h"
 #include "run/file_copy.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
-#include "tests/run/disc_fixture.h"
+#include "tests/support/disc_fixture.h"
 
 namespace varevor_test {
 namespace {

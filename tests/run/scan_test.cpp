@@ -17,7 +17,7 @@
 #include "run/run_driver.h"
 #include "run/scan.h"
 #include "tests/run/listing_faults.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -20,8 +20,8 @@
 #include "run/copy_stage.h"
 #include "run/file_copy.h"
 #include "run/scanned_sources.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -16,8 +16,8 @@
 #include "engine/grouping.h"
 #include "run/scan.h"
 #include "run/sort_names.h"
-#include "tests/run/fixture_files.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/fixture_files.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

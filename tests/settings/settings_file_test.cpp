@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/settings_model.h"
-#include "file_size_limit.h"
+#include "tests/support/fixture_files.h"
 #include "settings/stored_settings.h"
 
 namespace {
@@ -789,8 +789,8 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
         messages_.clear();
         bool saved;
         {
-            FileSizeLimit limit(c.limit);
-            ASSERT_TRUE(limit.ok());
+            varevor_test::FileSizeCap limit(c.limit);
+            ASSERT_TRUE(limit.active());
             saved = varevor::SaveOptionInfo(context_, settings_);
         }
         EXPECT_FALSE(saved);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "file_size_limit.h"
+#include "tests/support/fixture_files.h"
 #include "settings/release_rules_toml.h"
 
 namespace {
@@ -662,8 +662,8 @@ TEST_F(SidecarTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const std::string old = Read(FilePath());
     bool saved;
     {
-        FileSizeLimit limit(20);  // the temporary file cannot be written whole
-        ASSERT_TRUE(limit.ok());
+        varevor_test::FileSizeCap limit(20);  // the temporary file cannot be written whole
+        ASSERT_TRUE(limit.active());
         saved = varevor::SaveSidecar(context_, Changed());
     }
     EXPECT_FALSE(saved);

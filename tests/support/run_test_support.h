@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/run_context.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 
