@@ -92,6 +92,49 @@ std::string Nothing(const CliTest&) { return ""; }
 Snapshot NothingCopied(const CliTest&, const CliResult&) { return {}; }
 Snapshot Winners(const CliTest& t, const CliResult&) { return t.ExpectedCopies(SampleWinners()); }
 
+using LineOf = std::function<std::string(const CliTest& t)>;
+
+// A line of stderr that does not depend on the fixture.
+LineOf Line(std::string text) {
+    return [text = std::move(text)](const CliTest&) { return text; };
+}
+
+std::string CopyComplete(const CliTest& t) {
+    return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
+}
+
+const std::string kDryRunLine = "Dry Run: Dry run - 2 files would be copied; nothing was copied";
+const std::string kCancelledLine = "Copy Cancelled: File copy cancelled - no files copied";
+const std::string kStdoutFailed = "Error: could not write to standard output";
+
+// Sort with --report, the report shown on the terminal without a pager and
+// the question asked there.
+std::vector<std::string> ReportOnTheTerminal(const CliTest& t, Launch& launch) {
+    launch.stdoutOnTerminal = true;
+    launch.environment = {"PAGER=cat"};
+    return t.SortArgs({"--report"});
+}
+
+// `command` with the source and, as the destination, `name` in the test's
+// folder, both given as words.
+std::vector<std::string> ToFolderEntry(const CliTest& t, std::vector<std::string> command,
+                                       const char* name) {
+    command.push_back(t.source.string());
+    command.push_back((t.folder.path() / name).string());
+    return command;
+}
+
+// The refusal of the destination `name` in the test's folder, before the
+// run does anything.
+LineOf UnusableDestination(const char* name, const char* reason, const char* consequence) {
+    return [=](const CliTest& t) {
+        return "Error: Could not use the destination directory " +
+               (t.folder.path() / name).string() + ": " + reason + " - " + consequence;
+    };
+}
+
+void NothingInTheDataDirectory(const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }
+
 void PrintTo(const Invocation& c, std::ostream* os) { *os << c.what; }
 
 class CliContract : public CliTest, public ::testing::WithParamInterface<Invocation> {};
@@ -133,11 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cli, CliContract,
     ::testing::Values(
         Invocation{"SortCopiesTheWinners", [](CliTest& t, Launch&) { return t.SortArgs(); }, 0,
-                   Nothing,
-                   [](const CliTest& t) {
-                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
-                   },
-                   Winners},
+                   Nothing, CopyComplete, Winners},
         Invocation{"MissingSourceIsAnError",
                    [](CliTest& t, Launch&) {
                        fs::remove_all(t.source);
@@ -166,56 +205,32 @@ INSTANTIATE_TEST_SUITE_P(
         Invocation{"UnwritableReportCopiesNothing",
                    [](CliTest& t, Launch&) {
                        fs::create_directories(t.data / "results.txt");
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--report");
-                       args.push_back("--yes");
-                       return args;
+                       return t.SortArgs({"--report", "--yes"});
                    },
                    1, Nothing,
                    [](const CliTest& t) {
-                       return "Error: Could not write the results report " + (t.data / "results.txt").string() +
-                              " - no files copied";
+                       return "Error: Could not write the results report " +
+                              (t.data / "results.txt").string() + " - no files copied";
                    },
                    NothingCopied},
         Invocation{"DryRunWithoutDestination",
                    [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "--source", t.source.string(), "--dry-run"};
+                       return std::vector<std::string>{"sort", "--source", t.source.string(),
+                                                       "--dry-run"};
                    },
-                   0, Nothing,
-                   [](const CliTest&) {
-                       return std::string("Dry Run: Dry run - 2 files would be copied; nothing was copied");
-                   },
-                   NothingCopied},
+                   0, Nothing, Line(kDryRunLine), NothingCopied},
         Invocation{"ReportAnsweredYes",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "y";
-                       // The report on the terminal, without a pager.
-                       launch.stdoutOnTerminal = true;
-                       launch.environment = {"PAGER=cat"};
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--report");
-                       return args;
+                       return ReportOnTheTerminal(t, launch);
                    },
-                   0, nullptr,
-                   [](const CliTest& t) {
-                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
-                   },
-                   Winners},
+                   0, nullptr, CopyComplete, Winners},
         Invocation{"ReportAnsweredNo",
                    [](CliTest& t, Launch& launch) {
                        launch.terminalAnswer = "n";
-                       // The report on the terminal, without a pager.
-                       launch.stdoutOnTerminal = true;
-                       launch.environment = {"PAGER=cat"};
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--report");
-                       return args;
+                       return ReportOnTheTerminal(t, launch);
                    },
-                   3, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Copy Cancelled: File copy cancelled - no files copied");
-                   },
-                   NothingCopied},
+                   3, nullptr, Line(kCancelledLine), NothingCopied},
         Invocation{"InterruptWhileCopyingLargeFiles",
                    [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGINT); },
                    130, Nothing, CancelLineFor, WholeFilesOnly},
@@ -239,34 +254,20 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    1, Nothing,
                    [](const CliTest& t) {
-                       return "Error: Could not write the log " +
-                              (t.data / "varevor.log").string() +
+                       return "Error: Could not write the log " + (t.data / "varevor.log").string() +
                               ": Is a directory - the run goes on without it";
                    },
                    Winners},
         Invocation{"EmptyPresetIsRefused",
-                   [](CliTest& t, Launch&) {
-                       std::vector<std::string> args = t.SortArgs();
-                       args.insert(args.end(), {"--preset", ""});
-                       return args;
-                   },
-                   2, Nothing,
-                   [](const CliTest&) {
-                       return std::string(
-                           "Error: --preset \"\" names no preset: give one of classic, goodtools, "
-                           "no-intro");
-                   },
+                   [](CliTest& t, Launch&) { return t.SortArgs({"--preset", ""}); }, 2, Nothing,
+                   Line("Error: --preset \"\" names no preset: give one of classic, goodtools, "
+                        "no-intro"),
                    NothingCopied},
         // --yes answers the question after the report: without --report it is
         // refused, also where the run itself could go ahead.
         Invocation{"YesWithoutTheReportIsRefused",
-                   [](CliTest& t, Launch&) {
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--yes");
-                       return args;
-                   },
-                   2, Nothing, [](const CliTest&) { return std::string("--yes requires --report"); },
-                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
+                   [](CliTest& t, Launch&) { return t.SortArgs({"--yes"}); }, 2, Nothing,
+                   Line("--yes requires --report"), NothingCopied, NothingInTheDataDirectory},
         Invocation{"SecondRunOnTheDataDirectoryIsRefused",
                    [](CliTest& t, Launch& launch) {
                        std::string error;
@@ -284,117 +285,65 @@ INSTANTIATE_TEST_SUITE_P(
                        launch.stdoutFull = true;
                        return std::vector<std::string>{"settings", "show"};
                    },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output");
-                   },
-                   NothingCopied},
+                   1, nullptr, Line(kStdoutFailed), NothingCopied},
         Invocation{"ReportIntoAFullDisk",
                    [](CliTest& t, Launch& launch) {
                        launch.stdoutFull = true;
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--dry-run");
-                       args.push_back("--report");
-                       return args;
+                       return t.SortArgs({"--dry-run", "--report"});
                    },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output");
-                   },
-                   NothingCopied},
+                   1, nullptr, Line(kStdoutFailed), NothingCopied},
         // Ctrl-C at the question is a cancel (130), not a "no" (3).
         Invocation{"InterruptAtTheQuestion",
                    [](CliTest& t, Launch& launch) {
                        launch.interruptAtQuestion = true;
-                       // The report on the terminal, without a pager.
-                       launch.stdoutOnTerminal = true;
-                       launch.environment = {"PAGER=cat"};
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--report");
-                       return args;
+                       return ReportOnTheTerminal(t, launch);
                    },
-                   130, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Copy Cancelled: File copy cancelled - no files copied");
-                   },
-                   NothingCopied},
+                   130, nullptr, Line(kCancelledLine), NothingCopied},
         // A reader that went away ("| head", a pager quit) is a failed write:
         // said on stderr, exit 1, and with --yes nothing is copied after a
         // report nobody saw.
         Invocation{"ReportWithYesIntoAClosedPipe",
                    [](CliTest& t, Launch& launch) {
                        launch.stdoutClosedPipe = true;
-                       std::vector<std::string> args = t.SortArgs();
-                       args.push_back("--report");
-                       args.push_back("--yes");
-                       return args;
+                       return t.SortArgs({"--report", "--yes"});
                    },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output: Broken pipe");
-                   },
-                   NothingCopied},
+                   1, nullptr, Line(kStdoutFailed + ": Broken pipe"), NothingCopied},
         Invocation{"SettingsShowIntoAClosedPipe",
                    [](CliTest&, Launch& launch) {
                        launch.stdoutClosedPipe = true;
                        return std::vector<std::string>{"settings", "show"};
                    },
-                   1, nullptr,
-                   [](const CliTest&) {
-                       return std::string("Error: could not write to standard output: Broken pipe");
-                   },
-                   NothingCopied},
+                   1, nullptr, Line(kStdoutFailed + ": Broken pipe"), NothingCopied},
         // The destination is looked at before anything is scored: one line,
         // no log, no report, also on a dry run.
         Invocation{"MissingDestinationIsFoundBeforeScoring",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", t.source.string(),
-                                                       (t.folder.path() / "missing").string()};
-                   },
-                   1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not use the destination directory " +
-                              (t.folder.path() / "missing").string() +
-                              ": No such file or directory - nothing was scored or copied";
-                   },
-                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
+                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"sort"}, "missing"); }, 1,
+                   Nothing,
+                   UnusableDestination("missing", "No such file or directory",
+                                       "nothing was scored or copied"),
+                   NothingCopied, NothingInTheDataDirectory},
         Invocation{"MissingDestinationOnADryRun",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "-n", t.source.string(),
-                                                       (t.folder.path() / "missing").string()};
-                   },
+                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"sort", "-n"}, "missing"); },
                    1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not use the destination directory " +
-                              (t.folder.path() / "missing").string() +
-                              ": No such file or directory - nothing was scored or copied";
-                   },
-                   NothingCopied, [](const CliTest& t) { EXPECT_TRUE(EntryNames(t.data).empty()); }},
+                   UnusableDestination("missing", "No such file or directory",
+                                       "nothing was scored or copied"),
+                   NothingCopied, NothingInTheDataDirectory},
         Invocation{"DestinationThatIsAFile",
                    [](CliTest& t, Launch&) {
                        WriteFile(t.folder.path() / "file", "a file");
-                       return std::vector<std::string>{"sort", t.source.string(),
-                                                       (t.folder.path() / "file").string()};
+                       return ToFolderEntry(t, {"sort"}, "file");
                    },
                    1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not use the destination directory " +
-                              (t.folder.path() / "file").string() +
-                              ": Not a directory - nothing was scored or copied";
-                   },
+                   UnusableDestination("file", "Not a directory", "nothing was scored or copied"),
                    NothingCopied},
         Invocation{"ReadOnlyDestination",
                    [](CliTest& t, Launch&) {
                        const fs::path locked = t.folder.Make("locked");
                        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-                       return std::vector<std::string>{"sort", t.source.string(), locked.string()};
+                       return ToFolderEntry(t, {"sort"}, "locked");
                    },
                    1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not use the destination directory " +
-                              (t.folder.path() / "locked").string() +
-                              ": Permission denied - nothing was scored or copied";
-                   },
+                   UnusableDestination("locked", "Permission denied", "nothing was scored or copied"),
                    NothingCopied,
                    [](const CliTest& t) {
                        EXPECT_TRUE(EntryNames(t.folder.path() / "locked").empty());
@@ -402,37 +351,24 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    true},
         Invocation{"CopyAllToAMissingDestination",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"copy-all", t.source.string(),
-                                                       (t.folder.path() / "missing").string()};
-                   },
+                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"copy-all"}, "missing"); },
                    1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not use the destination directory " +
-                              (t.folder.path() / "missing").string() +
-                              ": No such file or directory - no files copied";
-                   },
+                   UnusableDestination("missing", "No such file or directory", "no files copied"),
                    NothingCopied},
         // Short options and the directories as words, as cp and rsync take them.
         Invocation{"ShortDryRunWithDirectoriesAsWords",
                    [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "-n", t.source.string(), t.destination.string()};
+                       return std::vector<std::string>{"sort", "-n", t.source.string(),
+                                                       t.destination.string()};
                    },
-                   0, Nothing,
-                   [](const CliTest&) {
-                       return std::string("Dry Run: Dry run - 2 files would be copied; nothing was copied");
-                   },
-                   NothingCopied},
+                   0, Nothing, Line(kDryRunLine), NothingCopied},
         Invocation{"ShortYesWithTheReport",
                    [](CliTest& t, Launch&) {
                        return std::vector<std::string>{"sort", "--report", "-y", t.source.string(),
                                                        t.destination.string()};
                    },
                    0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
-                   [](const CliTest& t) {
-                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
-                   },
-                   Winners},
+                   CopyComplete, Winners},
         // A control character in a name is shown escaped on the terminal:
         // the failure line stays one line and no escape sequence gets out.
         Invocation{"ControlCharactersAreEscaped",
@@ -442,10 +378,8 @@ INSTANTIATE_TEST_SUITE_P(
                        return t.SortArgs();
                    },
                    1, Nothing,
-                   [](const CliTest&) {
-                       return std::string("  Zed\\x1B[2J\\rline\\nbreak (U).zip: a directory of that name is "
-                                          "in the destination: Is a directory");
-                   },
+                   Line("  Zed\\x1B[2J\\rline\\nbreak (U).zip: a directory of that name is in the "
+                        "destination: Is a directory"),
                    [](const CliTest& t, const CliResult&) {
                        Snapshot expected = t.ExpectedCopies(SampleWinners());
                        expected["Zed\x1b[2J\rline\nbreak (U).zip"] = "<dir>";
@@ -459,17 +393,16 @@ INSTANTIATE_TEST_SUITE_P(
                        fs::copy_file(VAREVOR_CLI_PATH, bin / "varevor-cli");
                        fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec);
                        launch.program = (bin / "varevor-cli").string();
-                       launch.environment = {"XDG_CONFIG_HOME=" + (t.folder.path() / "config").string()};
+                       launch.environment = {"XDG_CONFIG_HOME=" +
+                                             (t.folder.path() / "config").string()};
                        return t.SortArgs();
                    },
-                   0, Nothing,
+                   0, Nothing, CopyComplete, Winners,
                    [](const CliTest& t) {
-                       return "Copy Complete: 2 files copied have been copied to " + t.destination.string();
-                   },
-                   Winners,
-                   [](const CliTest& t) {
-                       EXPECT_TRUE(fs::exists(t.folder.path() / "config" / "varevor" / "varevor.log"));
-                       EXPECT_EQ(EntryNames(t.folder.path() / "bin"), std::set<std::string>{"varevor-cli"});
+                       EXPECT_TRUE(
+                           fs::exists(t.folder.path() / "config" / "varevor" / "varevor.log"));
+                       EXPECT_EQ(EntryNames(t.folder.path() / "bin"),
+                                 std::set<std::string>{"varevor-cli"});
                        fs::permissions(t.folder.path() / "bin", fs::perms::owner_all);
                    },
                    true}),

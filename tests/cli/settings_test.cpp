@@ -82,6 +82,22 @@ TEST_F(CliTest, SettingsShowPrintsAPreset) {
     EXPECT_TRUE(EntryNames(data).empty());
 }
 
+// Runs `args` (settings show) over the given varevor.toml (nullptr: none)
+// and expects every one of `lines` among the lines printed.
+void ExpectShownOver(CliTest& t, const char* sidecar, const std::vector<std::string>& args,
+                     const std::vector<std::string>& lines) {
+    SCOPED_TRACE(sidecar != nullptr ? sidecar : "no sidecar");
+    fs::remove(t.data / "varevor.toml");
+    if (sidecar != nullptr) WriteFile(t.data / "varevor.toml", sidecar);
+    const CliResult result = t.Run(args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> printed = SplitLines(result.out);
+    for (const std::string& line : lines) {
+        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+            << line << "\n" << result.out;
+    }
+}
+
 TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
     const struct {
         const char* sidecar;  // nullptr: none
@@ -102,17 +118,9 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
          "on"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sidecar != nullptr ? c.sidecar : "no sidecar");
-        fs::remove(data / "varevor.toml");
-        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
-        const CliResult result = Run(c.args);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::vector<std::string> lines = SplitLines(result.out);
-        const auto has = [&lines](const std::string& line) {
-            return std::find(lines.begin(), lines.end(), line) != lines.end();
-        };
-        EXPECT_TRUE(has(std::string("Transfer mode:         ") + c.mode)) << result.out;
-        EXPECT_TRUE(has(std::string("Skip identical files:  ") + c.skip)) << result.out;
+        ExpectShownOver(*this, c.sidecar, c.args,
+                        {std::string("Transfer mode:         ") + c.mode,
+                         std::string("Skip identical files:  ") + c.skip});
     }
 }
 
@@ -150,16 +158,7 @@ TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
          files},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sidecar != nullptr ? c.sidecar : "no sidecar");
-        fs::remove(data / "varevor.toml");
-        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
-        const CliResult result = Run(c.args);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::vector<std::string> lines = SplitLines(result.out);
-        for (const std::string& line : {c.archives, c.containers, c.members}) {
-            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end())
-                << line << "\n" << result.out;
-        }
+        ExpectShownOver(*this, c.sidecar, c.args, {c.archives, c.containers, c.members});
     }
 }
 

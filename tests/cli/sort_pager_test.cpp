@@ -65,8 +65,7 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
     launch.terminalAnswer = "y";
     launch.stdoutOnTerminal = true;
     launch.environment = {std::string("PAGER=") + (std::string(c.pager) == "script" ? script.string() : c.pager)};
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
 
     const CliResult result = Run(args, launch);
 
@@ -125,8 +124,7 @@ TEST_P(CliAnswer, OnlyYesCopies) {
     launch.stdoutOnTerminal = true;
     launch.environment = {"PAGER=cat"};
     launch.timeout = std::chrono::seconds(30);
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
 
     const CliResult result = Run(args, launch);
 
@@ -175,8 +173,7 @@ TEST_P(CliFailingPager, IsAnErrorAndNothingIsAskedOrCopied) {
     launch.stdoutOnTerminal = true;
     launch.environment = {std::string("PAGER=") + c.pager};
     launch.timeout = std::chrono::seconds(30);
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
     if (c.yes) args.push_back("--yes");
 
     const CliResult result = Run(args, launch);
@@ -249,8 +246,7 @@ TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
             ::kill(pager, SIGKILL);  // it holds the terminal
         }
     };
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
 
     const CliResult result = Run(args, launch);
 
@@ -289,8 +285,7 @@ TEST_F(CliTest, SignalWhileTheReportIsStuckInAPipeEndsTheRun) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         StopAndSignal(child, SIGTERM);
     };
-    std::vector<std::string> args = SortArgs();
-    args.insert(args.end(), {"--report", "--yes"});
+    std::vector<std::string> args = SortArgs({"--report", "--yes"});
 
     const CliResult result = Run(args, launch);
 

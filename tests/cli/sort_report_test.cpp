@@ -45,8 +45,7 @@ namespace {
 // answer: the question is the terminal's.
 TEST_F(CliTest, ReportWithoutATerminalFailsAtOnceAndNamesYes) {
     StoreSampleSettings();
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
     for (const char* typed : {"", "y\n"}) {
         SCOPED_TRACE(std::string("stdin: ") + typed);
         Launch launch;
@@ -71,8 +70,7 @@ TEST_F(CliTest, ReportWithoutATerminalFailsAtOnceAndNamesYes) {
 // line.
 TEST_F(CliTest, ReportIntoAFileAsksNothingAndNamesYes) {
     StoreSampleSettings();
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
+    std::vector<std::string> args = SortArgs({"--report"});
     Launch launch;
     launch.terminalAnswer = "y";
 
@@ -88,9 +86,7 @@ TEST_F(CliTest, ReportIntoAFileAsksNothingAndNamesYes) {
 
 TEST_F(CliTest, ReportWithYesCopies) {
     StoreSampleSettings();
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--report");
-    args.push_back("--yes");
+    std::vector<std::string> args = SortArgs({"--report", "--yes"});
 
     const CliResult result = Run(args);
 
@@ -103,8 +99,7 @@ TEST_F(CliTest, ReportWithYesCopies) {
 
 TEST_F(CliTest, ReportThatCannotBeWrittenExitsOneAfterTheCopy) {
     StoreSampleSettings();
-    std::vector<std::string> args = SortArgs();
-    args.insert(args.end(), {"--csv", (scratch / "missing" / "run.csv").string()});
+    std::vector<std::string> args = SortArgs({"--csv", (scratch / "missing" / "run.csv").string()});
 
     const CliResult result = Run(args);
 

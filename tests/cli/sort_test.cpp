@@ -41,8 +41,7 @@ namespace {
 
 TEST_F(CliTest, DryRunWritesLogAndReportAndCopiesNothing) {
     StoreSampleSettings();
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--dry-run");
+    std::vector<std::string> args = SortArgs({"--dry-run"});
 
     const CliResult result = Run(args);
 

@@ -101,8 +101,7 @@ TEST_F(CliTest, StoredChoiceOfTheDesktopProgramAppliesUnlessTheCommandLineSaysOt
         EXPECT_EQ(fs::read_symlink(destination / name), source / name) << name;
     }
 
-    std::vector<std::string> args = SortArgs();
-    args.insert(args.end(), {"--mode", "copy"});
+    std::vector<std::string> args = SortArgs({"--mode", "copy"});
     const CliResult overridden = Run(args);
     EXPECT_EQ(overridden.exitCode, 0) << overridden.err;
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
@@ -119,8 +118,7 @@ TEST_F(CliTest, StoredSkipOfIdenticalFilesCanBeTurnedOffForOneRun) {
     EXPECT_TRUE(Contains(skipping.err, "were already identical in the destination and were skipped"))
         << skipping.err;
 
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--no-skip-identical");
+    std::vector<std::string> args = SortArgs({"--no-skip-identical"});
     const CliResult copying = Run(args);
     EXPECT_EQ(copying.exitCode, 0) << copying.err;
     EXPECT_FALSE(Contains(copying.err, "skipped")) << copying.err;

@@ -237,8 +237,8 @@ TEST_F(CliTest, ArchivesAndAFolderNotEnteredAreSaidToBePassedOver) {
     }
     sourceBefore = TakeSnapshot(source);
     const fs::path json = scratch / "run.json";
-    std::vector<std::string> args = SortArgs();
-    args.insert(args.end(), {"--preset", "classic", "--dry-run", "--json", json.string()});
+    std::vector<std::string> args =
+        SortArgs({"--preset", "classic", "--dry-run", "--json", json.string()});
 
     const CliResult result = Run(args);
 
@@ -442,8 +442,7 @@ TEST_F(CliTest, FolderBelowTheSourceThatCannotBeReadExitsOne) {
         chain.push_back(next);
         deepest += "/" + level;
     }
-    std::vector<std::string> args = SortArgs();
-    args.push_back("--recursive");
+    std::vector<std::string> args = SortArgs({"--recursive"});
 
     const CliResult result = Run(args);
 

@@ -57,6 +57,13 @@ public:
         return {"sort", "--source", source.string(), "--destination", destination.string()};
     }
 
+    // Sort's arguments, then `more`.
+    std::vector<std::string> SortArgs(const std::vector<std::string>& more) const {
+        std::vector<std::string> args = SortArgs();
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
     Snapshot ExpectedCopies(const std::vector<std::string>& names) const {
         Snapshot expected;
         for (const std::string& name : names) expected[name] = ReadFile(source / name);
