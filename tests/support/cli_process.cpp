@@ -183,6 +183,9 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
                             ? tty
                             : ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) ::_exit(126);
+        if (!launch.workingDirectory.empty() && ::chdir(launch.workingDirectory.c_str()) != 0) {
+            ::_exit(126);
+        }
         if (!launch.removedWorkingDirectory.empty() &&
             (::chdir(launch.removedWorkingDirectory.c_str()) != 0 ||
              ::rmdir(launch.removedWorkingDirectory.c_str()) != 0)) {

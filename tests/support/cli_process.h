@@ -55,6 +55,7 @@ struct Launch {
     // Nonempty: the child starts in this directory and removes it first, so
     // that it runs with a working directory that no longer exists.
     fs::path removedWorkingDirectory;
+    fs::path workingDirectory;  // nonempty: the child starts in this directory
     std::string program = VAREVOR_CLI_PATH;
     std::vector<std::string> environment;  // "NAME=value" set in the child
     std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
