@@ -149,38 +149,6 @@ std::optional<int> TakeDirectoryWords(CliOptions& o, std::string& source, std::s
     return std::nullopt;
 }
 
-// Prints the help of the command that `help WORD...` names.
-int PrintHelpFor(CLI::App& app, const std::vector<std::string>& topic) {
-    CLI::App* target = &app;
-    std::string path = app.get_name();
-    for (const std::string& word : topic) {
-        CLI::App* next = nullptr;
-        try {
-            next = target->get_subcommand(word);
-        } catch (const CLI::OptionNotFound&) {
-        }
-        if (next == nullptr) {
-            std::vector<std::string> names;
-            for (const CLI::App* command : target->get_subcommands({})) {
-                if (command->get_name() != "help") names.push_back(command->get_name());
-            }
-            const std::string nearest = NearestName(word, names);
-            std::cerr << "Error: no help on \"" << word << "\""
-                      << (nearest.empty() ? "" : " - did you mean \"" + nearest + "\"?") << "\n";
-            return kExitBadUsage;
-        }
-        path += " " + target->get_name();
-        target = next;
-    }
-    if (target == &app) {
-        std::cout << app.help();
-    } else {
-        // The usage line names the whole command, "varevor-cli settings show".
-        std::cout << target->help(path.substr(path.find(' ') + 1));
-    }
-    return kExitSuccess;
-}
-
 // The options of the program itself, before any command.
 void DefineProgramOptions(CLI::App& app, CliOptions& o) {
     // Subcommands take the formatter of their parent when they are made.
@@ -390,7 +358,6 @@ std::optional<int> ParseCommandLine(CLI::App& app, const CliCommands& commands, 
         const int code = app.exit(error);
         return code == 0 ? kExitSuccess : kExitBadUsage;
     }
-    if (commands.help->parsed()) return PrintHelpFor(app, o.helpTopic);
     if (commands.sort->parsed()) {
         if (auto code = TakeDirectoryWords(o, o.source, o.destination, "sort")) return code;
     }

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = varevor::ParseCommandLine(app, commands, cli, argc, argv)) {
         return *code;
     }
+    if (commands.help->parsed()) return varevor::RunHelp(app, cli.helpTopic);
     if (commands.show->parsed()) {
         return Dispatch(varevor::ResolveSettingsShow(cli, commands), varevor::RunSettingsShow);
     }
