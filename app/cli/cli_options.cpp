@@ -149,41 +149,8 @@ std::optional<int> TakeDirectoryWords(CliOptions& o, std::string& source, std::s
     return std::nullopt;
 }
 
-// Prints the help of the command that `help WORD...` names.
-int PrintHelpFor(CLI::App& app, const std::vector<std::string>& topic) {
-    CLI::App* target = &app;
-    std::string path = app.get_name();
-    for (const std::string& word : topic) {
-        CLI::App* next = nullptr;
-        try {
-            next = target->get_subcommand(word);
-        } catch (const CLI::OptionNotFound&) {
-        }
-        if (next == nullptr) {
-            std::vector<std::string> names;
-            for (const CLI::App* command : target->get_subcommands({})) {
-                if (command->get_name() != "help") names.push_back(command->get_name());
-            }
-            const std::string nearest = NearestName(word, names);
-            std::cerr << "Error: no help on \"" << word << "\""
-                      << (nearest.empty() ? "" : " - did you mean \"" + nearest + "\"?") << "\n";
-            return kExitBadUsage;
-        }
-        path += " " + target->get_name();
-        target = next;
-    }
-    if (target == &app) {
-        std::cout << app.help();
-    } else {
-        // The usage line names the whole command, "varevor-cli settings show".
-        std::cout << target->help(path.substr(path.find(' ') + 1));
-    }
-    return kExitSuccess;
-}
-
-}  // namespace
-
-CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
+// The options of the program itself, before any command.
+void DefineProgramOptions(CLI::App& app, CliOptions& o) {
     // Subcommands take the formatter of their parent when they are made.
     app.formatter(std::make_shared<WrappingHelpFormatter>(HelpWidth()));
     app.description(kDescription);
@@ -201,13 +168,51 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
                                       "all went well; errors, warnings and the question remain");
     app.add_flag("-v,--verbose", o.verbose, "Name every file as the copy stage puts it in place")
         ->excludes(quiet);
+}
 
-    CliCommands commands;
-    commands.sort = app.add_subcommand(
-        "sort",
-        "Sort the source directory and copy the best file of every game. Writes varevor.log to "
-        "the data directory, and results.txt with --report or --dry-run.");
-    CLI::App* sort = commands.sort;
+// How files reach the destination: the options sort and copy-all share.
+void AddTransferOptions(CLI::App* command, CliOptions& o) {
+    command
+        ->add_option("--mode", o.modeName,
+                     "How files reach the destination: copy, hardlink, symlink or reflink "
+                     "(default: the desktop program's choice in varevor.toml, else copy)")
+        ->type_name("MODE")
+        ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}).description(""));
+    // A bare flag is the quick check; "=content" compares the bytes.
+    CLI::Option* skip =
+        command
+            ->add_flag("--skip-identical", o.skipIdentical,
+                       "Leave destination files alone that are already identical: of the "
+                       "same size and modification time, or with =content of the same "
+                       "bytes (default: the desktop program's choice in varevor.toml, else "
+                       "off)")
+            ->transform(CLI::Validator(
+                [](std::string& value) {
+                    if (value == "true") value = "quick";
+                    return value == "quick" || value == "content"
+                               ? std::string()
+                               : "takes =quick or =content, not " + value;
+                },
+                "", ""))
+            ->option_text("[=quick|content]");
+    command
+        ->add_flag("--no-skip-identical", o.copyIdentical,
+                   "Copy or link identical files again, whatever varevor.toml says")
+        ->excludes(skip);
+}
+
+// The directories given as words instead of --source and --destination.
+void AddDirectoryWords(CLI::App* command, CliOptions& o) {
+    command->add_option("SOURCE", o.sourceWord, "The source directory, instead of --source")
+        ->type_name("DIR");
+    command
+        ->add_option("DESTINATION", o.destinationWord,
+                     "The destination directory, instead of --destination")
+        ->type_name("DIR");
+}
+
+// Sort's directories, the question, the dry run and the preset.
+void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     sort->group("Commands");
     sort->add_option("--source", o.source, "Source directory (default: the stored one)")
         ->type_name("DIR");
@@ -227,6 +232,10 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
         "still apply); nothing is written to the settings files. Presets:";
     for (const std::string& name : PresetNames()) presetHelp += " " + name;
     commands.presetOption = sort->add_option("--preset", o.preset, presetHelp)->type_name("PRESET");
+}
+
+// How far sort looks and how it takes archives.
+void AddSortScanOptions(CLI::App* sort, CliOptions& o) {
     CLI::Option* recursive = sort->add_flag(
         "--recursive", o.recursive,
         "Walk every folder below the source; each folder's games are chosen among themselves "
@@ -252,6 +261,10 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
                      "repack in varevor.toml, else none)")
         ->type_name("HOW")
         ->check(CLI::IsMember({"none", "zip"}).description(""));
+}
+
+// The timings and the reports sort writes besides its own files.
+void AddSortReportOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     sort->add_flag("--timings", o.timings,
                    "Print how long every stage took and the peak memory, on stderr");
     commands.jsonOption =
@@ -263,47 +276,22 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
             ->type_name("FILE");
     commands.csvOption =
         sort->add_option("--csv", o.csvReport, "The same report as CSV (RFC 4180)")->type_name("FILE");
+}
 
-    const auto addTransferOptions = [&o](CLI::App* command) {
-        command
-            ->add_option("--mode", o.modeName,
-                         "How files reach the destination: copy, hardlink, symlink or reflink "
-                         "(default: the desktop program's choice in varevor.toml, else copy)")
-            ->type_name("MODE")
-            ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}).description(""));
-        // A bare flag is the quick check; "=content" compares the bytes.
-        CLI::Option* skip =
-            command
-                ->add_flag("--skip-identical", o.skipIdentical,
-                           "Leave destination files alone that are already identical: of the "
-                           "same size and modification time, or with =content of the same "
-                           "bytes (default: the desktop program's choice in varevor.toml, else "
-                           "off)")
-                ->transform(CLI::Validator(
-                    [](std::string& value) {
-                        if (value == "true") value = "quick";
-                        return value == "quick" || value == "content"
-                                   ? std::string()
-                                   : "takes =quick or =content, not " + value;
-                    },
-                    "", ""))
-                ->option_text("[=quick|content]");
-        command
-            ->add_flag("--no-skip-identical", o.copyIdentical,
-                       "Copy or link identical files again, whatever varevor.toml says")
-            ->excludes(skip);
-    };
-    addTransferOptions(sort);
-    const auto addDirectoryWords = [&o](CLI::App* command) {
-        command->add_option("SOURCE", o.sourceWord, "The source directory, instead of --source")
-            ->type_name("DIR");
-        command
-            ->add_option("DESTINATION", o.destinationWord,
-                         "The destination directory, instead of --destination")
-            ->type_name("DIR");
-    };
-    addDirectoryWords(sort);
+void DefineSort(CLI::App& app, CliOptions& o, CliCommands& commands) {
+    commands.sort = app.add_subcommand(
+        "sort",
+        "Sort the source directory and copy the best file of every game. Writes varevor.log to "
+        "the data directory, and results.txt with --report or --dry-run.");
+    CLI::App* sort = commands.sort;
+    AddSortRunOptions(sort, o, commands);
+    AddSortScanOptions(sort, o);
+    AddSortReportOptions(sort, o, commands);
+    AddTransferOptions(sort, o);
+    AddDirectoryWords(sort, o);
+}
 
+void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.copyAll = app.add_subcommand(
         "copy-all", "Copy every regular file of the source directory, unscored.");
     CLI::App* copyAll = commands.copyAll;
@@ -314,9 +302,11 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
         ->add_option("--destination", o.copyDestination,
                      "Destination directory, which must exist (default: the stored one)")
         ->type_name("DIR");
-    addTransferOptions(copyAll);
-    addDirectoryWords(copyAll);
+    AddTransferOptions(copyAll, o);
+    AddDirectoryWords(copyAll, o);
+}
 
+void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.settings = app.add_subcommand("settings", "Inspect the stored settings.");
     commands.settings->group("Commands");
     commands.settings->require_subcommand(1);
@@ -332,6 +322,17 @@ CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
     commands.help->group("Commands");
     commands.help->add_option("COMMAND", o.helpTopic, "The command, e.g. sort or settings show")
         ->type_name("");
+}
+
+}  // namespace
+
+CliCommands DefineCommandLine(CLI::App& app, CliOptions& o) {
+    DefineProgramOptions(app, o);
+    CliCommands commands;
+    DefineSort(app, o, commands);
+    DefineCopyAll(app, o, commands);
+    DefineSettingsAndHelp(app, o, commands);
+    CLI::App* const sort = commands.sort;
     // The presets and examples close the program's help and the help of
     // sort, which uses them; set after the commands, which would inherit
     // them otherwise.
@@ -357,7 +358,6 @@ std::optional<int> ParseCommandLine(CLI::App& app, const CliCommands& commands, 
         const int code = app.exit(error);
         return code == 0 ? kExitSuccess : kExitBadUsage;
     }
-    if (commands.help->parsed()) return PrintHelpFor(app, o.helpTopic);
     if (commands.sort->parsed()) {
         if (auto code = TakeDirectoryWords(o, o.source, o.destination, "sort")) return code;
     }

@@ -2,7 +2,7 @@
 #pragma once
 // The command line's commands and options, their help, and the parse: what
 // the user asked for, or the exit code of a parse that already answered
-// (help, version, a usage error with its message).
+// (--help, --version, a usage error with its message).
 
 #include <CLI/CLI.hpp>
 #include <optional>
@@ -78,7 +78,7 @@ enum CliExitCode {
 CliCommands DefineCommandLine(CLI::App& app, CliOptions& options);
 
 // Parses the arguments. Returns the exit code when the program has nothing
-// more to do: help and version printed (0), or a usage error reported on
+// more to do: --help and --version printed (0), or a usage error reported on
 // stderr (2). Directories given as words after "sort" or "copy-all" are
 // moved into the options.
 std::optional<int> ParseCommandLine(CLI::App& app, const CliCommands& commands, CliOptions& options,

@@ -22,7 +22,7 @@
 #include "run/archive/archive_contents.h"
 #include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "engine/text_field.h"
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/disc_fixture.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/disc_fixture.h"
+#include "tests/support/fixture_files.h"
 
 #ifndef VAREVOR_CLI_PATH
 #error "VAREVOR_CLI_PATH must name the varevor-cli executable"

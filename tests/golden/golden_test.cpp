@@ -32,10 +32,8 @@
 // difference the test names the first differing line (or byte) and keeps the
 // run's outputs in a folder it names.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,11 +44,8 @@
 #include "tests/golden/golden_collection.h"
 #include "tests/golden/golden_files.h"
 #include "tests/golden/golden_settings.h"
-#include "tests/run/fixture_files.h"
-
-#ifndef VAREVOR_CLI_PATH
-#error "VAREVOR_CLI_PATH must name the varevor-cli executable"
-#endif
+#include "tests/support/cli_process.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_golden {
 namespace {
@@ -213,42 +208,6 @@ GoldenCase DiscsOwnTablesCopy() {
     return c;
 }
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Starts varevor-cli in `folder` with stdin on /dev/null and stdout and
-// stderr in files of scratch.
-CliRun RunCli(const fs::path& folder, const fs::path& scratch, std::vector<std::string> args) {
-    const fs::path outPath = scratch / "stdout";
-    const fs::path errPath = scratch / "stderr";
-    std::string program = VAREVOR_CLI_PATH;
-    std::vector<char*> argv{program.data()};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || ::chdir(folder.c_str()) != 0) ::_exit(126);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
-        ::dup2(err, STDERR_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = varevor_test::ReadFile(outPath);
-    run.err = varevor_test::ReadFile(errPath);
-    return run;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) return;
     for (std::size_t at = text.find(from); at != std::string::npos;
@@ -299,8 +258,10 @@ TEST_P(GoldenRun, WritesExactlyTheExpectedFiles) {
         args.push_back("--dry-run");
     }
     args.insert(args.end(), {"--json", "reports/report.json", "--csv", "reports/report.csv"});
-    const CliRun run = RunCli(root, scratch, args);
-    ASSERT_GE(run.status, 0) << "varevor-cli did not run";
+    varevor_test::Launch launch;
+    launch.workingDirectory = root;
+    const varevor_test::CliResult run = varevor_test::RunCli(scratch, args, launch);
+    ASSERT_GE(run.exitCode, 0) << "varevor-cli did not run";
     EXPECT_EQ(varevor_test::TakeSnapshot(root / c.settings.source), sourceBefore)
         << "the source directory was changed";
 
@@ -319,7 +280,7 @@ TEST_P(GoldenRun, WritesExactlyTheExpectedFiles) {
     };
     const std::string& results = outputs[3].bytes;
     std::string messages =
-        "exit status: " + std::to_string(run.status) + "\nstderr:\n" + run.err + "stdout:\n" +
+        "exit status: " + std::to_string(run.exitCode) + "\nstderr:\n" + run.err + "stdout:\n" +
         (!run.out.empty() && run.out == results ? "(the text of results.txt)\n" : run.out);
     outputs.push_back({"messages.txt", messages});
     if (c.copy) {

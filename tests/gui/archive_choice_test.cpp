@@ -19,8 +19,8 @@
 #include "run/archive/archive_reader.h"
 #include "settings/sidecar.h"
 #include "tests/gui/gui_test_support.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/name_lists.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/name_lists.h"
 
 namespace varevor_gui_test {
 namespace {

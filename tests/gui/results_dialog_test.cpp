@@ -22,7 +22,7 @@
 
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
-#include "tests/run/archive_fixtures.h"
+#include "tests/support/archive_fixtures.h"
 
 namespace varevor_gui_test {
 namespace {

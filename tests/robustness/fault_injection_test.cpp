@@ -14,7 +14,7 @@
 
 #include "run/copy/copy_all.h"
 #include "run/run_driver.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -20,8 +20,8 @@
 #include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
 #include "run/leftover_copies.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/settings/file_size_limit.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 namespace {
@@ -645,8 +645,8 @@ TEST(MemberExtraction, FailedWriteLeavesNothing) {
     for (const MemberOutput output : {MemberOutput::File, MemberOutput::Zip}) {
         MemberWriteStatus status;
         {
-            const FileSizeLimit limit(64 * 1024);
-            ASSERT_TRUE(limit.ok());
+            const FileSizeCap limit(64 * 1024);
+            ASSERT_TRUE(limit.active());
             status = varevor::WriteArchiveMembers(archive.string(),
                                                   {{"Aero Blasters (U).pce", "out", output}},
                                                   destination.string())[0];

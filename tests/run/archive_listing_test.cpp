@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "run/archive/archive_reader.h"
-#include "tests/run/archive_fixtures.h"
+#include "tests/support/archive_fixtures.h"
 
 namespace varevor_test {
 namespace {

@@ -16,7 +16,7 @@
 #include "run/art/art_index.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

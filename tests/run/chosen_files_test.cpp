@@ -27,8 +27,8 @@
 #include "engine/text_field.h"
 #include "run/run_driver.h"
 #include "run/report/run_report.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

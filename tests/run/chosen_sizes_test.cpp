@@ -10,7 +10,7 @@
 
 #include "engine/candidates.h"
 #include "run/report/run_summary.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "run/leftover_copies.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
 #include "run/run_driver.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

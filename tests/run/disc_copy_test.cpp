@@ -10,10 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
 #include "run/copy/copy_stage.h"
+#include "tests/support/recording_ui.h"
 #include "run/run_driver.h"
-#include "tests/run/disc_fixture.h"
+#include "tests/support/disc_fixture.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {
@@ -33,16 +34,11 @@ public:
     }
 };
 
-class DiscCopyTest : public ::testing::Test {
+class DiscCopyTest : public RunTestOf<RemovingUi> {
 protected:
     void SetUp() override {
-        context.settings = varevor::DefaultSelectionSettings();
+        RunTestOf<RemovingUi>::SetUp();
         UseRedumpSettings(context.settings);
-        source = folder.Make("source");
-        destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
-        context.dataDirectory = folder.Make("data");
     }
 
     // The files of the discs, as they are in the source.
@@ -57,12 +53,6 @@ protected:
         }
         return files;
     }
-
-    TempFolder folder;
-    fs::path source;
-    fs::path destination;
-    RemovingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
 
 // Sega CD discs of three games in two or three releases each; Night Trap

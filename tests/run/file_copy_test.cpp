@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 namespace {

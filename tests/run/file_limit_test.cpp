@@ -18,7 +18,8 @@
 #include "engine/settings_model.h"
 #include "run/report/run_report.h"
 #include "run/run_driver.h"
-#include "tests/run/run_test_support.h"
+#include "run/report/run_report.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -17,12 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
+#include "tests/support/recording_ui.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
-#include "tests/run/disc_fixture.h"
+#include "tests/support/disc_fixture.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {
@@ -36,16 +37,11 @@ const std::string kDisc2 = "Panzer Dragoon Saga (USA) (Disc 2)";
 // Saturn discs as one folder each, "Panzer Dragoon Saga (USA) (Disc 1)/"
 // holding the disc's sheet and tracks, in two releases; the first disc's
 // folder also holds a subdirectory and a link to a file in it.
-class GameFolderTest : public ::testing::Test {
+class GameFolderTest : public RunTest {
 protected:
     void SetUp() override {
-        context.settings = varevor::DefaultSelectionSettings();
+        RunTest::SetUp();
         UseRedumpSettings(context.settings);
-        source = folder.Make("source");
-        destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
-        context.dataDirectory = folder.Make("data");
         for (const char* region : {"USA", "Europe"}) {
             for (const char* disc : {"Disc 1", "Disc 2"}) {
                 const std::string name =
@@ -76,12 +72,6 @@ protected:
         ui.messages.clear();
         varevor::PerformCopy(context);
     }
-
-    TempFolder folder;
-    fs::path source;
-    fs::path destination;
-    varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
 
 ino_t InodeOf(const fs::path& path) {

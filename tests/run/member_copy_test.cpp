@@ -26,9 +26,9 @@
 #include "run/progress.h"
 #include "run/run_driver.h"
 #include "settings/presets.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/name_lists.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/name_lists.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

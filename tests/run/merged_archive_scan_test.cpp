@@ -26,9 +26,9 @@
 #include "run/scan/source_tree.h"
 #include "run/select/sort_names.h"
 #include "settings/presets.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/name_lists.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/name_lists.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -15,7 +15,7 @@
 #include "run/report/passed_over_text.h"
 #include "run/run_driver.h"
 #include "tests/run/listing_faults.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 namespace {

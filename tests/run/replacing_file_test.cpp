@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture_files.h"
+#include "tests/support/fixture_files.h"
 #include "run/leftover_copies.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "run/run_driver.h"
 #include "run/run_lock.h"
-#include "tests/run/run_test_support.h"
-#include "tests/run/sample_collection.h"
+#include "tests/support/run_test_support.h"
+#include "tests/support/sample_collection.h"
 
 namespace varevor_test {
 namespace {

@@ -19,9 +19,9 @@
 
 #include "run/run_driver.h"
 #include "run/utf8_text.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/run_test_support.h"
-#include "tests/run/sample_collection.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/run_test_support.h"
+#include "tests/support/sample_collection.h"
 
 namespace varevor_test {
 namespace {

@@ -18,7 +18,7 @@
 #include "run/scan/scan.h"
 #include "run/scan/source_tree.h"
 #include "tests/run/listing_faults.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

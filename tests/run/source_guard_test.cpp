@@ -20,8 +20,8 @@
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
 #include "run/copy/scanned_sources.h"
-#include "tests/run/archive_fixtures.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

@@ -17,8 +17,8 @@
 #include "run/scan/scan.h"
 #include "run/scan/source_tree.h"
 #include "run/select/sort_names.h"
-#include "tests/run/fixture_files.h"
-#include "tests/run/run_test_support.h"
+#include "tests/support/fixture_files.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {

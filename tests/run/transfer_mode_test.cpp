@@ -19,8 +19,8 @@
 #include "run/copy/copy_all.h"
 #include "run/copy/file_copy.h"
 #include "run/run_driver.h"
-#include "tests/run/run_test_support.h"
-#include "tests/run/sample_collection.h"
+#include "tests/support/run_test_support.h"
+#include "tests/support/sample_collection.h"
 
 namespace varevor_test {
 namespace {

@@ -15,10 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
-#include "tests/run/disc_fixture.h"
+#include "tests/support/disc_fixture.h"
+#include "tests/support/run_test_support.h"
 
 namespace varevor_test {
 namespace {
@@ -30,17 +31,12 @@ const std::string kGba = "Nintendo - Game Boy Advance";
 // Three systems: Saturn discs as sheets, Sega CD discs as one folder per
 // disc, Game Boy Advance files in one folder per letter; and at the root a
 // game that is also in a system's folder, which is its own collection.
-class TreeCopyTest : public ::testing::Test {
+class TreeCopyTest : public RunTest {
 protected:
     void SetUp() override {
-        context.settings = varevor::DefaultSelectionSettings();
+        RunTest::SetUp();
         UseRedumpSettings(context.settings);
         context.scan.recursive = true;
-        source = folder.Make("source");
-        destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
-        context.dataDirectory = folder.Make("data");
 
         const fs::path saturn = folder.Make("source/" + kSaturn);
         for (const char* disc :
@@ -88,12 +84,6 @@ protected:
         add("Advance Wars (Europe) (En,Fr,De,Es).zip");
         return expected;
     }
-
-    TempFolder folder;
-    fs::path source;
-    fs::path destination;
-    varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
 
 TEST_F(TreeCopyTest, DestinationMirrorsTheTreeWithOneWinnerPerGameAndFolder) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/fixture_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,9 +51,7 @@ private:
 class DataDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varevor-datadir-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = folder.path();
         programDir = root / "build" / "app";
         home = root / "home";
         configHome = root / "config";
@@ -60,10 +60,11 @@ protected:
     }
     void TearDown() override {
         std::error_code ignored;
+        // Writable again, so that the folder can be removed.
         fs::permissions(programDir, fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
     }
 
+    varevor_test::TempFolder folder;
     fs::path root;
     fs::path programDir;
     fs::path home;

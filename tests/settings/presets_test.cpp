@@ -20,6 +20,7 @@
 
 #include "engine/settings_model.h"
 #include "settings/release_rules_toml.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 
@@ -145,9 +146,8 @@ TEST(Presets, GameTagsBeyondTheBoundRefuseThePreset) {
 // named like presets but are none.
 TEST(Presets, WhatIsNoPresetFileIsRefusedWithTheReason) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "varevor-presets-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const varevor_test::TempFolder folder;
+    const fs::path dir = folder.path();
     const std::vector<fs::path> directories = {dir / "first", dir / "second"};
     fs::create_directories(directories[0]);
     fs::create_directories(directories[1]);
@@ -189,7 +189,6 @@ TEST(Presets, WhatIsNoPresetFileIsRefusedWithTheReason) {
     varevor::Preset preset;
     std::string error;
     EXPECT_TRUE(varevor::LoadPresetFrom(directories, "usable", preset, error)) << error;
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "engine/settings_model.h"
-#include "file_size_limit.h"
+#include "tests/support/fixture_files.h"
 #include "settings/stored_settings.h"
 
 namespace {
@@ -179,19 +179,13 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         settings_ = varevor::DefaultStoredSettings();
-        std::string pattern = (fs::temp_directory_path() / "varevor-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = folder_.path();
         context_.dataDirectory = dir_;
         context_.message = [this](std::string_view title, std::string_view text) {
             messages_.push_back({std::string(title), std::string(text)});
         };
     }
 
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
 
     fs::path FilePath() const { return dir_ / "varevor.dat"; }
 
@@ -208,6 +202,7 @@ protected:
         ASSERT_TRUE(messages_.empty()) << messages_[0].title << ": " << messages_[0].text;
     }
 
+    varevor_test::TempFolder folder_;  // removed with everything in it
     fs::path dir_;
     varevor::SettingsContext context_;
     std::vector<Message> messages_;
@@ -789,8 +784,8 @@ TEST_F(SettingsFileTest, FailedSaveKeepsTheOldFile) {
         messages_.clear();
         bool saved;
         {
-            FileSizeLimit limit(c.limit);
-            ASSERT_TRUE(limit.ok());
+            varevor_test::FileSizeCap limit(c.limit);
+            ASSERT_TRUE(limit.active());
             saved = varevor::SaveOptionInfo(context_, settings_);
         }
         EXPECT_FALSE(saved);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "file_size_limit.h"
+#include "tests/support/fixture_files.h"
 #include "settings/release_rules_toml.h"
 
 namespace {
@@ -39,17 +39,11 @@ struct Message {
 class SidecarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "varevor-sidecar-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = folder_.path();
         context_.dataDirectory = dir_;
         context_.message = [this](std::string_view title, std::string_view text) {
             messages_.push_back({std::string(title), std::string(text)});
         };
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     fs::path FilePath() const { return dir_ / "varevor.toml"; }
@@ -73,6 +67,7 @@ protected:
         return names;
     }
 
+    varevor_test::TempFolder folder_;  // removed with everything in it
     fs::path dir_;
     varevor::SettingsContext context_;
     std::vector<Message> messages_;
@@ -662,8 +657,8 @@ TEST_F(SidecarTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     const std::string old = Read(FilePath());
     bool saved;
     {
-        FileSizeLimit limit(20);  // the temporary file cannot be written whole
-        ASSERT_TRUE(limit.ok());
+        varevor_test::FileSizeCap limit(20);  // the temporary file cannot be written whole
+        ASSERT_TRUE(limit.active());
         saved = varevor::SaveSidecar(context_, Changed());
     }
     EXPECT_FALSE(saved);

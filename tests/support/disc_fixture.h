@@ -13,7 +13,7 @@
 #include "engine/disc_sheet.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 

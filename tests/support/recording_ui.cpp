@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ui/recording_ui.h"
+#include "tests/support/recording_ui.h"
 
 namespace varevor {
 

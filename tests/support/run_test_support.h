@@ -2,7 +2,8 @@
 #pragma once
 // Set-up shared by the sorting-run suites: a run context with the default
 // settings, a private folder with source, destination and data directories,
-// and a recording UI whose directory fields point at them.
+// and a recording UI (RecordingUi, or a suite's own kind of it) whose
+// directory fields point at them.
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/recording_ui.h"
+#include "tests/support/recording_ui.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/run_context.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 
-class RunTest : public ::testing::Test {
+template <typename Ui = varevor::RecordingUi>
+class RunTestOf : public ::testing::Test {
 protected:
     void SetUp() override {
         context.settings = varevor::DefaultSelectionSettings();
@@ -75,9 +77,11 @@ protected:
     fs::path source;
     fs::path destination;
     fs::path data;
-    varevor::RecordingUi ui;
+    Ui ui;
     varevor::RunContext context{ui, {}, false, {}, nullptr};
 };
+
+using RunTest = RunTestOf<>;
 
 // The extension table with exactly these extensions switched on.
 inline varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {

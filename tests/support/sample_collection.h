@@ -28,7 +28,7 @@
 
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 

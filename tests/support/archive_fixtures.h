@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/run/fixture_files.h"
+#include "tests/support/fixture_files.h"
 
 namespace varevor_test {
 

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The second step of the command line: the parsed arguments resolved to
+// what a command needs (the data directory, the settings and the preset,
+// the directories, the transfer, the scan and the reports), with every
+// check that can refuse the command made before anything runs.
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "app/cli/cli_options.h"
+#include "app/ui/console_ui.h"
+#include "run/run_context.h"
+#include "settings/settings_file.h"
+#include "settings/sidecar.h"
+
+namespace varevor {
+
+// Why a command does not run: the error line it prints and its exit code.
+struct CliRefusal {
+    int code = kExitBadUsage;
+    std::string text;
+};
+
+// The settings every command starts from: the stored ones, or a preset's
+// tables in their place.
+struct ResolvedSettings {
+    std::filesystem::path dataDirectory;
+    StoredSettings settings;
+    SidecarSettings stored;
+    ArchiveOptions archives;  // the preset's where one is given, else the stored ones
+    std::string presetName;
+    bool presetGiven = false;
+    bool settingsFileRead = false;
+};
+
+// A report the sort writes besides its own files: --json or --csv.
+struct ReportChoice {
+    const char* option = "";  // "--json"
+    const char* kind = "";    // "JSON"
+    bool given = false;
+    std::string path;  // "-" for standard output
+};
+
+// What a run (a sort or a copy-all) needs, resolved.
+struct ResolvedRun {
+    std::filesystem::path dataDirectory;
+    ConsoleOptions console;
+    SelectionSettings selection;
+    TransferOptions transfer;
+    ScanOptions scan;
+    RunIdentity identity;
+};
+
+struct ResolvedSort {
+    ResolvedRun run;
+    bool dryRun = false;
+    bool quiet = false;
+    ReportChoice json;
+    ReportChoice csv;
+};
+
+struct ResolvedCopyAll {
+    ResolvedRun run;
+};
+
+template <typename Resolved>
+using Resolution = std::variant<Resolved, CliRefusal>;
+
+Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
+                                                 const CliCommands& commands);
+Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& commands);
+Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands);
+
+}  // namespace varevor

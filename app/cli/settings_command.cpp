@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varevor-cli settings show: the data directory, the preset and the
+// settings a sort would use.
+
+#include <iostream>
+#include <string>
+
+#include "app/cli/cli_output.h"
+#include "app/cli/commands.h"
+#include "app/cli/settings_printer.h"
+#include "run/escape_text.h"
+#include "settings/preset_origin.h"
+
+namespace varevor {
+
+int RunSettingsShow(const ResolvedSettings& settings) {
+    std::cout << "Data directory: " << EscapeForTerminal(settings.dataDirectory.string(), false)
+              << "\n";
+    // The preset the stored tables came from, as the desktop program keeps it.
+    const std::string preset =
+        settings.presetGiven ? settings.presetName : DescribePresetOrigin(settings.stored.preset);
+    std::cout << "Preset: " << EscapeForTerminal(preset, false) << "\n";
+    PrintSettings(std::cout, settings.settings, settings.stored.transfer, settings.stored.scan,
+                  settings.archives);
+    return CheckStandardOutput(kExitSuccess);
+}
+
+}  // namespace varevor

@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varevor-cli settings show: the settings, preset, transfer and archive choices.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "run/run_lock.h"
+#include "settings/presets.h"
+#include "settings/settings_file.h"
+#include "settings/stored_settings.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/cli_fixture.h"
+
+namespace varevor_test {
+namespace {
+
+TEST_F(CliTest, SettingsShowPrintsTheStoredSettings) {
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    varevor::SelectionSettings& selection = settings.selection;
+    selection.optionStruct.extEnabled[3] = 1;
+    varevor::SetFieldText(selection.optionStruct.extension[3], "7z");
+    varevor::SetFieldText(settings.source, "/stored/source dir");
+    varevor::SetFieldText(settings.destination, "/stored/destination dir");
+    selection.pointCutoff = 37;
+    selection.artOptionStruct.artDirEnabled[2] = 1;
+    selection.artOptionStruct.artDirPoints[2] = 12;
+    varevor::SetFieldText(selection.artOptionStruct.artDirectory[2], "/stored/art dir");
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
+    storedSettings = ReadFile(data / "varevor.dat");
+
+    const CliResult result = Run({"settings", "show"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Each stored value stands on the line of its setting.
+    const auto lineWith = [&result](const std::string& needle) {
+        for (const std::string& line : SplitLines(result.out)) {
+            if (Contains(line, needle)) return line;
+        }
+        return std::string("<no line with ") + needle + ">";
+    };
+    EXPECT_TRUE(Contains(result.out, "/stored/source dir")) << result.out;
+    EXPECT_TRUE(Contains(result.out, "/stored/destination dir")) << result.out;
+    EXPECT_TRUE(Contains(lineWith("\"7z\""), "on")) << result.out;
+    EXPECT_TRUE(Contains(lineWith("cutoff"), "37")) << result.out;
+    const std::string artLine = lineWith("/stored/art dir");
+    EXPECT_TRUE(Contains(artLine, "on") && Contains(artLine, "12")) << result.out;
+    ExpectSettingsUntouched();
+}
+
+TEST_F(CliTest, SettingsShowPrintsAPreset) {
+    const CliResult result = Run({"settings", "show", "--preset", "goodtools"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    for (const char* part : {"Preset: goodtools", "\"*U*\"", "\"b*\"", "Region wildcards:      on",
+                             "Keep different games apart:    on", "\"SGX\""}) {
+        EXPECT_TRUE(Contains(result.out, part)) << part << "\n" << result.out;
+    }
+    EXPECT_TRUE(EntryNames(data).empty());
+}
+
+// Runs `args` (settings show) over the given varevor.toml (nullptr: none)
+// and expects every one of `lines` among the lines printed.
+void ExpectShownOver(CliTest& t, const char* sidecar, const std::vector<std::string>& args,
+                     const std::vector<std::string>& lines) {
+    SCOPED_TRACE(sidecar != nullptr ? sidecar : "no sidecar");
+    fs::remove(t.data / "varevor.toml");
+    if (sidecar != nullptr) WriteFile(t.data / "varevor.toml", sidecar);
+    const CliResult result = t.Run(args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> printed = SplitLines(result.out);
+    for (const std::string& line : lines) {
+        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
+            << line << "\n" << result.out;
+    }
+}
+
+TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
+    const struct {
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        const char* mode;
+        const char* skip;
+    } cases[] = {
+        {nullptr, {"settings", "show"}, "copy", "off"},
+        {"[transfer]\nmode = \"hardlink\"\nskip_identical = true\n",
+         {"settings", "show"},
+         "hardlink",
+         "on"},
+        {"[transfer]\nmode = \"reflink\"\n", {"settings", "show"}, "reflink", "off"},
+        // Runs with a preset use the stored choice as well.
+        {"[transfer]\nmode = \"symlink\"\nskip_identical = true\n",
+         {"settings", "show", "--preset", "classic"},
+         "symlink",
+         "on"},
+    };
+    for (const auto& c : cases) {
+        ExpectShownOver(*this, c.sidecar, c.args,
+                        {std::string("Transfer mode:         ") + c.mode,
+                         std::string("Skip identical files:  ") + c.skip});
+    }
+}
+
+// How archives are taken and their members written, as varevor.toml or a
+// preset says.
+TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
+    const std::string whole = "Archives:              whole (every archive is one file)";
+    const std::string merged =
+        "Archives:              merged (an archive of several ROMs gives one candidate per ROM)";
+    const std::string files = "Archive members:       none (each extracted as its own file)";
+    const std::string zips = "Archive members:       zip (each a one-file zip named after it)";
+    const struct {
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        std::string archives;
+        std::string containers;
+        std::string members;
+    } cases[] = {
+        {nullptr,
+         {"settings", "show"},
+         whole,
+         "Container order:       none (a dump found in several containers is taken from each)",
+         files},
+        {"[scan]\narchives = \"merged\"\ncontainers = [\"7z\", \"\"]\n[transfer]\nrepack = "
+         "\"zip\"\n",
+         {"settings", "show"},
+         merged,
+         "Container order:       7z, loose files",
+         zips},
+        // A preset's choice of archives stands for the stored one.
+        {"[scan]\narchives = \"whole\"\n",
+         {"settings", "show", "--preset", "goodtools"},
+         merged,
+         "Container order:       zip, 7z, loose files",
+         files},
+    };
+    for (const auto& c : cases) {
+        ExpectShownOver(*this, c.sidecar, c.args, {c.archives, c.containers, c.members});
+    }
+}
+
+}  // namespace
+}  // namespace varevor_test

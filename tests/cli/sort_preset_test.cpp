@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// varevor-cli sort --preset: the presets' scoring, log and report.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <cerrno>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+#include "run/run_lock.h"
+#include "settings/presets.h"
+#include "settings/settings_file.h"
+#include "settings/stored_settings.h"
+#include "tests/support/archive_fixtures.h"
+#include "tests/support/cli_fixture.h"
+
+namespace varevor_test {
+namespace {
+
+// Names whose outcome depends on what the classic settings leave alone:
+// equal points decided by sort order, untagged names with a dot, a revision,
+// a variant with an extra tag and a game-boy-color tag.
+const std::vector<std::string> kClassicFixture = {
+    "Dr. Mario.zip",          "Dr. Robotnik.zip",           "BIOS V1.30.zip",
+    "BIOS V1.40.zip",         "Sonic (USA) (Rev 1).zip",    "Sonic (USA).zip",
+    "Sonic (Japan) (Beta).zip", "Sonic (USA) (Sega Channel).zip", "Tetris DX (U) [C][!].zip",
+    "Tetris DX (U) [!].zip",  "Tetris DX (J) [b1].zip",     "Pac-Man (U) [a1].zip",
+};
+
+TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    for (const std::string& name : kClassicFixture) WriteFile(source / name, name);
+    std::vector<std::string> args = {"sort", "--source", source.string(), "--dry-run"};
+
+    // Today's behaviour: the built-in defaults with every release rule off.
+    WriteFile(data / "varevor.toml", "[releases]\nwhole_disc_releases = false\n");
+    ASSERT_EQ(Run(args).exitCode, 0);
+    const std::string todaysLog = ReadFile(data / "varevor.log");
+    const std::string todaysReport = ReadFile(data / "results.txt");
+    ASSERT_FALSE(todaysReport.empty());
+
+    args.insert(args.end(), {"--preset", "classic"});
+    const CliResult classic = Run(args);
+    EXPECT_EQ(classic.exitCode, 0) << classic.err;
+    EXPECT_EQ(ReadFile(data / "varevor.log"), todaysLog);
+    EXPECT_EQ(ReadFile(data / "results.txt"), todaysReport);
+
+    // The fixture does tell the rules apart.
+    args.back() = "goodtools";
+    ASSERT_EQ(Run(args).exitCode, 0);
+    EXPECT_NE(ReadFile(data / "results.txt"), todaysReport);
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"results.txt", "varevor.log", "varevor.toml"}))
+        << "a preset run writes no settings";
+}
+
+TEST_F(CliTest, NoIntroPresetCopiesWholeReleasesAndPlainLatestReleases) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    const std::vector<std::string> names = {
+        "Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 2).chd",
+        "Final Fantasy VII (Europe) (Disc 1).chd", "Final Fantasy VII (Europe) (Disc 2).chd",
+        "Sonic (USA) (Sega Channel).zip", "Sonic (USA).zip", "Sonic (USA) (Rev 1).zip",
+        "Sonic (Japan).zip", "Sonic (USA) (Beta).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"};
+    for (const std::string& name : names) WriteFile(source / name, name);
+
+    const CliResult result =
+        Run({"sort", "--source", source.string(), "--destination", destination.string(),
+             "--preset", "no-intro"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(EntryNames(destination),
+              (std::set<std::string>{"Final Fantasy VII (USA) (Disc 1).chd",
+                                     "Final Fantasy VII (USA) (Disc 2).chd",
+                                     "Sonic (USA) (Rev 1).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"}));
+    EXPECT_FALSE(fs::exists(data / "varevor.dat"));
+    EXPECT_FALSE(fs::exists(data / "varevor.toml"));
+}
+
+// One title spelled with a composed "é", a decomposed one and in upper case
+// is one game under the naming presets and three under classic; Latin-1
+// names (no UTF-8) keep the byte rules under every preset.
+TEST_F(CliTest, PresetsCompareNamesAsTextAndClassicAsBytes) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    const std::string composed = "Pok\xC3\xA9mon Pinball (USA).zip";
+    const std::string decomposed = "Poke\xCC\x81mon Pinball (Japan).zip";
+    const std::string upper = "POK\xC3\x89MON PINBALL (Europe).zip";
+    const std::string latinLower = "Caf\xE9 Quest (USA).zip";
+    const std::string latinUpper = "CAF\xC9 QUEST (Europe).zip";
+    for (const std::string& name : {composed, decomposed, upper, latinLower, latinUpper}) {
+        WriteFile(source / name, name);
+    }
+    const Snapshot before = TakeSnapshot(source);
+    const std::set<std::string> asBytes = {composed, decomposed, upper, latinLower, latinUpper};
+    const struct {
+        const char* preset;
+        std::set<std::string> copied;
+    } cases[] = {
+        {"goodtools", {composed, latinLower, latinUpper}},
+        {"no-intro", {composed, latinLower, latinUpper}},
+        {"classic", asBytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        const fs::path target = folder.Make(std::string("destination-") + c.preset);
+        const CliResult result = Run({"sort", "--source", source.string(), "--destination",
+                                      target.string(), "--preset", c.preset});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(EntryNames(target), c.copied);
+
+        const CliResult shown = Run({"settings", "show", "--preset", c.preset});
+        const bool asText = c.copied != asBytes;
+        EXPECT_TRUE(Contains(
+            shown.out, std::string("Compare names as text:         ") + (asText ? "on" : "off")))
+            << shown.out;
+    }
+    EXPECT_EQ(TakeSnapshot(source), before);
+}
+
+}  // namespace
+}  // namespace varevor_test
