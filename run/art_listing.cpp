@@ -13,7 +13,7 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/art_index.h"
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 
 namespace varevor {
 

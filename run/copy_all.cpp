@@ -8,7 +8,7 @@
 
 #include "engine/candidates.h"
 #include "run/copy_stage.h"
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 #include "run/file_copy.h"
 #include "run/leftover_copies.h"
 

@@ -10,7 +10,7 @@
 #include "run/file_limit.h"
 #include "run/passed_over_text.h"
 #include "run/text_format.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 

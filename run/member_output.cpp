@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "run/leftover_copies.h"
-#include "run/utf8_text.h"
+#include "base/utf8.h"
 
 namespace varevor {
 namespace {

@@ -15,7 +15,7 @@
 #include "run/run_report.h"
 #include "run/run_warnings.h"
 #include "run/text_format.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 

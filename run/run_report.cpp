@@ -15,8 +15,8 @@
 #include "engine/text_field.h"
 #include "run/art_index.h"
 #include "run/report_path.h"
-#include "run/utf8_text.h"
-#include "settings/replacing_file.h"
+#include "base/utf8.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 namespace {

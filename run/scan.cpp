@@ -19,7 +19,7 @@
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
 #include "run/archive_contents.h"
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 #include "run/leftover_copies.h"
 #include "run/list_files.h"
 #include "run/one_container.h"

@@ -14,7 +14,7 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "settings/regular_file.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 namespace {

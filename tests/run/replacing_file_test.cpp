@@ -3,7 +3,7 @@
 // written, that the leftover sweep never takes that entry, the bytes of a
 // long streamed file, and the modes it is created with.
 
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

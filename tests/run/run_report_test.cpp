@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/utf8_text.h"
+#include "base/utf8.h"
 #include "tests/run/archive_fixtures.h"
 #include "tests/run/run_test_support.h"
 #include "tests/run/sample_collection.h"

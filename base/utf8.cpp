@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/utf8_text.h"
+#include "base/utf8.h"
 
 namespace varevor {
 namespace {

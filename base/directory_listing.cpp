@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 
 #include <dirent.h>
 
