@@ -2,20 +2,32 @@
 #include "base/directory_listing.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace varevor {
 
-bool ListDirectory(const char* directory,
-                   const std::function<void(std::string_view name, EntryKind kind)>& visit,
-                   ListingFailure* failure, const std::atomic<bool>* stop) {
-    DIR* dir = ::opendir(directory);
-    if (dir == nullptr) {
-        if (failure != nullptr) *failure = ListingFailure{errno, false};
-        return false;
+namespace {
+
+EntryKind KindOf(unsigned char type) {
+    switch (type) {
+        case DT_REG:
+            return EntryKind::RegularFile;
+        case DT_DIR:
+            return EntryKind::Directory;
+        case DT_UNKNOWN:
+            return EntryKind::Unknown;
+        default:
+            return EntryKind::Other;
     }
+}
+
+// Reads the open listing to its end (or to `stop`) and closes it.
+bool ReadListing(DIR* dir, const EntryVisitor& visit, ListingFailure* failure,
+                 const std::atomic<bool>* stop) {
     int readError = 0;
     while (stop == nullptr || !stop->load(std::memory_order_relaxed)) {
         // readdir returns null both at the end and on a failure; only errno
@@ -28,25 +40,43 @@ bool ListDirectory(const char* directory,
         }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-        EntryKind kind = EntryKind::Unknown;
-        switch (entry->d_type) {
-            case DT_REG:
-                kind = EntryKind::RegularFile;
-                break;
-            case DT_DIR:
-                kind = EntryKind::Directory;
-                break;
-            case DT_UNKNOWN:
-                break;
-            default:
-                kind = EntryKind::Other;
-                break;
-        }
-        visit(std::string_view(name), kind);
+        visit(std::string_view(name), KindOf(entry->d_type));
     }
     ::closedir(dir);
     if (readError != 0 && failure != nullptr) *failure = ListingFailure{readError, true};
     return readError == 0;
+}
+
+}  // namespace
+
+bool ListDirectory(const char* directory, const EntryVisitor& visit, ListingFailure* failure,
+                   const std::atomic<bool>* stop) {
+    DIR* dir = ::opendir(directory);
+    if (dir == nullptr) {
+        if (failure != nullptr) *failure = ListingFailure{errno, false};
+        return false;
+    }
+    return ReadListing(dir, visit, failure, stop);
+}
+
+bool ListDirectoryAt(int directoryFd, const EntryVisitor& visit, ListingFailure* failure) {
+    // A descriptor of its own, which the listing closes: the caller's stays
+    // open, and an O_PATH one cannot be read.
+    const int fd = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr) {
+        if (failure != nullptr) *failure = ListingFailure{errno, false};
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    return ReadListing(dir, visit, failure, nullptr);
+}
+
+int DirectoryOpenError(const char* directory) {
+    DIR* dir = ::opendir(directory);
+    if (dir == nullptr) return errno;
+    ::closedir(dir);
+    return 0;
 }
 
 }  // namespace varevor

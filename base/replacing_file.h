@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_descriptor.h"
+
 namespace varevor {
 
 class ReplacingFile {
@@ -31,7 +33,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_.Valid(); }
     // Appends bytes, gathered into large writes; a failure is remembered and
     // makes Commit() fail.
     void Write(std::string_view bytes);
@@ -51,7 +53,7 @@ private:
     std::filesystem::path path_;
     std::string temporary_;
     std::string pending_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     int error_ = 0;
 };
 

@@ -14,11 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/file_descriptor.h"
+#include "base/system_error.h"
 #include "run/leftover_copies.h"
 #include "run/scanned_sources.h"
 #include "run/skip_lookahead.h"
 
 namespace varevor {
+
+CopyStatus CopyFailure(const char* what, int error) {
+    return CopyStatus{CopyResult::Failed, SystemError(what, error)};
+}
+
 namespace {
 
 constexpr std::size_t kCompareBlock = 1 << 18;
@@ -31,33 +38,6 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
     path += name;
     return path;
 }
-
-CopyStatus Failure(const char* what, int error) {
-    return CopyStatus{CopyResult::Failed, std::string(what) + ": " + std::strerror(error)};
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // The kernel's ways of moving bytes between two files, best first; a way
 // the files or the kernel refuse is dropped for the rest of the copy. The
@@ -287,18 +267,19 @@ CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string
     if (::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str()) != 0) {
         const int error = errno;
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        return Failure(error == EISDIR ? "a directory of that name is in the destination"
-                                       : "cannot put the file in place",
-                       error);
+        return CopyFailure(error == EISDIR ? "a directory of that name is in the destination"
+                                           : "cannot put the file in place",
+                           error);
     }
     return CopyStatus{done, {}};
 }
 
 CopyStatus FileCopier::Copy(std::string_view name) {
     if (sourceFd_ < 0 || (options_.mode == TransferMode::SymbolicLink && resolvedSource_.empty())) {
-        return Failure("cannot open the source file", sourceError_);
+        return CopyFailure("cannot open the source file", sourceError_);
     }
-    if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
+    if (destinationFd_ < 0)
+        return CopyFailure("cannot write to the destination directory", destinationError_);
     if (destinationInSource_) return CopyStatus{CopyResult::Failed, SOURCE_DIRECTORY_REFUSED};
     if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
     const std::string file(name);
@@ -337,7 +318,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // waited on for a writer; it changes nothing for a file.
     const auto open = [&](FileDescriptor& in, struct stat& source) {
         in.Reset(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        return in.get() >= 0 && ::fstat(in.get(), &source) == 0;
+        return in.Get() >= 0 && ::fstat(in.Get(), &source) == 0;
     };
     struct stat source {};
     FileDescriptor in(-1);
@@ -345,7 +326,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // then costs two look-ups and no open.
     const bool seen = options_.skipIdentical ? ::fstatat(sourceFd_, name.c_str(), &source, 0) == 0
                                              : open(in, source);
-    if (!seen) return Failure("cannot open the source file", errno);
+    if (!seen) return CopyFailure("cannot open the source file", errno);
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
@@ -359,12 +340,12 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
             IsUpToDateByQuickCheck(source, there)) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
-        if (!open(in, source)) return Failure("cannot open the source file", errno);
+        if (!open(in, source)) return CopyFailure("cannot open the source file", errno);
         if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
         if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
         // Same size, and the times differ or the bytes are always compared.
         if (exists && S_ISREG(there.st_mode) && there.st_size == source.st_size &&
-            SameBytes(in.get(), source.st_size, name)) {
+            SameBytes(in.Get(), source.st_size, name)) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
     }
@@ -381,33 +362,33 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
                       source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return Failure("cannot write to the destination directory", errno);
+    if (fd < 0) return CopyFailure("cannot write to the destination directory", errno);
     FileDescriptor out(fd);
 
     CopyResult done = CopyResult::Copied;
     if (options_.mode == TransferMode::Reflink) {
-        if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+        if (::ioctl(out.Get(), FICLONE, in.Get()) == 0) {
             done = CopyResult::Cloned;
         } else if (!CannotClone(errno)) {
             const int error = errno;
-            ::close(out.release());
+            ::close(out.Release());
             ::unlinkat(destinationFd_, tempName.c_str(), 0);
-            return Failure("clone failed", error);
+            return CopyFailure("clone failed", error);
         }
     }
-    if (done == CopyResult::Copied && !CopyContents(in.get(), out.get(), source, cancelled_)) {
+    if (done == CopyResult::Copied && !CopyContents(in.Get(), out.Get(), source, cancelled_)) {
         const int error = errno;
-        ::close(out.release());
+        ::close(out.Release());
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        CopyStatus failed = Failure("copy failed", error);
+        CopyStatus failed = CopyFailure("copy failed", error);
         failed.cancelled = error == ECANCELED;
         return failed;
     }
-    KeepTimes(out.get(), source);
-    if (::close(out.release()) != 0) {
+    KeepTimes(out.Get(), source);
+    if (::close(out.Release()) != 0) {
         const int error = errno;
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        return Failure("copy failed", error);
+        return CopyFailure("copy failed", error);
     }
     return PutInPlace(tempName, name, done);
 }
@@ -428,7 +409,7 @@ bool FileCopier::LinkReads(const std::string& name, const std::string& target) {
 CopyStatus FileCopier::Link(const std::string& name) {
     struct stat source {};
     if (::fstatat(sourceFd_, name.c_str(), &source, 0) != 0) {
-        return Failure("cannot read the source file", errno);
+        return CopyFailure("cannot read the source file", errno);
     }
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
@@ -486,13 +467,13 @@ CopyStatus FileCopier::Link(const std::string& name) {
 }
 
 CopyStatus FileCopier::LinkFailure(bool hard, int error) {
-    if (hard && error == EXDEV) return Failure("cannot hard-link across file systems", error);
-    return Failure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
+    if (hard && error == EXDEV) return CopyFailure("cannot hard-link across file systems", error);
+    return CopyFailure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
 }
 
 bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
     FileDescriptor other(::openat(destinationFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (other.get() < 0) return false;
+    if (other.Get() < 0) return false;
     if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
     char* mine = buffers_.data();
     char* theirs = mine + kCompareBlock;
@@ -502,7 +483,7 @@ bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
         const std::size_t block =
             static_cast<std::size_t>(std::min<long long>(size - offset, kCompareBlock));
         const ssize_t a = ReadFully(in, mine, block, offset);
-        const ssize_t b = ReadFully(other.get(), theirs, block, offset);
+        const ssize_t b = ReadFully(other.Get(), theirs, block, offset);
         if (a != static_cast<ssize_t>(block) || b != static_cast<ssize_t>(block)) return false;
         if (std::memcmp(mine, theirs, block) != 0) return false;
         offset += static_cast<off_t>(block);

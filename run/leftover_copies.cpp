@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/leftover_copies.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "base/directory_listing.h"
+#include "base/file_descriptor.h"
 
 namespace varevor {
 namespace {
@@ -25,30 +27,22 @@ bool RemoveLeftTree(int parentFd, const char* name, dev_t device, int depth) {
     if (depth > kDeepestLeftTree) return false;
     // O_NOFOLLOW: a link put in the directory's place since it was looked at
     // is not opened.
-    const int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    const FileDescriptor dir(
+        ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat self {};
-    DIR* listing = ::fstat(fd, &self) == 0 && self.st_dev == device ? ::fdopendir(fd) : nullptr;
-    if (listing == nullptr) {
-        ::close(fd);
-        return false;
-    }
+    if (!dir.Valid() || ::fstat(dir.Get(), &self) != 0 || self.st_dev != device) return false;
     std::vector<std::string> entries;
-    while (const dirent* entry = ::readdir(listing)) {
-        const std::string_view entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") entries.emplace_back(entryName);
-    }
-    const int dir = ::dirfd(listing);
+    ListDirectoryAt(dir.Get(),
+                    [&](std::string_view entry, EntryKind) { entries.emplace_back(entry); });
     for (const std::string& entry : entries) {
         struct stat info {};
-        if (::fstatat(dir, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(dir.Get(), entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
-            RemoveLeftTree(dir, entry.c_str(), device, depth + 1);
+            RemoveLeftTree(dir.Get(), entry.c_str(), device, depth + 1);
         } else {
-            ::unlinkat(dir, entry.c_str(), 0);
+            ::unlinkat(dir.Get(), entry.c_str(), 0);
         }
     }
-    ::closedir(listing);
     return ::unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
 }
 
@@ -71,36 +65,29 @@ bool IsAbandoned(std::string_view name) {
     return ParseTemporaryName(name, &owner) && MakerIsGone(owner);
 }
 
-// Sweeps the directory `dir` (opened for reading; closed here).
-int Sweep(int dir) {
+// Sweeps the directory `dir` (opened for reading).
+int Sweep(const FileDescriptor& dir) {
     struct stat directory {};
-    DIR* listing = ::fstat(dir, &directory) == 0 ? ::fdopendir(dir) : nullptr;
-    if (listing == nullptr) {
-        ::close(dir);
-        return 0;
-    }
+    if (!dir.Valid() || ::fstat(dir.Get(), &directory) != 0) return 0;
     std::vector<std::string> abandoned;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (IsAbandoned(entry->d_name)) abandoned.emplace_back(entry->d_name);
-    }
+    ListDirectoryAt(dir.Get(), [&](std::string_view name, EntryKind) {
+        if (IsAbandoned(name)) abandoned.emplace_back(name);
+    });
     int removed = 0;
     for (const std::string& name : abandoned) {
-        if (RemoveLeftEntry(::dirfd(listing), directory, name)) ++removed;
+        if (RemoveLeftEntry(dir.Get(), directory, name)) ++removed;
     }
-    ::closedir(listing);
     return removed;
 }
 
 }  // namespace
 
 int RemoveAbandonedCopies(const std::string& directory) {
-    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return dir < 0 ? 0 : Sweep(dir);
+    return Sweep(FileDescriptor(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 int RemoveAbandonedCopies(int directoryFd) {
-    const int dir = ::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return dir < 0 ? 0 : Sweep(dir);
+    return Sweep(FileDescriptor(::openat(directoryFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
 }
 
 }  // namespace varevor

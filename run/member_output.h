@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "run/archive_reader.h"
 #include "run/archive_source.h"
 
@@ -44,7 +45,7 @@ private:
 
     int directory_;
     const MemberRequest& request_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string tempName_;
     ArchivePtr zip_;
     int zipWriteError_ = 0;

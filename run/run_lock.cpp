@@ -38,21 +38,4 @@ std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesy
     return DataDirectoryLock(fd);
 }
 
-DataDirectoryLock::~DataDirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
-}
-
-DataDirectoryLock::DataDirectoryLock(DataDirectoryLock&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-DataDirectoryLock& DataDirectoryLock::operator=(DataDirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
 }  // namespace varevor

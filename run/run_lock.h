@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "base/file_descriptor.h"
+
 namespace varevor {
 
 class DataDirectoryLock {
@@ -21,15 +23,11 @@ public:
     static std::optional<DataDirectoryLock> TryAcquire(const std::filesystem::path& directory,
                                                        std::string& error);
 
-    ~DataDirectoryLock();
-    DataDirectoryLock(DataDirectoryLock&& other) noexcept;
-    DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
-    DataDirectoryLock(const DataDirectoryLock&) = delete;
-    DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
-
 private:
     explicit DataDirectoryLock(int fd) : fd_(fd) {}
-    int fd_ = -1;  // the open directory that carries the lock; -1 when unlocked
+    // The open directory that carries the lock, none when unlocked; closing
+    // the only descriptor releases the lock.
+    FileDescriptor fd_;
 };
 
 }  // namespace varevor

@@ -19,6 +19,7 @@
 #include "app/version/version.h"
 #include "app/ui/console_ui.h"
 #include "app/ui/terminal_question.h"
+#include "base/write_all.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy_all.h"
@@ -91,13 +92,7 @@ std::string WriteToStandardOutput(const varevor::ReportProducer& produce) {
     if (std::fflush(stdout) != 0) return std::strerror(errno);
     int failure = 0;
     produce([&failure](std::string_view text) {
-        std::size_t done = 0;
-        while (done < text.size() && failure == 0) {
-            const ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;  // a signal: the report is still written whole
-            if (n < 0) failure = errno;
-            if (n > 0) done += static_cast<std::size_t>(n);
-        }
+        if (failure == 0) failure = varevor::WriteAll(STDOUT_FILENO, text);
     });
     return failure == 0 ? std::string() : std::strerror(failure);
 }
