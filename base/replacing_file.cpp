@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/temporary_names.h"
 #include "base/write_all.h"
 
 namespace varevor {
@@ -19,9 +20,13 @@ constexpr std::size_t kGatherSize = 1 << 16;
 
 ReplacingFile::ReplacingFile(std::filesystem::path path, std::optional<mode_t> exactMode)
     : path_(std::move(path)) {
-    const std::string base = path_.string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    // The temporary name is one the leftover sweep knows, so that a save
+    // killed part-way is removed by the next sweep of this directory.
+    // Made here, not once: a forked child's names carry its own process id.
+    TemporaryNames names;
+    const std::filesystem::path directory = path_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = base + std::to_string(attempt);
+        temporary_ = (directory / names.Next()).string();
         // Created exclusively, so a file of that name is never overwritten.
         fd_.Reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd_.Valid() || errno != EEXIST) break;

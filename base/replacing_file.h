@@ -5,10 +5,10 @@
 // Whoever reads the file meanwhile sees the old contents or the new ones,
 // never a mixture, and a write that fails leaves the old file as it was.
 //
-// The temporary file is "<name>.tmp-<pid>-<attempt>" in the target's
-// directory, created exclusively, so that no other file is ever replaced by
-// it. Such names are none of the copy stage's temporary names, which the
-// leftover sweep removes.
+// The temporary file has a temporary name (base/temporary_names.h) in the
+// target's directory and is created exclusively, so that no other file is
+// ever replaced by it; a save killed part-way leaves an entry the leftover
+// sweep removes once its maker is gone.
 
 #include <sys/types.h>
 

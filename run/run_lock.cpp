@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/leftover_copies.h"
+
 namespace varevor {
 
 std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesystem::path& directory,
@@ -23,6 +25,7 @@ std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesy
         if (failure == ENOLCK || failure == EOPNOTSUPP || failure == ENOSYS) {
             // No locks on this file system: nothing to hold.
             ::close(fd);
+            RemoveAbandonedCopies(directory.string());
             return DataDirectoryLock(-1);
         }
         ::close(fd);
@@ -35,6 +38,8 @@ std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesy
         }
         return std::nullopt;
     }
+    // A save or a log write killed part-way left its temporary file here.
+    RemoveAbandonedCopies(directory.string());
     return DataDirectoryLock(fd);
 }
 

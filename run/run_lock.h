@@ -16,7 +16,8 @@ namespace varevor {
 
 class DataDirectoryLock {
 public:
-    // Takes the lock on `directory`. When another run holds it, or the
+    // Takes the lock on `directory` and sweeps it of temporary files whose
+    // maker is gone (a save killed part-way). When another run holds it, or the
     // directory cannot be opened, returns nothing and sets `error` to a
     // message that names the directory. On a file system without advisory
     // locks the run goes ahead unlocked.
