@@ -16,11 +16,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/directory_listing.h"
 #include "base/file_descriptor.h"
 
 namespace varevor {
@@ -50,21 +50,21 @@ bool Readable(int fd) {
 std::vector<pid_t> Descendants() {
     std::vector<pid_t> found;
     std::vector<pid_t> parents{::getpid()};
-    std::error_code error;
     while (!parents.empty()) {
         const pid_t parent = parents.back();
         parents.pop_back();
-        const std::string tasks = "/proc/" + std::to_string(parent) + "/task";
-        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-            std::FILE* children = std::fopen((task.path() / "children").c_str(), "r");
-            if (children == nullptr) continue;
+        const std::string tasks = "/proc/" + std::to_string(parent) + "/task/";
+        ListDirectory(tasks.c_str(), [&](std::string_view task, EntryKind) {
+            const std::string path = tasks + std::string(task) + "/children";
+            std::FILE* children = std::fopen(path.c_str(), "r");
+            if (children == nullptr) return;
             long pid = 0;
             while (std::fscanf(children, "%ld", &pid) == 1) {
                 found.push_back(static_cast<pid_t>(pid));
                 parents.push_back(static_cast<pid_t>(pid));
             }
             std::fclose(children);
-        }
+        });
     }
     return found;
 }
