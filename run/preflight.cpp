@@ -1,23 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/preflight.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "base/directory_listing.h"
 #include "run/destination_check.h"
 #include "run/overlap.h"
 
 namespace varevor {
 
 int DirectoryListingError(const std::string& directory) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return errno;
-    ::closedir(dir);
-    return 0;
+    return DirectoryOpenError(directory.c_str());
 }
 
 std::string SourceProblem(const std::string& source) {

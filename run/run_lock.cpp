@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "run/leftover_copies.h"
+
 namespace varevor {
 
 std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesystem::path& directory,
@@ -23,6 +25,7 @@ std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesy
         if (failure == ENOLCK || failure == EOPNOTSUPP || failure == ENOSYS) {
             // No locks on this file system: nothing to hold.
             ::close(fd);
+            RemoveAbandonedCopies(directory.string());
             return DataDirectoryLock(-1);
         }
         ::close(fd);
@@ -35,24 +38,9 @@ std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesy
         }
         return std::nullopt;
     }
+    // A save or a log write killed part-way left its temporary file here.
+    RemoveAbandonedCopies(directory.string());
     return DataDirectoryLock(fd);
-}
-
-DataDirectoryLock::~DataDirectoryLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing the only descriptor releases the lock
-}
-
-DataDirectoryLock::DataDirectoryLock(DataDirectoryLock&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-DataDirectoryLock& DataDirectoryLock::operator=(DataDirectoryLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        other.fd_ = -1;
-    }
-    return *this;
 }
 
 }  // namespace varevor

@@ -10,26 +10,25 @@
 #include <optional>
 #include <string>
 
+#include "base/file_descriptor.h"
+
 namespace varevor {
 
 class DataDirectoryLock {
 public:
-    // Takes the lock on `directory`. When another run holds it, or the
+    // Takes the lock on `directory` and sweeps it of temporary files whose
+    // maker is gone (a save killed part-way). When another run holds it, or the
     // directory cannot be opened, returns nothing and sets `error` to a
     // message that names the directory. On a file system without advisory
     // locks the run goes ahead unlocked.
     static std::optional<DataDirectoryLock> TryAcquire(const std::filesystem::path& directory,
                                                        std::string& error);
 
-    ~DataDirectoryLock();
-    DataDirectoryLock(DataDirectoryLock&& other) noexcept;
-    DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
-    DataDirectoryLock(const DataDirectoryLock&) = delete;
-    DataDirectoryLock& operator=(const DataDirectoryLock&) = delete;
-
 private:
     explicit DataDirectoryLock(int fd) : fd_(fd) {}
-    int fd_ = -1;  // the open directory that carries the lock; -1 when unlocked
+    // The open directory that carries the lock, none when unlocked; closing
+    // the only descriptor releases the lock.
+    FileDescriptor fd_;
 };
 
 }  // namespace varevor

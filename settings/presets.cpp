@@ -9,6 +9,7 @@
 
 #include <toml++/toml.h>
 
+#include "base/directory_listing.h"
 #include "engine/text_field.h"
 #include "settings/archive_options_toml.h"
 #include "settings/data_directory.h"
@@ -164,17 +165,19 @@ std::vector<std::string> PresetNames() { return PresetNamesIn(PresetDirectories(
 std::vector<std::string> PresetNamesIn(const std::vector<std::filesystem::path>& directories) {
     std::set<std::string> names;
     for (const std::filesystem::path& directory : directories) {
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
-             it.increment(ec)) {
-            const std::filesystem::path& path = it->path();
-            // A directory or pipe named like a preset is no preset to offer.
+        // A listing that fails part-way offers the presets read so far.
+        ListDirectory(directory.c_str(), [&](std::string_view entry, EntryKind kind) {
+            const std::filesystem::path path = directory / std::string(entry);
+            if (path.extension() != kPresetExtension || !IsPresetName(path.stem().string())) return;
+            // A directory or pipe named like a preset is no preset to offer;
+            // a link counts as what it leads to.
             std::error_code kindError;
-            if (path.extension() == kPresetExtension && IsPresetName(path.stem().string()) &&
-                it->is_regular_file(kindError)) {
+            if (kind == EntryKind::RegularFile ||
+                (kind != EntryKind::Directory &&
+                 std::filesystem::is_regular_file(path, kindError))) {
                 names.insert(path.stem().string());
             }
-        }
+        });
     }
     return {names.begin(), names.end()};
 }

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/file_descriptor.h"
+#include "base/replacing_file.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "settings/regular_file.h"
-#include "settings/replacing_file.h"
 
 namespace varevor {
 namespace {
@@ -89,18 +90,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Closes a file descriptor when it goes out of scope.
-class FdCloser {
-public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() { ::close(fd_); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int fd_;
-};
-
 // Reads the head of the settings file into bytes. On failure returns the
 // state with, for an unreadable file, the reason in `reason`.
 SettingsFileState LoadFileHead(const std::filesystem::path& path, std::vector<char>& bytes,
@@ -113,7 +102,7 @@ SettingsFileState LoadFileHead(const std::filesystem::path& path, std::vector<ch
         reason = std::strerror(errno);
         return SettingsFileState::Unreadable;
     }
-    const FdCloser closer(fd);
+    const FileDescriptor closer(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         reason = std::strerror(errno);

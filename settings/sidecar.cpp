@@ -14,7 +14,7 @@
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "base/directory_listing.h"
 #include "run/art/art_index.h"
-#include "run/directory_listing.h"
 
 namespace varevor {
 namespace {

@@ -16,10 +16,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/directory_listing.h"
+#include "base/file_descriptor.h"
 
 namespace varevor {
 namespace {
@@ -48,21 +50,21 @@ bool Readable(int fd) {
 std::vector<pid_t> Descendants() {
     std::vector<pid_t> found;
     std::vector<pid_t> parents{::getpid()};
-    std::error_code error;
     while (!parents.empty()) {
         const pid_t parent = parents.back();
         parents.pop_back();
-        const std::string tasks = "/proc/" + std::to_string(parent) + "/task";
-        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-            std::FILE* children = std::fopen((task.path() / "children").c_str(), "r");
-            if (children == nullptr) continue;
+        const std::string tasks = "/proc/" + std::to_string(parent) + "/task/";
+        ListDirectory(tasks.c_str(), [&](std::string_view task, EntryKind) {
+            const std::string path = tasks + std::string(task) + "/children";
+            std::FILE* children = std::fopen(path.c_str(), "r");
+            if (children == nullptr) return;
             long pid = 0;
             while (std::fscanf(children, "%ld", &pid) == 1) {
                 found.push_back(static_cast<pid_t>(pid));
                 parents.push_back(static_cast<pid_t>(pid));
             }
             std::fclose(children);
-        }
+        });
     }
     return found;
 }
@@ -73,17 +75,14 @@ class PagerProcess {
 public:
     explicit PagerProcess(pid_t pid)
         : pid_(pid), pidfd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
-    ~PagerProcess() {
-        if (pidfd_ >= 0) ::close(pidfd_);
-    }
     PagerProcess(const PagerProcess&) = delete;
     PagerProcess& operator=(const PagerProcess&) = delete;
 
-    int pidfd() const { return pidfd_; }
+    int pidfd() const { return pidfd_.Get(); }
     int status() const { return status_; }
     // Without a process descriptor, a poll must wake now and then to look.
     int PollTimeout(int wanted) const {
-        if (pidfd_ >= 0) return wanted;
+        if (pidfd_.Valid()) return wanted;
         return wanted < 0 ? kExitPollMs : std::min(wanted, kExitPollMs);
     }
 
@@ -100,7 +99,7 @@ public:
     // Waits up to `timeoutMs` (-1: no limit) for the pager to end or
     // `cancelFd` to become readable.
     void Wait(int cancelFd, int timeoutMs) {
-        pollfd ready[2] = {{pidfd_, POLLIN, 0}, {cancelFd, POLLIN, 0}};
+        pollfd ready[2] = {{pidfd_.Get(), POLLIN, 0}, {cancelFd, POLLIN, 0}};
         ::poll(ready, 2, PollTimeout(timeoutMs));
     }
 
@@ -142,7 +141,7 @@ private:
     }
 
     pid_t pid_;
-    int pidfd_;
+    FileDescriptor pidfd_;
     int status_ = 0;
     bool ended_ = false;
 };
@@ -193,18 +192,6 @@ std::string PagerCommand() {
     command.erase(0, first);
     command.erase(command.find_last_not_of(" \t") + 1);
     return command == "cat" ? "" : command;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 WriteResult WriteAllUnlessCancelled(int fd, std::string_view text, int cancelFd) {

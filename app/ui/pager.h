@@ -34,13 +34,9 @@ struct PagerOutcome {
 // a second later), and they are reaped before this returns.
 PagerOutcome ShowInPager(const std::string& command, std::string_view text, int cancelFd);
 
-// Writes all of `text` to a file descriptor; false with errno set when a
-// write fails (a closed pipe gives EPIPE, as SIGPIPE is ignored).
-bool WriteAll(int fd, std::string_view text);
-
 enum class WriteResult { Written, Failed, Cancelled };
 
-// WriteAll for a descriptor whose reader may stop reading (a pipe): waits
+// WriteAll (base/write_all.h) for a descriptor whose reader may stop reading (a pipe): waits
 // for room and writes a pipe's atomic amount at a time, so that no write
 // blocks, and stops as soon as `cancelFd` is readable. Failed leaves errno
 // set.

@@ -10,24 +10,16 @@
 #include <string>
 
 #include "app/ui/pager.h"
+#include "base/file_descriptor.h"
+#include "base/write_all.h"
 
 namespace varevor {
 namespace {
 
 // The controlling terminal, closed again when done.
-class Terminal {
-public:
-    Terminal() : fd_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {}
-    ~Terminal() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+FileDescriptor OpenTerminal() {
+    return FileDescriptor(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+}
 
 bool IsYes(std::string answer) {
     const auto first = answer.find_first_not_of(" \t\r");
@@ -40,12 +32,12 @@ bool IsYes(std::string answer) {
 
 }  // namespace
 
-bool HaveTerminal() { return Terminal().fd() >= 0; }
+bool HaveTerminal() { return OpenTerminal().Valid(); }
 
 TerminalAnswer AskOnTerminal(std::string_view question, const std::function<bool()>& interrupted) {
-    const Terminal terminal;
-    if (terminal.fd() < 0) return TerminalAnswer::NoTerminal;
-    if (!WriteAll(terminal.fd(), question)) {
+    const FileDescriptor terminal = OpenTerminal();
+    if (!terminal.Valid()) return TerminalAnswer::NoTerminal;
+    if (WriteAll(terminal.Get(), question) != 0) {
         return errno == EINTR ? TerminalAnswer::Interrupted : TerminalAnswer::NoTerminal;
     }
     std::string answer;
@@ -54,18 +46,18 @@ TerminalAnswer AskOnTerminal(std::string_view question, const std::function<bool
         // began is seen here, one during it ends the wait with EINTR or at
         // the next tenth of a second.
         if (interrupted()) {
-            WriteAll(terminal.fd(), "\n");
+            WriteAll(terminal.Get(), "\n");
             return TerminalAnswer::Interrupted;
         }
-        pollfd ready{terminal.fd(), POLLIN, 0};
+        pollfd ready{terminal.Get(), POLLIN, 0};
         const int polled = ::poll(&ready, 1, 100);
         if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
         char c = 0;
-        const ssize_t n = polled < 0 ? -1 : ::read(terminal.fd(), &c, 1);
+        const ssize_t n = polled < 0 ? -1 : ::read(terminal.Get(), &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             // End of input (Ctrl-D) answers no; the cursor moves on.
-            WriteAll(terminal.fd(), "\n");
+            WriteAll(terminal.Get(), "\n");
             return TerminalAnswer::No;
         }
         if (c == '\n') break;

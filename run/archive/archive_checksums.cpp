@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/file_descriptor.h"
 #include "run/archive/archive_source.h"
 
 namespace varevor {
@@ -28,20 +29,15 @@ class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const std::string& path)
         : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {}
-    ~ReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    int get() const { return fd_; }
+    int get() const { return fd_.Get(); }
 
     // `size` bytes at `offset`, or false when the file ends before.
     bool ReadAt(std::uint64_t offset, std::size_t size, std::string& out) const {
         out.resize(size);
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t got =
-                ::pread(fd_, out.data() + done, size - done, static_cast<off_t>(offset + done));
+            const ssize_t got = ::pread(fd_.Get(), out.data() + done, size - done,
+                                        static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
             done += static_cast<std::size_t>(got);
@@ -50,7 +46,7 @@ public:
     }
 
 private:
-    int fd_;
+    FileDescriptor fd_;
 };
 
 std::uint32_t Le(std::string_view bytes, std::size_t at, int width) {

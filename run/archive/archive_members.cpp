@@ -16,6 +16,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/file_descriptor.h"
+#include "base/system_error.h"
 #include "run/archive/archive_checksums.h"
 #include "run/archive/archive_reader.h"
 #include "run/archive/archive_source.h"
@@ -32,10 +34,6 @@ constexpr std::size_t kDataBlock = 1 << 18;
 std::string MemberError(const std::string& archivePath, const std::string& member,
                         const std::string& why) {
     return "cannot extract \"" + member + "\" from " + archivePath + ": " + why;
-}
-
-std::string SystemError(const char* what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
 }
 
 // The requests of one call and what became of them.
@@ -84,21 +82,17 @@ private:
     std::unordered_map<std::string, std::vector<std::size_t>> wanted_;
 };
 
-class DirectoryHandle {
+// The destination directory, held open, and why it could not be opened.
+class DestinationDirectory {
 public:
-    explicit DirectoryHandle(const std::string& path)
+    explicit DestinationDirectory(const std::string& path)
         : fd_(::open(path.empty() ? "." : path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-          error_(fd_ < 0 ? errno : 0) {}
-    ~DirectoryHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
-    int get() const { return fd_; }
+          error_(fd_.Valid() ? 0 : errno) {}
+    int get() const { return fd_.Get(); }
     int error() const { return error_; }
 
 private:
-    int fd_;
+    FileDescriptor fd_;
     int error_;
 };
 
@@ -242,7 +236,7 @@ std::vector<MemberWriteStatus> WriteArchiveMembers(const std::string& archivePat
     RequestBook book(archivePath, requests);
     WantPlainNames(requests, book);
     if (!book.AnyWanted()) return book.Statuses();
-    const DirectoryHandle destination(destinationDirectory);
+    const DestinationDirectory destination(destinationDirectory);
     if (destination.get() < 0) {
         book.SettleRest(
             MemberWriteResult::Failed,

@@ -81,13 +81,12 @@ void ArchiveFree::operator()(archive* a) const {
 }
 
 ArchiveSource::~ArchiveSource() {
-    reader_.reset();
-    if (fd_ >= 0) ::close(fd_);
+    reader_.reset();  // before the descriptor it reads closes
 }
 
 ArchiveSource::ArchiveSource(ArchiveSource&& other) noexcept
     : reader_(std::move(other.reader_)),
-      fd_(std::exchange(other.fd_, -1)),
+      fd_(std::move(other.fd_)),
       error_(std::move(other.error_)),
       cannotOpen_(other.cannotOpen_),
       damaged_(other.damaged_) {}
@@ -96,9 +95,9 @@ ArchiveSource ArchiveSource::OpenFile(const std::string& path) {
     ArchiveSource source;
     // Read-only, and O_NONBLOCK so that a named pipe carrying the name is
     // refused below instead of waited on.
-    source.fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    source.fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     struct stat info {};
-    if (source.fd_ < 0 || ::fstat(source.fd_, &info) != 0) {
+    if (!source.fd_.Valid() || ::fstat(source.fd_.Get(), &info) != 0) {
         source.error_ = std::strerror(errno);
         source.cannotOpen_ = true;
         return source;
@@ -114,9 +113,9 @@ ArchiveSource ArchiveSource::OpenFile(const std::string& path) {
         source.cannotOpen_ = true;
         return source;
     }
-    if (archive_read_open_fd(reader.get(), source.fd_, kReadBlock) != ARCHIVE_OK) {
+    if (archive_read_open_fd(reader.get(), source.fd_.Get(), kReadBlock) != ARCHIVE_OK) {
         char start[8];
-        const ssize_t got = ::pread(source.fd_, start, sizeof start, 0);
+        const ssize_t got = ::pread(source.fd_.Get(), start, sizeof start, 0);
         source.Refuse(reader.get(),
                       std::string_view(start, got > 0 ? static_cast<std::size_t>(got) : 0));
         return source;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_descriptor.h"
+
 struct archive;
 
 namespace varevor {
@@ -60,7 +62,7 @@ private:
     void Refuse(archive* a, std::string_view start);
 
     ArchivePtr reader_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string error_;
     bool cannotOpen_ = false;
     bool damaged_ = false;

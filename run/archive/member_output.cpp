@@ -11,50 +11,22 @@
 #include <cstring>
 #include <memory>
 
+#include "base/rename.h"
+#include "base/system_error.h"
+#include "base/utf8.h"
+#include "base/write_all.h"
 #include "run/leftover_copies.h"
-#include "run/utf8_text.h"
 
 namespace varevor {
-namespace {
-
-std::string SystemError(const char* what, int error) {
-    return std::string(what) + ": " + std::strerror(error);
-}
-
-// Renames without replacing an entry (EEXIST then). Where the file system
-// cannot rename that way, a hard link, which never replaces, and removing
-// the old name do the same.
-int RenameWithoutReplacing(int directory, const char* from, const char* to) {
-    if (::renameat2(directory, from, directory, to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::linkat(directory, from, directory, to, 0) != 0) return -1;
-    ::unlinkat(directory, from, 0);
-    return 0;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-}  // namespace
 
 bool PendingOutput::Open(TemporaryNames& names, archive_entry* member, std::string& why) {
-    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+    for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
         tempName_ = names.Next();
-        fd_ =
-            ::openat(directory_, tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
+        fd_.Reset(
+            ::openat(directory_, tempName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (!fd_.Valid() && errno != EEXIST) break;
     }
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         tempName_.clear();
         why = SystemError("cannot write to the destination directory", errno);
         return false;
@@ -74,8 +46,8 @@ bool PendingOutput::Write(const char* data, std::size_t size, std::string& why) 
         }
         return true;
     }
-    if (!WriteAll(fd_, data, size)) {
-        why = SystemError("write failed", errno);
+    if (const int error = WriteAll(fd_.Get(), std::string_view(data, size)); error != 0) {
+        why = SystemError("write failed", error);
         return false;
     }
     return true;
@@ -97,11 +69,10 @@ MemberWriteStatus PendingOutput::Finish(archive_entry* member, ExistingEntry exi
         struct timespec times[2];
         times[0].tv_sec = times[1].tv_sec = archive_entry_mtime(member);
         times[0].tv_nsec = times[1].tv_nsec = archive_entry_mtime_nsec(member);
-        (void)::futimens(fd_, times);
+        (void)::futimens(fd_.Get(), times);
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return Failed(SystemError("write failed", errno));
+    if (const int error = fd_.Close(); error != 0)
+        return Failed(SystemError("write failed", error));
     return PutInPlace(existing);
 }
 
@@ -113,10 +84,7 @@ void PendingOutput::Discard() {
         archive_write_close(zip_.get());
         zip_.reset();
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
     if (!tempName_.empty()) {
         ::unlinkat(directory_, tempName_.c_str(), 0);
         tempName_.clear();
@@ -169,7 +137,7 @@ MemberWriteStatus PendingOutput::PutInPlace(ExistingEntry existing) {
     const char* from = tempName_.c_str();
     const char* to = request_.finalName.c_str();
     const int renamed = existing == ExistingEntry::Keep
-                            ? RenameWithoutReplacing(directory_, from, to)
+                            ? RenameFileWithoutReplacing(directory_, from, to)
                             : ::renameat(directory_, from, directory_, to);
     if (renamed == 0) {
         tempName_.clear();
@@ -193,9 +161,9 @@ MemberWriteStatus PendingOutput::PutInPlace(ExistingEntry existing) {
 // would keep the compressor's state.
 la_ssize_t PendingOutput::WriteZipBytes(archive*, void* self, const void* bytes, std::size_t size) {
     auto* output = static_cast<PendingOutput*>(self);
-    if (!output->discardZip_ && output->zipWriteError_ == 0 &&
-        !WriteAll(output->fd_, static_cast<const char*>(bytes), size)) {
-        output->zipWriteError_ = errno;
+    if (!output->discardZip_ && output->zipWriteError_ == 0) {
+        output->zipWriteError_ =
+            WriteAll(output->fd_.Get(), std::string_view(static_cast<const char*>(bytes), size));
     }
     return static_cast<la_ssize_t>(size);
 }

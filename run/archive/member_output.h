@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/file_descriptor.h"
 #include "run/archive/archive_members.h"
 #include "run/archive/archive_reader.h"
 #include "run/archive/archive_source.h"
@@ -45,7 +46,7 @@ private:
 
     int directory_;
     const MemberRequest& request_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     std::string tempName_;
     ArchivePtr zip_;
     int zipWriteError_ = 0;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "base/directory_listing.h"
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
-#include "run/directory_listing.h"
 #include "run/leftover_copies.h"
 
 namespace varevor {

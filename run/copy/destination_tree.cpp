@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/copy/destination_tree.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/directory_listing.h"
+#include "base/file_descriptor.h"
 #include "engine/listed_file_name.h"
 
 namespace varevor {
@@ -84,22 +85,14 @@ int OpenDirectoryBelow(int baseFd, std::string_view relative, std::string_view b
 
 void RemoveBuiltTree(int parentFd, const std::string& name) {
     if (::unlinkat(parentFd, name.c_str(), 0) == 0 || (errno != EISDIR && errno != EPERM)) return;
-    const int fd =
-        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return;
-    DIR* directory = ::fdopendir(fd);
-    if (directory == nullptr) {
-        ::close(fd);
-        return;
-    }
+    const FileDescriptor dir(
+        ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.Valid()) return;
     std::vector<std::string> entries;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string entryName = entry->d_name;
-        if (entryName != "." && entryName != "..") entries.push_back(entryName);
-    }
+    ListDirectoryAt(dir.Get(),
+                    [&](std::string_view entry, EntryKind) { entries.emplace_back(entry); });
     // The tree mirrors a game folder of the source, a few levels deep.
-    for (const std::string& entry : entries) RemoveBuiltTree(::dirfd(directory), entry);
-    ::closedir(directory);
+    for (const std::string& entry : entries) RemoveBuiltTree(dir.Get(), entry);
     ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
 }
 

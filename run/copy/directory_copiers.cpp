@@ -20,17 +20,14 @@ DirectoryCopiers::DirectoryCopiers(std::string source, std::string destination,
       destination_(std::move(destination)),
       options_(options),
       expected_(std::move(expected)) {
-    rootFd_ =
-        ::open(destination_.empty() ? "." : destination_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    rootError_ = rootFd_ < 0 ? errno : 0;
+    rootFd_.Reset(::open(destination_.empty() ? "." : destination_.c_str(),
+                         O_PATH | O_DIRECTORY | O_CLOEXEC));
+    rootError_ = rootFd_.Valid() ? 0 : errno;
     // The root was swept before the stage began.
     swept_.insert(std::string());
 }
 
-DirectoryCopiers::~DirectoryCopiers() {
-    Close();
-    if (rootFd_ >= 0) ::close(rootFd_);
-}
+DirectoryCopiers::~DirectoryCopiers() { Close(); }
 
 void DirectoryCopiers::Close() {
     current_.copier.reset();
@@ -49,16 +46,16 @@ DirectoryCopiers::Pair& DirectoryCopiers::For(const std::string& relative) {
         // The roots as the copy stage has always opened them: the copier
         // says per file when the destination cannot be written.
         current_.copier = std::make_unique<FileCopier>(source_, destination_, options_);
-        if (rootFd_ >= 0) current_.destinationFd = ::fcntl(rootFd_, F_DUPFD_CLOEXEC, 0);
+        if (rootFd_.Valid()) current_.destinationFd = ::fcntl(rootFd_.Get(), F_DUPFD_CLOEXEC, 0);
         if (current_.destinationFd < 0) {
             current_.error = std::string("cannot write to the destination directory: ") +
-                             std::strerror(rootFd_ < 0 ? rootError_ : errno);
+                             std::strerror(rootFd_.Valid() ? errno : rootError_);
         }
-    } else if (rootFd_ < 0) {
+    } else if (!rootFd_.Valid()) {
         current_.error =
             std::string("cannot write to the destination directory: ") + std::strerror(rootError_);
     } else {
-        current_.destinationFd = OpenDirectoryBelow(rootFd_, relative, {}, current_.error);
+        current_.destinationFd = OpenDirectoryBelow(rootFd_.Get(), relative, {}, current_.error);
         if (current_.destinationFd >= 0) {
             if (swept_.insert(relative).second) RemoveAbandonedCopies(current_.destinationFd);
             current_.copier =

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "engine/transfer_mode.h"
 #include "run/copy/file_copy.h"
 
@@ -54,7 +55,7 @@ private:
     std::string destination_;
     TransferOptions options_;
     std::map<std::string, std::vector<std::string>> expected_;
-    int rootFd_ = -1;
+    FileDescriptor rootFd_;
     int rootError_ = 0;
     Pair current_;
     bool hasCurrent_ = false;

@@ -16,27 +16,22 @@
 
 #include "run/copy/scanned_sources.h"
 #include "run/copy/skip_lookahead.h"
+#include "base/file_descriptor.h"
+#include "base/rename.h"
+#include "base/system_error.h"
 #include "run/leftover_copies.h"
 
 namespace varevor {
+
+CopyStatus CopyFailure(const char* what, int error) {
+    return CopyStatus{CopyResult::Failed, SystemError(what, error)};
+}
+
 namespace {
 
 constexpr std::size_t kCompareBlock = 1 << 18;
 // Runs of fewer files gain nothing from a look-ahead thread.
 constexpr std::size_t kLookaheadFrom = 256;
-
-// Renames without replacing an entry (EEXIST then). Where the file system
-// cannot rename that way, a hard link, which never replaces, and removing
-// the temporary name do the same.
-int RenameToFreeName(int directoryFd, const std::string& from, const std::string& to) {
-    if (::renameat2(directoryFd, from.c_str(), directoryFd, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (::linkat(directoryFd, from.c_str(), directoryFd, to.c_str(), 0) != 0) return -1;
-    ::unlinkat(directoryFd, from.c_str(), 0);
-    return 0;
-}
 
 std::string JoinPath(const std::string& directory, std::string_view name) {
     std::string path = directory;
@@ -44,33 +39,6 @@ std::string JoinPath(const std::string& directory, std::string_view name) {
     path += name;
     return path;
 }
-
-CopyStatus Failure(const char* what, int error) {
-    return CopyStatus{CopyResult::Failed, std::string(what) + ": " + std::strerror(error)};
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // The kernel's ways of moving bytes between two files, best first; a way
 // the files or the kernel refuse is dropped for the rest of the copy. The
@@ -298,7 +266,7 @@ FileCopier::~FileCopier() {
 CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string& name,
                                   CopyResult done) {
     const int renamed =
-        keepExisting_ ? RenameToFreeName(destinationFd_, tempName, name)
+        keepExisting_ ? RenameFileWithoutReplacing(destinationFd_, tempName.c_str(), name.c_str())
                       : ::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str());
     if (renamed != 0) {
         const int error = errno;
@@ -306,18 +274,19 @@ CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string
         if (keepExisting_ && error == EEXIST) {
             return CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT};
         }
-        return Failure(error == EISDIR ? "a directory of that name is in the destination"
-                                       : "cannot put the file in place",
-                       error);
+        return CopyFailure(error == EISDIR ? "a directory of that name is in the destination"
+                                           : "cannot put the file in place",
+                           error);
     }
     return CopyStatus{done, {}};
 }
 
 CopyStatus FileCopier::Copy(std::string_view name) {
     if (sourceFd_ < 0 || (options_.mode == TransferMode::SymbolicLink && resolvedSource_.empty())) {
-        return Failure("cannot open the source file", sourceError_);
+        return CopyFailure("cannot open the source file", sourceError_);
     }
-    if (destinationFd_ < 0) return Failure("cannot write to the destination directory", destinationError_);
+    if (destinationFd_ < 0)
+        return CopyFailure("cannot write to the destination directory", destinationError_);
     if (destinationInSource_) return CopyStatus{CopyResult::Failed, SOURCE_DIRECTORY_REFUSED};
     if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
     if (std::optional<CopyStatus> kept = KeptEntry(name)) return *std::move(kept);
@@ -377,8 +346,8 @@ std::optional<CopyStatus> FileCopier::KeptEntry(std::string_view name) {
 bool FileCopier::HoldsSourceBytes(const std::string& name, const struct stat& source) {
     FileDescriptor in(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat opened {};
-    return in.get() >= 0 && ::fstat(in.get(), &opened) == 0 && SameFile(opened, source) &&
-           SameBytes(in.get(), source.st_size, name);
+    return in.Get() >= 0 && ::fstat(in.Get(), &opened) == 0 && SameFile(opened, source) &&
+           SameBytes(in.Get(), source.st_size, name);
 }
 
 // Whether putting a file in place of the existing entry `there` would
@@ -404,7 +373,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // waited on for a writer; it changes nothing for a file.
     const auto open = [&](FileDescriptor& in, struct stat& source) {
         in.Reset(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        return in.get() >= 0 && ::fstat(in.get(), &source) == 0;
+        return in.Get() >= 0 && ::fstat(in.Get(), &source) == 0;
     };
     struct stat source {};
     FileDescriptor in(-1);
@@ -412,7 +381,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // then costs two look-ups and no open.
     const bool seen = options_.skipIdentical ? ::fstatat(sourceFd_, name.c_str(), &source, 0) == 0
                                              : open(in, source);
-    if (!seen) return Failure("cannot open the source file", errno);
+    if (!seen) return CopyFailure("cannot open the source file", errno);
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
@@ -426,12 +395,12 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
             IsUpToDateByQuickCheck(source, there)) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
-        if (!open(in, source)) return Failure("cannot open the source file", errno);
+        if (!open(in, source)) return CopyFailure("cannot open the source file", errno);
         if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
         if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
         // Same size, and the times differ or the bytes are always compared.
         if (exists && S_ISREG(there.st_mode) && there.st_size == source.st_size &&
-            SameBytes(in.get(), source.st_size, name)) {
+            SameBytes(in.Get(), source.st_size, name)) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
     }
@@ -448,33 +417,33 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
                       source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return Failure("cannot write to the destination directory", errno);
+    if (fd < 0) return CopyFailure("cannot write to the destination directory", errno);
     FileDescriptor out(fd);
 
     CopyResult done = CopyResult::Copied;
     if (options_.mode == TransferMode::Reflink) {
-        if (::ioctl(out.get(), FICLONE, in.get()) == 0) {
+        if (::ioctl(out.Get(), FICLONE, in.Get()) == 0) {
             done = CopyResult::Cloned;
         } else if (!CannotClone(errno)) {
             const int error = errno;
-            ::close(out.release());
+            ::close(out.Release());
             ::unlinkat(destinationFd_, tempName.c_str(), 0);
-            return Failure("clone failed", error);
+            return CopyFailure("clone failed", error);
         }
     }
-    if (done == CopyResult::Copied && !CopyContents(in.get(), out.get(), source, cancelled_)) {
+    if (done == CopyResult::Copied && !CopyContents(in.Get(), out.Get(), source, cancelled_)) {
         const int error = errno;
-        ::close(out.release());
+        ::close(out.Release());
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        CopyStatus failed = Failure("copy failed", error);
+        CopyStatus failed = CopyFailure("copy failed", error);
         failed.cancelled = error == ECANCELED;
         return failed;
     }
-    KeepTimes(out.get(), source);
-    if (::close(out.release()) != 0) {
+    KeepTimes(out.Get(), source);
+    if (::close(out.Release()) != 0) {
         const int error = errno;
         ::unlinkat(destinationFd_, tempName.c_str(), 0);
-        return Failure("copy failed", error);
+        return CopyFailure("copy failed", error);
     }
     return PutInPlace(tempName, name, done);
 }
@@ -495,7 +464,7 @@ bool FileCopier::LinkReads(const std::string& name, const std::string& target) {
 CopyStatus FileCopier::Link(const std::string& name) {
     struct stat source {};
     if (::fstatat(sourceFd_, name.c_str(), &source, 0) != 0) {
-        return Failure("cannot read the source file", errno);
+        return CopyFailure("cannot read the source file", errno);
     }
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
@@ -553,13 +522,13 @@ CopyStatus FileCopier::Link(const std::string& name) {
 }
 
 CopyStatus FileCopier::LinkFailure(bool hard, int error) {
-    if (hard && error == EXDEV) return Failure("cannot hard-link across file systems", error);
-    return Failure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
+    if (hard && error == EXDEV) return CopyFailure("cannot hard-link across file systems", error);
+    return CopyFailure(hard ? "cannot make a hard link" : "cannot make a symbolic link", error);
 }
 
 bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
     FileDescriptor other(::openat(destinationFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (other.get() < 0) return false;
+    if (other.Get() < 0) return false;
     if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
     char* mine = buffers_.data();
     char* theirs = mine + kCompareBlock;
@@ -569,7 +538,7 @@ bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
         const std::size_t block =
             static_cast<std::size_t>(std::min<long long>(size - offset, kCompareBlock));
         const ssize_t a = ReadFully(in, mine, block, offset);
-        const ssize_t b = ReadFully(other.get(), theirs, block, offset);
+        const ssize_t b = ReadFully(other.Get(), theirs, block, offset);
         if (a != static_cast<ssize_t>(block) || b != static_cast<ssize_t>(block)) return false;
         if (std::memcmp(mine, theirs, block) != 0) return false;
         offset += static_cast<off_t>(block);
@@ -583,8 +552,8 @@ bool HoldSameBytes(int directoryFd, const std::string& a, const std::string& b) 
     FileDescriptor second(::openat(directoryFd, b.c_str(), flags));
     struct stat one {};
     struct stat other {};
-    if (first.get() < 0 || second.get() < 0 || ::fstat(first.get(), &one) != 0 ||
-        ::fstat(second.get(), &other) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(other.st_mode) ||
+    if (first.Get() < 0 || second.Get() < 0 || ::fstat(first.Get(), &one) != 0 ||
+        ::fstat(second.Get(), &other) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(other.st_mode) ||
         one.st_size != other.st_size) {
         return false;
     }
@@ -592,8 +561,8 @@ bool HoldSameBytes(int directoryFd, const std::string& a, const std::string& b) 
     for (off_t offset = 0; offset < one.st_size;) {
         const std::size_t block =
             static_cast<std::size_t>(std::min<off_t>(one.st_size - offset, kCompareBlock));
-        if (ReadFully(first.get(), buffers.data(), block, offset) != static_cast<ssize_t>(block) ||
-            ReadFully(second.get(), buffers.data() + kCompareBlock, block, offset) !=
+        if (ReadFully(first.Get(), buffers.data(), block, offset) != static_cast<ssize_t>(block) ||
+            ReadFully(second.Get(), buffers.data() + kCompareBlock, block, offset) !=
                 static_cast<ssize_t>(block) ||
             std::memcmp(buffers.data(), buffers.data() + kCompareBlock, block) != 0) {
             return false;

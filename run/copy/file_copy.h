@@ -22,6 +22,9 @@ namespace varevor {
 class ScannedSources;
 class SkipLookahead;
 
+// A copy that failed in the system call `what` with `error`.
+CopyStatus CopyFailure(const char* what, int error);
+
 // Asked between the parts of a long copy (the blocks of a large file, the
 // files of a game folder): true when the run is to stop.
 using CancelCheck = std::function<bool()>;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "base/rename.h"
 #include "engine/listed_file_name.h"
 #include "run/copy/candidate_copy.h"
 #include "run/copy/destination_tree.h"
@@ -21,10 +22,6 @@ namespace varevor {
 namespace {
 
 CopyStatus Failure(std::string text) { return CopyStatus{CopyResult::Failed, std::move(text)}; }
-
-CopyStatus Failure(const char* what, int error) {
-    return Failure(std::string(what) + ": " + std::strerror(error));
-}
 
 CopyStatus Cancelled() {
     CopyStatus status = Failure("cancelled");
@@ -130,24 +127,6 @@ CopyStatus Fill(const std::string& sourceFolder, int topFd, const std::string& s
     return CopyStatus{whole, {}};
 }
 
-// Gives the finished tree its name; never over an entry of that name.
-int RenameNoReplace(int directoryFd, const std::string& from, const std::string& to) {
-    if (::renameat2(directoryFd, from.c_str(), directoryFd, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return 0;
-    }
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without RENAME_NOREPLACE: the name is taken only when
-    // free. A directory cannot be renamed over a file, nor over a directory
-    // that holds anything, so at worst an empty directory made in the
-    // moment between the look and the rename is replaced.
-    struct stat there {};
-    if (::fstatat(directoryFd, to.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return -1;
-    }
-    return ::renameat(directoryFd, from.c_str(), directoryFd, to.c_str());
-}
-
 // Whether the folder would be put into the source: its destination parent
 // is a directory of the scan other than its own parent, or lies inside a
 // game folder. The folder already in its place (the same directory reached
@@ -180,7 +159,7 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
         made = ::mkdirat(parentFd, tempName.c_str(), 0777);
         if (made != 0 && errno != EEXIST) break;
     }
-    if (made != 0) return Failure("cannot write to the destination directory", errno);
+    if (made != 0) return CopyFailure("cannot write to the destination directory", errno);
 
     std::string error;
     const int tempFd = OpenDirectoryBelow(parentFd, tempName, {}, error);
@@ -188,10 +167,11 @@ CopyStatus Build(const std::string& sourceFolder, int parentFd, const std::strin
                                            MadeResult(options.mode), guard, cancelled)
                                     : Failure(error);
     if (tempFd >= 0) ::close(tempFd);
-    if (status.result != CopyResult::Failed && RenameNoReplace(parentFd, tempName, name) != 0) {
+    if (status.result != CopyResult::Failed &&
+        RenameDirectoryWithoutReplacing(parentFd, tempName.c_str(), name.c_str()) != 0) {
         status = errno == EEXIST || errno == ENOTEMPTY
                      ? Failure("an entry of that name appeared in the destination meanwhile")
-                     : Failure("cannot put the folder in place", errno);
+                     : CopyFailure("cannot put the folder in place", errno);
     }
     if (status.result == CopyResult::Failed) RemoveBuiltTree(parentFd, tempName);
     return status;
@@ -206,14 +186,14 @@ CopyStatus PutGameFolderInPlace(const std::string& sourceFolder, int destination
     if (!contents.problem.empty()) return Failure(contents.problem);
     struct stat source {};
     if (::stat(sourceFolder.c_str(), &source) != 0)
-        return Failure("cannot open the source folder", errno);
+        return CopyFailure("cannot open the source folder", errno);
     if (WritesIntoSource(guard, sourceFolder, destinationParentFd, name, source)) {
         return Failure(SOURCE_DIRECTORY_REFUSED);
     }
 
     struct stat there {};
     if (::fstatat(destinationParentFd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno != ENOENT) return Failure("cannot look at the destination", errno);
+        if (errno != ENOENT) return CopyFailure("cannot look at the destination", errno);
         return Build(sourceFolder, destinationParentFd, name, shownAs, contents, options, guard,
                      cancelled);
     }

@@ -11,7 +11,7 @@
 #include "run/scan/scan.h"
 #include "run/select/file_limit.h"
 #include "run/text_format.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 

@@ -15,7 +15,7 @@
 #include "run/report/run_warnings.h"
 #include "run/select/file_limit.h"
 #include "run/text_format.h"
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 namespace varevor {
 

@@ -13,11 +13,11 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "base/replacing_file.h"
+#include "base/utf8.h"
 #include "run/art/art_index.h"
 #include "run/report/report_path.h"
 #include "run/report/run_summary.h"
-#include "run/utf8_text.h"
-#include "settings/replacing_file.h"
 
 namespace varevor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/listed_file_name.h"
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 #include "run/leftover_copies.h"
 
 namespace varevor {

@@ -14,6 +14,7 @@
 #include <future>
 #include <utility>
 
+#include "base/file_descriptor.h"
 #include "engine/case_fold.h"
 #include "engine/disc_sheet.h"
 #include "engine/listed_file_name.h"
@@ -90,26 +91,21 @@ bool ReadListText(int directory, const char* name, std::string& text, std::uint6
 class DirectoryHandle {
 public:
     explicit DirectoryHandle(const std::string& path) : path_(path) {}
-    ~DirectoryHandle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    DirectoryHandle(const DirectoryHandle&) = delete;
-    DirectoryHandle& operator=(const DirectoryHandle&) = delete;
 
     // The open directory, or -1 with error set.
     int Fd() {
         if (!tried_) {
             tried_ = true;
-            fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            if (fd_ < 0) error_ = errno;
+            fd_.Reset(::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!fd_.Valid()) error_ = errno;
         }
-        return fd_;
+        return fd_.Get();
     }
     int Error() const { return error_; }
 
 private:
     const std::string& path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     int error_ = 0;
     bool tried_ = false;
 };

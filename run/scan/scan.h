@@ -17,7 +17,7 @@
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
-#include "run/directory_listing.h"
+#include "base/directory_listing.h"
 #include "run/run_values.h"
 
 namespace varevor {

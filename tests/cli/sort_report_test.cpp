@@ -379,7 +379,7 @@ TEST_F(CliTest, SignalWhileAReportIsWrittenEndsWithTheSignalsExitCode) {
         Launch launch;
         launch.signal = signal;
         launch.watched = reports;
-        launch.watchedPrefix = "run.json.";  // the JSON report's temporary file
+        launch.watchedPrefix = ".varevor-copy-";  // a report's temporary file
         const CliResult result =
             Run({"sort", "--source", source.string(), "--dry-run", "--json",
                  (reports / "run.json").string(), "--csv", (reports / "run.csv").string()},

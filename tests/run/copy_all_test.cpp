@@ -156,16 +156,6 @@ TEST_F(CopyAllTest, SweepRemovesOnlyLeftoversOfProvablyGoneRuns) {
     const varevor::TemporaryNameOwner self = varevor::ThisProcess();
     if (self.bootId.empty() || self.pidNamespace == 0)
         GTEST_SKIP() << "no boot id or PID namespace in /proc";
-    varevor::TemporaryNames names;
-    const std::string made = names.Next();
-    varevor::TemporaryNameOwner owner;
-    ASSERT_TRUE(varevor::ParseTemporaryName(made, &owner)) << made;
-    EXPECT_EQ(owner.bootId, self.bootId);
-    EXPECT_EQ(owner.pidNamespace, self.pidNamespace);
-    EXPECT_EQ(owner.pid, ::getpid());
-    EXPECT_NE(names.Next(), made);
-    EXPECT_NE(varevor::TemporaryNames().Next(), made);
-
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);

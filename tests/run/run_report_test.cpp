@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/utf8_text.h"
+#include "base/utf8.h"
 #include "tests/support/archive_fixtures.h"
 #include "tests/support/run_test_support.h"
 #include "tests/support/sample_collection.h"
@@ -499,36 +499,6 @@ TEST_F(RunReportTest, OnlyARegularFileIsReplaced) {
         EXPECT_EQ(error, c.refusal);
         EXPECT_EQ(TakeSnapshot(reports), before);
     }
-}
-
-struct Utf8Case {
-    const char* what;
-    std::string bytes;
-    bool valid;
-    std::string replaced;
-};
-
-TEST(Utf8Text, ValidTextIsKeptAndEveryBadByteReplaced) {
-    const std::string r = "\xEF\xBF\xBD";
-    const Utf8Case cases[] = {
-        {"empty", "", true, ""},
-        {"ascii", "Game (U).zip", true, "Game (U).zip"},
-        {"two bytes", "Pok\xC3\xA9mon", true, "Pok\xC3\xA9mon"},
-        {"four bytes", "\xF0\x9F\x8E\xAE", true, "\xF0\x9F\x8E\xAE"},
-        {"latin-1 byte", "Pok\xE9mon", false, "Pok" + r + "mon"},
-        {"lone 0xFF", "\xFF", false, r},
-        {"cut short", "a\xC3", false, "a" + r},
-        {"overlong slash", "\xC0\xAF", false, r + r},
-        {"surrogate", "\xED\xA0\x80", false, r + r + r},
-        {"above U+10FFFF", "\xF4\x90\x80\x80", false, r + r + r + r},
-    };
-    for (const Utf8Case& c : cases) {
-        EXPECT_EQ(varevor::IsValidUtf8(c.bytes), c.valid) << c.what;
-        EXPECT_EQ(varevor::ReplaceInvalidUtf8(c.bytes), c.replaced) << c.what;
-        EXPECT_TRUE(varevor::IsValidUtf8(varevor::ReplaceInvalidUtf8(c.bytes))) << c.what;
-        EXPECT_EQ(FromHex(varevor::HexBytes(c.bytes)), c.bytes) << c.what;
-    }
-    EXPECT_EQ(varevor::HexBytes(std::string("\x00\xFF A", 4)), "00ff2041");
 }
 
 }  // namespace

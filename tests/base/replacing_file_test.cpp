@@ -1,18 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one writer of whole files: what stands beside the target while it is
-// written, that the leftover sweep never takes that entry, the bytes of a
+// written, that the leftover sweep removes that entry once its maker is gone
+// and never before, the bytes of a
 // long streamed file, and the modes it is created with.
 
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/fixture_files.h"
 #include "run/leftover_copies.h"
+#include "run/run_lock.h"
 
 namespace {
 
@@ -32,9 +38,11 @@ std::string Contents(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// While open, the only new entry is a temporary file beside the target, which the sweep of
-// abandoned copies neither names nor removes; the target keeps its old bytes until the commit.
-TEST(ReplacingFileTest, TemporaryFileStandsBesideTheTargetAndIsNeverSwept) {
+// While open, the only new entry is a temporary file beside the target, under
+// a temporary name of this process, which the sweep of abandoned entries
+// keeps while its maker lives; the target keeps its old bytes until the
+// commit.
+TEST(ReplacingFileTest, TemporaryFileStandsBesideTheTargetAndIsKeptWhileItsMakerLives) {
     TempFolder folder;
     const fs::path target = folder.path() / "results.txt";
     { std::ofstream(target) << "old"; }
@@ -46,8 +54,9 @@ TEST(ReplacingFileTest, TemporaryFileStandsBesideTheTargetAndIsNeverSwept) {
     std::vector<std::string> names = NamesIn(folder.path());
     ASSERT_EQ(names.size(), 2u);
     const std::string temporary = names[0] == "results.txt" ? names[1] : names[0];
-    EXPECT_EQ(temporary, "results.txt.tmp-" + std::to_string(::getpid()) + "-0");
-    EXPECT_FALSE(varevor::IsTemporaryCopyName(temporary));
+    varevor::TemporaryNameOwner owner;
+    ASSERT_TRUE(varevor::ParseTemporaryName(temporary, &owner)) << temporary;
+    EXPECT_EQ(owner.pid, static_cast<long>(::getpid()));
     EXPECT_EQ(varevor::RemoveAbandonedCopies(folder.path().string()), 0);
     EXPECT_TRUE(fs::exists(folder.path() / temporary));
     EXPECT_EQ(Contents(target), "old");
@@ -55,6 +64,56 @@ TEST(ReplacingFileTest, TemporaryFileStandsBesideTheTargetAndIsNeverSwept) {
     EXPECT_EQ(file.Commit(), 0);
     EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"results.txt"});
     EXPECT_EQ(Contents(target), "new");
+}
+
+// Leaves the temporary file of a save to `target` as a killed process would:
+// a child starts the save and ends without finishing or cleaning up.
+void SaveKilledPartWay(const fs::path& target) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        varevor::ReplacingFile file(target);
+        file.Write("half a save");
+        file.Flush();
+        ::_exit(file.IsOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A save of the settings killed part-way leaves its temporary file in the
+// data directory; the next run, as it takes the data directory, removes it,
+// while the temporary file of a save still going on (this process's) stays,
+// and so do the settings file and its sidecar.
+TEST(ReplacingFileTest, KilledSaveIsSweptFromTheDataDirectoryByTheNextRun) {
+    const varevor::TemporaryNameOwner self = varevor::ThisProcess();
+    if (self.bootId.empty() || self.pidNamespace == 0)
+        GTEST_SKIP() << "no boot id or PID namespace in /proc: no maker can be shown gone";
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(data);
+    { std::ofstream(data / "varevor.dat") << "settings"; }
+    { std::ofstream(data / "varevor.toml") << "sidecar"; }
+    SaveKilledPartWay(data / "varevor.dat");
+    SaveKilledPartWay(data / "varevor.toml");
+    varevor::ReplacingFile live(data / "varevor.log");
+    ASSERT_TRUE(live.IsOpen());
+    ASSERT_EQ(NamesIn(data).size(), 5u);
+
+    std::string error;
+    const std::optional<varevor::DataDirectoryLock> lock =
+        varevor::DataDirectoryLock::TryAcquire(data, error);
+    ASSERT_TRUE(lock.has_value()) << error;
+    std::vector<std::string> left = NamesIn(data);
+    std::sort(left.begin(), left.end());
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_TRUE(varevor::ParseTemporaryName(left[0])) << left[0];
+    EXPECT_EQ(left[1], "varevor.dat");
+    EXPECT_EQ(left[2], "varevor.toml");
+    EXPECT_EQ(Contents(data / "varevor.dat"), "settings");
+    EXPECT_EQ(live.Commit(), 0);
+    EXPECT_TRUE(fs::exists(data / "varevor.log"));
 }
 
 // Pieces of every size, below and above what is gathered into one write,

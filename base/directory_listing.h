@@ -11,6 +11,8 @@ namespace varevor {
 
 enum class EntryKind { RegularFile, Directory, Other, Unknown };
 
+using EntryVisitor = std::function<void(std::string_view name, EntryKind kind)>;
+
 struct ListingFailure {
     int error = 0;         // the errno
     bool partWay = false;  // the directory was opened, and reading it failed later
@@ -21,8 +23,14 @@ struct ListingFailure {
 // that stops early is never taken for a complete one); *failure then tells
 // how. When `stop` becomes true the listing ends before its next entry
 // and counts as complete.
-bool ListDirectory(const char* directory,
-                   const std::function<void(std::string_view name, EntryKind kind)>& visit,
+bool ListDirectory(const char* directory, const EntryVisitor& visit,
                    ListingFailure* failure = nullptr, const std::atomic<bool>* stop = nullptr);
+
+// The same for the directory `directoryFd` (an O_PATH descriptor will do),
+// which stays open.
+bool ListDirectoryAt(int directoryFd, const EntryVisitor& visit, ListingFailure* failure = nullptr);
+
+// Whether the directory can be opened for listing: 0, or the errno.
+int DirectoryOpenError(const char* directory);
 
 }  // namespace varevor

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "settings/replacing_file.h"
+#include "base/replacing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "base/temporary_names.h"
+#include "base/write_all.h"
 
 namespace varevor {
 namespace {
@@ -17,40 +20,36 @@ constexpr std::size_t kGatherSize = 1 << 16;
 
 ReplacingFile::ReplacingFile(std::filesystem::path path, std::optional<mode_t> exactMode)
     : path_(std::move(path)) {
-    const std::string base = path_.string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    // The temporary name is one the leftover sweep knows, so that a save
+    // killed part-way is removed by the next sweep of this directory.
+    // Made here, not once: a forked child's names carry its own process id.
+    TemporaryNames names;
+    const std::filesystem::path directory = path_.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = base + std::to_string(attempt);
+        temporary_ = (directory / names.Next()).string();
         // Created exclusively, so a file of that name is never overwritten.
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0 || errno != EEXIST) break;
+        fd_.Reset(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd_.Valid() || errno != EEXIST) break;
     }
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         error_ = errno;
         temporary_.clear();
         return;
     }
-    if (exactMode) ::fchmod(fd_, *exactMode);
+    if (exactMode) ::fchmod(fd_.Get(), *exactMode);
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.Reset();
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void ReplacingFile::WriteThrough(std::string_view bytes) {
-    while (!bytes.empty() && error_ == 0) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error_ = n < 0 ? errno : EIO;
-            break;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (error_ == 0) error_ = WriteAll(fd_.Get(), bytes);
 }
 
 void ReplacingFile::Write(std::string_view bytes) {
-    if (fd_ < 0 || error_ != 0 || bytes.empty()) return;
+    if (!fd_.Valid() || error_ != 0 || bytes.empty()) return;
     if (pending_.size() + bytes.size() <= kGatherSize) {
         pending_ += bytes;
         return;
@@ -64,18 +63,18 @@ void ReplacingFile::Write(std::string_view bytes) {
 }
 
 bool ReplacingFile::Flush() {
-    if (fd_ < 0) return false;
+    if (!fd_.Valid()) return false;
     WriteThrough(pending_);
     pending_.clear();
     return error_ == 0;
 }
 
 int ReplacingFile::Commit(bool syncFirst) {
-    if (fd_ < 0) return error_ != 0 ? error_ : EBADF;
+    if (!fd_.Valid()) return error_ != 0 ? error_ : EBADF;
     Flush();
-    if (syncFirst && error_ == 0 && ::fsync(fd_) != 0) error_ = errno;
-    if (::close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
+    if (syncFirst && error_ == 0 && ::fsync(fd_.Get()) != 0) error_ = errno;
+    const int closeError = fd_.Close();
+    if (error_ == 0) error_ = closeError;
     if (error_ == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;
     if (error_ == 0) temporary_.clear();  // in place: nothing left to remove
     return error_;

@@ -5,10 +5,10 @@
 // Whoever reads the file meanwhile sees the old contents or the new ones,
 // never a mixture, and a write that fails leaves the old file as it was.
 //
-// The temporary file is "<name>.tmp-<pid>-<attempt>" in the target's
-// directory, created exclusively, so that no other file is ever replaced by
-// it. Such names are none of the copy stage's temporary names, which the
-// leftover sweep removes.
+// The temporary file has a temporary name (base/temporary_names.h) in the
+// target's directory and is created exclusively, so that no other file is
+// ever replaced by it; a save killed part-way leaves an entry the leftover
+// sweep removes once its maker is gone.
 
 #include <sys/types.h>
 
@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/file_descriptor.h"
 
 namespace varevor {
 
@@ -31,7 +33,7 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_.Valid(); }
     // Appends bytes, gathered into large writes; a failure is remembered and
     // makes Commit() fail.
     void Write(std::string_view bytes);
@@ -51,7 +53,7 @@ private:
     std::filesystem::path path_;
     std::string temporary_;
     std::string pending_;
-    int fd_ = -1;
+    FileDescriptor fd_;
     int error_ = 0;
 };
 
