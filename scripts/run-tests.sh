@@ -31,7 +31,7 @@ check_home() {
 }
 
 echo "== normal build and tests"
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DVAREVOR_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure
 
@@ -44,7 +44,7 @@ echo "== Debian package"
 scripts/package-check.sh build
 
 echo "== sanitizer build and tests"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREVOR_SANITIZE=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAREVOR_SANITIZE=ON -DVAREVOR_WERROR=ON
 cmake --build build-asan
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
 UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
@@ -52,7 +52,7 @@ UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
 
 echo "== bounded fuzz runs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF
+    -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF -DVAREVOR_WERROR=ON
 cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz \
     varevor_sheet_reader_fuzz varevor_archive_listing_fuzz
 seconds=${FUZZ_SECONDS:-60}

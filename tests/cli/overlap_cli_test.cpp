@@ -100,8 +100,8 @@ struct OverlapCase {
     std::vector<std::string> destinationFiles;
     // Kept: the failure line ("name: reason"), and how the closing message
     // starts ("0 of 1 file").
-    std::string failure;
-    std::string head;
+    std::string failure = {};
+    std::string head = {};
 };
 
 // Said of a winner whose name is taken by other data in a destination that

@@ -107,7 +107,9 @@ void Click(QAbstractButton* button) {
     const bool before = RunAtWork();
     ClickOnly(button);
     // A click made while a run works (on one of its popups) is part of it.
-    if (!before && RunAtWork()) EXPECT_TRUE(WaitForRuns()) << "the run did not end";
+    if (!before && RunAtWork()) {
+        EXPECT_TRUE(WaitForRuns()) << "the run did not end";
+    }
 }
 
 bool RunAtWork() {

@@ -77,7 +77,8 @@ protected:
         qint64 paintAt = -1;
         QTimer::singleShot(0, [&] { timerAt = clock.elapsed(); });
         painted->update();
-        QTest::qWaitFor(
+        // Either both arrive or the figure below says they did not.
+        (void)QTest::qWaitFor(
             [&] {
                 if (paintAt < 0 && paints.count > 0) paintAt = clock.elapsed();
                 return timerAt >= 0 && paintAt >= 0;

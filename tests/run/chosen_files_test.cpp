@@ -306,7 +306,9 @@ protected:
 void PutInPlaceOf(const fs::path& file, const std::string& what) {
     fs::remove(file);
     if (what == "dangling link") fs::create_symlink("no such file", file);
-    if (what == "pipe") ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    if (what == "pipe") {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+    }
     if (what == "directory") fs::create_directory(file);
 }
 
