@@ -100,16 +100,11 @@ int PerformCopy(RunContext& context) {
     // pass then only adds up the points.
     ArtSearch artSearch(settings.artOptionStruct);
     artSearch.StartInBackground();
-    context.artSearch = &artSearch;
-    struct ForgetArtSearch {
-        RunContext& context;
-        ~ForgetArtSearch() { context.artSearch = nullptr; }
-    } forgetArtSearch{context};
 
     ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
-    const std::string source = ui.SourceDirectory();
+    const std::string source = context.source;
     context.outcome.source = source;
-    context.outcome.destination = ui.DestinationDirectory();
+    context.outcome.destination = context.destination;
     UpdateStatus(context, "Finding filenames with matching extentions in " + source);
 
     // A destination inside the source is never walked: its files are the
@@ -155,7 +150,7 @@ int PerformCopy(RunContext& context) {
     if (!context.cancel.Cancelled()) ParseFilenames(settings, tables.candidates, tables.records);
     UpdateStatus(context, "Looking for matching artwork files");
     if (!context.cancel.Cancelled()) {
-        GetArtworkRankings(context);
+        GetArtworkRankings(context, &artSearch);
         context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
         context.outcome.unreadableArtDirectories = artSearch.UnreadableDirectories();
     }

@@ -388,31 +388,35 @@ int main(int argc, char** argv) {
 
     varevor::ConsoleUi ui(options);
     ui.InstallInterruptHandler();
-    varevor::RunContext context{ui, data.directory, false, {}, nullptr};
-    context.settings = settings.selection;
-    context.transfer = transfer;
-    context.identity = {varevor::kVersion, presetName,
+    varevor::RunRequest request;
+    request.source = options.source;
+    request.destination = options.destination;
+    request.dataDirectory = data.directory;
+    request.settings = settings.selection;
+    request.transfer = transfer;
+    request.identity = {varevor::kVersion, presetName,
                         settingsFileRead ? settingsFile.string() : std::string()};
     // The desktop program's choice of how far to look, unless the command
     // line says otherwise.
-    context.scan.recursive = (stored.scan.recursive || cli.recursive) && !cli.noRecursive;
-    context.scan.foldersAreGames = stored.scan.foldersAreGames || cli.foldersAreGames;
-    context.scan.archives = archives;
+    request.scan.recursive = (stored.scan.recursive || cli.recursive) && !cli.noRecursive;
+    request.scan.foldersAreGames = stored.scan.foldersAreGames || cli.foldersAreGames;
+    request.scan.archives = archives;
+    request.lookFurther = {"--recursive",
+                           "the extension table (the desktop program's Options, or a --preset)"};
+    request.dryRun = sorting && dryRun;
     // Decided before the scan: a destination that overlaps the source so
     // that copies would land on the collection is refused.
     if (sorting && !options.destination.empty()) {
         std::string overlap = varevor::OverlapProblem(
-            options.source, options.destination, settings.selection.optionStruct, context.scan);
+            options.source, options.destination, settings.selection.optionStruct, request.scan);
         if (!overlap.empty()) {
             overlap.pop_back();  // PrintError ends the line
             PrintError(overlap);
             return kCopyFailed;
         }
     }
-    context.lookFurther = {"--recursive",
-                           "the extension table (the desktop program's Options, or a --preset)"};
+    varevor::RunContext context{ui, std::move(request)};
     if (sorting) {
-        context.dryRun = dryRun;
         varevor::PerformCopy(context);
         TellPassedOver(context, cli.quiet);
         const bool reportsWritten = WriteReports(context, json, csv);

@@ -84,12 +84,11 @@ unsigned ArtTable::SlotsOf(std::string_view name) const {
     return entry.used != 0 ? entry.slotMask : 0;
 }
 
-int GetArtworkRankings(RunContext& context) {
+int GetArtworkRankings(RunContext& context, ArtSearch* search) {
     UiServices& ui = context.ui;
     RunTables& tables = context.tables;
     ui.ShowProgressFace("Searching for artwork files");
     std::unique_ptr<ArtSearch> ownSearch;
-    ArtSearch* search = context.artSearch;
     if (search != nullptr) {
         // Waiting for the art directories is an event point: a cancel must
         // not wait for a listing that blocks.

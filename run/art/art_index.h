@@ -15,6 +15,8 @@
 
 namespace varevor {
 
+class ArtSearch;
+
 // The candidates' art base names (a name up to its first ".", folded to
 // upper case and copied, so the table does not depend on the order of the
 // candidates), each with the art slots that hold a matching file.
@@ -50,6 +52,6 @@ private:
 // gives every record its art points, with progress on the progress face.
 // Returns -1 when a panel update fails or the run is cancelled while
 // waiting, else 0.
-int GetArtworkRankings(RunContext& context);
+int GetArtworkRankings(RunContext& context, ArtSearch* search = nullptr);
 
 }  // namespace varevor

@@ -429,9 +429,8 @@ int CopyBestRoms(RunContext& context) {
     UiServices& ui = context.ui;
     const RunTables& tables = context.tables;
     const int count = static_cast<int>(tables.winners.size());
-    const std::string source = ui.SourceDirectory();
-    const std::string destination = ui.DestinationDirectory();
-    context.outcome.destination = destination;
+    const std::string& source = context.source;
+    const std::string& destination = context.destination;
     CopyTally& tally = context.outcome.copy;
     tally = CopyTally{};
     tally.ran = true;

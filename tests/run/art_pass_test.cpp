@@ -274,11 +274,9 @@ TEST_F(ArtPassTest, WarningsAreSaidBeforeAnythingIsCopied) {
     fs::remove_all(gone);
     AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
     DestinationWatchingUi watching;
-    watching.source = source.string();
-    watching.destination = destination.string();
     watching.watched = destination;
-    varevor::RunContext run{watching, data};
-    run.settings = context.settings;
+    varevor::RunContext run{watching, context};
+    run.dataDirectory = data;
 
     varevor::PerformCopy(run);
 
@@ -310,9 +308,10 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
     listing_faults::BlockOpening(slow.string());
     CancelWhileListingBlocksUi cancelling;
-    cancelling.source = source.string();
-    cancelling.destination = destination.string();
-    varevor::RunContext cancellingContext{cancelling, data, false, {}, nullptr};
+    varevor::RunContext cancellingContext{cancelling, context};
+    cancellingContext.source = source.string();
+    cancellingContext.destination = destination.string();
+    cancellingContext.dataDirectory = data;
     cancellingContext.settings = context.settings;
 
     varevor::PerformCopy(cancellingContext);
@@ -327,9 +326,10 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     // The listing finishes alone once released; a new run is not disturbed.
     listing_faults::Release();
     varevor::RecordingUi next;
-    next.source = source.string();
-    next.destination = destination.string();
-    varevor::RunContext nextContext{next, data, false, {}, nullptr};
+    varevor::RunContext nextContext{next, context};
+    nextContext.source = source.string();
+    nextContext.destination = destination.string();
+    nextContext.dataDirectory = data;
     nextContext.settings = context.settings;
     varevor::PerformCopy(nextContext);
     ASSERT_EQ(nextContext.outcome.found, 2);

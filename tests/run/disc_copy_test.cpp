@@ -40,8 +40,8 @@ protected:
         UseRedumpSettings(context.settings);
         source = folder.Make("source");
         destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         context.dataDirectory = folder.Make("data");
     }
 
@@ -62,7 +62,7 @@ protected:
     fs::path source;
     fs::path destination;
     RemovingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
 };
 
 // Sega CD discs of three games in two or three releases each; Night Trap

@@ -43,8 +43,8 @@ protected:
         UseRedumpSettings(context.settings);
         source = folder.Make("source");
         destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         context.dataDirectory = folder.Make("data");
         for (const char* region : {"USA", "Europe"}) {
             for (const char* disc : {"Disc 1", "Disc 2"}) {
@@ -81,7 +81,7 @@ protected:
     fs::path source;
     fs::path destination;
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
 };
 
 ino_t InodeOf(const fs::path& path) {
@@ -415,10 +415,10 @@ TEST_P(LongWinner, CancelInsideItLeavesNothingAndCountsItAsNotCopied) {
     const fs::path destination = folder.Make("destination");
     c.arrange(source);
     CancelInTheCopyUi ui;
-    ui.source = source.string();
-    ui.destination = destination.string();
     ui.after = c.after;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
+    context.source = source.string();
+    context.destination = destination.string();
     context.settings = varevor::DefaultSelectionSettings();
     UseRedumpSettings(context.settings);
     context.dataDirectory = folder.Make("data");

@@ -521,7 +521,7 @@ TEST_F(MemberCopyTest, UncheckedMembersAreNamedInTheClosingMessage) {
 TEST_F(MemberCopyTest, IntoItsOwnFolderNoFileIsReplaced) {
     WriteArchive(source / "1943 Kai (J).zip", ArchiveMaker::LibarchiveZip,
                  {{"1943 Kai (J).pce", "kai"}, {"1943 Kai (J) [b1].pce", "bad"}});
-    ui.destination = source.string();
+    context.destination = source.string();
     context.transfer.repack = MemberRepack::Zip;
     const Snapshot before = TakeSnapshot(source);
 

@@ -117,7 +117,7 @@ void ExpectSteps(const StepTracingUi& ui, const StepCase& c) {
 TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
     for (const StepCase& c : StepCases()) {
         StepTracingUi ui;
-        varevor::RunContext context{ui, {}, false, {}, nullptr};
+        varevor::RunContext context{ui};
         context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(context.tables, c.count);
@@ -136,9 +136,9 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
     for (const StepCase& c : StepCases()) {
         if (c.count > 10) continue;  // the art pass covers the large count
         StepTracingUi ui;
-        ui.source = source.string();
-        ui.destination = destination.string();
-        varevor::RunContext context{ui, {}, false, {}, nullptr};
+        varevor::RunContext context{ui};
+        context.source = source.string();
+        context.destination = destination.string();
         context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(context.tables, c.count);
@@ -157,7 +157,7 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
 
 TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
     context.settings = varevor::DefaultSelectionSettings();
     ui.OpenProgressPanel([] {});
     EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
@@ -257,9 +257,10 @@ TEST_F(ProgressTest, RunAfterACancelledRunStartsAfresh) {
     ASSERT_TRUE(context.cancel.Cancelled());
 
     varevor::RecordingUi second;
-    second.source = source.string();
-    second.destination = destination.string();
-    varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    varevor::RunContext secondContext{second, context};
+    secondContext.source = source.string();
+    secondContext.destination = destination.string();
+    secondContext.dataDirectory = data;
     secondContext.settings = context.settings;
     // A context kept from a cancelled run (the desktop program keeps one)
     // starts its next run uncancelled.

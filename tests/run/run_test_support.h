@@ -26,8 +26,8 @@ protected:
         source = folder.Make("source");
         destination = folder.Make("destination");
         data = folder.Make("data");
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         context.dataDirectory = data;
     }
 
@@ -76,7 +76,7 @@ protected:
     fs::path destination;
     fs::path data;
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
 };
 
 // The extension table with exactly these extensions switched on.

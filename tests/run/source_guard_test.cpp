@@ -107,7 +107,7 @@ TEST_P(SourceGuardTest, NeverReplacesAScannedFileNorWritesIntoTheSource) {
         context.tables.candidates.push_back(Candidate{"H (U).zip", "sub"});
         destination = source / "sub";
         if (guard.winner == Winner::GameFolder) fs::create_directories(destination / "F (U)");
-        ui.destination = destination.string();
+        context.destination = destination.string();
     } else {
         LinkedSource("Z (U).zip", destination / entry);
     }

@@ -38,8 +38,8 @@ protected:
         context.scan.recursive = true;
         source = folder.Make("source");
         destination = folder.Make("destination");
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         context.dataDirectory = folder.Make("data");
 
         const fs::path saturn = folder.Make("source/" + kSaturn);
@@ -93,7 +93,7 @@ protected:
     fs::path source;
     fs::path destination;
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
 };
 
 TEST_F(TreeCopyTest, DestinationMirrorsTheTreeWithOneWinnerPerGameAndFolder) {
@@ -130,7 +130,7 @@ TEST_F(TreeCopyTest, LinkLoopInTheSourceDoesNotHoldTheRunUp) {
 // Into the source itself: every winner of every folder is already in
 // place, and the tree is left exactly as it was.
 TEST_F(TreeCopyTest, DestinationThatIsTheSourceLeavesTheTreeAsItIs) {
-    ui.destination = source.string();
+    context.destination = source.string();
     const Snapshot sourceBefore = TakeSnapshot(source);
 
     varevor::PerformCopy(context);
