@@ -224,6 +224,14 @@ std::string Composition(const CopyTally& tally) {
 
 const char* DoneWord(TransferMode mode) { return WordsOf(mode).done; }
 
+std::string StandInLine(const CopyTally& tally, std::string_view chosen, std::string_view putIn) {
+    std::string line;
+    AppendOnOneLine(line, chosen);
+    line += " could not be read: ";
+    AppendOnOneLine(line, putIn);
+    return line + " " + WordsOf(tally).done + " instead";
+}
+
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status) {
     switch (status.result) {
         case CopyResult::Copied:
@@ -383,155 +391,186 @@ void CopyPlaylists(DirectoryCopiers& copiers, const std::vector<Playlist>& playl
     }
 }
 
+// One run of the copy stage: what it was asked, what it puts files through,
+// and what it has done so far.
+struct CopyPass {
+    const RunRequest& request;
+    const RunTables& tables;
+    UiServices& ui;
+    DirectoryCopiers& copiers;
+    MemberExtractions& members;
+    StandInFinder& standIns;
+    const CancelCheck& cancelled;
+    CopyStageResult& result;
+    // The files of each directory in the destination once the winners are
+    // there: the playlists go along when all their entries are.
+    std::set<std::pair<std::string, std::string>> inPlace;
+};
+
 // After a winner failed: when its files cannot be read, the best file of
 // its set that can is put in place instead (see StandInFinder). Returns the
 // stand-in, with `status` its outcome and the outcome's record, or -1 when
 // none was put in place: the winner's failure stands.
-int32_t PutStandInPlace(RunContext& context, StandInFinder& finder, DirectoryCopiers& copiers,
-                        const std::string& source, std::size_t position, int32_t winner,
-                        const CancelCheck& cancelled, CopyStatus& status, bool& stopped) {
-    const RunTables& tables = context.tables;
+int32_t PutStandInPlace(CopyPass& pass, int32_t winner, CopyStatus& status, bool& stopped) {
+    const RunTables& tables = pass.tables;
     const Candidate& candidate = tables.candidates[winner];
     if (!candidate.problem.empty() || candidate.kind == CandidateKind::GameFolder) return -1;
-    const std::string unreadable = ReadProblem(source, candidate);
+    const std::string unreadable = ReadProblem(pass.request.source, candidate);
     if (unreadable.empty()) return -1;
-    const int32_t standIn = finder.Find(winner);
+    const int32_t standIn = pass.standIns.Find(winner);
     if (standIn < 0) return -1;
     // A member stands in through a pass over its own archive.
-    MemberExtractions member(tables.candidates, {standIn}, context.outcome.destination,
-                             context.transfer, cancelled);
-    member.Protect(copiers.Guard());
+    MemberExtractions member(tables.candidates, {standIn}, pass.request.destination,
+                             pass.request.transfer, pass.cancelled);
+    member.Protect(pass.copiers.Guard());
     CopyTally unused;
-    unused.mode = context.transfer.mode;
-    CopyStatus instead = PutWinnerInPlace(copiers, member, standIn, tables.candidates[standIn],
-                                          context.transfer, cancelled, unused, stopped);
+    unused.mode = pass.request.transfer.mode;
+    CopyStatus instead = PutWinnerInPlace(pass.copiers, member, standIn, tables.candidates[standIn],
+                                          pass.request.transfer, pass.cancelled, unused, stopped);
     if (stopped || instead.result == CopyResult::Failed) return -1;
     // The discs and folders of the closing message count what was put in place.
-    CopyTally& tally = context.outcome.copy;
+    CopyTally& tally = pass.result.tally;
     tally.discs += unused.discs;
     tally.trackFiles += unused.trackFiles;
     tally.folders += unused.folders;
     tally.folderFiles += unused.folderFiles;
-    std::string line;
-    AppendOnOneLine(line, DisplayName(candidate));
-    line += " could not be read: ";
-    AppendOnOneLine(line, DisplayName(tables.candidates[standIn]));
-    line += std::string(" ") + WordsOf(tally).done + " instead";
-    tally.standIns.push_back(line);
-    context.outcome.standIns.push_back(StandIn{position, standIn, unreadable});
+    tally.standIns.push_back(StandInLine(tally, DisplayName(candidate),
+                                         DisplayName(tables.candidates[standIn])));
+    pass.result.standIns.push_back(
+        StandIn{pass.result.chosenFiles.size(), standIn, unreadable});
     status = std::move(instead);
     return standIn;
 }
 
+// Counts what became of the file put in place of the winner `winner`
+// (itself or its stand-in `placed`), shown as `shown`.
+void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed, const std::string& shown) {
+    CopyTally& tally = pass.result.tally;
+    const CopyStatus& status = pass.result.chosenFiles.back();
+    if (placed.kind == CandidateKind::ArchiveMember && status.result == CopyResult::Copied) {
+        // Extracted, whatever the mode: never counted as a clone that had
+        // to be a full copy.
+        ++tally.copied;
+        ++tally.members;
+        if (pass.members.Unverified(winner)) {
+            std::string line;
+            AppendOnOneLine(line, shown);
+            tally.unverified.push_back(line);
+        }
+    } else {
+        AddToTally(tally, shown, status);
+    }
+    if (status.result != CopyResult::Failed) {
+        pass.inPlace.emplace(placed.directory,
+                             placed.kind == CandidateKind::ArchiveMember
+                                 ? ExtractedName(placed, pass.request.transfer.repack)
+                                 : placed.name);
+    }
+}
+
+// Puts one winner (or its stand-in) in place and counts it. False when a
+// cancel stopped it before it was put in place.
+bool CopyWinner(CopyPass& pass, int32_t winner) {
+    const Candidate& candidate = pass.tables.candidates[winner];
+    // A member is named with its archive: "Game.7z :: Game (U).pce".
+    const std::string shown = DisplayName(candidate);
+    pass.ui.SetCurrentFile(shown);
+    bool stopped = false;
+    CopyStatus status = PutWinnerInPlace(pass.copiers, pass.members, winner, candidate,
+                                         pass.request.transfer, pass.cancelled,
+                                         pass.result.tally, stopped);
+    if (stopped) return false;
+    int32_t putIn = winner;
+    if (status.result == CopyResult::Failed) {
+        const int32_t standIn = PutStandInPlace(pass, winner, status, stopped);
+        if (stopped) return false;
+        if (standIn >= 0) putIn = standIn;
+    }
+    pass.result.chosenFiles.push_back(std::move(status));
+    CountPlaced(pass, winner, pass.tables.candidates[putIn], shown);
+    return true;
+}
+
+// Every winner in turn, with progress; a cancel stops between winners
+// (members an archive's pass already wrote are still counted) and inside
+// a long one.
+void CopyWinners(CopyPass& pass, const CancelToken& cancel) {
+    const int count = static_cast<int>(pass.tables.winners.size());
+    for (int i = 0; i < count; ++i) {
+        const int32_t winner = pass.tables.winners[i];
+        if (cancel.Cancelled() && !pass.members.Settled(winner)) break;
+        if (!CopyWinner(pass, winner)) break;
+        PlotItemSteps(pass.ui, i, count);
+        ShowItemPercent(pass.ui, i, count);
+        if (i % 5 == 0) pass.ui.ProcessEvents();
+    }
+}
+
 }  // namespace
 
-int CopyBestRoms(RunContext& context) {
-    UiServices& ui = context.ui;
-    const RunTables& tables = context.tables;
-    const int count = static_cast<int>(tables.winners.size());
-    const std::string& source = context.source;
-    const std::string& destination = context.destination;
-    CopyTally& tally = context.outcome.copy;
-    tally = CopyTally{};
+CopyStageResult CopyBestRoms(const RunRequest& request, const RunTables& tables, UiServices& ui,
+                             const CancelToken& cancel, bool destinationInsideSource) {
+    const std::string& source = request.source;
+    const std::string& destination = request.destination;
+    CopyStageResult result;
+    CopyTally& tally = result.tally;
     tally.ran = true;
-    tally.mode = context.transfer.mode;
-    tally.requested = count;
-    std::vector<CopyStatus>& statuses = context.outcome.chosenFiles;
-    statuses.clear();
-    statuses.reserve(static_cast<std::size_t>(count));
+    tally.mode = request.transfer.mode;
+    tally.requested = static_cast<int>(tables.winners.size());
+    result.chosenFiles.reserve(tables.winners.size());
 
     ui.ShowProgressFace(COPY_STAGE_CAPTION);
     RemoveAbandonedCopies(destination);
     // The last guard: nothing the stage writes replaces a file the scan took,
     // nor, in a destination inside the source, a file of other data.
-    const ScannedSources guard(source, tables.candidates, context.destinationInsideSource);
-    DirectoryCopiers copiers(source, destination, context.transfer, ExpectedFiles(tables));
+    const ScannedSources guard(source, tables.candidates, destinationInsideSource);
+    DirectoryCopiers copiers(source, destination, request.transfer, ExpectedFiles(tables));
     copiers.Protect(&guard);
     // Asked inside a long winner: between the files of a game folder, the
     // blocks of a large file and the blocks of archive members.
-    const CancelCheck cancelled = [&context] {
-        context.ui.ProcessEvents();
-        return context.cancel.Cancelled();
+    const CancelCheck cancelled = [&ui, &cancel] {
+        ui.ProcessEvents();
+        return cancel.Cancelled();
     };
     // The members of merged archives are extracted, one pass per archive; a
     // cancel stops the pass between blocks of data, and so between members.
-    MemberExtractions members(tables.candidates, tables.winners, destination, context.transfer,
+    MemberExtractions members(tables.candidates, tables.winners, destination, request.transfer,
                               cancelled);
     members.Protect(&guard);
-    // The files of each directory in the destination once the winners are
-    // there: the playlists go along when all their entries are.
-    std::set<std::pair<std::string, std::string>> inPlace;
-    StandInFinder standIns(context.settings, tables, source, context.transfer.repack);
-    for (int i = 0; i < count; ++i) {
-        const int32_t winner = tables.winners[i];
-        // After a cancel, members an archive's pass wrote before it stopped
-        // are still counted.
-        if (context.cancel.Cancelled() && !members.Settled(winner)) break;
-        const Candidate& candidate = tables.candidates[winner];
-        // A member is named with its archive: "Game.7z :: Game (U).pce".
-        const std::string shown = DisplayName(candidate);
-        ui.SetCurrentFile(shown);
-        bool stopped = false;
-        CopyStatus status = PutWinnerInPlace(copiers, members, winner, candidate, context.transfer,
-                                             cancelled, tally, stopped);
-        if (stopped) break;
-        int32_t putIn = winner;
-        if (status.result == CopyResult::Failed) {
-            const int32_t standIn = PutStandInPlace(context, standIns, copiers, source,
-                                                    statuses.size(), winner, cancelled, status,
-                                                    stopped);
-            if (stopped) break;
-            if (standIn >= 0) putIn = standIn;
-        }
-        const Candidate& placed = tables.candidates[putIn];
-        statuses.push_back(std::move(status));
-        if (placed.kind == CandidateKind::ArchiveMember &&
-            statuses.back().result == CopyResult::Copied) {
-            // Extracted, whatever the mode: never counted as a clone that
-            // had to be a full copy.
-            ++tally.copied;
-            ++tally.members;
-            if (members.Unverified(winner)) {
-                std::string line;
-                AppendOnOneLine(line, shown);
-                tally.unverified.push_back(line);
-            }
-        } else {
-            AddToTally(tally, shown, statuses.back());
-        }
-        if (statuses.back().result != CopyResult::Failed) {
-            inPlace.emplace(placed.directory, placed.kind == CandidateKind::ArchiveMember
-                                                  ? ExtractedName(placed, context.transfer.repack)
-                                                  : placed.name);
-        }
-        PlotItemSteps(ui, i, count);
-        ShowItemPercent(ui, i, count);
-        if (i % 5 == 0) ui.ProcessEvents();
-    }
+    StandInFinder standIns(request.settings, tables, source, request.transfer.repack);
+    CopyPass pass{request, tables, ui, copiers, members, standIns, cancelled, result, {}};
+    CopyWinners(pass, cancel);
 
-    if (!context.cancel.Cancelled()) {
-        CopyPlaylists(copiers, tables.playlists, inPlace, tally);
-        ui.DiscardProgressPanel();
-        const CopyMessage message = DescribeCompletedCopy(tally, destination);
-        ui.ShowMessage(message.title, message.text);
-    } else {
-        context.outcome.cancelled = true;
-        const CopyMessage message = DescribeCancelledCopy(tally);
-        ui.ShowMessage(message.title, message.text);
-    }
-    return 0;
+    result.cancelled = cancel.Cancelled();
+    if (!result.cancelled) CopyPlaylists(copiers, tables.playlists, pass.inPlace, tally);
+    return result;
 }
 
-void FinishDryRun(RunContext& context) {
-    UiServices& ui = context.ui;
-    int setAside = 0;
-    for (const int32_t winner : context.tables.winners) {
-        setAside += context.tables.candidates[winner].problem == SAME_NAME_PROBLEM ? 1 : 0;
-    }
-    const int count = static_cast<int>(context.tables.winners.size()) - setAside;
+void ShowCopyOutcome(UiServices& ui, const CopyTally& tally, bool cancelled,
+                     const std::string& destination) {
+    // A completed copy closes the panel first; a cancel has closed it.
+    if (!cancelled) ui.DiscardProgressPanel();
+    const CopyMessage message =
+        cancelled ? DescribeCancelledCopy(tally) : DescribeCompletedCopy(tally, destination);
+    ui.ShowMessage(message.title, message.text);
+}
+
+void FinishDryRun(UiServices& ui, const RunTables& tables, TransferMode mode) {
     ui.DiscardProgressPanel();
+    ui.ShowMessage("Dry Run", DescribeDryRun(tables, mode));
+}
+
+std::string DescribeDryRun(const RunTables& tables, TransferMode mode) {
+    int setAside = 0;
+    int members = 0;
+    for (const int32_t winner : tables.winners) {
+        const Candidate& candidate = tables.candidates[winner];
+        setAside += candidate.problem == SAME_NAME_PROBLEM ? 1 : 0;
+        members += candidate.kind == CandidateKind::ArchiveMember && candidate.problem.empty() ? 1 : 0;
+    }
+    const int count = static_cast<int>(tables.winners.size()) - setAside;
     // The chosen files are the "WILL COPY" lines of the report.
-    const char* done = WordsOf(context.transfer.mode).done;
+    const char* done = WordsOf(mode).done;
     char text[128];
     std::snprintf(text, sizeof text, "Dry run - %d %s would be %s; nothing was %s\n", count,
                   Files(count), done, done);
@@ -540,20 +579,11 @@ void FinishDryRun(RunContext& context) {
         message += CountOf(setAside, "chosen file", "chosen files") + " would not be " + done +
                    ": " + SAME_NAME_PROBLEM + "\n";
     }
-    if (context.transfer.mode != TransferMode::Copy) {
-        int members = 0;
-        for (const int32_t winner : context.tables.winners) {
-            const Candidate& candidate = context.tables.candidates[winner];
-            if (candidate.kind == CandidateKind::ArchiveMember && candidate.problem.empty()) {
-                ++members;
-            }
-        }
-        if (members != 0) {
-            message += CountOf(members, "archive member", "archive members") +
-                       " would be extracted, not " + done + "\n";
-        }
+    if (mode != TransferMode::Copy && members != 0) {
+        message += CountOf(members, "archive member", "archive members") +
+                   " would be extracted, not " + done + "\n";
     }
-    ui.ShowMessage("Dry Run", message);
+    return message;
 }
 
 }  // namespace varevor

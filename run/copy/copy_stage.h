@@ -3,6 +3,8 @@
 // The last stage of a sorting run: copy the chosen file of every set.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "run/copy/file_copy.h"
 #include "run/run_context.h"
@@ -12,18 +14,41 @@ namespace varevor {
 // The progress panel's caption while the chosen files are put in place.
 constexpr const char* COPY_STAGE_CAPTION = "Copying files to destination";
 
-// Puts the run's winners from the source into the destination directory
-// field, in the run's transfer mode, with progress and a closing message
-// that names every file that could not be copied. What happened to each
-// file is kept in context.outcome.chosenFiles. Returns 0.
-int CopyBestRoms(RunContext& context);
+// What the copy stage did: the tally its closing message counts, what
+// became of each chosen file (in the order of the winners; shorter when the
+// stage was cancelled), the chosen files another file of their game stood
+// in for, and whether a cancel stopped it.
+struct CopyStageResult {
+    CopyTally tally;
+    std::vector<CopyStatus> chosenFiles;
+    std::vector<StandIn> standIns;
+    bool cancelled = false;
+};
+
+// Puts the winners of `tables` from the request's source into its
+// destination, in its transfer mode, with progress. `cancel` is asked
+// between the winners and inside a long one. `destinationInsideSource`:
+// the destination lies inside the source, and no entry of other data there
+// is replaced.
+CopyStageResult CopyBestRoms(const RunRequest& request, const RunTables& tables, UiServices& ui,
+                             const CancelToken& cancel, bool destinationInsideSource = false);
+
+// The copy stage's closing message, which names every file that could not
+// be copied; a completed copy closes the progress panel first.
+void ShowCopyOutcome(UiServices& ui, const CopyTally& tally, bool cancelled,
+                     const std::string& destination);
 
 // Ends a dry run where the copy stage would start: says how many files would
 // be copied and copies nothing.
-void FinishDryRun(RunContext& context);
+void FinishDryRun(UiServices& ui, const RunTables& tables, TransferMode mode);
+// The text of that message.
+std::string DescribeDryRun(const RunTables& tables, TransferMode mode);
 
 // What the mode does to a file: "copied", "linked" or "cloned".
 const char* DoneWord(TransferMode mode);
+
+// "A could not be read: B copied instead", in the words of the tally's mode.
+std::string StandInLine(const CopyTally& tally, std::string_view chosen, std::string_view putIn);
 
 // Counts one file's outcome.
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status);

@@ -154,7 +154,7 @@ TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
     const std::vector<varevor::RomRecord>& records = context.tables.records;
     ui.OpenProgressPanel([] {});
 
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].artPoints, 2);
     EXPECT_EQ(records[1].artPoints, 20);
@@ -167,7 +167,7 @@ TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
     // With every slot off the pass still runs: 2 for the name without ".",
     // 0 for the others.
     context.settings.artOptionStruct.artDirEnabled[0] = 0;
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].artPoints, 2);
     EXPECT_EQ(records[1].artPoints, 0);
@@ -187,12 +187,12 @@ TEST_F(ArtPassTest, ArtClearsOnlyExclusionsOfFilesWithPositiveArtPoints) {
     ui.OpenProgressPanel([] {});
 
     context.settings.artOptionStruct.artClearsExclusion = 0;
-    varevor::GetArtworkRankings(context);
+    ArtPassOver(context);
     ASSERT_EQ(records.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(records[i].excludeFlag, 1) << names[i];
 
     context.settings.artOptionStruct.artClearsExclusion = 1;
-    varevor::GetArtworkRankings(context);
+    ArtPassOver(context);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].excludeFlag, 0);  // 20 points
     EXPECT_EQ(records[1].excludeFlag, 1);  // -5 points

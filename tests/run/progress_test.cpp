@@ -121,7 +121,7 @@ TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
         context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(context.tables, c.count);
-        EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+        EXPECT_EQ(ArtPassOver(context), 0);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
         ExpectSteps(ui, c);
         // Events are processed after the files 0, 5, 10 ...
@@ -145,7 +145,7 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
         for (int i = 0; i < c.count; ++i) {
             WriteFile(source / context.tables.candidates[i].name, "rom " + std::to_string(i));
         }
-        EXPECT_EQ(varevor::CopyBestRoms(context), 0);
+        EXPECT_FALSE(CopyStageOver(context).cancelled);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Copying files to destination"});
         ExpectSteps(ui, c);
         EXPECT_EQ(ui.messages, Messages({{"Copy Complete", std::to_string(c.count) +
@@ -160,7 +160,7 @@ TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
     varevor::RunContext context{ui};
     context.settings = varevor::DefaultSelectionSettings();
     ui.OpenProgressPanel([] {});
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
     EXPECT_EQ(ui.plotSteps, 0);
     EXPECT_TRUE(ui.currentFiles.empty());

@@ -14,6 +14,8 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "run/art/art_index.h"
+#include "run/copy/copy_stage.h"
 #include "run/run_context.h"
 #include "tests/run/fixture_files.h"
 
@@ -78,6 +80,21 @@ protected:
     varevor::RecordingUi ui;
     varevor::RunContext context{ui};
 };
+
+// The art pass alone over a context's tables, with an art search of its own.
+inline int ArtPassOver(varevor::RunContext& context) {
+    varevor::RunTables& tables = context.tables;
+    return varevor::GetArtworkRankings(context.ui, context.cancel, context.settings.artOptionStruct,
+                                       nullptr, tables.candidates, tables.records, tables.artSlots);
+}
+
+// The copy stage alone over a context's winners, with its closing message.
+inline varevor::CopyStageResult CopyStageOver(varevor::RunContext& context) {
+    varevor::CopyStageResult result = varevor::CopyBestRoms(
+        context, context.tables, context.ui, context.cancel, context.destinationInsideSource);
+    varevor::ShowCopyOutcome(context.ui, result.tally, result.cancelled, context.destination);
+    return result;
+}
 
 // The extension table with exactly these extensions switched on.
 inline varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {

@@ -114,9 +114,9 @@ TEST_P(SourceGuardTest, NeverReplacesAScannedFileNorWritesIntoTheSource) {
     const Snapshot sourceBefore = TakeSnapshot(source);
     const Snapshot destinationBefore = TakeSnapshot(destination);
 
-    varevor::CopyBestRoms(context);
+    const varevor::CopyStageResult copied = CopyStageOver(context);
 
-    const varevor::CopyTally& tally = context.outcome.copy;
+    const varevor::CopyTally& tally = copied.tally;
     ASSERT_EQ(tally.failures.size(), 1u) << ui.messages.back().second;
     const std::string why =
         guard.intoSourceFolder ? varevor::SOURCE_DIRECTORY_REFUSED : varevor::SOURCE_FILE_REFUSED;
