@@ -283,7 +283,7 @@ int PerformCopy(RunContext& context) {
     ArtSearch artSearch(context.settings.artOptionStruct);
     artSearch.StartInBackground();
     context.ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
-    Pass pass{context, artSearch};
+    Pass pass{context, artSearch, false, {}};
     if (!ScanSource(pass)) return 0;
 
     const std::string found = FormatCount("Found %d files with matching extensions - ",

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run/copy/copy_messages.h"
 #include "run/copy/file_copy.h"
 #include "run/run_context.h"
 
@@ -41,29 +42,8 @@ void ShowCopyOutcome(UiServices& ui, const CopyTally& tally, bool cancelled,
 // Ends a dry run where the copy stage would start: says how many files would
 // be copied and copies nothing.
 void FinishDryRun(UiServices& ui, const RunTables& tables, TransferMode mode);
-// The text of that message.
-std::string DescribeDryRun(const RunTables& tables, TransferMode mode);
-
-// What the mode does to a file: "copied", "linked" or "cloned".
-const char* DoneWord(TransferMode mode);
-
-// "A could not be read: B copied instead", in the words of the tally's mode.
-std::string StandInLine(const CopyTally& tally, std::string_view chosen, std::string_view putIn);
 
 // Counts one file's outcome.
 void AddToTally(CopyTally& tally, std::string_view name, const CopyStatus& status);
-
-// Title and text of the closing message of a completed copy.
-struct CopyMessage {
-    std::string title;
-    std::string text;
-};
-CopyMessage DescribeCompletedCopy(const CopyTally& tally, const std::string& destination);
-// The message of a copy stopped by a cancel: how many of the requested files
-// are in place (copied or there already) and which failed.
-CopyMessage DescribeCancelledCopy(const CopyTally& tally);
-// The message of a run whose report was declined before any file was put
-// in place, in the words of the mode.
-CopyMessage DescribeDeclinedCopy(TransferMode mode);
 
 }  // namespace varevor
