@@ -89,8 +89,6 @@ struct RunOutcome {
     std::vector<std::string> chosenFileNotes;
 };
 
-class ArtSearch;
-
 // What one run works on, from the scan to the copy, owned by the run: the
 // candidates (sorted once the sort stage has run), one record per
 // candidate, the chosen candidates by index, and per candidate the art
@@ -111,32 +109,37 @@ struct RunIdentity {
     std::string settingsFile;  // the settings file read, "" when none
 };
 
-struct RunContext {
-    RunContext(UiServices& ui, std::filesystem::path dataDirectory = {}, bool dryRun = false,
-               RunOutcome outcome = {}, ArtSearch* artSearch = nullptr, TransferOptions transfer = {})
-        : ui(ui),
-          dataDirectory(std::move(dataDirectory)),
-          dryRun(dryRun),
-          outcome(std::move(outcome)),
-          artSearch(artSearch),
-          transfer(transfer) {}
-
-    UiServices& ui;
-    SelectionSettings settings;           // taken when the run is set up; the run never changes it
-    std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
-    bool dryRun = false;                  // stop before copying anything
-    RunOutcome outcome;
-    ArtSearch* artSearch = nullptr;       // the art directories, searched while the run goes on
-    TransferOptions transfer;             // how files reach the destination
-    ScanOptions scan;                     // how far the scan looks below the source
-    LookFurther lookFurther;              // the front end's controls, named where the run
-                                          // says what it passed over
+// What the front end asks of a run, built before it starts and never
+// changed by it: the directories, the settings, how the files go across,
+// how far the scan looks, and where the reports go. Every stage takes the
+// directories and choices from here, never from the user interface.
+struct RunRequest {
+    std::string source;  // the directories as the user gave them
+    std::string destination;
+    SelectionSettings settings;
+    TransferOptions transfer;  // how files reach the destination
+    ScanOptions scan;          // how far the scan looks below the source
+    LookFurther lookFurther;   // the front end's controls, named where the run
+                               // says what it passed over
+    bool dryRun = false;       // stop before copying anything
     // A dry run that shows the results panel without asking first and ends
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
     RunIdentity identity;                 // named in the reports
-    CancelToken cancel;                   // set by the cancel button; the stages ask it
-    RunTables tables;                     // the run's candidates, records and winners
+    std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
+};
+
+// A run under way: its request, the user interface it talks to, its cancel
+// token, and what the stages have returned so far (the tables and the
+// outcome, which the front end reads once the run is over).
+struct RunContext : RunRequest {
+    explicit RunContext(UiServices& ui, RunRequest request = {})
+        : RunRequest(std::move(request)), ui(ui) {}
+
+    UiServices& ui;
+    RunOutcome outcome;
+    CancelToken cancel;  // set by the cancel button; the stages ask it
+    RunTables tables;    // the run's candidates, records and winners
     // The destination lies inside the source (as the kernel resolves both):
     // the copy stage then never replaces an entry of other data there.
     bool destinationInsideSource = false;

@@ -37,6 +37,34 @@ std::string FormatCount(const char* format, int count) {
     return text;
 }
 
+// What the stages hand on beside the run's tables: the art search that
+// lists the art directories while the names are scanned and sorted,
+// whether the scan sorted the names already, and the chosen files' sizes,
+// looked up while the log is written.
+struct Pass {
+    RunContext& context;
+    ArtSearch& artSearch;
+    bool sorted = false;
+    std::future<ChosenSizes> sizes;
+};
+
+// One step of the run: the status line it shows first (none when empty)
+// and what it does, which runs only while the run is not cancelled.
+struct Step {
+    std::string status;
+    void (*run)(Pass& pass);
+};
+
+// The one place between the stages where a cancel is asked: a cancelled
+// run shows no more status lines and starts no more stages.
+void RunSteps(Pass& pass, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        if (!step.status.empty()) UpdateStatus(pass.context, step.status);
+        if (pass.context.cancel.Cancelled()) continue;
+        if (step.run != nullptr) step.run(pass);
+    }
+}
+
 // The figures of the selection, before the report and the copy.
 void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     RunOutcome& outcome = context.outcome;
@@ -50,91 +78,51 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
 // A source directory that cannot be read (missing, no directory, no
 // permission, or failing part-way) ends the run before anything is written:
 // a run over a partial listing would copy a partial set and call it done.
-void ReportUnreadableSource(RunContext& context, const std::string& source, int error) {
+void ReportUnreadableSource(RunContext& context, int error) {
     context.outcome.sourceFailed = true;
     context.ui.SetWaitCursor(false);
     context.ui.DiscardProgressPanel();
-    context.ui.ShowMessage("Error", "Could not read the source directory " + source + ": " +
-                                        std::strerror(error) + " - no files copied\n");
+    context.ui.ShowMessage("Error", "Could not read the source directory " + context.source +
+                                        ": " + std::strerror(error) + " - no files copied\n");
 }
 
-// The log tells how every file was scored; without it the run can still do
-// its work, but the user must learn that the log on disk is not this run's.
-bool WriteLog(RunContext& context) {
-    const int error = SeeDebug(context);
-    if (error == 0) return true;
-    context.outcome.logFailed = true;
-    context.ui.ShowMessage("Error", "Could not write the log " +
-                                        (context.dataDirectory / DEBUG_LOG_FILE_NAME).string() +
-                                        ": " + std::strerror(error) +
-                                        " - the run goes on without it\n");
-    return false;
+// The scan's findings, kept for the report: the candidates and playlists
+// go into the tables, cut to whole games within the limit.
+void TakeScan(Pass& pass, ScanResult& scan) {
+    RunContext& context = pass.context;
+    RunOutcome& outcome = context.outcome;
+    context.tables.candidates = std::move(scan.candidates);
+    context.tables.playlists = std::move(scan.playlists);
+    // Beyond the limit the names are sorted here, to cut between games;
+    // the sort step then has nothing left to do.
+    pass.sorted = context.tables.candidates.size() > static_cast<std::size_t>(MAX_ROM_FILES);
+    outcome.leftOut = KeepWholeSets(context.settings.releaseRules, context.tables.candidates);
+    outcome.passedOver = scan.passedOver;
+    outcome.scanProblems = scan.problems;
+    outcome.unreadableDirectories = scan.unreadableDirectories;
+    outcome.unreadableArchives = scan.unreadableArchives;
+    outcome.found = static_cast<int>(context.tables.candidates.size());
+    outcome.ignored = outcome.leftOut.files;
+    outcome.skipped = scan.skipped;
 }
 
-}  // namespace
-
-int PerformCopy(RunContext& context) {
-    UiServices& ui = context.ui;
-    context.outcome = RunOutcome{};
-    context.outcome.started = std::chrono::system_clock::now();
-    // A preview shows the results without asking: that is what it is for.
-    const Answer showResults =
-        context.preview
-            ? Answer::Yes
-            : ui.Ask("Results Option",
-                     "Would you like to display the point assignment results before copying?");
-    // Leaving the question unanswered cancels the run before it starts.
-    if (showResults == Answer::Cancel) {
-        context.outcome.cancelled = true;
-        return 0;
-    }
-    context.outcome.showResults = showResults == Answer::Yes;
-
-    ui.SetWaitCursor(true);
-    context.cancel.Reset();
-    context.tables = RunTables{};
-    const SelectionSettings& settings = context.settings;
-    RunTables& tables = context.tables;
-    // The art directories are listed on two threads while the names are
-    // scanned, and matched there while they are sorted and scored; the art
-    // pass then only adds up the points.
-    ArtSearch artSearch(settings.artOptionStruct);
-    artSearch.StartInBackground();
-    context.artSearch = &artSearch;
-    struct ForgetArtSearch {
-        RunContext& context;
-        ~ForgetArtSearch() { context.artSearch = nullptr; }
-    } forgetArtSearch{context};
-
-    ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
-    const std::string source = ui.SourceDirectory();
-    context.outcome.source = source;
-    context.outcome.destination = ui.DestinationDirectory();
-    UpdateStatus(context, "Finding filenames with matching extentions in " + source);
-
+// The listing: the source's matching names become the run's candidates.
+// False when the source could not be read; the run has ended then.
+bool ScanSource(Pass& pass) {
+    RunContext& context = pass.context;
+    context.outcome.source = context.source;
+    context.outcome.destination = context.destination;
+    UpdateStatus(context, "Finding filenames with matching extentions in " + context.source);
     // A destination inside the source is never walked: its files are the
     // run's copies, not the collection's.
-    context.destinationInsideSource = LiesInside(context.outcome.destination, source);
-    ScanResult scan = ScanSourceDirectory(settings.optionStruct, source, context.scan,
-                                          context.outcome.destination);
-    tables.candidates = std::move(scan.candidates);
-    tables.playlists = std::move(scan.playlists);
-    // Beyond the limit the names are sorted here, to cut between games;
-    // the sort below then has nothing left to do.
-    const bool sorted = tables.candidates.size() > static_cast<std::size_t>(MAX_ROM_FILES);
-    context.outcome.leftOut = KeepWholeSets(settings.releaseRules, tables.candidates);
-    const int count = static_cast<int>(tables.candidates.size());
-    context.outcome.passedOver = scan.passedOver;
-    context.outcome.scanProblems = scan.problems;
-    context.outcome.unreadableDirectories = scan.unreadableDirectories;
-    context.outcome.unreadableArchives = scan.unreadableArchives;
-    artSearch.CandidatesReady(tables.candidates);
-    context.outcome.found = count;
-    context.outcome.ignored = context.outcome.leftOut.files;
-    context.outcome.skipped = scan.skipped;
+    context.destinationInsideSource = LiesInside(context.destination, context.source);
+    ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source,
+                                          context.scan, context.destination);
+    TakeScan(pass, scan);
+    pass.artSearch.CandidatesReady(context.tables.candidates);
     if (scan.failed) {
-        ReportUnreadableSource(context, source, scan.error);
-        return 0;
+        ReportUnreadableSource(context, scan.error);
+        return false;
     }
     if (scan.skipped > 0) {
         UpdateStatus(context, FormatCount(scan.skipped == 1
@@ -143,60 +131,172 @@ int PerformCopy(RunContext& context) {
                                           scan.skipped));
     }
     if (context.outcome.ignored > 0) {
-        UpdateStatus(context,
-                     FormatCount("Only the first 50000 matching files are used - %d ignored",
-                                 context.outcome.ignored));
+        UpdateStatus(context, FormatCount("Only the first 50000 matching files are used - %d ignored",
+                                          context.outcome.ignored));
     }
+    return true;
+}
 
-    UpdateStatus(context, FormatCount("Found %d files with matching extensions - sorting filenames", count));
-    if (!context.cancel.Cancelled() && !sorted)
-        SortFileNames(settings.releaseRules, tables.candidates);
-    UpdateStatus(context, FormatCount("Found %d files with matching extensions - parsing filenames", count));
-    if (!context.cancel.Cancelled()) ParseFilenames(settings, tables.candidates, tables.records);
-    UpdateStatus(context, "Looking for matching artwork files");
-    if (!context.cancel.Cancelled()) {
-        GetArtworkRankings(context);
-        context.outcome.incompleteArtDirectories = artSearch.IncompleteDirectories();
-        context.outcome.unreadableArtDirectories = artSearch.UnreadableDirectories();
-    }
-    UpdateStatus(context, "Saving debuglog to file");
-    UpdateStatus(context, "Finding the best ROM of each set");
-    std::future<ChosenSizes> sizes;
-    if (!context.cancel.Cancelled()) {
-        tables.winners = FindBestRoms(settings, tables.candidates, tables.records);
-        context.outcome.chosen = static_cast<int>(tables.winners.size());
-        context.outcome.selected = true;
-        // Before anything is written or said: chosen files that would take
-        // one name in the destination, and those that cannot be read.
-        ReviewChosenFiles(context, DoneWord(context.transfer.mode));
-        // The chosen files' sizes are looked up while the log is written;
-        // both only read the tables. A file set aside is not copied.
-        sizes = std::async(std::launch::async, [&tables, &source] {
-            return SizeOfChosenFiles(tables.candidates, WinnersToCopy(tables), source);
-        });
-    }
-    if (!context.cancel.Cancelled()) {
-        const bool logWritten = WriteLog(context);
-        Summarize(context, logWritten, sizes.get());
-    }
+// Candidates to sorted sets.
+void SortNames(Pass& pass) {
+    if (!pass.sorted) SortFileNames(pass.context.settings.releaseRules, pass.context.tables.candidates);
+}
 
-    // The results report shows the run's warnings itself, before the user
-    // decides; without it they are said before the first file is copied.
-    if (!context.cancel.Cancelled() && (context.outcome.showResults || context.dryRun)) {
-        const std::optional<ResultsButton> button = ShowInfo(context);
-        if (button) ExitResultsCallback(context, *button);
-        return 0;
-    }
+// Sorted candidates to scored records (ParseFilenames: the tag, option and
+// text points of every name).
+void ScoreNames(Pass& pass) {
+    RunTables& tables = pass.context.tables;
+    ParseFilenames(pass.context.settings, tables.candidates, tables.records);
+}
 
-    ui.SetWaitCursor(true);
+// Scores to art points (GetArtworkRankings: the points of the art files
+// found for every name).
+void AddArtPoints(Pass& pass) {
+    RunContext& context = pass.context;
+    RunTables& tables = context.tables;
+    GetArtworkRankings(context.ui, context.cancel, context.settings.artOptionStruct,
+                       &pass.artSearch, tables.candidates, tables.records, tables.artSlots);
+    context.outcome.incompleteArtDirectories = pass.artSearch.IncompleteDirectories();
+    context.outcome.unreadableArtDirectories = pass.artSearch.UnreadableDirectories();
+}
+
+// Art points to the selection (FindBestRoms: the winner of every set).
+void SelectBest(Pass& pass) {
+    RunContext& context = pass.context;
+    RunTables& tables = context.tables;
+    tables.winners = FindBestRoms(context.settings, tables.candidates, tables.records);
+    context.outcome.chosen = static_cast<int>(tables.winners.size());
+    context.outcome.selected = true;
+    // Before anything is written or said: chosen files that would take one
+    // name in the destination, and those that cannot be read.
+    ReviewChosenFiles(context, DoneWord(context.transfer.mode));
+    // The chosen files' sizes are looked up while the log is written; both
+    // only read the tables. A file set aside is not copied.
+    pass.sizes = std::async(std::launch::async, [&tables, &source = context.source] {
+        return SizeOfChosenFiles(tables.candidates, WinnersToCopy(tables), source);
+    });
+}
+
+// The selection to the log (SeeDebug: "varevor.log") and the figures. The
+// log tells how every file was scored; without it the run can still do its
+// work, but the user must learn that the log on disk is not this run's.
+void WriteLogAndSummary(Pass& pass) {
+    RunContext& context = pass.context;
+    const int error =
+        SeeDebug(context.dataDirectory, context.tables, context.outcome, context.lookFurther);
+    if (error != 0) {
+        context.outcome.logFailed = true;
+        context.ui.ShowMessage("Error", "Could not write the log " +
+                                            (context.dataDirectory / DEBUG_LOG_FILE_NAME).string() +
+                                            ": " + std::strerror(error) +
+                                            " - the run goes on without it\n");
+    }
+    Summarize(context, error == 0, pass.sizes.get());
+}
+
+// The copy stage, started from here alone; what it did goes into the
+// outcome before the closing message, which the desktop program's message
+// box reads the failures from.
+void CopyChosenFiles(RunContext& context) {
+    CopyStageResult copied = CopyBestRoms(context, context.tables, context.ui, context.cancel,
+                                          context.destinationInsideSource);
+    RunOutcome& outcome = context.outcome;
+    outcome.copy = std::move(copied.tally);
+    outcome.chosenFiles = std::move(copied.chosenFiles);
+    outcome.standIns = std::move(copied.standIns);
+    if (copied.cancelled) outcome.cancelled = true;
+    ShowCopyOutcome(context.ui, outcome.copy, copied.cancelled, context.destination);
+}
+
+// Ends a run whose results the user declined: nothing is put in place.
+void Decline(RunContext& context) {
+    context.ui.DiscardProgressPanel();
+    context.outcome.cancelled = true;
+    const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
+    context.ui.ShowMessage(message.title, message.text);
+}
+
+// The reports and the copy. The results report shows the run's warnings
+// itself, before the user decides; without it they are said before the
+// first file is copied.
+void EndRun(RunContext& context) {
+    UiServices& ui = context.ui;
+    const bool withReport =
+        !context.cancel.Cancelled() && (context.outcome.showResults || context.dryRun);
+    if (withReport) {
+        const std::optional<RunDecision> decision = ShowInfo(context);
+        if (!decision) return;  // no report, so nothing to decide on
+        ui.SetWaitCursor(true);
+        if (*decision == RunDecision::End) {
+            Decline(context);
+            ui.SetWaitCursor(false);
+            return;
+        }
+    } else {
+        ui.SetWaitCursor(true);
+    }
     UpdateStatus(context, "Preparing to copy files...");
     if (!context.cancel.Cancelled()) {
-        ShowRunWarnings(context);
-        ui.ShowRunSummary(context.outcome.summary);
-        CopyBestRoms(context);
+        if (context.preview) {
+            ui.DiscardProgressPanel();  // the panel just closed said everything
+        } else if (context.dryRun) {
+            FinishDryRun(ui, context.tables, context.transfer.mode);
+        } else {
+            if (!withReport) {
+                ShowRunWarnings(context);
+                ui.ShowRunSummary(context.outcome.summary);
+            }
+            CopyChosenFiles(context);
+        }
     }
     ui.SetWaitCursor(false);
-    if (context.cancel.Cancelled()) context.outcome.cancelled = true;
+    if (!withReport && context.cancel.Cancelled()) context.outcome.cancelled = true;
+}
+
+// Whether to show the results before the copy; a preview shows them
+// without asking, since that is what it is for.
+Answer AskToShowResults(RunContext& context) {
+    if (context.preview) return Answer::Yes;
+    return context.ui.Ask("Results Option",
+                          "Would you like to display the point assignment results before copying?");
+}
+
+}  // namespace
+
+int PerformCopy(RunContext& context) {
+    context.outcome = RunOutcome{};
+    context.outcome.started = std::chrono::system_clock::now();
+    const Answer showResults = AskToShowResults(context);
+    // Leaving the question unanswered cancels the run before it starts.
+    if (showResults == Answer::Cancel) {
+        context.outcome.cancelled = true;
+        return 0;
+    }
+    context.outcome.showResults = showResults == Answer::Yes;
+
+    context.ui.SetWaitCursor(true);
+    context.cancel.Reset();
+    context.tables = RunTables{};
+    // The art directories are listed on two threads while the names are
+    // scanned, and matched there while they are sorted and scored; the art
+    // pass then only adds up the points.
+    ArtSearch artSearch(context.settings.artOptionStruct);
+    artSearch.StartInBackground();
+    context.ui.OpenProgressPanel([&context] { CancelCopyCallback(context); });
+    Pass pass{context, artSearch, false, {}};
+    if (!ScanSource(pass)) return 0;
+
+    const std::string found = FormatCount("Found %d files with matching extensions - ",
+                                          context.outcome.found);
+    RunSteps(pass, {
+                       {found + "sorting filenames", SortNames},
+                       {found + "parsing filenames", ScoreNames},
+                       {"Looking for matching artwork files", AddArtPoints},
+                       {"Saving debuglog to file", nullptr},
+                       {"Finding the best ROM of each set", SelectBest},
+                       {"", WriteLogAndSummary},
+                   });
+    EndRun(context);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a sorting run needs from whoever shows it: popups, the wait cursor,
-// event processing (the only place a cancel can act), the progress panel,
-// the results panel and the main panel's directory fields. The desktop
+// event processing (the only place a cancel can act), the progress panel
+// and the results panel. The run's inputs come in its request. The desktop
 // program, the command line and the tests each implement it; the run never
 // knows which one it talks to.
 
@@ -102,10 +102,6 @@ public:
     // progress panel; asked after every file it copies. Without a way to ask
     // (the desktop program), never.
     virtual bool StopRequested() { return false; }
-
-    // The main panel's directory fields, as they stand now.
-    virtual std::string SourceDirectory() = 0;
-    virtual std::string DestinationDirectory() = 0;
 };
 
 }  // namespace varevor

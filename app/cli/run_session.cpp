@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/cli/cli_output.h"
 #include "run/run_lock.h"
@@ -22,13 +23,17 @@ int RunLocked(const ResolvedRun& run, const RunBody& body) {
     }
     ConsoleUi ui(run.console);
     ui.InstallInterruptHandler();
-    RunContext context{ui, run.dataDirectory, false, {}, nullptr};
-    context.settings = run.selection;
-    context.transfer = run.transfer;
-    context.identity = run.identity;
-    context.scan = run.scan;
-    context.lookFurther = {"--recursive",
+    RunRequest request;
+    request.source = run.console.source;
+    request.destination = run.console.destination;
+    request.dataDirectory = run.dataDirectory;
+    request.settings = run.selection;
+    request.transfer = run.transfer;
+    request.identity = run.identity;
+    request.scan = run.scan;
+    request.lookFurther = {"--recursive",
                            "the extension table (the desktop program's Options, or a --preset)"};
+    RunContext context{ui, std::move(request)};
     return body(context, ui);
 }
 

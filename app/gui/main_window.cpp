@@ -40,7 +40,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
       dataDirectory_(std::move(dataDirectory)),
       desktopStore_(dataDirectory_),
       form_(std::make_unique<Ui::MainWindow>()),
-      context_{ui, dataDirectory_, false, {}, nullptr} {
+      context_{ui} {
+    context_.dataDirectory = dataDirectory_;
     // Where a run says what it passed over, it names this window's controls.
     context_.lookFurther = {"\"Include subfolders\"", "the extension table (Options...)"};
     // A write over a file-size limit must fail as an error that the run
@@ -338,6 +339,8 @@ void MainWindow::RunSort(bool preview) {
     context_.dryRun = preview;
     context_.preview = preview;
     context_.settings = settings_.selection;
+    context_.source = ui_.SourceDirectory();
+    context_.destination = ui_.DestinationDirectory();
     // The checks list and look at the directories, which may be slow: they
     // work on the worker thread too.
     const auto ran = std::make_shared<bool>(false);
@@ -407,6 +410,8 @@ bool MainWindow::CopyAllFiles(const QString& source, const QString& destination)
         if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return false;
         ui_.BeginCopyAllProgress(count);
     }
+    context_.source = ui_.SourceDirectory();
+    context_.destination = ui_.DestinationDirectory();
     PerformNewCopy(context_);
     ui_.EndCopyAllProgress();
     return listed;  // when not, nothing was copied, and the copy said why

@@ -109,8 +109,10 @@ public:
     // progress panel that BeginCopyAllProgress opened, hands that to the
     // panel and reports whether the panel's Cancel was pressed.
     bool StopRequested() override;
-    std::string SourceDirectory() override;
-    std::string DestinationDirectory() override;
+    // The main panel's directory fields, as they stand now: what the window
+    // puts into a run's request.
+    std::string SourceDirectory();
+    std::string DestinationDirectory();
 
     // The copy-all command's progress panel: "n of N files" and the chart,
     // with a Cancel that stops the copy between two files.

@@ -66,8 +66,6 @@ public:
     void ShowRunSummary(const RunSummary& summary) override;
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool StopRequested() override;
-    std::string SourceDirectory() override { return options_.source; }
-    std::string DestinationDirectory() override { return options_.destination; }
 
     // With timings on: prints the peak memory of the process so far.
     void ReportPeakMemory();

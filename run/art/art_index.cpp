@@ -84,35 +84,33 @@ unsigned ArtTable::SlotsOf(std::string_view name) const {
     return entry.used != 0 ? entry.slotMask : 0;
 }
 
-int GetArtworkRankings(RunContext& context) {
-    UiServices& ui = context.ui;
-    RunTables& tables = context.tables;
+int GetArtworkRankings(UiServices& ui, const CancelToken& cancel, const ArtSettings& art,
+                       ArtSearch* search, const std::vector<Candidate>& candidates,
+                       std::vector<RomRecord>& records, std::vector<uint8_t>& artSlots) {
     ui.ShowProgressFace("Searching for artwork files");
     std::unique_ptr<ArtSearch> ownSearch;
-    ArtSearch* search = context.artSearch;
     if (search != nullptr) {
         // Waiting for the art directories is an event point: a cancel must
         // not wait for a listing that blocks.
-        const bool finished = search->Finish([&ui, &context] {
+        const bool finished = search->Finish([&ui, &cancel] {
             ui.ProcessEvents();
-            return !context.cancel.Cancelled();
+            return !cancel.Cancelled();
         });
         if (!finished) return -1;
     } else {
-        ownSearch = std::make_unique<ArtSearch>(context.settings.artOptionStruct);
-        ownSearch->CandidatesReady(tables.candidates);
+        ownSearch = std::make_unique<ArtSearch>(art);
+        ownSearch->CandidatesReady(candidates);
         ownSearch->Finish();
         search = ownSearch.get();
     }
-    const ArtSettings& art = context.settings.artOptionStruct;
-    const int count = static_cast<int>(tables.candidates.size());
-    tables.records.resize(tables.candidates.size());
-    tables.artSlots.assign(tables.candidates.size(), 0);
+    const int count = static_cast<int>(candidates.size());
+    records.resize(candidates.size());
+    artSlots.assign(candidates.size(), 0);
     for (int i = 0; i < count; ++i) {
-        const std::string& name = tables.candidates[i].name;
+        const std::string& name = candidates[i].name;
         const unsigned slots = name.find('.') == std::string::npos ? 0 : search->SlotsOf(name);
-        tables.artSlots[i] = static_cast<uint8_t>(slots);
-        ApplyArtPoints(art, name, slots, tables.records[i]);
+        artSlots[i] = static_cast<uint8_t>(slots);
+        ApplyArtPoints(art, name, slots, records[i]);
         if (!ui.SetCurrentFile(name)) return -1;
         if (!PlotItemSteps(ui, i, count)) return -1;
         if (!ShowItemPercent(ui, i, count)) return -1;

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "engine/candidates.h"
-#include "run/run_context.h"
+#include "engine/settings_model.h"
+#include "run/cancel_token.h"
+#include "run/user_interface.h"
 
 namespace varevor {
+
+class ArtSearch;
 
 // The candidates' art base names (a name up to its first ".", folded to
 // upper case and copied, so the table does not depend on the order of the
@@ -44,12 +48,15 @@ private:
     unsigned bits_ = 0;
 };
 
-// The art pass: finds the art slots of every candidate of the run (through
-// the run's art search, or one made here when the run has none; waiting for
-// it lets events run, so a cancel acts even while a listing blocks) and
-// gives every record its art points, with progress on the progress face.
-// Returns -1 when a panel update fails or the run is cancelled while
-// waiting, else 0.
-int GetArtworkRankings(RunContext& context);
+// The art pass: finds the art slots of every candidate (through `search`,
+// the run's art search, or one made here when it is null; waiting for it
+// lets events run, so a cancel acts even while a listing blocks), keeps
+// them in `artSlots` (bit s for slot s, one per candidate) and gives every
+// record (resized to the candidates) its art points, with progress on the
+// progress face. Returns -1 when a panel update fails or the run is
+// cancelled while waiting, else 0.
+int GetArtworkRankings(UiServices& ui, const CancelToken& cancel, const ArtSettings& art,
+                       ArtSearch* search, const std::vector<Candidate>& candidates,
+                       std::vector<RomRecord>& records, std::vector<uint8_t>& artSlots);
 
 }  // namespace varevor

@@ -32,8 +32,8 @@ int PerformNewCopy(RunContext& context) {
     UiServices& ui = context.ui;
     context.outcome = RunOutcome{};
     ui.SetWaitCursor(true);
-    const std::string source = ui.SourceDirectory();
-    const std::string destination = ui.DestinationDirectory();
+    const std::string source = context.source;
+    const std::string destination = context.destination;
 
     // Take the listing first so that copies landing in the same directory
     // are never listed themselves.

@@ -15,10 +15,10 @@
 
 namespace varevor {
 
-int SeeDebug(const RunContext& context) {
-    const RunTables& tables = context.tables;
+int SeeDebug(const std::filesystem::path& dataDirectory, const RunTables& tables,
+             const RunOutcome& outcome, const LookFurther& lookFurther) {
     const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
-    const std::filesystem::path path = context.dataDirectory / DEBUG_LOG_FILE_NAME;
+    const std::filesystem::path path = dataDirectory / DEBUG_LOG_FILE_NAME;
     // Written beside the old log and renamed over it when complete, so that
     // the log is always one run's whole log.
     ReplacingFile log(path);
@@ -46,9 +46,8 @@ int SeeDebug(const RunContext& context) {
         log.Write(line);
     }
     // What the scan left alone closes the log, when it left anything.
-    const RunOutcome& outcome = context.outcome;
     const std::string passedOver =
-        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
+        PassedOverText(outcome.passedOver, outcome.unreadableDirectories, lookFurther);
     if (!passedOver.empty()) log.Write(std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n");
     const std::string leftOut = LeftOutText(outcome.leftOut);
     if (!leftOut.empty()) log.Write(std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n");

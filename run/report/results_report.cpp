@@ -6,9 +6,7 @@
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
-#include "run/copy/copy_stage.h"
 #include "run/escape_text.h"
-#include "run/progress.h"
 #include "run/report/passed_over_text.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
@@ -38,7 +36,7 @@ void AppendResultLine(std::string& out, std::string_view name, const RomRecord& 
 }
 
 
-std::optional<ResultsButton> ShowInfo(RunContext& context) {
+std::optional<RunDecision> ShowInfo(RunContext& context) {
     UiServices& ui = context.ui;
     const RunTables& tables = context.tables;
     const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
@@ -107,34 +105,10 @@ std::optional<ResultsButton> ShowInfo(RunContext& context) {
         // A dry run shows the report when asked to, and never copies: its
         // panel can only be closed.
         if (panelShown) ui.RunResultsPanel(report, reports);
-        return ResultsButton::Continue;
+        return RunDecision::Continue;
     }
-    return ui.RunResultsPanel(report, reports);
-}
-
-int ExitResultsCallback(RunContext& context, ResultsButton button) {
-    UiServices& ui = context.ui;
-    ui.SetWaitCursor(true);
-    if (button == ResultsButton::Continue) {
-        UpdateStatus(context, "Preparing to copy files...");
-        if (!context.cancel.Cancelled()) {
-            if (context.preview) {
-                // The panel that was just closed said everything already.
-                ui.DiscardProgressPanel();
-            } else if (context.dryRun) {
-                FinishDryRun(context);
-            } else {
-                CopyBestRoms(context);
-            }
-        }
-    } else {
-        ui.DiscardProgressPanel();
-        context.outcome.cancelled = true;
-        const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
-        ui.ShowMessage(message.title, message.text);
-    }
-    ui.SetWaitCursor(false);
-    return 0;
+    return ui.RunResultsPanel(report, reports) == ResultsButton::Continue ? RunDecision::Continue
+                                                                          : RunDecision::End;
 }
 
 }  // namespace varevor

@@ -20,18 +20,17 @@ constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Fil
 // in the name is escaped so that the line stays one line.
 void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom);
 
+// What the user decided on the results: go on (to the copy, or to the end
+// of a dry run), or end the run without copying anything.
+enum class RunDecision { Continue, End };
+
 // Writes the report of the run's tables, closed by a blank line and the
 // "Passed over: ..." line when the scan left anything alone, and shows it
 // on the results panel (a dry run shows it only when the user asked to see
-// it). Returns the
-// button the user chose; a dry run always continues. Returns nothing (after
-// telling the user and closing the progress panel) when the report cannot
-// be written: the run ends there.
-std::optional<ResultsButton> ShowInfo(RunContext& context);
-
-// Finishes the run as the results panel's button says: Continue copies the
-// chosen files (or ends a dry run or a preview), Cancel ends the run
-// without copying.
-int ExitResultsCallback(RunContext& context, ResultsButton button);
+// it). Returns the user's decision; a dry run always continues. Starts no
+// copy: the driver does, on Continue. Returns nothing (after telling the
+// user and closing the progress panel) when the report cannot be written:
+// the run ends there.
+std::optional<RunDecision> ShowInfo(RunContext& context);
 
 }  // namespace varevor

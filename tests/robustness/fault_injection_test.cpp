@@ -81,8 +81,8 @@ TEST_F(FaultInjection, CancelAtEveryPointLosesNothing) {
         fs::remove_all(destination);
         fs::create_directories(destination);
         ui = varevor::RecordingUi{};
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         ui.cancelAtEventCall = point;
 
         varevor::PerformCopy(context);
@@ -116,7 +116,7 @@ TEST_F(FaultInjection, CopyAllIntoAFileOrNowhereReportsEveryFile) {
     for (const fs::path& target : {file, folder.path() / "missing"}) {
         SCOPED_TRACE(target.string());
         ui.messages.clear();
-        ui.destination = target.string();
+        context.destination = target.string();
         EXPECT_EQ(varevor::PerformNewCopy(context), 0);
         EXPECT_EQ(context.outcome.copy.copied, 0);
         EXPECT_EQ(context.outcome.copy.failures.size(), 2u);

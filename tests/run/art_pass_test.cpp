@@ -154,7 +154,7 @@ TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
     const std::vector<varevor::RomRecord>& records = context.tables.records;
     ui.OpenProgressPanel([] {});
 
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].artPoints, 2);
     EXPECT_EQ(records[1].artPoints, 20);
@@ -167,7 +167,7 @@ TEST_F(ArtPassTest, NameWithoutDotGetsTwoWithoutSearching) {
     // With every slot off the pass still runs: 2 for the name without ".",
     // 0 for the others.
     context.settings.artOptionStruct.artDirEnabled[0] = 0;
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].artPoints, 2);
     EXPECT_EQ(records[1].artPoints, 0);
@@ -187,12 +187,12 @@ TEST_F(ArtPassTest, ArtClearsOnlyExclusionsOfFilesWithPositiveArtPoints) {
     ui.OpenProgressPanel([] {});
 
     context.settings.artOptionStruct.artClearsExclusion = 0;
-    varevor::GetArtworkRankings(context);
+    ArtPassOver(context);
     ASSERT_EQ(records.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(records[i].excludeFlag, 1) << names[i];
 
     context.settings.artOptionStruct.artClearsExclusion = 1;
-    varevor::GetArtworkRankings(context);
+    ArtPassOver(context);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0].excludeFlag, 0);  // 20 points
     EXPECT_EQ(records[1].excludeFlag, 1);  // -5 points
@@ -274,11 +274,9 @@ TEST_F(ArtPassTest, WarningsAreSaidBeforeAnythingIsCopied) {
     fs::remove_all(gone);
     AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
     DestinationWatchingUi watching;
-    watching.source = source.string();
-    watching.destination = destination.string();
     watching.watched = destination;
-    varevor::RunContext run{watching, data};
-    run.settings = context.settings;
+    varevor::RunContext run{watching, context};
+    run.dataDirectory = data;
 
     varevor::PerformCopy(run);
 
@@ -310,9 +308,10 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     AddRoms({"Alpha (U).zip", "Bravo (U).zip"});
     listing_faults::BlockOpening(slow.string());
     CancelWhileListingBlocksUi cancelling;
-    cancelling.source = source.string();
-    cancelling.destination = destination.string();
-    varevor::RunContext cancellingContext{cancelling, data, false, {}, nullptr};
+    varevor::RunContext cancellingContext{cancelling, context};
+    cancellingContext.source = source.string();
+    cancellingContext.destination = destination.string();
+    cancellingContext.dataDirectory = data;
     cancellingContext.settings = context.settings;
 
     varevor::PerformCopy(cancellingContext);
@@ -327,9 +326,10 @@ TEST_F(ArtPassTest, CancelActsWhileAnArtListingBlocks) {
     // The listing finishes alone once released; a new run is not disturbed.
     listing_faults::Release();
     varevor::RecordingUi next;
-    next.source = source.string();
-    next.destination = destination.string();
-    varevor::RunContext nextContext{next, data, false, {}, nullptr};
+    varevor::RunContext nextContext{next, context};
+    nextContext.source = source.string();
+    nextContext.destination = destination.string();
+    nextContext.dataDirectory = data;
     nextContext.settings = context.settings;
     varevor::PerformCopy(nextContext);
     ASSERT_EQ(nextContext.outcome.found, 2);

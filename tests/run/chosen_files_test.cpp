@@ -276,8 +276,8 @@ protected:
         varevor::SetFieldText(context.settings.optionStruct.extension[0], "pce");
         context.settings.optionStruct.regionExclude[1] = 1;  // "4"
         AddRoms(kZool);
-        replacing.source = ui.source;
-        replacing.destination = ui.destination;
+        run.source = context.source;
+        run.destination = context.destination;
         replacing.confirmAnswer = false;  // no results panel
         run.settings = context.settings;
         run.dataDirectory = data;
@@ -298,7 +298,7 @@ protected:
     const std::vector<std::string> kZool = {"Zool (U) [!].pce", "Zool (4).pce", "Zool (J).pce",
                                             "Zool (U) [b1].pce"};
     ReplacingUi replacing;
-    varevor::RunContext run{replacing, data, false, {}, nullptr};
+    varevor::RunContext run{replacing};
 };
 
 // What stands in the chosen file's place decides: a link that leads nowhere,

@@ -56,7 +56,7 @@ TEST_F(CopyAllTest, CopiesOnlyTheRegularFilesAtTheTop) {
 }
 
 TEST_F(CopyAllTest, MissingSourceIsAnError) {
-    ui.source = (folder.path() / "no such directory").string();
+    context.source = (folder.path() / "no such directory").string();
 
     EXPECT_EQ(varevor::PerformNewCopy(context), -1);
 
@@ -66,7 +66,7 @@ TEST_F(CopyAllTest, MissingSourceIsAnError) {
 }
 
 TEST_F(CopyAllTest, EmptySourceCopiesNothing) {
-    ui.source = folder.Make("empty").string();
+    context.source = folder.Make("empty").string();
 
     EXPECT_EQ(varevor::PerformNewCopy(context), 0);
 
@@ -91,7 +91,7 @@ TEST_F(CopyAllTest, FailedCopiesAreNamedAndNotCounted) {
 }
 
 TEST_F(CopyAllTest, MissingDestinationFailsEveryFile) {
-    ui.destination = (folder.path() / "no such directory").string();
+    context.destination = (folder.path() / "no such directory").string();
 
     EXPECT_EQ(varevor::PerformNewCopy(context), 0);
 
@@ -101,7 +101,7 @@ TEST_F(CopyAllTest, MissingDestinationFailsEveryFile) {
         EXPECT_NE(ui.messages[0].second.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(context.outcome.copy.copied, 0);
-    EXPECT_FALSE(fs::exists(ui.destination));
+    EXPECT_FALSE(fs::exists(context.destination));
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
@@ -110,7 +110,7 @@ TEST_F(CopyAllTest, IntoTheSourceItselfLeavesEveryFileIntact) {
     for (const fs::path& into : {source, folder.path() / "link"}) {
         SCOPED_TRACE(into.string());
         ui.messages.clear();
-        ui.destination = into.string();
+        context.destination = into.string();
 
         EXPECT_EQ(varevor::PerformNewCopy(context), 0);
 

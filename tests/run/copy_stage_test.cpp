@@ -87,7 +87,7 @@ TEST_F(CopyStageTest, ExistingFileOfTheSameNameIsReplaced) {
 
 TEST_F(CopyStageTest, MissingDestinationFailsEveryCopy) {
     destination = folder.path() / "no such directory";
-    ui.destination = destination.string();
+    context.destination = destination.string();
 
     varevor::PerformCopy(context);
 
@@ -128,10 +128,11 @@ TEST_F(CopyStageTest, CopyCutShortLeavesNoPartialFile) {
 
 TEST_F(CopyStageTest, SourceFileRemovedBeforeTheCopy) {
     RemovingUi removing;
-    removing.source = source.string();
-    removing.destination = destination.string();
     removing.removeWhenCopyStarts = source / "Charlie (U).zip";
-    varevor::RunContext removingContext{removing, data, false, {}, nullptr};
+    varevor::RunContext removingContext{removing, context};
+    removingContext.source = source.string();
+    removingContext.destination = destination.string();
+    removingContext.dataDirectory = data;
     removingContext.settings = context.settings;
 
     varevor::PerformCopy(removingContext);
@@ -189,11 +190,12 @@ TEST_P(CopyOutcome, MessageCountsWhatHappened) {
     const OutcomeCase& c = GetParam();
     for (int game = 0; game < c.games; ++game) AddRoms({GameName(game)});
     c.arrange(source, destination, ui);
+    context.destination = destination.string();
 
     varevor::PerformCopy(context);
 
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].first + ": " + ui.messages[0].second, c.expected(ui.destination));
+    EXPECT_EQ(ui.messages[0].first + ": " + ui.messages[0].second, c.expected(context.destination));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,9 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                                ": a directory of that name is in the destination: Is a directory\n";
                     }},
         OutcomeCase{"MoreFailuresThanNamed", 23,
-                    [](const fs::path&, fs::path& destination, varevor::RecordingUi& ui) {
+                    [](const fs::path&, fs::path& destination, varevor::RecordingUi&) {
                         destination = destination / "missing";
-                        ui.destination = destination.string();
                     },
                     [](const std::string& destination) {
                         std::string text = "Error: 0 of 23 files copied to " + destination +
@@ -223,8 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
                         return text + "  ... and 3 more\n";
                     }},
         OutcomeCase{"AllAlreadyInPlace", 3,
-                    [](const fs::path& source, fs::path&, varevor::RecordingUi& ui) {
-                        ui.destination = source.string();
+                    [](const fs::path& source, fs::path& destination, varevor::RecordingUi&) {
+                        destination = source;
                     },
                     [](const std::string& destination) {
                         return "Copy Complete: 0 files copied have been copied to " + destination +
@@ -233,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Events run after the files with index 0 and 5: a cancel there
         // leaves 6 files in place, which the message counts.
         OutcomeCase{"CancelWithFilesAlreadyInPlace", 8,
-                    [](const fs::path& source, fs::path&, varevor::RecordingUi& ui) {
-                        ui.destination = source.string();
+                    [](const fs::path& source, fs::path& destination, varevor::RecordingUi& ui) {
+                        destination = source;
                         ui.cancelAtEventCall = 11;
                     },
                     [](const std::string&) {
@@ -252,7 +253,7 @@ struct SamePlaceCase {
 class SamePlace : public CopyStageTest, public ::testing::WithParamInterface<SamePlaceCase> {};
 
 TEST_P(SamePlace, FilesStayIntactAndAreReportedInPlace) {
-    ui.destination = GetParam().destinationFor(source, folder.path());
+    context.destination = GetParam().destinationFor(source, folder.path());
     const Snapshot rootBefore = TakeSnapshot(folder.path() / "source");
 
     varevor::PerformCopy(context);

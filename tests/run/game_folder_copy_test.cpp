@@ -405,10 +405,10 @@ TEST_P(LongWinner, CancelInsideItLeavesNothingAndCountsItAsNotCopied) {
     const fs::path destination = folder.Make("destination");
     c.arrange(source);
     CancelInTheCopyUi ui;
-    ui.source = source.string();
-    ui.destination = destination.string();
     ui.after = c.after;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
+    context.source = source.string();
+    context.destination = destination.string();
     context.settings = varevor::DefaultSelectionSettings();
     UseRedumpSettings(context.settings);
     context.dataDirectory = folder.Make("data");

@@ -371,9 +371,9 @@ TEST_F(MemberCopyTest, MemberNamesWithAPathAreRefused) {
     }
     tables.records.resize(tables.candidates.size());
 
-    varevor::CopyBestRoms(context);
+    const varevor::CopyStageResult copied = CopyStageOver(context);
 
-    const varevor::CopyTally& tally = context.outcome.copy;
+    const varevor::CopyTally& tally = copied.tally;
     ASSERT_EQ(tally.failures.size(), paths.size()) << Closing();
     for (std::size_t k = 0; k < paths.size(); ++k) {
         EXPECT_EQ(tally.failures[k], "Aero Blasters.zip :: " + paths[k] +
@@ -521,7 +521,7 @@ TEST_F(MemberCopyTest, UncheckedMembersAreNamedInTheClosingMessage) {
 TEST_F(MemberCopyTest, IntoItsOwnFolderNoFileIsReplaced) {
     WriteArchive(source / "1943 Kai (J).zip", ArchiveMaker::LibarchiveZip,
                  {{"1943 Kai (J).pce", "kai"}, {"1943 Kai (J) [b1].pce", "bad"}});
-    ui.destination = source.string();
+    context.destination = source.string();
     context.transfer.repack = MemberRepack::Zip;
     const Snapshot before = TakeSnapshot(source);
 
@@ -552,6 +552,7 @@ TEST_F(MemberCopyTest, CancelStopsBetweenMembersAndCountsWhatIsInPlace) {
     ASSERT_EQ(context.tables.winners.size(), 4u);
 
     std::set<std::size_t> stoppedWith;  // how many files a cancelled stage left
+    varevor::CopyStageResult copied;
     int press = 1;
     for (; press < 100; ++press) {
         SCOPED_TRACE(press);
@@ -560,23 +561,22 @@ TEST_F(MemberCopyTest, CancelStopsBetweenMembersAndCountsWhatIsInPlace) {
         ui.eventCalls = 0;
         ui.cancelAtEventCall = press;
         context.cancel.Reset();
-        context.outcome.cancelled = false;
         ui.OpenProgressPanel([this] { varevor::CancelCopyCallback(context); });
 
-        varevor::CopyBestRoms(context);
+        copied = CopyStageOver(context);
 
         ASSERT_FALSE(HasTemporaryEntry(destination));
         const std::set<std::string> there = EntryNames(destination);
         for (const std::string& name : there) {
             EXPECT_EQ(ReadFile(destination / name), packed.at(name)) << name;
         }
-        if (!context.outcome.cancelled) break;
-        EXPECT_EQ(context.outcome.chosenFiles.size(), there.size());
+        if (!copied.cancelled) break;
+        EXPECT_EQ(copied.chosenFiles.size(), there.size());
         EXPECT_EQ(Closing(),
                   "File copy cancelled - " + std::to_string(there.size()) + " of 4 files copied\n");
         stoppedWith.insert(there.size());
     }
-    EXPECT_TRUE(context.outcome.copy.failures.empty());
+    EXPECT_TRUE(copied.tally.failures.empty());
     EXPECT_EQ(EntryNames(destination).size(), 4u) << "the last press came after the stage";
     // Cancels came before the first file, inside the pass over the three
     // games, and between the archives.

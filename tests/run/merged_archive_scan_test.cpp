@@ -554,10 +554,11 @@ TEST(MergedGoodToolsSet, ThePresetPicksTheSameDumpsAsOverLooseFiles) {
     const auto copyRun = [&settings](const fs::path& directory, varevor::OptionSettings options,
                                      const ArchiveOptions& archives, const fs::path& destination) {
         varevor::RecordingUi ui;
-        ui.source = directory.string();
-        ui.destination = destination.string();
         TempFolder data;
-        varevor::RunContext context{ui, data.path(), false, {}, nullptr};
+        varevor::RunContext context{ui};
+        context.source = directory.string();
+        context.destination = destination.string();
+        context.dataDirectory = data.path();
         context.settings = settings;
         context.settings.optionStruct = options;
         context.scan.archives = archives;

@@ -117,11 +117,11 @@ void ExpectSteps(const StepTracingUi& ui, const StepCase& c) {
 TEST(ProgressSteps, ArtPassFillsTheChartOnce) {
     for (const StepCase& c : StepCases()) {
         StepTracingUi ui;
-        varevor::RunContext context{ui, {}, false, {}, nullptr};
+        varevor::RunContext context{ui};
         context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(context.tables, c.count);
-        EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+        EXPECT_EQ(ArtPassOver(context), 0);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
         ExpectSteps(ui, c);
         // Events are processed after the files 0, 5, 10 ...
@@ -136,16 +136,16 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
     for (const StepCase& c : StepCases()) {
         if (c.count > 10) continue;  // the art pass covers the large count
         StepTracingUi ui;
-        ui.source = source.string();
-        ui.destination = destination.string();
-        varevor::RunContext context{ui, {}, false, {}, nullptr};
+        varevor::RunContext context{ui};
+        context.source = source.string();
+        context.destination = destination.string();
         context.settings = varevor::DefaultSelectionSettings();
         ui.OpenProgressPanel([] {});
         LoadNumberedNames(context.tables, c.count);
         for (int i = 0; i < c.count; ++i) {
             WriteFile(source / context.tables.candidates[i].name, "rom " + std::to_string(i));
         }
-        EXPECT_EQ(varevor::CopyBestRoms(context), 0);
+        EXPECT_FALSE(CopyStageOver(context).cancelled);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Copying files to destination"});
         ExpectSteps(ui, c);
         EXPECT_EQ(ui.messages, Messages({{"Copy Complete", std::to_string(c.count) +
@@ -157,10 +157,10 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
 
 TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
     varevor::RecordingUi ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
     context.settings = varevor::DefaultSelectionSettings();
     ui.OpenProgressPanel([] {});
-    EXPECT_EQ(varevor::GetArtworkRankings(context), 0);
+    EXPECT_EQ(ArtPassOver(context), 0);
     EXPECT_EQ(ui.captions, std::vector<std::string>{"Searching for artwork files"});
     EXPECT_EQ(ui.plotSteps, 0);
     EXPECT_TRUE(ui.currentFiles.empty());
@@ -257,9 +257,10 @@ TEST_F(ProgressTest, RunAfterACancelledRunStartsAfresh) {
     ASSERT_TRUE(context.cancel.Cancelled());
 
     varevor::RecordingUi second;
-    second.source = source.string();
-    second.destination = destination.string();
-    varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    varevor::RunContext secondContext{second, context};
+    secondContext.source = source.string();
+    secondContext.destination = destination.string();
+    secondContext.dataDirectory = data;
     secondContext.settings = context.settings;
     // A context kept from a cancelled run (the desktop program keeps one)
     // starts its next run uncancelled.

@@ -110,10 +110,11 @@ TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
     fs::remove_all(destination);
     fs::create_directories(destination);
     varevor::RecordingUi second;
-    second.source = source.string();
-    second.destination = destination.string();
     second.confirmAnswer = true;
-    varevor::RunContext secondContext{second, data, false, {}, nullptr};
+    varevor::RunContext secondContext{second, context};
+    secondContext.source = source.string();
+    secondContext.destination = destination.string();
+    secondContext.dataDirectory = data;
     secondContext.settings = context.settings;
 
     varevor::PerformCopy(secondContext);
@@ -235,12 +236,10 @@ TEST_F(ReportTest, SummaryComesBeforeTheCopyWithTheSelectionsFigures) {
     for (const bool report : {true, false}) {
         SCOPED_TRACE(report ? "with the report" : "without the report");
         varevor::RecordingUi fresh;
-        fresh.source = source.string();
-        fresh.destination = destination.string();
         fresh.confirmAnswer = report;
         fs::remove(data / "results.txt");
-        varevor::RunContext run{fresh, data, false, {}, nullptr};
-        run.settings = context.settings;
+        varevor::RunContext run{fresh, context};
+        run.dataDirectory = data;
 
         varevor::PerformCopy(run);
 

@@ -245,8 +245,8 @@ TEST_P(UnreadableSource, IsAnErrorAndWritesNothing) {
     for (const bool showResults : {false, true}) {
         SCOPED_TRACE(showResults ? "with the results report" : "copying at once");
         ui = varevor::RecordingUi{};
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         ui.confirmAnswer = showResults;
 
         varevor::PerformCopy(context);

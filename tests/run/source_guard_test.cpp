@@ -107,16 +107,16 @@ TEST_P(SourceGuardTest, NeverReplacesAScannedFileNorWritesIntoTheSource) {
         context.tables.candidates.push_back(Candidate{"H (U).zip", "sub"});
         destination = source / "sub";
         if (guard.winner == Winner::GameFolder) fs::create_directories(destination / "F (U)");
-        ui.destination = destination.string();
+        context.destination = destination.string();
     } else {
         LinkedSource("Z (U).zip", destination / entry);
     }
     const Snapshot sourceBefore = TakeSnapshot(source);
     const Snapshot destinationBefore = TakeSnapshot(destination);
 
-    varevor::CopyBestRoms(context);
+    const varevor::CopyStageResult copied = CopyStageOver(context);
 
-    const varevor::CopyTally& tally = context.outcome.copy;
+    const varevor::CopyTally& tally = copied.tally;
     ASSERT_EQ(tally.failures.size(), 1u) << ui.messages.back().second;
     const std::string why =
         guard.intoSourceFolder ? varevor::SOURCE_DIRECTORY_REFUSED : varevor::SOURCE_FILE_REFUSED;

@@ -202,10 +202,11 @@ TEST_P(EveryMode, SecondRunWithSkipLeavesIdenticalFilesAlone) {
     }
 
     varevor::RecordingUi second;
-    second.source = source.string();
-    second.destination = destination.string();
-    varevor::RunContext secondContext{second, data, false, {}, nullptr,
-                                      {c.mode, /*skipIdentical=*/true}};
+    varevor::RunContext secondContext{second, context};
+    secondContext.source = source.string();
+    secondContext.destination = destination.string();
+    secondContext.dataDirectory = data;
+    secondContext.transfer = {c.mode, /*skipIdentical=*/true};
     secondContext.settings = context.settings;
     varevor::PerformCopy(secondContext);
 
@@ -279,10 +280,9 @@ TEST_P(LinkIntoTheDestination, IsAlreadyInPlaceAndKeepsTheData) {
             SCOPED_TRACE(std::string(skip ? "skip, " : "no skip, ") +
                          (copyAll ? "copy-all" : "sort"));
             varevor::RecordingUi runUi;
-            runUi.source = source.string();
-            runUi.destination = destination.string();
-            varevor::RunContext run{runUi, data, false, {}, nullptr, {GetParam().mode, skip}};
-            run.settings = context.settings;
+            varevor::RunContext run{runUi, context};
+            run.dataDirectory = data;
+            run.transfer = {GetParam().mode, skip};
 
             if (copyAll) {
                 varevor::PerformNewCopy(run);
@@ -322,10 +322,11 @@ TEST_P(SwappedDirections, SymbolicLinksBackIntoTheirSourceLeaveTheDataAlone) {
     ASSERT_EQ(context.outcome.copy.copied, 2);
 
     varevor::RecordingUi back;
-    back.source = destination.string();
-    back.destination = source.string();
-    varevor::RunContext backContext{back, data,    false,
-                                    {},   nullptr, {TransferMode::SymbolicLink, GetParam()}};
+    varevor::RunContext backContext{back, context};
+    backContext.source = destination.string();
+    backContext.destination = source.string();
+    backContext.dataDirectory = data;
+    backContext.transfer = {TransferMode::SymbolicLink, GetParam()};
     backContext.settings = context.settings;
     varevor::PerformCopy(backContext);
 
@@ -356,7 +357,7 @@ TEST_F(TransferTest, SymbolicLinksPointIntoTheDirectoryTheKernelResolves) {
         WriteFile(scanned / name, "scanned " + name);
         WriteFile(lexical / name, "lexical " + name);
     }
-    ui.source = (folder.path() / "linkb" / ".." / "src").string();
+    context.source = (folder.path() / "linkb" / ".." / "src").string();
     context.transfer.mode = TransferMode::SymbolicLink;
 
     varevor::PerformCopy(context);
@@ -384,12 +385,11 @@ TEST_F(TransferTest, DeclinedReportSpeaksTheModesWords) {
     for (const auto& c : cases) {
         SCOPED_TRACE(varevor::TransferModeName(c.mode));
         varevor::RecordingUi declining;
-        declining.source = source.string();
-        declining.destination = destination.string();
         declining.confirmAnswer = true;  // show the report first
         declining.resultsAnswer = varevor::ResultsButton::Cancel;
-        varevor::RunContext run{declining, data, false, {}, nullptr, {c.mode, false}};
-        run.settings = context.settings;
+        varevor::RunContext run{declining, context};
+        run.dataDirectory = data;
+        run.transfer = {c.mode, false};
 
         varevor::PerformCopy(run);
 
@@ -403,7 +403,7 @@ TEST_F(TransferTest, DeclinedReportSpeaksTheModesWords) {
 TEST_F(TransferTest, HardLinkToAnotherFileSystemFailsEveryFileWithTheReason) {
     ForeignFolder foreign(destination);
     if (foreign.empty()) GTEST_SKIP() << "no second writable file system next to " << destination;
-    ui.destination = foreign.path().string();
+    context.destination = foreign.path().string();
     context.transfer.mode = TransferMode::HardLink;
 
     varevor::PerformCopy(context);

@@ -120,7 +120,7 @@ TEST_F(TreeCopyTest, LinkLoopInTheSourceDoesNotHoldTheRunUp) {
 // Into the source itself: every winner of every folder is already in
 // place, and the tree is left exactly as it was.
 TEST_F(TreeCopyTest, DestinationThatIsTheSourceLeavesTheTreeAsItIs) {
-    ui.destination = source.string();
+    context.destination = source.string();
     const Snapshot sourceBefore = TakeSnapshot(source);
 
     varevor::PerformCopy(context);

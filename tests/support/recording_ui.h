@@ -16,8 +16,6 @@ namespace varevor {
 class RecordingUi : public UiServices {
 public:
     // Script.
-    std::string source;
-    std::string destination;
     bool confirmAnswer = false;   // the answer to a question: Yes or No...
     bool cancelQuestion = false;  // ...or leave it unanswered (Cancel)
     ResultsButton resultsAnswer = ResultsButton::Continue;
@@ -66,8 +64,6 @@ public:
     }
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool StopRequested() override { return ++stopQuestions == stopAtQuestion; }
-    std::string SourceDirectory() override { return source; }
-    std::string DestinationDirectory() override { return destination; }
 
 private:
     bool Update() {

@@ -15,6 +15,8 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
+#include "run/art/art_index.h"
+#include "run/copy/copy_stage.h"
 #include "run/run_context.h"
 #include "tests/support/fixture_files.h"
 
@@ -28,8 +30,8 @@ protected:
         source = folder.Make("source");
         destination = folder.Make("destination");
         data = folder.Make("data");
-        ui.source = source.string();
-        ui.destination = destination.string();
+        context.source = source.string();
+        context.destination = destination.string();
         context.dataDirectory = data;
     }
 
@@ -78,10 +80,25 @@ protected:
     fs::path destination;
     fs::path data;
     Ui ui;
-    varevor::RunContext context{ui, {}, false, {}, nullptr};
+    varevor::RunContext context{ui};
 };
 
 using RunTest = RunTestOf<>;
+
+// The art pass alone over a context's tables, with an art search of its own.
+inline int ArtPassOver(varevor::RunContext& context) {
+    varevor::RunTables& tables = context.tables;
+    return varevor::GetArtworkRankings(context.ui, context.cancel, context.settings.artOptionStruct,
+                                       nullptr, tables.candidates, tables.records, tables.artSlots);
+}
+
+// The copy stage alone over a context's winners, with its closing message.
+inline varevor::CopyStageResult CopyStageOver(varevor::RunContext& context) {
+    varevor::CopyStageResult result = varevor::CopyBestRoms(
+        context, context.tables, context.ui, context.cancel, context.destinationInsideSource);
+    varevor::ShowCopyOutcome(context.ui, result.tally, result.cancelled, context.destination);
+    return result;
+}
 
 // The extension table with exactly these extensions switched on.
 inline varevor::OptionSettings Taking(std::initializer_list<const char*> extensions) {
