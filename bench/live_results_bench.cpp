@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/text_field.h"
-#include "run/live_results.h"
+#include "app/panels/live_results.h"
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
 

@@ -4,6 +4,9 @@
 #
 #   engine < base < settings < run < app
 #
+# and, inside app/, the Options panel's rules and live results (app/panels,
+# no Qt) below the front ends that show them (gui/, cli/, ui/),
+#
 # and, inside run/, up the rooms of the run, in the order the run goes:
 #
 #   shared < archive < scan < art < select < copy < report < the driver
@@ -43,6 +46,7 @@ function layer(path) {
     if (path ~ /^run\/report\//) return 46
     if (path ~ /^run\/(run_values|run_context|user_interface|cancel_token|progress|worker_threads|text_format|escape_text|leftover_copies|directory_listing|utf8_text)\.(h|cpp)$/) return 40
     if (path ~ /^run\/[^\/]+$/) return 47
+    if (path ~ /^app\/panels\//) return 48
     if (path ~ /^app\//) return 50
     return -1
 }
@@ -58,6 +62,7 @@ function name(rank) {
     if (rank == 45) return "run/copy"
     if (rank == 46) return "run/report"
     if (rank == 47) return "run (driver)"
+    if (rank == 48) return "app/panels"
     return "app"
 }
 FNR == 1 { own = layer(FILENAME) }

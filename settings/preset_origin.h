@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/release_rules.h"
-#include "settings/options_rules.h"
 
 namespace varevor {
 
@@ -27,10 +26,5 @@ constexpr const char* DEFAULT_PRESET_NAME = "classic";
 
 // "goodtools", "goodtools, changed", or "none" when no preset is known.
 std::string DescribePresetOrigin(const PresetOrigin& origin);
-
-// Whether two sets of the options panel's values mean the same settings:
-// every cell alike (a text up to its end, a switch on or off) and the
-// switches alike.
-bool SameOptionsValues(const OptionsPanelValues& a, const OptionsPanelValues& b);
 
 }  // namespace varevor

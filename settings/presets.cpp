@@ -182,12 +182,14 @@ std::vector<std::string> PresetNamesIn(const std::vector<std::filesystem::path>&
     return {names.begin(), names.end()};
 }
 
-bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
+namespace {
+
+// The preset's text as TOML; an empty text is no preset.
+bool ParseToml(std::string_view text, toml::table& root, std::string& error) {
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         error = "the preset is empty";
         return false;
     }
-    toml::table root;
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& failure) {
@@ -197,7 +199,13 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
         return false;
     }
     error.clear();
-    OptionsPanelValues values{};
+    return true;
+}
+
+// The description, the switches and the tables. Rows the preset leaves
+// out stay empty and switched off; the default rows are included.
+bool ReadOptionsTables(const toml::table& root, OptionsPanelValues& values,
+                       std::string& description, std::string& error) {
     OptionSettings& options = values.options;
     TextSettings& textTable = values.text;
     SetFieldText(options.regionCode[DEFAULT_ROW], "DEFAULT");
@@ -211,57 +219,84 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
                            options.optionPoints};
     const RowColumns texts{textTable.textInclude, textTable.textExclude, textTable.textTag,
                            textTable.textPoints};
-    ReleaseRules releases;
-    std::string description;
-    std::vector<std::string> problems;
-    const bool ok =
-        Read(root, "description", description, error) &&
-        ReadSwitch(root, "sum_points", options.sumPoints, error) &&
-        ReadSwitch(root, "region_wildcards", values.wildCardFlag, error) &&
-        ReadSwitch(root, "option_wildcards", values.wildCardFlag2, error) &&
-        ReadSwitch(root, "text_wildcards", values.wildCardFlag3, error) &&
-        ReadSwitch(root, "text_case_sensitive", textTable.caseSensitive, error) &&
-        ReadExtensions(root, options, error) &&
-        ReadRows(root, "region", CODE_ROWS, regions, error) &&
-        ReadDefaultRow(root, "region_default", regions, error) &&
-        ReadRows(root, "option", CODE_ROWS, codes, error) &&
-        ReadDefaultRow(root, "option_default", codes, error) &&
-        ReadRows(root, "text", CODE_ROWS, texts, error);
-    if (!ok) return false;
+    return Read(root, "description", description, error) &&
+           ReadSwitch(root, "sum_points", options.sumPoints, error) &&
+           ReadSwitch(root, "region_wildcards", values.wildCardFlag, error) &&
+           ReadSwitch(root, "option_wildcards", values.wildCardFlag2, error) &&
+           ReadSwitch(root, "text_wildcards", values.wildCardFlag3, error) &&
+           ReadSwitch(root, "text_case_sensitive", textTable.caseSensitive, error) &&
+           ReadExtensions(root, options, error) &&
+           ReadRows(root, "region", CODE_ROWS, regions, error) &&
+           ReadDefaultRow(root, "region_default", regions, error) &&
+           ReadRows(root, "option", CODE_ROWS, codes, error) &&
+           ReadDefaultRow(root, "option_default", codes, error) &&
+           ReadRows(root, "text", CODE_ROWS, texts, error);
+}
 
-    if (const toml::node* node = root.get("releases")) {
-        const toml::table* table = node->as_table();
-        if (table == nullptr) {
-            error = "releases must be a table";
-            return false;
-        }
-        ReadReleaseRules(*table, releases, problems);
-        if (!problems.empty()) {
-            error = "releases: " + problems.front();
-            return false;
-        }
+// [releases], when the preset has it.
+bool ReadPresetReleases(const toml::table& root, ReleaseRules& releases, std::string& error) {
+    const toml::node* node = root.get("releases");
+    if (node == nullptr) return true;
+    const toml::table* table = node->as_table();
+    if (table == nullptr) {
+        error = "releases must be a table";
+        return false;
     }
-    ArchiveOptions archives;
-    if (const toml::node* node = root.get("scan")) {
-        const toml::table* table = node->as_table();
-        if (table == nullptr) {
-            error = "scan must be a table";
-            return false;
-        }
-        ReadArchiveOptions(*table, archives, problems);
-        if (!problems.empty()) {
-            error = problems.front();
-            return false;
-        }
+    std::vector<std::string> problems;
+    ReadReleaseRules(*table, releases, problems);
+    if (!problems.empty()) {
+        error = "releases: " + problems.front();
+        return false;
     }
+    return true;
+}
+
+// [scan], when the preset has it.
+bool ReadPresetScan(const toml::table& root, ArchiveOptions& archives, std::string& error) {
+    const toml::node* node = root.get("scan");
+    if (node == nullptr) return true;
+    const toml::table* table = node->as_table();
+    if (table == nullptr) {
+        error = "scan must be a table";
+        return false;
+    }
+    std::vector<std::string> problems;
+    ReadArchiveOptions(*table, archives, problems);
+    if (!problems.empty()) {
+        error = problems.front();
+        return false;
+    }
+    return true;
+}
+
+// A preset must pass the options panel's rules and name an extension: an
+// empty one would select nothing.
+bool IsUsablePreset(const OptionsPanelValues& values, std::string& error) {
     const int broken = ValidateOptions(values);
     if (broken != 0) {
         error = AcceptOptionsErrorText(broken);
         return false;
     }
-    if (std::none_of(std::begin(options.extEnabled), std::end(options.extEnabled),
+    if (std::none_of(std::begin(values.options.extEnabled), std::end(values.options.extEnabled),
                      [](int32_t enabled) { return enabled != 0; })) {
         error = "the preset names no extensions, so it would select no file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
+    toml::table root;
+    if (!ParseToml(text, root, error)) return false;
+    OptionsPanelValues values{};
+    ReleaseRules releases;
+    ArchiveOptions archives;
+    std::string description;
+    if (!ReadOptionsTables(root, values, description, error) ||
+        !ReadPresetReleases(root, releases, error) || !ReadPresetScan(root, archives, error) ||
+        !IsUsablePreset(values, error)) {
         return false;
     }
     preset.description = description;

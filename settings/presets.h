@@ -11,7 +11,7 @@
 
 #include "engine/archive_options.h"
 #include "engine/release_rules.h"
-#include "settings/options_rules.h"
+#include "settings/options_tables.h"
 
 namespace varevor {
 

@@ -14,7 +14,7 @@
 #include "app/gui/stored_fields.h"
 #include "engine/text_field.h"
 #include "run/preflight.h"
-#include "settings/options_rules.h"
+#include "app/panels/options_rules.h"
 #include "ui_art.h"
 
 namespace varevor {

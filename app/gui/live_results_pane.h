@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "run/live_results.h"
+#include "app/panels/live_results.h"
 
 class QLabel;
 class QLineEdit;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "engine/archive_options.h"
-#include "settings/options_rules.h"
+#include "app/panels/options_rules.h"
 #include "settings/preset_origin.h"
 #include "settings/presets.h"
 #include "settings/stored_settings.h"

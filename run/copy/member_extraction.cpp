@@ -75,6 +75,55 @@ bool MemberExtractions::Unverified(int32_t candidate) const {
     return done != outcomes_.end() && done->second.unverified;
 }
 
+namespace {
+
+// Whether the archive's own directory is the destination directory.
+bool IsSameDirectory(const DirectoryCopiers::Pair& pair) {
+    struct stat from {};
+    struct stat to {};
+    return ::stat(pair.sourcePath.c_str(), &from) == 0 && ::fstat(pair.destinationFd, &to) == 0 &&
+           from.st_dev == to.st_dev && from.st_ino == to.st_ino;
+}
+
+// What became of a member as the archive's writer reports it.
+MemberExtractions::Outcome OutcomeOfWrite(const MemberWriteStatus& status) {
+    using Outcome = MemberExtractions::Outcome;
+    switch (status.result) {
+        case MemberWriteResult::Written: {
+            Outcome outcome{CopyStatus{CopyResult::Copied, {}}};
+            outcome.unverified = status.unverified;
+            return outcome;
+        }
+        case MemberWriteResult::Cancelled:
+            return Outcome{CopyStatus{CopyResult::Failed, status.reason}, true};
+        case MemberWriteResult::DestinationTaken:
+        case MemberWriteResult::Failed:
+            break;
+    }
+    return Outcome{CopyStatus{CopyResult::Failed, status.reason}};
+}
+
+// A member written under a temporary name beside the kept entry of its
+// name: the same bytes are left alone as skipped, others fail. The
+// temporary file goes either way.
+MemberExtractions::Outcome CompareWithKept(int fd, const std::string& written,
+                                           const std::string& kept) {
+    using Outcome = MemberExtractions::Outcome;
+    const bool same = HoldSameBytes(fd, written, kept);
+    ::unlinkat(fd, written.c_str(), 0);
+    return same ? Outcome{CopyStatus{CopyResult::Skipped, {}}}
+                : Outcome{CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT}};
+}
+
+}  // namespace
+
+struct MemberExtractions::ArchiveRequests {
+    std::vector<MemberRequest> requests;
+    std::vector<int32_t> requested;  // the candidate of each request
+    // Per request written beside a kept entry: the entry's name.
+    std::map<std::size_t, std::string> beside;
+};
+
 void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const ArchiveKey& archive) {
     const std::vector<int32_t>& members = winnersOf_[archive];
     if (pair.destinationFd < 0) {
@@ -86,18 +135,29 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
     // Extracted into the archive's own directory, a member must not take the
     // place of a file of the collection, nor a repacked zip that of its
     // archive: nothing there is replaced.
-    struct stat from {};
-    struct stat to {};
-    const bool sameDirectory = ::stat(pair.sourcePath.c_str(), &from) == 0 &&
-                               ::fstat(pair.destinationFd, &to) == 0 && from.st_dev == to.st_dev &&
-                               from.st_ino == to.st_ino;
+    const bool sameDirectory = IsSameDirectory(pair);
+    const bool keeps = guard_ != nullptr && guard_->KeepsDestinationEntries() && !sameDirectory;
+    const ArchiveRequests planned = PlanRequests(pair, members, sameDirectory, keeps);
+    if (planned.requests.empty()) return;
+
+    MemberWriteOptions write;
+    // Elsewhere an entry of the name is replaced, as a copy replaces one;
+    // in a destination inside the source it is kept.
+    write.existing = sameDirectory || keeps ? ExistingEntry::Keep : ExistingEntry::Replace;
+    write.cancelled = cancelled_;
+    const std::vector<MemberWriteStatus> statuses = WriteArchiveMembers(
+        pair.sourcePath + "/" + archive.second, planned.requests, pair.destinationFd, write);
+    RecordWrites(pair.destinationFd, planned, statuses);
+}
+
+// Every member that is refused, already in place or beside an entry of
+// another kind gets its outcome at once; the others are requested.
+MemberExtractions::ArchiveRequests MemberExtractions::PlanRequests(
+    const DirectoryCopiers::Pair& pair, const std::vector<int32_t>& members, bool sameDirectory,
+    bool keeps) {
     const MemberOutput output =
         options_.repack == MemberRepack::Zip ? MemberOutput::Zip : MemberOutput::File;
-    const bool keeps = guard_ != nullptr && guard_->KeepsDestinationEntries() && !sameDirectory;
-    std::vector<MemberRequest> requests;
-    std::vector<int32_t> requested;
-    // Per request written beside a kept entry: the entry's name.
-    std::map<std::size_t, std::string> beside;
+    ArchiveRequests planned;
     TemporaryNames temporaryNames;
     for (const int32_t i : members) {
         const Candidate& member = candidates_[static_cast<std::size_t>(i)];
@@ -120,45 +180,24 @@ void MemberExtractions::ExtractArchive(DirectoryCopiers::Pair& pair, const Archi
             }
             // Written under a temporary name and compared with the entry.
             finalName = temporaryNames.Next();
-            beside.emplace(requests.size(), name);
+            planned.beside.emplace(planned.requests.size(), name);
         }
-        requests.push_back(MemberRequest{member.name, finalName, output});
-        requested.push_back(i);
+        planned.requests.push_back(MemberRequest{member.name, finalName, output});
+        planned.requested.push_back(i);
     }
-    if (requests.empty()) return;
+    return planned;
+}
 
-    MemberWriteOptions write;
-    // Elsewhere an entry of the name is replaced, as a copy replaces one;
-    // in a destination inside the source it is kept.
-    write.existing = sameDirectory || keeps ? ExistingEntry::Keep : ExistingEntry::Replace;
-    write.cancelled = cancelled_;
-    const std::vector<MemberWriteStatus> statuses = WriteArchiveMembers(
-        pair.sourcePath + "/" + archive.second, requests, pair.destinationFd, write);
-    for (std::size_t k = 0; k < requested.size(); ++k) {
+// The outcome of every requested member, as written.
+void MemberExtractions::RecordWrites(int destinationFd, const ArchiveRequests& planned,
+                                     const std::vector<MemberWriteStatus>& statuses) {
+    for (std::size_t k = 0; k < planned.requested.size(); ++k) {
         const MemberWriteStatus& status = statuses[k];
-        Outcome& outcome = outcomes_[requested[k]];
-        const auto kept = beside.find(k);
-        if (kept != beside.end() && status.result == MemberWriteResult::Written) {
-            const bool same =
-                HoldSameBytes(pair.destinationFd, requests[k].finalName, kept->second);
-            ::unlinkat(pair.destinationFd, requests[k].finalName.c_str(), 0);
-            outcome = same ? Outcome{CopyStatus{CopyResult::Skipped, {}}}
-                           : Outcome{CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT}};
-            continue;
-        }
-        switch (status.result) {
-            case MemberWriteResult::Written:
-                outcome = Outcome{CopyStatus{CopyResult::Copied, {}}};
-                outcome.unverified = status.unverified;
-                break;
-            case MemberWriteResult::Cancelled:
-                outcome = Outcome{CopyStatus{CopyResult::Failed, status.reason}, true};
-                break;
-            case MemberWriteResult::DestinationTaken:
-            case MemberWriteResult::Failed:
-                outcome = Outcome{CopyStatus{CopyResult::Failed, status.reason}};
-                break;
-        }
+        Outcome& outcome = outcomes_[planned.requested[k]];
+        const auto kept = planned.beside.find(k);
+        outcome = kept != planned.beside.end() && status.result == MemberWriteResult::Written
+                      ? CompareWithKept(destinationFd, planned.requests[k].finalName, kept->second)
+                      : OutcomeOfWrite(status);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/candidates.h"
 #include "engine/transfer_mode.h"
+#include "run/archive/archive_members.h"
 #include "run/copy/directory_copiers.h"
 #include "run/copy/file_copy.h"
 
@@ -67,6 +68,14 @@ public:
 private:
     using ArchiveKey = std::pair<std::string, std::string>;  // directory, archive
     void ExtractArchive(DirectoryCopiers::Pair& pair, const ArchiveKey& archive);
+    // The members of one archive to write, each under the name it is written
+    // to, and the entries beside which some are written.
+    struct ArchiveRequests;
+    ArchiveRequests PlanRequests(const DirectoryCopiers::Pair& pair,
+                                 const std::vector<int32_t>& members, bool sameDirectory,
+                                 bool keeps);
+    void RecordWrites(int destinationFd, const ArchiveRequests& planned,
+                      const std::vector<MemberWriteStatus>& statuses);
     const char* Refused(int fd, bool sameDirectory, const std::string& name) const;
     bool IsUpToDate(const DirectoryCopiers::Pair& pair, const Candidate& member,
                     const std::string& name) const;

@@ -8,56 +8,22 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/archive_names.h"
 #include "engine/candidates.h"
-#include "engine/case_fold.h"
-#include "engine/disc_sheet.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
 #include "base/directory_listing.h"
 #include "run/archive/archive_contents.h"
 #include "run/leftover_copies.h"
-#include "run/scan/list_files.h"
+#include "run/scan/archive_candidates.h"
+#include "run/scan/extension_pattern.h"
 #include "run/scan/one_container.h"
+#include "run/scan/sheets_and_playlists.h"
 
 namespace varevor {
-namespace {
-
-// A slot's pattern, prepared once: "*.EXT" folded to upper case, or, for an
-// extension without wildcards, just the folded ".EXT" suffix.
-struct ExtensionPattern {
-    char text[NAME_FIELD_LEN + 2];
-    std::size_t length = 0;
-    bool wildcards = false;
-
-    explicit ExtensionPattern(std::string_view extension) {
-        text[0] = '*';
-        text[1] = '.';
-        for (std::size_t i = 0; i < extension.size(); ++i) {
-            text[2 + i] = static_cast<char>(FoldCase(extension[i]));
-            if (extension[i] == '*' || extension[i] == '?') wildcards = true;
-        }
-        length = extension.size() + 2;
-    }
-
-    bool Matches(std::string_view name) const {
-        if (!wildcards) {
-            const std::string_view suffix(text + 1, length - 1);
-            return name.size() >= suffix.size() &&
-                   EqualsFolded(name.substr(name.size() - suffix.size()), suffix);
-        }
-        char folded[FILE_NAME_FIELD_LEN];
-        const std::size_t n = name.size() < sizeof folded ? name.size() : sizeof folded - 1;
-        return WildcardMatch(std::string_view(text, length), FoldInto(name.substr(0, n), folded));
-    }
-};
-
-}  // namespace
-
 bool MatchesExtension(const char* name, const char* extension) {
     const ExtensionPattern pattern(
         std::string_view(extension, strnlen(extension, NAME_FIELD_LEN - 1)));
@@ -136,29 +102,78 @@ std::string ExtensionOf(std::string_view name) {
     return extension;
 }
 
-std::string FoldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(FoldCase(c));
-    return folded;
+// One directory's scan as it goes: what it has read of its sheets and
+// archives, and, with a container order, where each of its candidates'
+// dumps lives.
+struct DirectoryScan {
+    SourceListing& listing;
+    const std::string& relative;
+    const DirectorySheets& sheets;
+    DirectoryArchives& archives;
+    ScanResult& result;
+    std::vector<DumpPlace> places;  // per candidate of this directory
+};
+
+// Entry k, which the slot's pattern takes: a sheet with its tracks, the
+// members of a merged archive, or one file (an archive taken whole too).
+void TakeEntry(DirectoryScan& scan, std::size_t k) {
+    const std::string_view name = scan.listing.NameAt(k);
+    const ListFile* sheet = scan.sheets.SheetOf(k);
+    const std::string_view archiveExtension =
+        scan.archives.looking() && sheet == nullptr ? ArchiveExtensionOf(name) : std::string_view();
+    const ArchiveContents* contents =
+        archiveExtension.empty() ? nullptr : &scan.archives.ContentsOf(k);
+    if (scan.archives.merged() && contents != nullptr && contents->IsMerged()) {
+        TakeArchiveMembers(*contents, name, archiveExtension, scan.relative, scan.result,
+                           scan.places);
+        return;
+    }
+    if (scan.archives.looking()) {
+        scan.places.push_back(sheet != nullptr ? DumpPlace{}
+                              : contents == nullptr
+                                  ? LooseFilePlace(name)
+                                  : WholeArchivePlace(name, archiveExtension, *contents));
+    }
+    scan.result.candidates.push_back(
+        sheet != nullptr ? SheetCandidate(*sheet, scan.listing, std::string(name), scan.relative)
+                         : Candidate{std::string(name), scan.relative});
+    ++scan.result.stored;
 }
 
-// The name without its last extension.
-std::string_view StemOf(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+// One slot's candidates, in directory order; a matching name that is no
+// regular file is skipped and counted.
+void TakeSlot(DirectoryScan& scan, const ExtensionPattern& pattern) {
+    for (std::size_t k = 0; k < scan.listing.size(); ++k) {
+        if (scan.sheets.IsTravelling(k) || !pattern.Matches(scan.listing.NameAt(k))) continue;
+        if (!scan.listing.IsRegularFile(k)) {
+            ++scan.result.skipped;
+            continue;
+        }
+        TakeEntry(scan, k);
+    }
 }
 
-// Where the dump of an archive taken whole lives: an archive holding one
-// file that can be a ROM and named after it ("Game (U) [!].zip" holding
-// "Game (U) [!].sms") holds that dump; any other is no single dump.
-DumpPlace WholeArchivePlace(std::string_view archiveName, std::string_view extension,
-                            const ArchiveContents& contents) {
-    if (!contents.readable || contents.roms.size() != 1) return DumpPlace{};
-    const std::string& member = contents.roms.front().name;
-    const std::string_view archiveStem =
-        archiveName.substr(0, archiveName.size() - extension.size() - 1);
-    if (!EqualsFolded(StemOf(member), archiveStem)) return DumpPlace{};
-    return DumpPlace{FoldedName(member), std::string(extension), std::string(archiveName)};
+// With a container order, a dump found in several files is taken from one;
+// the others are counted as passed over.
+void KeepOneContainerPerDump(DirectoryScan& scan, std::size_t first,
+                             const std::vector<std::string>& order) {
+    if (order.empty()) return;
+    const int removed = KeepPreferredContainers(scan.result.candidates, first, scan.places, order);
+    scan.result.stored -= removed;
+    scan.result.passedOver.otherContainers += removed;
+}
+
+// What the table does not take is counted, so the run can say so.
+void CountPassedOver(const std::vector<ExtensionPattern>& patterns, SourceListing& listing,
+                     const DirectorySheets& sheets, ScanResult& result) {
+    for (std::size_t k = 0; k < listing.size(); ++k) {
+        if (listing.kinds[k] == EntryKind::Directory) continue;
+        const std::string_view name = listing.NameAt(k);
+        if (sheets.IsTravelling(k) || MatchesAny(patterns, name) || !listing.IsRegularFile(k))
+            continue;
+        ++result.passedOver.otherFiles;
+        ++result.passedOver.extensions[ExtensionOf(name)];
+    }
 }
 
 }  // namespace
@@ -166,156 +181,14 @@ DumpPlace WholeArchivePlace(std::string_view archiveName, std::string_view exten
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     const std::string& relative, ScanResult& result,
                     const ArchiveOptions& archives) {
-    std::vector<ExtensionPattern> patterns;
-    for (int slot = 0; slot < SETTINGS_ROWS; ++slot) {
-        if (options.extEnabled[slot] != 0)
-            patterns.emplace_back(FieldText(options.extension[slot]));
-    }
-    const auto matchesAny = [&patterns](std::string_view name) {
-        for (const ExtensionPattern& pattern : patterns) {
-            if (pattern.Matches(name)) return true;
-        }
-        return false;
-    };
-
-    // Sheets and playlists among the names the table takes, read at once.
-    std::vector<std::size_t> listFiles;
-    for (std::size_t k = 0; k < listing.size(); ++k) {
-        const std::string_view name = listing.NameAt(k);
-        if ((DiscSheetKindOf(name) != DiscSheetKind::None || IsPlaylistName(name)) &&
-            matchesAny(name) && listing.IsRegularFile(k)) {
-            listFiles.push_back(k);
-        }
-    }
-    std::vector<ListFile> lists = ReadListFiles(listing, listFiles);
-    // The sheets of this directory, and for every entry the one it is (-1
-    // for none); entries a sheet takes along, and playlists: by listing index.
-    std::vector<ListFile> sheets;
-    std::vector<int32_t> sheetAt;
-    std::vector<bool> travelling;
-    const auto isTravelling = [&travelling](std::size_t k) {
-        return k < travelling.size() && travelling[k];
-    };
-    const auto sheetOf = [&](std::size_t k) -> const ListFile* {
-        return k < sheetAt.size() && sheetAt[k] >= 0 ? &sheets[static_cast<std::size_t>(sheetAt[k])]
-                                                     : nullptr;
-    };
-    if (!lists.empty()) {
-        travelling.assign(listing.size(), false);
-        sheetAt.assign(listing.size(), -1);
-        for (ListFile& file : lists) {
-            const std::size_t k = file.entry;
-            if (file.isPlaylist) {
-                travelling[k] = true;
-                if (!file.read) {
-                    result.problems.push_back("Could not read the playlist " + listing.PathOf(k) +
-                                              ": " + file.reason);
-                    continue;
-                }
-                if (file.playlist.Refused()) {
-                    result.problems.push_back("The playlist " + listing.PathOf(k) +
-                                              " is left out: " + file.playlist.refusal);
-                    continue;
-                }
-                result.playlists.push_back(Playlist{relative, std::string(listing.NameAt(k)),
-                                                    std::move(file.playlist.entries)});
-                continue;
-            }
-            for (const uint32_t track : file.companions) {
-                if (!travelling[track]) {
-                    travelling[track] = true;
-                    ++result.passedOver.referencedFiles;
-                }
-            }
-            sheetAt[k] = static_cast<int32_t>(sheets.size());
-            sheets.push_back(std::move(file));
-        }
-    }
-
-    // Archives are looked into only where that can change what is taken:
-    // otherwise an archive is a file like any other, never opened.
-    const bool merged = archives.mode == ArchiveMode::Merged;
-    const bool looking = merged || !archives.containers.empty();
-    std::unordered_map<std::size_t, ArchiveContents> opened;  // by entry, each read once
-    const auto contentsOf = [&](std::size_t k) -> const ArchiveContents& {
-        const auto known = opened.find(k);
-        if (known != opened.end()) return known->second;
-        ArchiveContents contents = ReadArchiveContents(listing.PathOf(k));
-        if (!contents.readable) {
-            ++result.unreadableArchives;
-            result.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing.PathOf(k) + ": " +
-                                      contents.reason + " - it is taken whole, as one file");
-        } else if (merged && contents.IsMerged()) {
-            result.passedOver.otherMembers += contents.otherMembers;
-        }
-        return opened.emplace(k, std::move(contents)).first->second;
-    };
+    const std::vector<ExtensionPattern> patterns = EnabledPatterns(options);
+    const DirectorySheets sheets = TakeSheetsAndPlaylists(patterns, listing, relative, result);
+    DirectoryArchives opened(listing, archives, result);
+    DirectoryScan scan{listing, relative, sheets, opened, result, {}};
     const std::size_t first = result.candidates.size();
-    std::vector<DumpPlace> places;  // per candidate of this directory, with a container order
-
-    for (const ExtensionPattern& pattern : patterns) {
-        for (std::size_t k = 0; k < listing.size(); ++k) {
-            const char* name = listing.NameAt(k);
-            const std::string_view view(name);
-            if (isTravelling(k) || !pattern.Matches(view)) continue;
-            if (!listing.IsRegularFile(k)) {
-                ++result.skipped;
-                continue;
-            }
-            const ListFile* sheet = sheetOf(k);
-            const std::string_view archiveExtension =
-                looking && sheet == nullptr ? ArchiveExtensionOf(view) : std::string_view();
-            const ArchiveContents* contents = archiveExtension.empty() ? nullptr : &contentsOf(k);
-            if (merged && contents != nullptr && contents->IsMerged()) {
-                for (const ArchiveMember& member : contents->roms) {
-                    Candidate candidate{member.name, relative};
-                    candidate.kind = CandidateKind::ArchiveMember;
-                    candidate.container = std::string(view);
-                    candidate.memberSize = member.size;
-                    candidate.memberModified = member.modified;
-                    if (member.encrypted) candidate.problem = "the member is encrypted";
-                    places.push_back(DumpPlace{FoldedName(member.name),
-                                               std::string(archiveExtension), candidate.container});
-                    result.candidates.push_back(std::move(candidate));
-                    ++result.stored;
-                }
-                continue;
-            }
-            Candidate candidate{std::string(view), relative};
-            if (sheet != nullptr) {
-                candidate.kind = CandidateKind::DiscSheet;
-                candidate.companions.reserve(sheet->companions.size());
-                for (const uint32_t track : sheet->companions)
-                    candidate.companions.emplace_back(listing.NameAt(track));
-                candidate.problem = sheet->problem;
-                if (sheet->read) candidate.scannedBytes = sheet->bytes;
-            }
-            if (looking) {
-                places.push_back(sheet != nullptr ? DumpPlace{}
-                                 : contents == nullptr
-                                     ? DumpPlace{FoldedName(view), std::string(), candidate.name}
-                                     : WholeArchivePlace(view, archiveExtension, *contents));
-            }
-            result.candidates.push_back(std::move(candidate));
-            ++result.stored;
-        }
-    }
-
-    if (!archives.containers.empty()) {
-        const int removed =
-            KeepPreferredContainers(result.candidates, first, places, archives.containers);
-        result.stored -= removed;
-        result.passedOver.otherContainers += removed;
-    }
-
-    // What the table does not take is counted, so the run can say so.
-    for (std::size_t k = 0; k < listing.size(); ++k) {
-        if (listing.kinds[k] == EntryKind::Directory) continue;
-        const std::string_view name = listing.NameAt(k);
-        if (isTravelling(k) || matchesAny(name) || !listing.IsRegularFile(k)) continue;
-        ++result.passedOver.otherFiles;
-        ++result.passedOver.extensions[ExtensionOf(name)];
-    }
+    for (const ExtensionPattern& pattern : patterns) TakeSlot(scan, pattern);
+    KeepOneContainerPerDump(scan, first, archives.containers);
+    CountPassedOver(patterns, listing, sheets, result);
 }
 
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,

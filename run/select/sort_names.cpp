@@ -95,6 +95,90 @@ private:
     std::vector<std::string> keys_;
 };
 
+// The directories of a tree come one after the other, each sorted within
+// itself; a flat collection has only the root, and no directory to compare.
+class DirectoryOrder {
+public:
+    explicit DirectoryOrder(const std::vector<Candidate>& candidates) : candidates_(candidates) {
+        for (const Candidate& candidate : candidates) tree_ |= !candidate.directory.empty();
+    }
+    // Negative, 0 or positive as the directory of a sorts before, with or
+    // after that of b.
+    int Compare(int32_t a, int32_t b) const {
+        if (!tree_) return 0;
+        return candidates_[static_cast<std::size_t>(a)].directory.compare(
+            candidates_[static_cast<std::size_t>(b)].directory);
+    }
+
+private:
+    const std::vector<Candidate>& candidates_;
+    bool tree_ = false;
+};
+
+// Names compared as text: the comparisons read the keys (their first eight
+// bytes as a number first), made once per name, never fold a name twice.
+void OrderAsText(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                 std::vector<int32_t>& order) {
+    const std::size_t count = candidates.size();
+    const DirectoryOrder directories(candidates);
+    const TextKeys names(candidates);
+    std::vector<std::string> sets;
+    if (rules.keepGamesApart) {
+        sets.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            sets[i] = SeparatingSetKey(candidates[i].name, rules.gameTags, true);
+        }
+    }
+    std::vector<uint64_t> prefixes(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        prefixes[i] = rules.keepGamesApart ? KeyPrefix(sets[i]) : names.Prefix(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const int directory = directories.Compare(a, b);
+        if (directory != 0) return directory < 0;
+        if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+        if (rules.keepGamesApart) {
+            const int bySet = sets[a].compare(sets[b]);
+            if (bySet != 0) return bySet < 0;
+        }
+        return names.Compare(a, b) < 0;
+    });
+}
+
+// Names of one set must stand together, and a tag that marks another game
+// can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U) [a1]"):
+// order by set key first.
+void OrderBySetKey(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                   std::vector<int32_t>& order) {
+    const DirectoryOrder directories(candidates);
+    std::vector<std::string> keys(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const int directory = directories.Compare(a, b);
+        if (directory != 0) return directory < 0;
+        const int byKey = keys[a].compare(keys[b]);
+        if (byKey != 0) return byKey < 0;
+        return Comparison_Function(candidates[a].name.c_str(), candidates[b].name.c_str()) < 0;
+    });
+}
+
+// Names by their bytes, case aside, the first eight bytes as a number first.
+void OrderByName(const std::vector<Candidate>& candidates, std::vector<int32_t>& order) {
+    const DirectoryOrder directories(candidates);
+    std::vector<uint64_t> prefixes(candidates.size());
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        const int directory = directories.Compare(a, b);
+        if (directory != 0) return directory < 0;
+        if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
+        return Comparison_Function(candidates[a].name.c_str(), candidates[b].name.c_str()) < 0;
+    });
+}
+
 }  // namespace
 
 void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
@@ -103,72 +187,13 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
     // Sort indices, not the candidates, then move every candidate once.
     std::vector<int32_t> order(count);
     std::iota(order.begin(), order.end(), 0);
-    const auto name = [&candidates](int32_t i) { return candidates[static_cast<std::size_t>(i)].name.c_str(); };
-    // The directories of a tree come one after the other, each sorted
-    // within itself; a flat collection has only the root.
-    bool tree = false;
-    for (const Candidate& candidate : candidates) tree |= !candidate.directory.empty();
-    const auto byDirectory = [&candidates](int32_t a, int32_t b) {
-        return candidates[static_cast<std::size_t>(a)].directory.compare(
-            candidates[static_cast<std::size_t>(b)].directory);
-    };
     if (rules.namesAsText) {
-        // The comparisons read the keys (their first eight bytes as a number
-        // first), made once per name, never fold a name twice.
-        const TextKeys names(candidates);
-        std::vector<std::string> sets;
-        if (rules.keepGamesApart) {
-            sets.resize(count);
-            for (std::size_t i = 0; i < count; ++i) {
-                sets[i] = SeparatingSetKey(candidates[i].name, rules.gameTags, true);
-            }
-        }
-        std::vector<uint64_t> prefixes(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            prefixes[i] = rules.keepGamesApart ? KeyPrefix(sets[i]) : names.Prefix(i);
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            if (tree) {
-                const int directory = byDirectory(a, b);
-                if (directory != 0) return directory < 0;
-            }
-            if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-            if (rules.keepGamesApart) {
-                const int bySet = sets[a].compare(sets[b]);
-                if (bySet != 0) return bySet < 0;
-            }
-            return names.Compare(a, b) < 0;
-        });
+        OrderAsText(rules, candidates, order);
     } else if (rules.keepGamesApart) {
-        // Names of one set must stand together, and a tag that marks another
-        // game can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U)
-        // [a1]"): order by set key first.
-        std::vector<std::string> keys(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
-        }
-        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            if (tree) {
-                const int directory = byDirectory(a, b);
-                if (directory != 0) return directory < 0;
-            }
-            const int byKey = keys[a].compare(keys[b]);
-            if (byKey != 0) return byKey < 0;
-            return Comparison_Function(name(a), name(b)) < 0;
-        });
+        OrderBySetKey(rules, candidates, order);
     } else {
-        std::vector<uint64_t> prefixes(count);
-        for (std::size_t i = 0; i < count; ++i) prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
-        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-            if (tree) {
-                const int directory = byDirectory(a, b);
-                if (directory != 0) return directory < 0;
-            }
-            if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-            return Comparison_Function(name(a), name(b)) < 0;
-        });
+        OrderByName(candidates, order);
     }
-
     std::vector<Candidate> sorted;
     sorted.reserve(count);
     for (const int32_t from : order) sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));

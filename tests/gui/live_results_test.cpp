@@ -12,7 +12,7 @@
 
 #include "app/gui/live_results_pane.h"
 #include "app/gui/options_dialog.h"
-#include "settings/options_rules.h"
+#include "app/panels/options_rules.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {

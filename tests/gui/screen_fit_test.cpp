@@ -26,7 +26,7 @@
 #include "app/gui/options_dialog.h"
 #include "app/gui/progress_dialog.h"
 #include "engine/settings_model.h"
-#include "settings/options_rules.h"
+#include "app/panels/options_rules.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {

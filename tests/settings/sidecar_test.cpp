@@ -396,30 +396,6 @@ TEST(PresetOrigin, DescriptionSaysTheNameAndWhetherItWasChanged) {
     EXPECT_EQ(varevor::DescribePresetOrigin({}), "none");
 }
 
-// Values that mean the same settings compare equal, whatever bytes a
-// switch or a text field holds beyond what it means.
-TEST(PresetOrigin, SameOptionsValuesComparesMeaning) {
-    const varevor::OptionsPanelValues defaults = varevor::DefaultOptionsValues();
-    varevor::OptionsPanelValues same = defaults;
-    same.options.regionInclude[0] = 7;      // on either way
-    same.options.regionCode[0][150] = 'x';  // after the text's end
-    same.options.sumPoints =
-        defaults.options.sumPoints == 1 ? 1 : 2;  // "highest counts" either way
-    EXPECT_TRUE(varevor::SameOptionsValues(defaults, same));
-
-    varevor::OptionsPanelValues points = defaults;
-    points.options.regionPoints[0] += 1;
-    varevor::OptionsPanelValues code = defaults;
-    code.text.textTag[3][0] = 'Q';
-    varevor::OptionsPanelValues sum = defaults;
-    sum.options.sumPoints = defaults.options.sumPoints == 1 ? 0 : 1;
-    varevor::OptionsPanelValues wildcard = defaults;
-    wildcard.wildCardFlag3 = wildcard.wildCardFlag3 != 0 ? 0 : 1;
-    for (const varevor::OptionsPanelValues& other : {points, code, sum, wildcard}) {
-        EXPECT_FALSE(varevor::SameOptionsValues(defaults, other));
-    }
-}
-
 TEST_F(SidecarTest, HowIdenticalFilesAreFoundRoundTripsAndOlderFilesMeanTheQuickCheck) {
     using varevor::IdenticalCheck;
     for (IdenticalCheck check : {IdenticalCheck::Content, IdenticalCheck::Quick}) {

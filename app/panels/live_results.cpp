@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "run/live_results.h"
+#include "app/panels/live_results.h"
 
 #include <cstring>
 #include <optional>

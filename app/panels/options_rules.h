@@ -3,6 +3,8 @@
 // The rules of the options and art panels, and the rank order preview, as
 // pure functions over a snapshot of the values a panel shows. The panels
 // only read their widgets into a snapshot and report what these return.
+// The rules the options tables keep wherever they come from (a preset too)
+// are settings/options_tables.h.
 
 #include <cstdint>
 #include <string>
@@ -10,23 +12,9 @@
 #include <vector>
 
 #include "engine/settings_model.h"
+#include "settings/options_tables.h"
 
 namespace varevor {
-
-// Everything the options panel edits.
-struct OptionsPanelValues {
-    OptionSettings options{};  // extension, region and option tables, sumPoints
-    TextSettings text{};       // text table, caseSensitive
-    int32_t wildCardFlag = 0;
-    int32_t wildCardFlag2 = 0;
-    int32_t wildCardFlag3 = 0;
-};
-
-// The options panel's part of the selection settings, and back.
-OptionsPanelValues CurrentOptionsValues(const SelectionSettings& settings);
-void StoreOptionsValues(const OptionsPanelValues& values, SelectionSettings& settings);
-// What the options panel holds on a first start.
-OptionsPanelValues DefaultOptionsValues();
 
 // Column codes of the settings cells, as the panels address them.
 enum ColumnCode : int {
@@ -63,24 +51,16 @@ CellField OptionsCellField(OptionsPanelValues& values, int columnCode, int row);
 // The options panel's columns in fill and store order.
 extern const int kOptionsColumns[14];
 
-enum OptionsRuleBits : int {
-    RULE_DUPLICATE_EXTENSION = 0x01,
-    RULE_DUPLICATE_REGION = 0x02,
-    RULE_DUPLICATE_OPTION = 0x04,
-    RULE_INCLUDE_AND_EXCLUDE = 0x08,
-    RULE_DUPLICATE_TEXT = 0x10,
-    RULE_EMPTY_TEXT = 0x20,
-    RULE_TEXT_CASE = 0x40,
-};
-
-int ValidateOptions(const OptionsPanelValues& values);
-// The accept button's error text for a set of broken rules.
-std::string AcceptOptionsErrorText(int bits);
 // The rank order button's error text, with its own wording of some rules.
 std::string RankOrderErrorText(int bits);
 // "%d: %s" lines of every included, non-excluded region/option pairing,
 // highest points first, ties in region-row then option-row order.
 std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values);
+
+// Whether two sets of the options panel's values mean the same settings:
+// every cell alike (a text up to its end, a switch on or off) and the
+// switches alike.
+bool SameOptionsValues(const OptionsPanelValues& a, const OptionsPanelValues& b);
 
 constexpr int RULE_DUPLICATE_ART_DIR = 0x01;
 int ValidateArtOptions(const ArtSettings& values);
