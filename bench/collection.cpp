@@ -9,19 +9,21 @@ namespace varevor::bench {
 namespace {
 
 constexpr const char* kWords[] = {
-    "Super", "Mega", "Ultra", "Dragon", "Quest", "Fighter", "Street", "Racing", "Soccer", "Tennis",
-    "Golf", "Adventure", "Legend", "Hero", "Ninja", "Space", "Star", "Galaxy", "Warrior", "Knight",
-    "Castle", "Dungeon", "Island", "Jungle", "City", "Night", "Shadow", "Blaster", "Rocket", "Turbo",
-    "Puzzle", "Tetris", "Pinball", "Boxing", "Baseball", "Hockey", "Wrestling", "Karate", "Tank",
-    "Army", "Commando", "Pilot", "Bomber", "Zone", "World", "Land", "Kingdom", "Empire", "Saga",
-    "Chronicles", "Tales", "Mystery", "Magic", "Wizard", "Sword", "Shield", "Crystal", "Fire",
-    "Ice", "Thunder", "Storm", "Wind", "Earth", "Metal", "Robot", "Cyber", "Laser", "Alien",
-    "Monster", "Ghost", "Zombie", "Pirate", "Treasure", "Gold", "Silver", "Diamond", "Jet", "Moto",
-    "Kart", "Rally", "Derby", "Champion", "Pro", "Deluxe", "Classic", "Arcade", "Party", "Family"};
-constexpr const char* kRegions[] = {"U", "E", "J", "UE", "JU", "F", "G", "S", "K", "PD", "4", "1",
-                                    "W", "Beta", "Hack"};
-constexpr const char* kOptions[] = {"!", "a", "a1", "b1", "b2", "h", "h1C", "f", "f1", "o1", "p",
-                                    "t", "t1", "x", "T+Eng", "T-Ger"};
+    "Super",    "Mega",       "Ultra",    "Dragon",    "Quest",     "Fighter", "Street",  "Racing",
+    "Soccer",   "Tennis",     "Golf",     "Adventure", "Legend",    "Hero",    "Ninja",   "Space",
+    "Star",     "Galaxy",     "Warrior",  "Knight",    "Castle",    "Dungeon", "Island",  "Jungle",
+    "City",     "Night",      "Shadow",   "Blaster",   "Rocket",    "Turbo",   "Puzzle",  "Tetris",
+    "Pinball",  "Boxing",     "Baseball", "Hockey",    "Wrestling", "Karate",  "Tank",    "Army",
+    "Commando", "Pilot",      "Bomber",   "Zone",      "World",     "Land",    "Kingdom", "Empire",
+    "Saga",     "Chronicles", "Tales",    "Mystery",   "Magic",     "Wizard",  "Sword",   "Shield",
+    "Crystal",  "Fire",       "Ice",      "Thunder",   "Storm",     "Wind",    "Earth",   "Metal",
+    "Robot",    "Cyber",      "Laser",    "Alien",     "Monster",   "Ghost",   "Zombie",  "Pirate",
+    "Treasure", "Gold",       "Silver",   "Diamond",   "Jet",       "Moto",    "Kart",    "Rally",
+    "Derby",    "Champion",   "Pro",      "Deluxe",    "Classic",   "Arcade",  "Party",   "Family"};
+constexpr const char* kRegions[] = {"U", "E",  "J", "UE", "JU", "F",    "G",   "S",
+                                    "K", "PD", "4", "1",  "W",  "Beta", "Hack"};
+constexpr const char* kOptions[] = {"!",  "a",  "a1", "b1", "b2", "h", "h1C",   "f",
+                                    "f1", "o1", "p",  "t",  "t1", "x", "T+Eng", "T-Ger"};
 constexpr const char* kRomExtensions[] = {"zip", "zip", "zip", "zip", "ZIP", "7z"};
 constexpr const char* kOtherExtensions[] = {"txt", "nfo", "sfv", "jpg", "dat"};
 constexpr const char* kArtExtensions[] = {"png", "jpg", "gif", "PNG"};
@@ -74,18 +76,21 @@ Collection PlanCollection(const CollectionPlan& plan) {
         const std::string title = Title(random, game++);
         const char* extension = random.Pick(kRomExtensions);
         const int variants = 2 + random.Below(7);
-        for (int v = 0; v < variants && static_cast<int>(collection.romNames.size()) < plan.names; ++v) {
+        for (int v = 0; v < variants && static_cast<int>(collection.romNames.size()) < plan.names;
+             ++v) {
             std::string name = Variant(random, title, extension);
             if (!taken.insert(name).second) continue;
             const std::string base = name.substr(0, name.find('.'));
             for (auto& art : collection.artNames) {
-                if (random.Chance(plan.artShare)) art.push_back(base + "." + random.Pick(kArtExtensions));
+                if (random.Chance(plan.artShare))
+                    art.push_back(base + "." + random.Pick(kArtExtensions));
             }
             collection.romNames.push_back(std::move(name));
         }
     }
     for (int i = 0; i < plan.otherFiles; ++i) {
-        collection.otherNames.push_back("readme " + std::to_string(i) + "." + random.Pick(kOtherExtensions));
+        collection.otherNames.push_back("readme " + std::to_string(i) + "." +
+                                        random.Pick(kOtherExtensions));
     }
     return collection;
 }

@@ -2,11 +2,10 @@
 // Writes a generated collection to disk: DIR/source, DIR/art1..art8 and a
 // settings file in DIR/data with every art directory enabled.
 
-#include <CLI/CLI.hpp>
-
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -46,9 +45,12 @@ int main(int argc, char** argv) {
     std::size_t fileSize = 0;
     app.add_option("--out", out, "Directory to create the collection in")->required();
     app.add_option("--names", plan.names, "Number of ROM names")->capture_default_str();
-    app.add_option("--seed", plan.seed, "Seed; the same seed gives the same collection")->capture_default_str();
-    app.add_option("--file-size", fileSize, "Bytes of content per ROM file (0: empty files)")->capture_default_str();
-    app.add_option("--art-share", plan.artShare, "Chance that an art directory holds a dump's art")->capture_default_str();
+    app.add_option("--seed", plan.seed, "Seed; the same seed gives the same collection")
+        ->capture_default_str();
+    app.add_option("--file-size", fileSize, "Bytes of content per ROM file (0: empty files)")
+        ->capture_default_str();
+    app.add_option("--art-share", plan.artShare, "Chance that an art directory holds a dump's art")
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     const varevor::bench::Collection collection = varevor::bench::PlanCollection(plan);
@@ -81,9 +83,9 @@ int main(int argc, char** argv) {
         }
     }
     varevor::SetFieldText(settings.source, (root / "source").string());
-    const varevor::SettingsContext context{root / "data", [](std::string_view t, std::string_view m) {
-                                               std::cerr << t << ": " << m << "\n";
-                                           }};
+    const varevor::SettingsContext context{
+        root / "data",
+        [](std::string_view t, std::string_view m) { std::cerr << t << ": " << m << "\n"; }};
     if (!varevor::SaveOptionInfo(context, settings)) return 1;
 
     std::size_t art = 0;

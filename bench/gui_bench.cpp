@@ -8,7 +8,6 @@
 // edit of a table cell until they are shown again.
 
 #include <CLI/CLI.hpp>
-
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -68,7 +67,8 @@ int main(int argc, char** argv) {
     std::string dataDir;
     std::string cli;
     int runs = 5;
-    options.add_option("--data-dir", dataDir, "Data directory of the generated collection")->required();
+    options.add_option("--data-dir", dataDir, "Data directory of the generated collection")
+        ->required();
     options.add_option("--cli", cli, "varevor-cli to compare with (left out: not compared)");
     options.add_option("--runs", runs, "Runs of each side")->capture_default_str();
     CLI11_PARSE(options, argc, argv);
@@ -165,8 +165,8 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         points->setValue(edit % 2 == 0 ? -50 : 10 + edit);
-        QCoreApplication::processEvents();  // the update waits for the edit's events
-        optionsPanel.liveResults()->grab();      // and is painted
+        QCoreApplication::processEvents();   // the update waits for the edit's events
+        optionsPanel.liveResults()->grab();  // and is painted
         if (edit > 0) edits.push_back(timer.nsecsElapsed() / 1e9);
     }
     std::printf("%-48s %9.3f\n", "options panel opened with live results", openSeconds);

@@ -6,7 +6,6 @@
 // sorts and groups again). Prints the figures; asserts nothing.
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/text_field.h"
 #include "app/panels/live_results.h"
+#include "engine/text_field.h"
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
 
@@ -41,15 +40,15 @@ int main(int argc, char** argv) {
                  "varevor-live-bench"};
     std::string root;
     int edits = 20;
-    app.add_option("--collection", root, "a directory made by varevor-generate-collection")->required();
+    app.add_option("--collection", root, "a directory made by varevor-generate-collection")
+        ->required();
     app.add_option("--edits", edits, "edits of each kind to time")->check(CLI::PositiveNumber);
     CLI11_PARSE(app, argc, argv);
 
     varevor::StoredSettings stored = varevor::DefaultStoredSettings();
-    const varevor::SettingsContext context{std::filesystem::path(root) / "data",
-                                           [](std::string_view title, std::string_view text) {
-                                               std::cerr << title << ": " << text;
-                                           }};
+    const varevor::SettingsContext context{
+        std::filesystem::path(root) / "data",
+        [](std::string_view title, std::string_view text) { std::cerr << title << ": " << text; }};
     if (varevor::ReadOptionInfo(context, stored) != varevor::SettingsFileState::Read) return 1;
     const std::string source(varevor::FieldText(stored.source));
 
@@ -72,7 +71,9 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         const varevor::LiveOutcome& outcome = live.Update(edited);
         cellEdits.push_back(MillisecondsSince(start));
-        if (k == 0) std::printf("  first edit: %s\n", varevor::ChangedGamesText(outcome.changedGames).c_str());
+        if (k == 0)
+            std::printf("  first edit: %s\n",
+                        varevor::ChangedGamesText(outcome.changedGames).c_str());
     }
     PrintFigures("edit of a region row's points", cellEdits);
 

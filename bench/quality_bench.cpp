@@ -5,7 +5,6 @@
 // "Choices on real name lists").
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -58,7 +57,8 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // The markers of a game for another machine, which the GoodTools lists
 // file beside the console's own games.
-const std::set<std::string> kOtherMachine = {"S", "C", "32X", "SGX", "SG-1000", "SC-3000", "SF-7000"};
+const std::set<std::string> kOtherMachine = {"S",       "C",       "32X",    "SGX",
+                                             "SG-1000", "SC-3000", "SF-7000"};
 
 // The game a name belongs to: its title, case-folded and trimmed, and in
 // GoodTools lists the marker of another machine.
@@ -83,10 +83,13 @@ double VersionOf(const std::vector<TagInfo>& tags) {
     for (const TagInfo& tag : tags) {
         const std::string t = Lower(tag.text);
         std::string digits;
-        if (StartsWith(t, "rev ")) digits = t.substr(4);
-        else if (StartsWith(t, "v") && t.size() > 1 && std::isdigit(static_cast<unsigned char>(t[1])))
+        if (StartsWith(t, "rev "))
+            digits = t.substr(4);
+        else if (StartsWith(t, "v") && t.size() > 1 &&
+                 std::isdigit(static_cast<unsigned char>(t[1])))
             digits = t.substr(1);
-        else continue;
+        else
+            continue;
         if (digits.size() == 1 && std::isalpha(static_cast<unsigned char>(digits[0]))) {
             return 1 + (digits[0] - 'a');
         }
@@ -111,9 +114,12 @@ int GoodToolsRegion(const std::vector<TagInfo>& tags) {
         }
         country = true;
         int rank = 3;
-        if (tag.text.find_first_of("UW4") != std::string::npos) rank = 0;
-        else if (tag.text.find_first_of("EA") != std::string::npos) rank = 1;
-        else if (tag.text.find_first_of("J1") != std::string::npos) rank = 2;
+        if (tag.text.find_first_of("UW4") != std::string::npos)
+            rank = 0;
+        else if (tag.text.find_first_of("EA") != std::string::npos)
+            rank = 1;
+        else if (tag.text.find_first_of("J1") != std::string::npos)
+            rank = 2;
         best = std::min(best, rank);
     }
     return !country && pal ? 4 : best;
@@ -132,15 +138,24 @@ Rank GoodToolsRank(const std::string& name) {
         const std::string& t = tag.text;
         if (tag.bracket == '[') {
             int f = 0;
-            if (t == "!") verified = true;
-            else if (StartsWith(t, "a")) alternate = true;
-            else if (StartsWith(t, "f")) f = 1;
-            else if (StartsWith(t, "T+") || StartsWith(t, "T-")) f = 2;
-            else if (StartsWith(t, "t")) f = 3;
-            else if (StartsWith(t, "p")) f = 4;
-            else if (StartsWith(t, "h")) f = 5;
-            else if (StartsWith(t, "o")) f = 6;
-            else if (StartsWith(t, "b")) f = 7;
+            if (t == "!")
+                verified = true;
+            else if (StartsWith(t, "a"))
+                alternate = true;
+            else if (StartsWith(t, "f"))
+                f = 1;
+            else if (StartsWith(t, "T+") || StartsWith(t, "T-"))
+                f = 2;
+            else if (StartsWith(t, "t"))
+                f = 3;
+            else if (StartsWith(t, "p"))
+                f = 4;
+            else if (StartsWith(t, "h"))
+                f = 5;
+            else if (StartsWith(t, "o"))
+                f = 6;
+            else if (StartsWith(t, "b"))
+                f = 7;
             fault = std::max(fault, f);
         } else {
             if (t.find("Hack") != std::string::npos) fault = std::max(fault, 5);
@@ -149,8 +164,8 @@ Rank GoodToolsRank(const std::string& name) {
             }
         }
     }
-    return {double(fault), prerelease ? 1.0 : 0.0, double(GoodToolsRegion(tags)),
-            verified ? 0.0 : 1.0, alternate ? 1.0 : 0.0, -VersionOf(tags)};
+    return {double(fault),        prerelease ? 1.0 : 0.0, double(GoodToolsRegion(tags)),
+            verified ? 0.0 : 1.0, alternate ? 1.0 : 0.0,  -VersionOf(tags)};
 }
 
 const std::set<std::string> kUsa = {"USA", "World"};
@@ -192,16 +207,23 @@ Rank NoIntroRank(const std::string& name) {
             std::string item;
             while (std::getline(items, item, ',')) {
                 while (!item.empty() && item.front() == ' ') item.erase(0, 1);
-                if (kUsa.count(item) != 0) region = std::min(region, 0);
-                else if (kEurope.count(item) != 0) region = std::min(region, 1);
-                else if (item == "Japan") region = std::min(region, 2);
+                if (kUsa.count(item) != 0)
+                    region = std::min(region, 0);
+                else if (kEurope.count(item) != 0)
+                    region = std::min(region, 1);
+                else if (item == "Japan")
+                    region = std::min(region, 2);
             }
             continue;
         }
-        if (IsStatus(t)) prerelease = true;
-        else if (IsLanguages(t)) foreignLanguages = t.find("En") == std::string::npos;
-        else if (VersionOf({tag}) != 0 || varevor::DiscRelease("(" + t + ")", ignored)) continue;
-        else ++extra;
+        if (IsStatus(t))
+            prerelease = true;
+        else if (IsLanguages(t))
+            foreignLanguages = t.find("En") == std::string::npos;
+        else if (VersionOf({tag}) != 0 || varevor::DiscRelease("(" + t + ")", ignored))
+            continue;
+        else
+            ++extra;
     }
     return {prerelease ? 1.0 : 0.0, double(region), foreignLanguages ? 1.0 : 0.0, double(extra),
             -VersionOf(tags)};
@@ -306,7 +328,8 @@ Figures Judge(const std::vector<std::string>& names, const std::set<std::string>
             a[2] = b[2] = 0;
             if (a == b) ++f.languageOnly;
         }
-        if (convention == Convention::GoodTools && best[0] == 0 && mine[0] >= 5) ++f.faultyOverClean;
+        if (convention == Convention::GoodTools && best[0] == 0 && mine[0] >= 5)
+            ++f.faultyOverClean;
     }
     return f;
 }
@@ -338,8 +361,8 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
 
-    std::printf("%-36s %-10s %6s %7s %8s %13s %9s %8s %9s\n", "list", "preset", "games",
-                "no win", "2+ wins", "discs whole", "agree", "agree %", "faulty");
+    std::printf("%-36s %-10s %6s %7s %8s %13s %9s %8s %9s\n", "list", "preset", "games", "no win",
+                "2+ wins", "discs whole", "agree", "agree %", "faulty");
     for (const fs::path& file : files) {
         const std::string list = file.stem().stem().string();
         const Convention convention =
@@ -362,7 +385,8 @@ int main(int argc, char** argv) {
             const std::set<std::string> winners = Winners(data / "results.txt", ".zip");
             const Figures f = Judge(names, winners, convention, showMisses);
             char discs[32];
-            std::snprintf(discs, sizeof discs, "%d/%d", f.discReleasesComplete, f.discReleasesChosen);
+            std::snprintf(discs, sizeof discs, "%d/%d", f.discReleasesComplete,
+                          f.discReleasesChosen);
             std::printf("%-36s %-10s %6d %7d %8d %13s %9d %7.2f%% %9d\n", list.c_str(),
                         preset.c_str(), f.games, f.noWinner, f.severalWinners, discs, f.agree,
                         100.0 * f.agree / std::max(1, f.games),
@@ -370,9 +394,10 @@ int main(int argc, char** argv) {
         }
         fs::remove_all(source);
     }
-    std::printf("\nfaulty: GoodTools lists, games whose chosen file is a bad dump, hack or overdump\n"
-                "although a clean dump exists; No-Intro lists, disagreements decided by the\n"
-                "language rule alone.\n");
+    std::printf(
+        "\nfaulty: GoodTools lists, games whose chosen file is a bad dump, hack or overdump\n"
+        "although a clean dump exists; No-Intro lists, disagreements decided by the\n"
+        "language rule alone.\n");
     fs::remove_all(work);
     return 0;
 }

@@ -16,7 +16,8 @@ int GetArtRank(const ArtSettings& art, std::string_view name, unsigned slots) {
     return SaturateToInt32(total);
 }
 
-void ApplyArtPoints(const ArtSettings& art, std::string_view name, unsigned slots, RomRecord& record) {
+void ApplyArtPoints(const ArtSettings& art, std::string_view name, unsigned slots,
+                    RomRecord& record) {
     record.artPoints = GetArtRank(art, name, slots);
     if (art.artClearsExclusion != 0 && record.artPoints > 0) record.excludeFlag = EXCLUDE_NONE;
 }

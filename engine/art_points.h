@@ -19,7 +19,8 @@ int GetArtRank(const ArtSettings& art, std::string_view name, unsigned slots);
 
 // Gives one record its art points; with art clearing exclusions, a file
 // with art points is no longer excluded by its tags.
-void ApplyArtPoints(const ArtSettings& art, std::string_view name, unsigned slots, RomRecord& record);
+void ApplyArtPoints(const ArtSettings& art, std::string_view name, unsigned slots,
+                    RomRecord& record);
 
 // The same for every candidate: artSlots holds each candidate's slots, in
 // the candidates' order (missing entries count as none).

@@ -60,7 +60,8 @@ enum class CandidateKind {
 // travel with it.
 struct Candidate {
     Candidate() = default;
-    Candidate(std::string name, std::string directory = std::string())  // NOLINT: a name is a candidate of the root
+    Candidate(std::string name,
+              std::string directory = std::string())  // NOLINT: a name is a candidate of the root
         : name(std::move(name)), directory(std::move(directory)) {}
 
     std::string name;

@@ -86,9 +86,7 @@ std::string SetKeyOf(const ReleaseRules& rules, std::string_view name) {
     return NamePartKey(SetKey(name), NameComparedAsText(rules.namesAsText, name));
 }
 
-int StringCompare(const char* a, const char* b) {
-    return CompareFolded(NameView(a), NameView(b));
-}
+int StringCompare(const char* a, const char* b) { return CompareFolded(NameView(a), NameView(b)); }
 
 int Comparison_Function(const void* a, const void* b) {
     return StringCompare(static_cast<const char*>(a), static_cast<const char*>(b));

@@ -10,7 +10,6 @@
 
 namespace varevor {
 
-
 namespace {
 
 // A tag of a name: its text between the brackets, and where the whole tag,
@@ -84,7 +83,8 @@ std::string FoldedCopy(std::string_view text) {
 
 // The name without the tag [begin, end) and the blank in front of it.
 std::string WithoutTag(std::string_view name, const Tag& tag, bool nameAsText) {
-    const std::size_t begin = tag.begin > 0 && name[tag.begin - 1] == ' ' ? tag.begin - 1 : tag.begin;
+    const std::size_t begin =
+        tag.begin > 0 && name[tag.begin - 1] == ' ' ? tag.begin - 1 : tag.begin;
     std::string rest(name.substr(0, begin));
     rest += name.substr(tag.end);
     return NamePartKey(rest, nameAsText);
@@ -129,8 +129,8 @@ bool ParseRevision(std::string_view tagText, Version& version) {
     std::size_t start = 0;
     while (start <= rest.size()) {
         const std::size_t dot = rest.find('.', start);
-        const std::string_view part =
-            rest.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        const std::string_view part = rest.substr(
+            start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         VersionPart parsed;
         std::size_t digits = 0;
         while (digits < part.size() && std::isdigit(static_cast<unsigned char>(part[digits]))) {

@@ -107,8 +107,8 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
         const int64_t art = rom.artPoints;
 
         if (cutoffOn) {
-            const bool low = artInTotal ? tagPoints + art < cutoff
-                                        : tagPoints < cutoff && art < cutoff;
+            const bool low =
+                artInTotal ? tagPoints + art < cutoff : tagPoints < cutoff && art < cutoff;
             if (low) {
                 rom.totalPoints = SaturateToInt32(artInTotal ? tagPoints + art : tagPoints);
                 rom.resultCode = RESULT_LOW_POINTS;
@@ -149,8 +149,9 @@ bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>&
     const RomRecord& other = records[best];
     // The pass keeps the best art points seen, which are the chosen file's
     // own once it has any.
-    return Wins(Pass{settings, candidates}, settings.artOptionStruct.artInTotal != 0, rom.totalPoints,
-                rom.artPoints, i, best, other.totalPoints, other.artPoints > 0 ? other.artPoints : 0);
+    return Wins(Pass{settings, candidates}, settings.artOptionStruct.artInTotal != 0,
+                rom.totalPoints, rom.artPoints, i, best, other.totalPoints,
+                other.artPoints > 0 ? other.artPoints : 0);
 }
 
 std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
@@ -183,7 +184,8 @@ std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
     }
 }
 
-Selection SelectBestRoms(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+Selection SelectBestRoms(const SelectionSettings& settings,
+                         const std::vector<Candidate>& candidates,
                          const std::vector<uint8_t>& artSlots) {
     Selection selection;
     ParseFilenames(settings, candidates, selection.records);

@@ -39,7 +39,8 @@ std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
 // The whole selection over sorted candidates: the parse stage, the art
 // points of each candidate's art slots (artSlots in the candidates' order),
 // and best-of-set selection. The same value in, the same value out.
-Selection SelectBestRoms(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+Selection SelectBestRoms(const SelectionSettings& settings,
+                         const std::vector<Candidate>& candidates,
                          const std::vector<uint8_t>& artSlots);
 
 }  // namespace varevor

@@ -76,10 +76,11 @@ struct Explainer {
     }
 
     std::string ExplainLowPoints(const RomRecord& rom) const {
-        const std::string cutoff = "Below the point cutoff of " + std::to_string(settings.pointCutoff) + ": ";
+        const std::string cutoff =
+            "Below the point cutoff of " + std::to_string(settings.pointCutoff) + ": ";
         if (!ArtFirst()) return cutoff + "its " + Points(rom.totalPoints) + " with art are fewer";
-        return cutoff + "neither its " + Points(rom.totalPoints) + " nor its " + Points(rom.artPoints) +
-               " for artwork reach it";
+        return cutoff + "neither its " + Points(rom.totalPoints) + " nor its " +
+               Points(rom.artPoints) + " for artwork reach it";
     }
 
     std::string ExplainWinner(int i, int first, int end) const {
@@ -120,8 +121,9 @@ struct Explainer {
         const std::string by = "Outranked by " + std::string(NameOf(winner)) + ": ";
         switch (EdgeOf(winner, i)) {
             case Edge::Art:
-                return by + "more artwork points (art ranks first), " + std::to_string(w.artPoints) +
-                       " against " + std::to_string(o.artPoints > 0 ? o.artPoints : 0);
+                return by + "more artwork points (art ranks first), " +
+                       std::to_string(w.artPoints) + " against " +
+                       std::to_string(o.artPoints > 0 ? o.artPoints : 0);
             case Edge::Points:
                 return by + Points(w.totalPoints) + " against " + std::to_string(o.totalPoints) +
                        HigherParts(w, o);

@@ -11,12 +11,12 @@
 
 namespace varevor {
 
-constexpr int SETTINGS_ROWS = 11;   // rows of the extension, region, option and text tables
-constexpr int DEFAULT_ROW = 10;     // last row of the region, option and text tables
-constexpr int CODE_ROWS = 10;       // rows 0..9 hold codes; row 10 is the DEFAULT row
-constexpr int ART_DIRS = 8;         // art source directories
-constexpr int NAME_FIELD_LEN = 200; // every text field of the records: 199 bytes and a NUL
-constexpr int DIR_FIELD_LEN = 1000; // the source and destination directory fields
+constexpr int SETTINGS_ROWS = 11;    // rows of the extension, region, option and text tables
+constexpr int DEFAULT_ROW = 10;      // last row of the region, option and text tables
+constexpr int CODE_ROWS = 10;        // rows 0..9 hold codes; row 10 is the DEFAULT row
+constexpr int ART_DIRS = 8;          // art source directories
+constexpr int NAME_FIELD_LEN = 200;  // every text field of the records: 199 bytes and a NUL
+constexpr int DIR_FIELD_LEN = 1000;  // the source and destination directory fields
 
 using TextField = char[NAME_FIELD_LEN];
 

@@ -44,7 +44,8 @@ int ExtractTags(std::string_view name, char open, char close, TagList& tags) {
     while (start < name.size() && count < MAX_NAME_TAGS) {
         const std::size_t openPos = name.find(open, start);
         const std::size_t closePos = name.find(close, start);
-        const bool bothFound = openPos != std::string_view::npos && closePos != std::string_view::npos;
+        const bool bothFound =
+            openPos != std::string_view::npos && closePos != std::string_view::npos;
         if (bothFound && closePos != openPos + 1) {
             tags[count++] = closePos > openPos ? name.substr(openPos + 1, closePos - openPos - 1)
                                                : std::string_view();

@@ -80,8 +80,6 @@ bool WildcardMatchText(std::string_view pattern, std::string_view text) {
     });
 }
 
-int wildcmp(const char* pattern, const char* text) {
-    return WildcardMatch(pattern, text) ? 1 : 0;
-}
+int wildcmp(const char* pattern, const char* text) { return WildcardMatch(pattern, text) ? 1 : 0; }
 
 }  // namespace varevor

@@ -49,8 +49,7 @@ std::string DestinationProblem(const std::string& source, const std::string& des
     }
     struct stat from {};
     if (mode == TransferMode::HardLink && ::stat(destination.c_str(), &target) == 0 &&
-        ::stat(source.c_str(), &from) == 0 &&
-        from.st_dev != target.st_dev) {
+        ::stat(source.c_str(), &from) == 0 && from.st_dev != target.st_dev) {
         return "Hard links cannot reach from " + source + " to " + destination +
                ": they are on different file systems. Choose copies or symbolic links instead - no "
                "files "

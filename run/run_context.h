@@ -14,7 +14,6 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/transfer_mode.h"
-
 #include "run/cancel_token.h"
 #include "run/run_values.h"
 #include "run/user_interface.h"
@@ -24,8 +23,8 @@ namespace varevor {
 struct CopyTally {
     bool ran = false;
     TransferMode mode = TransferMode::Copy;
-    int requested = 0;  // files the stage was asked to copy
-    int copied = 0;     // files put into the destination: copied, cloned or linked
+    int requested = 0;       // files the stage was asked to copy
+    int copied = 0;          // files put into the destination: copied, cloned or linked
     int alreadyInPlace = 0;  // source and destination are the same file
     int skipped = 0;         // already identical in the destination, left alone
     int copiedInFull = 0;    // clones the destination's file system could not make
@@ -56,13 +55,13 @@ struct StandIn {
 };
 
 struct RunOutcome {
-    int found = 0;    // names the run takes: stored by the scan, within the limit
-    int ignored = 0;  // matching names beyond the table's capacity
-    LeftOutByLimit leftOut;  // which games and folders those are
-    int chosen = 0;   // files selected for copying
+    int found = 0;             // names the run takes: stored by the scan, within the limit
+    int ignored = 0;           // matching names beyond the table's capacity
+    LeftOutByLimit leftOut;    // which games and folders those are
+    int chosen = 0;            // files selected for copying
     bool showResults = false;  // the user asked to see the results before the copy
-    int skipped = 0;  // matching names that are no regular file
-    std::string source;       // the directories the run used
+    int skipped = 0;           // matching names that are no regular file
+    std::string source;        // the directories the run used
     std::string destination;
     bool selected = false;  // every candidate has its result
     bool cancelled = false;
@@ -71,11 +70,12 @@ struct RunOutcome {
     bool sourceFailed = false;  // the source directory could not be read (in whole or in part)
     std::vector<std::string> incompleteArtDirectories;  // "directory: reason", read only in part
     std::vector<std::string> unreadableArtDirectories;  // "directory: reason", not read at all
-    PassedOver passedOver;                    // what the scan looked at and left alone
-    std::vector<std::string> scanProblems;    // directories below the source not read, playlists left out
-    int unreadableDirectories = 0;            // directories below the source that could not be read
-    int unreadableArchives = 0;               // archives the scan could not list, taken whole
-    std::chrono::system_clock::time_point started;      // when the run began
+    PassedOver passedOver;                              // what the scan looked at and left alone
+    std::vector<std::string>
+        scanProblems;               // directories below the source not read, playlists left out
+    int unreadableDirectories = 0;  // directories below the source that could not be read
+    int unreadableArchives = 0;     // archives the scan could not list, taken whole
+    std::chrono::system_clock::time_point started;  // when the run began
     RunSummary summary;  // the figures before the copy, once every candidate has its result
     CopyTally copy;
     // What the copy stage did with each chosen file, in the order of the

@@ -68,7 +68,8 @@ void RunSteps(Pass& pass, const std::vector<Step>& steps) {
 // The figures of the selection, before the report and the copy.
 void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     RunOutcome& outcome = context.outcome;
-    outcome.summary = SummarizeSelection(context.tables.records, outcome.chosen, outcome.source, sizes);
+    outcome.summary =
+        SummarizeSelection(context.tables.records, outcome.chosen, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
@@ -82,8 +83,8 @@ void ReportUnreadableSource(RunContext& context, int error) {
     context.outcome.sourceFailed = true;
     context.ui.SetWaitCursor(false);
     context.ui.DiscardProgressPanel();
-    context.ui.ShowMessage("Error", "Could not read the source directory " + context.source +
-                                        ": " + std::strerror(error) + " - no files copied\n");
+    context.ui.ShowMessage("Error", "Could not read the source directory " + context.source + ": " +
+                                        std::strerror(error) + " - no files copied\n");
 }
 
 // The scan's findings, kept for the report: the candidates and playlists
@@ -125,21 +126,24 @@ bool ScanSource(Pass& pass) {
         return false;
     }
     if (scan.skipped > 0) {
-        UpdateStatus(context, FormatCount(scan.skipped == 1
-                                              ? "Skipped %d matching name that is no regular file"
-                                              : "Skipped %d matching names that are no regular file",
-                                          scan.skipped));
+        UpdateStatus(
+            context,
+            FormatCount(scan.skipped == 1 ? "Skipped %d matching name that is no regular file"
+                                          : "Skipped %d matching names that are no regular file",
+                        scan.skipped));
     }
     if (context.outcome.ignored > 0) {
-        UpdateStatus(context, FormatCount("Only the first 50000 matching files are used - %d ignored",
-                                          context.outcome.ignored));
+        UpdateStatus(context,
+                     FormatCount("Only the first 50000 matching files are used - %d ignored",
+                                 context.outcome.ignored));
     }
     return true;
 }
 
 // Candidates to sorted sets.
 void SortNames(Pass& pass) {
-    if (!pass.sorted) SortFileNames(pass.context.settings.releaseRules, pass.context.tables.candidates);
+    if (!pass.sorted)
+        SortFileNames(pass.context.settings.releaseRules, pass.context.tables.candidates);
 }
 
 // Sorted candidates to scored records (ParseFilenames: the tag, option and
@@ -286,8 +290,8 @@ int PerformCopy(RunContext& context) {
     Pass pass{context, artSearch, false, {}};
     if (!ScanSource(pass)) return 0;
 
-    const std::string found = FormatCount("Found %d files with matching extensions - ",
-                                          context.outcome.found);
+    const std::string found =
+        FormatCount("Found %d files with matching extensions - ", context.outcome.found);
     RunSteps(pass, {
                        {found + "sorting filenames", SortNames},
                        {found + "parsing filenames", ScoreNames},

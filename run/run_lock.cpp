@@ -12,11 +12,12 @@
 
 namespace varevor {
 
-std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(const std::filesystem::path& directory,
-                                                               std::string& error) {
+std::optional<DataDirectoryLock> DataDirectoryLock::TryAcquire(
+    const std::filesystem::path& directory, std::string& error) {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "Could not open the data directory " + directory.string() + ": " + std::strerror(errno);
+        error =
+            "Could not open the data directory " + directory.string() + ": " + std::strerror(errno);
         return std::nullopt;
     }
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

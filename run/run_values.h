@@ -28,10 +28,10 @@ struct Playlist {
 
 // What a scan looked at and left alone, so that the run can say so.
 struct PassedOver {
-    int otherFiles = 0;                      // files whose extension the table does not take
-    std::map<std::string, int> extensions;   // their extensions ("" for none), and how many of each
-    int subdirectories = 0;                  // directories not entered (no game, no recursion)
-    int referencedFiles = 0;                 // files a sheet names, which travel with it
+    int otherFiles = 0;                     // files whose extension the table does not take
+    std::map<std::string, int> extensions;  // their extensions ("" for none), and how many of each
+    int subdirectories = 0;                 // directories not entered (no game, no recursion)
+    int referencedFiles = 0;                // files a sheet names, which travel with it
     // Files inside merged archives that cannot be ROMs (notes, pictures,
     // files with a directory part), once per archive.
     int otherMembers = 0;

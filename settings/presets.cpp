@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/presets.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <system_error>
-
-#include <toml++/toml.h>
 
 #include "base/directory_listing.h"
 #include "engine/text_field.h"
@@ -89,7 +89,8 @@ bool ReadRows(const toml::table& root, const char* key, int maxRows, const RowCo
     if (node == nullptr) return true;
     const toml::array* rows = node->as_array();
     if (rows == nullptr || static_cast<int>(rows->size()) > maxRows) {
-        error = std::string(key) + " must be a list of at most " + std::to_string(maxRows) + " rows";
+        error =
+            std::string(key) + " must be a list of at most " + std::to_string(maxRows) + " rows";
         return false;
     }
     for (int i = 0; i < static_cast<int>(rows->size()); ++i) {
@@ -337,7 +338,8 @@ bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::
     for (const std::string& candidate : PresetNamesIn(directories)) {
         known += (known.empty() ? "" : ", ") + candidate;
     }
-    error = "no preset \"" + std::string(name) + "\" (presets: " + (known.empty() ? "none found" : known) + ")";
+    error = "no preset \"" + std::string(name) +
+            "\" (presets: " + (known.empty() ? "none found" : known) + ")";
     return false;
 }
 

@@ -3,11 +3,11 @@
 // The release rules as a TOML table, shared by the sidecar file and the
 // presets. Only the settings library sees toml++.
 
+#include <toml++/toml.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
-
-#include <toml++/toml.h>
 
 #include "engine/release_rules.h"
 

@@ -21,9 +21,9 @@ namespace varevor {
 namespace {
 
 // The reader never needs more than every item at its longest.
-constexpr std::size_t kLongestUsefulFile =
-    sizeof(OptionSettings) + 2 * (DIR_FIELD_LEN - 1) + sizeof(ArtSettings) + 3 * 4 +
-    sizeof(TextSettings) + 3 * 4;
+constexpr std::size_t kLongestUsefulFile = sizeof(OptionSettings) + 2 * (DIR_FIELD_LEN - 1) +
+                                           sizeof(ArtSettings) + 3 * 4 + sizeof(TextSettings) +
+                                           3 * 4;
 
 void Report(const MessageHook& message, std::string_view title, std::string_view text) {
     if (message) message(title, text);
@@ -252,7 +252,8 @@ void ReadOptionInfoFromBytes(std::string_view bytes, const MessageHook& message,
 bool SaveOptionInfo(const SettingsContext& context, const StoredSettings& settings) {
     const std::filesystem::path path = SettingsFilePath(context.dataDirectory);
     const std::string_view source = StorableOrEmpty(context, "source", settings.source);
-    const std::string_view destination = StorableOrEmpty(context, "destination", settings.destination);
+    const std::string_view destination =
+        StorableOrEmpty(context, "destination", settings.destination);
 
     ReplacingFile file(path, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
     if (!file.IsOpen()) {

@@ -2,19 +2,18 @@
 #include "settings/sidecar.h"
 
 #include <sys/stat.h>
+#include <toml++/toml.h>
 
 #include <cstring>
 #include <optional>
 #include <sstream>
 #include <vector>
 
-#include <toml++/toml.h>
-
+#include "base/replacing_file.h"
 #include "settings/archive_options_toml.h"
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
-#include "base/replacing_file.h"
 
 namespace varevor {
 namespace {
@@ -47,8 +46,9 @@ void ReadTransfer(const toml::table& table, TransferOptions& transfer,
     if (const toml::node* mode = table.get("mode")) {
         const std::optional<std::string> name = mode->value<std::string>();
         if (!name || !ParseTransferMode(*name, transfer.mode)) {
-            problems.push_back("transfer.mode must be \"copy\", \"hardlink\", \"symlink\" or "
-                               "\"reflink\"");
+            problems.push_back(
+                "transfer.mode must be \"copy\", \"hardlink\", \"symlink\" or "
+                "\"reflink\"");
         }
     }
     if (const toml::node* skip = table.get("skip_identical")) {
@@ -195,9 +195,9 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
     toml::node* scan = root.get(kScanSection);
     // Archives taken whole and no container order are what a sidecar
     // without those keys means; a file that never had them keeps its text.
-    const bool hadArchiveKeys = scan != nullptr && scan->is_table() &&
-                                (scan->as_table()->contains("archives") ||
-                                 scan->as_table()->contains("containers"));
+    const bool hadArchiveKeys =
+        scan != nullptr && scan->is_table() &&
+        (scan->as_table()->contains("archives") || scan->as_table()->contains("containers"));
     if (scan == nullptr || !scan->is_table()) {
         root.insert_or_assign(kScanSection, toml::table{});
         scan = root.get(kScanSection);
@@ -275,9 +275,9 @@ bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings
     file.Write(text);
     const int failure = file.Commit(true);
     if (failure != 0) {
-        Report(context.message, "ERROR",
-               "Could not save settings to " + path.string() + ": " + std::strerror(failure) +
-                   "\n");
+        Report(
+            context.message, "ERROR",
+            "Could not save settings to " + path.string() + ": " + std::strerror(failure) + "\n");
         return false;
     }
     return true;

@@ -274,8 +274,8 @@ void AddSortReportOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) 
                          "JSON to this file (\"-\": stdout); see above for the paths that are "
                          "refused")
             ->type_name("FILE");
-    commands.csvOption =
-        sort->add_option("--csv", o.csvReport, "The same report as CSV (RFC 4180)")->type_name("FILE");
+    commands.csvOption = sort->add_option("--csv", o.csvReport, "The same report as CSV (RFC 4180)")
+                             ->type_name("FILE");
 }
 
 void DefineSort(CLI::App& app, CliOptions& o, CliCommands& commands) {

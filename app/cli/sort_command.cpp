@@ -8,8 +8,8 @@
 #include "app/cli/commands.h"
 #include "app/cli/run_session.h"
 #include "app/cli/sort_reports.h"
-#include "run/report/passed_over_text.h"
 #include "run/preflight.h"
+#include "run/report/passed_over_text.h"
 #include "run/run_driver.h"
 #include "run/select/file_limit.h"
 

@@ -12,9 +12,9 @@
 #include "app/gui/field_limits.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
+#include "app/panels/options_rules.h"
 #include "engine/text_field.h"
 #include "run/preflight.h"
-#include "app/panels/options_rules.h"
 #include "ui_art.h"
 
 namespace varevor {
@@ -26,7 +26,8 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent, const ArtSettings& art)
     auto* onHeader = new QLabel(tr("On"));
     onHeader->setToolTip(tr("Search this directory for artwork"));
     auto* dirHeader = new QLabel(tr("Directory"));
-    dirHeader->setToolTip(tr("A file here named like the ROM (up to its first dot) and any extension is its artwork"));
+    dirHeader->setToolTip(tr(
+        "A file here named like the ROM (up to its first dot) and any extension is its artwork"));
     auto* pointsHeader = new QLabel(tr("Points"));
     pointsHeader->setToolTip(tr("Points a file earns when this directory holds its artwork"));
     grid->addWidget(onHeader, 0, 1);
@@ -73,10 +74,10 @@ ArtDialog::ArtDialog(QtUi& ui, QWidget* parent, const ArtSettings& art)
         chain(browseButtons_[row]);
         chain(Cell(COL_ART_POINTS, row));
     }
-    for (QWidget* next : {static_cast<QWidget*>(form_->artClearsExclusionCheck),
-                          static_cast<QWidget*>(form_->artInTotalCheck),
-                          static_cast<QWidget*>(form_->acceptButton),
-                          static_cast<QWidget*>(form_->cancelButton)}) {
+    for (QWidget* next :
+         {static_cast<QWidget*>(form_->artClearsExclusionCheck),
+          static_cast<QWidget*>(form_->artInTotalCheck), static_cast<QWidget*>(form_->acceptButton),
+          static_cast<QWidget*>(form_->cancelButton)}) {
         chain(next);
     }
     Cell(COL_ART_ENABLED, 0)->setFocus();

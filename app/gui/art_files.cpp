@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/directory_listing.h"
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "base/directory_listing.h"
 #include "run/art/art_index.h"
 
 namespace varevor {

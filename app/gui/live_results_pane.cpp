@@ -31,7 +31,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(games_.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 2;
+    }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -42,8 +44,10 @@ public:
         if (!index.isValid()) return {};
         const LiveGame& game = games_[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole) {
-            if (index.column() == 1) return game.winner.empty() ? QString() : QString::number(game.points);
-            if (game.winner.empty()) return QString::fromStdString(game.firstName) + tr(" - nothing chosen");
+            if (index.column() == 1)
+                return game.winner.empty() ? QString() : QString::number(game.points);
+            if (game.winner.empty())
+                return QString::fromStdString(game.firstName) + tr(" - nothing chosen");
             QString text = QString::fromStdString(game.winner);
             if (game.otherWinners > 0) text += tr(" (+%1 discs)").arg(game.otherWinners);
             return (game.changed ? QStringLiteral("* ") : QString()) + text;
@@ -54,9 +58,9 @@ public:
             return bold;
         }
         if (role == Qt::ToolTipRole && game.changed) {
-            return game.storedWinner.empty()
-                       ? tr("The stored settings choose nothing in this game")
-                       : tr("The stored settings choose %1").arg(QString::fromStdString(game.storedWinner));
+            return game.storedWinner.empty() ? tr("The stored settings choose nothing in this game")
+                                             : tr("The stored settings choose %1")
+                                                   .arg(QString::fromStdString(game.storedWinner));
         }
         if (role == Qt::TextAlignmentRole && index.column() == 1) {
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

@@ -70,14 +70,16 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     // The closing message of a copy finds every failed file here.
     ui_.SetFailureSource([this] { return context_.outcome.copy.failures; });
 
-    connect(form_->browseSourceButton, &QPushButton::clicked, this, &MainWindow::BrowseSourceCallback);
+    connect(form_->browseSourceButton, &QPushButton::clicked, this,
+            &MainWindow::BrowseSourceCallback);
     connect(form_->browseDestinationButton, &QPushButton::clicked, this,
             &MainWindow::BrowseDestinationCallback);
     connect(form_->cutoffSpin, &QSpinBox::valueChanged, this, &MainWindow::PointCutoffCallback);
     connect(form_->cutoffEnableCheck, &QCheckBox::clicked, this, &MainWindow::IgnorePCCallback);
     connect(form_->transferModeCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::TransferModeCallback);
-    connect(form_->skipIdenticalCheck, &QCheckBox::toggled, this, &MainWindow::SkipIdenticalCallback);
+    connect(form_->skipIdenticalCheck, &QCheckBox::toggled, this,
+            &MainWindow::SkipIdenticalCallback);
     connect(form_->compareContentsCheck, &QCheckBox::toggled, this,
             &MainWindow::CompareContentsCallback);
     connect(form_->includeSubfoldersCheck, &QCheckBox::toggled, this,
@@ -204,13 +206,17 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCrea
     field->setText(*chosen);
 }
 
-void MainWindow::BrowseSourceCallback() { BrowseInto(form_->sourceDirEdit, "Source directory", false); }
+void MainWindow::BrowseSourceCallback() {
+    BrowseInto(form_->sourceDirEdit, "Source directory", false);
+}
 
 void MainWindow::BrowseDestinationCallback() {
     BrowseInto(form_->destinationDirEdit, "Destination directory", true);
 }
 
-void MainWindow::PointCutoffCallback() { settings_.selection.pointCutoff = form_->cutoffSpin->value(); }
+void MainWindow::PointCutoffCallback() {
+    settings_.selection.pointCutoff = form_->cutoffSpin->value();
+}
 
 void MainWindow::IgnorePCCallback(bool checked) {
     settings_.selection.ignorePCFlag = checked ? 1 : 0;

@@ -16,16 +16,16 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/gui/field_limits.h"
 #include "app/gui/live_results_pane.h"
 #include "app/gui/qt_ui.h"
+#include "app/gui/release_controls.h"
 #include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
-#include "app/gui/release_controls.h"
 #include "engine/text_field.h"
 #include "settings/presets.h"
 #include "ui_options.h"
@@ -52,10 +52,11 @@ constexpr int kTablesTop = 5;
 constexpr int kGap = 5;
 constexpr int kSwitchRow = 24;
 
-const QString kIncludeTip = QStringLiteral("Include: a file carrying this code gets the row's points");
+const QString kIncludeTip =
+    QStringLiteral("Include: a file carrying this code gets the row's points");
 const QString kExcludeTip = QStringLiteral("Exclude: a file carrying this code is never copied");
-const QString kPointsTip =
-    QStringLiteral("Points of the row; the DEFAULT row's points go to files no included row matches");
+const QString kPointsTip = QStringLiteral(
+    "Points of the row; the DEFAULT row's points go to files no included row matches");
 
 // A cell gives back exactly what it was filled with unless the user
 // changed it: a switch stored as 2 stays 2, a code that is not UTF-8 keeps
@@ -126,7 +127,8 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings)
     liveTimer_->setInterval(0);
     connect(liveTimer_, &QTimer::timeout, this, [this] { livePane_->Update(EditedSelection()); });
     connect(form_->expandButton, &QPushButton::clicked, this, &OptionsDialog::MiscCallback);
-    connect(form_->acceptButton, &QPushButton::clicked, this, &OptionsDialog::AcceptOptionsCallback);
+    connect(form_->acceptButton, &QPushButton::clicked, this,
+            &OptionsDialog::AcceptOptionsCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &OptionsDialog::ExitOptionsCallback);
     connect(form_->rankOrderButton, &QPushButton::clicked, this, &OptionsDialog::RankOrderCallback);
     connect(form_->restoreDefaultsButton, &QPushButton::clicked, this,
@@ -151,8 +153,10 @@ void OptionsDialog::AddCodeRow(QGridLayout* grid, int gridRow, int row, int incl
 
 void OptionsDialog::BuildTables() {
     QGridLayout* ext = form_->extensionsGrid;
-    ext->addWidget(Header(tr("On"), tr("The run scans the source directory for this extension")), 0, 1);
-    ext->addWidget(Header(tr("Extension"), tr("File extension without the dot; * and ? are wildcards")), 0, 2);
+    ext->addWidget(Header(tr("On"), tr("The run scans the source directory for this extension")), 0,
+                   1);
+    ext->addWidget(
+        Header(tr("Extension"), tr("File extension without the dot; * and ? are wildcards")), 0, 2);
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         ext->addWidget(new QLabel(QString::number(row + 1)), row + 1, 0);
         for (const int columnCode : {COL_EXT_ENABLED, COL_EXTENSION}) {
@@ -168,8 +172,10 @@ void OptionsDialog::BuildTables() {
         grid->addWidget(Header(tr("Code"), codeTip), gridRow, 3);
         grid->addWidget(Header(tr("Points"), kPointsTip), gridRow, 4);
     };
-    addHeaders(form_->regionsGrid, 0, tr("Region code between ( and ); an empty code takes names without one"));
-    addHeaders(form_->optionsGrid, 0, tr("Option code between [ and ]; an empty code takes names without one"));
+    addHeaders(form_->regionsGrid, 0,
+               tr("Region code between ( and ); an empty code takes names without one"));
+    addHeaders(form_->optionsGrid, 0,
+               tr("Option code between [ and ]; an empty code takes names without one"));
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         AddCodeRow(form_->regionsGrid, row + 1, row, COL_REGION_INCLUDE, COL_REGION_EXCLUDE,
                    COL_REGION_CODE, COL_REGION_POINTS);
@@ -340,13 +346,12 @@ void OptionsDialog::StoreOptions() { StoreOptionsValues(Snapshot(), settings_.se
 void OptionsDialog::WrapTablesInScrollArea() {
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("tablesContent"));
-    for (QWidget* part : {static_cast<QWidget*>(form_->extensionsGroup),
-                          static_cast<QWidget*>(form_->regionsGroup),
-                          static_cast<QWidget*>(form_->optionsGroup),
-                          static_cast<QWidget*>(form_->sumPointsCheck),
-                          static_cast<QWidget*>(form_->regionWildcardCheck),
-                          static_cast<QWidget*>(form_->optionWildcardCheck),
-                          static_cast<QWidget*>(form_->textGroup)}) {
+    for (QWidget* part :
+         {static_cast<QWidget*>(form_->extensionsGroup), static_cast<QWidget*>(form_->regionsGroup),
+          static_cast<QWidget*>(form_->optionsGroup), static_cast<QWidget*>(form_->sumPointsCheck),
+          static_cast<QWidget*>(form_->regionWildcardCheck),
+          static_cast<QWidget*>(form_->optionWildcardCheck),
+          static_cast<QWidget*>(form_->textGroup)}) {
         const QRect place = part->geometry();
         part->setParent(content);
         part->setGeometry(place);
@@ -365,7 +370,8 @@ void OptionsDialog::ApplyGeometry() {
     const bool expanded = settings_.miscState != 0;
     const int designHeight = expanded ? OPTIONS_EXPANDED_HEIGHT : OPTIONS_RETRACTED_HEIGHT;
     form_->textGroup->setVisible(expanded);
-    form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<") : QStringLiteral("&Expand >>"));
+    form_->expandButton->setText(expanded ? QStringLiteral("R&etract <<")
+                                          : QStringLiteral("&Expand >>"));
 
     // The panel keeps its designed height where the screen has room for it;
     // on a lower screen it takes what there is.
@@ -417,7 +423,8 @@ void OptionsDialog::ApplyGeometry() {
     // minimum and the tables scroll sideways.
     const int tablesWanted = kOptionsDesignWidth + barExtent;
     const int width = std::min(tablesWanted + kGap + kLivePaneWidth, roomWidth);
-    const int paneWidth = std::max(kLivePaneMinWidth, std::min(kLivePaneWidth, width - tablesWanted - kGap));
+    const int paneWidth =
+        std::max(kLivePaneMinWidth, std::min(kLivePaneWidth, width - tablesWanted - kGap));
     const int tablesWidth = std::max(0, width - paneWidth - kGap);
     const bool sideways = tablesWidth < kOptionsDesignWidth;
     const bool scrolls = viewHeight - (sideways ? barExtent : 0) < contentHeight;
@@ -430,10 +437,12 @@ void OptionsDialog::ApplyGeometry() {
     tablesScroll_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded
                                                          : Qt::ScrollBarAlwaysOff);
     tablesScroll_->setGeometry(0, 0, tablesWidth, viewHeight);
-    livePane_->setGeometry(tablesWidth + kGap, kTablesTop, paneWidth - kGap, viewHeight - kTablesTop);
+    livePane_->setGeometry(tablesWidth + kGap, kTablesTop, paneWidth - kGap,
+                           viewHeight - kTablesTop);
     setFixedSize(width, height);
-    for (QPushButton* button : {form_->expandButton, form_->rankOrderButton,
-                                form_->restoreDefaultsButton, form_->acceptButton, form_->exitButton}) {
+    for (QPushButton* button :
+         {form_->expandButton, form_->rankOrderButton, form_->restoreDefaultsButton,
+          form_->acceptButton, form_->exitButton}) {
         button->move(button->x(), buttonTop);
     }
     releaseControls_->PlaceChooser(buttonTop);
@@ -448,21 +457,25 @@ void OptionsDialog::SetTabOrder() {
         order.push_back(Cell(COL_EXT_ENABLED, row));
         order.push_back(Cell(COL_EXTENSION, row));
     }
-    const int region[] = {COL_REGION_INCLUDE, COL_REGION_EXCLUDE, COL_REGION_CODE, COL_REGION_POINTS};
-    const int option[] = {COL_OPTION_INCLUDE, COL_OPTION_EXCLUDE, COL_OPTION_CODE, COL_OPTION_POINTS};
+    const int region[] = {COL_REGION_INCLUDE, COL_REGION_EXCLUDE, COL_REGION_CODE,
+                          COL_REGION_POINTS};
+    const int option[] = {COL_OPTION_INCLUDE, COL_OPTION_EXCLUDE, COL_OPTION_CODE,
+                          COL_OPTION_POINTS};
     const int text[] = {COL_TEXT_INCLUDE, COL_TEXT_EXCLUDE, COL_TEXT_TAG, COL_TEXT_POINTS};
     for (const auto* columns : {region, option}) {
         for (int row = 0; row < SETTINGS_ROWS; ++row) {
             for (int i = 0; i < 4; ++i) order.push_back(Cell(columns[i], row));
         }
     }
-    order.insert(order.end(), {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck});
+    order.insert(order.end(),
+                 {form_->sumPointsCheck, form_->regionWildcardCheck, form_->optionWildcardCheck});
     for (QCheckBox* check : releaseControls_->switches()) order.push_back(check);
     for (int row = 0; row < SETTINGS_ROWS; ++row) {
         for (int i = 0; i < 4; ++i) order.push_back(Cell(text[i], row));
     }
-    order.insert(order.end(), {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
-                               form_->rankOrderButton, form_->restoreDefaultsButton});
+    order.insert(order.end(),
+                 {form_->caseSensitiveCheck, form_->textWildcardCheck, form_->expandButton,
+                  form_->rankOrderButton, form_->restoreDefaultsButton});
     for (const char* name : {"presetCombo", "loadPresetButton"}) {
         if (auto* control = findChild<QWidget*>(QLatin1String(name))) order.push_back(control);
     }
@@ -507,7 +520,8 @@ void OptionsDialog::RankOrderCallback() {
     previewForm.setupUi(&preview);
     previewForm.previewText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     QStringList lines;
-    for (const std::string& line : BuildRankOrderLines(values)) lines << QString::fromStdString(line);
+    for (const std::string& line : BuildRankOrderLines(values))
+        lines << QString::fromStdString(line);
     // One fill, and the preview opens at its first line.
     previewForm.previewText->setPlainText(lines.join(QLatin1Char('\n')));
     previewForm.previewText->moveCursor(QTextCursor::Start);

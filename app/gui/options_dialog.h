@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/archive_options.h"
 #include "app/panels/options_rules.h"
+#include "engine/archive_options.h"
 #include "settings/preset_origin.h"
 #include "settings/presets.h"
 #include "settings/stored_settings.h"
@@ -36,7 +36,8 @@ constexpr int OPTIONS_EXPANDED_HEIGHT = 780;
 constexpr int EXPAND_BUTTON_RETRACTED_TOP = 460;
 constexpr int EXPAND_BUTTON_EXPANDED_TOP = 710;
 // The buttons keep this distance from the bottom edge at any height.
-constexpr int OPTIONS_BUTTON_ROW_FROM_BOTTOM = OPTIONS_RETRACTED_HEIGHT - EXPAND_BUTTON_RETRACTED_TOP;
+constexpr int OPTIONS_BUTTON_ROW_FROM_BOTTOM =
+    OPTIONS_RETRACTED_HEIGHT - EXPAND_BUTTON_RETRACTED_TOP;
 
 class OptionsDialog : public QDialog {
     Q_OBJECT
@@ -84,8 +85,8 @@ private:
     void BuildTables();
     void ShowValues(OptionsPanelValues values);
     void SetTabOrder();
-    void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude,
-                    int code, int points);
+    void AddCodeRow(QGridLayout* grid, int gridRow, int row, int include, int exclude, int code,
+                    int points);
     void ApplyGeometry();
     // Whether the panel shows that preset's settings.
     bool MatchesShown(const Preset& preset) const;

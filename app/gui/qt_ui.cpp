@@ -82,7 +82,8 @@ std::optional<QString> QtUi::BrowseDirectory(const QString& title, const QString
     dialog.setOption(QFileDialog::ShowDirsOnly);
     // A directory that is picked, not made, offers no new folder.
     dialog.setOption(QFileDialog::ReadOnly, !mayCreate);
-    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
@@ -185,8 +186,8 @@ void QtUi::ShowWaitCursor(bool on) {
 }
 
 void QtUi::ProcessEvents() {
-    const bool due = !sinceEvents_.isValid() || panelChanged_ ||
-                     sinceEvents_.elapsed() >= EVENT_INTERVAL_MS;
+    const bool due =
+        !sinceEvents_.isValid() || panelChanged_ || sinceEvents_.elapsed() >= EVENT_INTERVAL_MS;
     if (!due) return;
     FlushProgress();
     panelChanged_ = false;
@@ -345,7 +346,8 @@ bool QtUi::StopRequested() {
     if (copyAllFiles_ < 0) return false;
     const int file = copyAllDone_++;
     if (file < copyAllFiles_) {
-        SetCurrentFile(QStringLiteral("%1 of %2 files").arg(file + 1).arg(copyAllFiles_).toStdString());
+        SetCurrentFile(
+            QStringLiteral("%1 of %2 files").arg(file + 1).arg(copyAllFiles_).toStdString());
         PlotItemSteps(*this, file, copyAllFiles_);
         ShowItemPercent(*this, file, copyAllFiles_);
     }

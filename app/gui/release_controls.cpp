@@ -48,7 +48,8 @@ ReleaseControls::ReleaseControls(QWidget* dialog, QWidget* switchArea)
                     "they were changed since"));
     presetCombo_->setObjectName(QStringLiteral("presetCombo"));
     presetCombo_->setToolTip(QObject::tr("Built-in settings for a naming convention"));
-    for (const std::string& name : PresetNames()) presetCombo_->addItem(QString::fromStdString(name));
+    for (const std::string& name : PresetNames())
+        presetCombo_->addItem(QString::fromStdString(name));
     loadPresetButton_->setObjectName(QStringLiteral("loadPresetButton"));
     loadPresetButton_->setToolTip(
         QObject::tr("Fill the panel with the chosen preset; Accept keeps it, Cancel drops it"));
@@ -78,7 +79,9 @@ ReleaseRules ReleaseControls::Rules() const {
     return rules;
 }
 
-std::string ReleaseControls::ChosenPreset() const { return presetCombo_->currentText().toStdString(); }
+std::string ReleaseControls::ChosenPreset() const {
+    return presetCombo_->currentText().toStdString();
+}
 
 void ReleaseControls::ChoosePreset(const std::string& name) {
     const int index = presetCombo_->findText(QString::fromStdString(name));

@@ -43,10 +43,14 @@ ReportLinesModel::ReportLinesModel(QByteArray report, QObject* parent)
     for (int line = HEADING_LINES; line < lineCount(); ++line) {
         const QByteArray text = LineBytes(line);
         ++counts_.files;
-        if (StartsWith(text, "WILL COPY ")) ++counts_.chosen;
-        else if (StartsWith(text, "Excluded  ")) ++counts_.excluded;
-        else if (StartsWith(text, "Low Points")) ++counts_.belowCutoff;
-        else if (StartsWith(text, "Outranked ")) ++counts_.outranked;
+        if (StartsWith(text, "WILL COPY "))
+            ++counts_.chosen;
+        else if (StartsWith(text, "Excluded  "))
+            ++counts_.excluded;
+        else if (StartsWith(text, "Low Points"))
+            ++counts_.belowCutoff;
+        else if (StartsWith(text, "Outranked "))
+            ++counts_.outranked;
     }
 }
 

@@ -68,7 +68,7 @@ private:
 
     QByteArray report_;
     std::vector<int> lineStarts_;
-    std::vector<int> rows_;  // lines shown, in order
+    std::vector<int> rows_;     // lines shown, in order
     std::vector<bool> shaded_;  // per candidate: its game is one of every other
     ReportCounts counts_;
     int longestLine_ = 0;

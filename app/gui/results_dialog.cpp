@@ -23,8 +23,8 @@
 #include "engine/candidates.h"
 #include "engine/selection_reason.h"
 #include "run/report/passed_over_text.h"
-#include "run/run_context.h"
 #include "run/report/run_report.h"
+#include "run/run_context.h"
 #include "ui_results.h"
 
 namespace varevor {
@@ -49,14 +49,16 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
     const QFontMetrics metrics(fixed);
     // Fixed-width: the longest line is as wide as that many M, plus the
     // item's text margins.
-    model_->SetRowSize(QSize(metrics.horizontalAdvance(QString(model_->longestLine(), QLatin1Char('M'))) + 16,
-                             metrics.height() + 2));
+    model_->SetRowSize(
+        QSize(metrics.horizontalAdvance(QString(model_->longestLine(), QLatin1Char('M'))) + 16,
+              metrics.height() + 2));
     ui_->reportView->setTextElideMode(Qt::ElideNone);
     ui_->reportView->setModel(model_);
     ofTables_ = ReportIsOfTheTables();
     if (ofTables_) {
         std::vector<int32_t> games(static_cast<std::size_t>(model_->counts().files));
-        for (std::size_t k = 0; k < games.size(); ++k) games[k] = reports_.run->tables.records[k].setNumber;
+        for (std::size_t k = 0; k < games.size(); ++k)
+            games[k] = reports_.run->tables.records[k].setNumber;
         model_->SetGames(std::move(games));
     }
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -82,7 +84,8 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
         [this](const QModelIndex& current) { ShowLine(current.isValid() ? current.row() : -1); });
     connect(ui_->reportView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &ResultsDialog::PlaceHeading);
-    connect(ui_->artChoiceCombo, &QComboBox::currentIndexChanged, this, &ResultsDialog::ShowArtFile);
+    connect(ui_->artChoiceCombo, &QComboBox::currentIndexChanged, this,
+            &ResultsDialog::ShowArtFile);
     ui_->saveJsonButton->setEnabled(static_cast<bool>(reports_.json));
     ui_->saveCsvButton->setEnabled(static_cast<bool>(reports_.csv));
     connect(ui_->saveJsonButton, &QPushButton::clicked, this,
@@ -106,13 +109,16 @@ bool ResultsDialog::ReportIsOfTheTables() const {
     if (reports_.run == nullptr) return false;
     const RunTables& tables = reports_.run->tables;
     const int files = model_->counts().files;
-    if (static_cast<std::size_t>(files) > std::min(tables.candidates.size(), tables.records.size())) {
+    if (static_cast<std::size_t>(files) >
+        std::min(tables.candidates.size(), tables.records.size())) {
         return false;
     }
     for (int candidate = 0; candidate < files; ++candidate) {
         const QByteArray name = model_->FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
-        const std::string expected = DisplayName(tables.candidates[static_cast<std::size_t>(candidate)]);
-        if (name != QByteArray::fromRawData(expected.data(), static_cast<qsizetype>(expected.size()))) {
+        const std::string expected =
+            DisplayName(tables.candidates[static_cast<std::size_t>(candidate)]);
+        if (name !=
+            QByteArray::fromRawData(expected.data(), static_cast<qsizetype>(expected.size()))) {
             return false;
         }
     }
@@ -128,8 +134,9 @@ void ResultsDialog::ShowCounts() {
             sets.insert(reports_.run->tables.records[candidate].setNumber);
         games = static_cast<int>(sets.size());
     }
-    const QString files = games >= 0 ? tr("%1 files in %2 games").arg(Number(counts.files), Number(games))
-                                     : tr("%1 files").arg(Number(counts.files));
+    const QString files = games >= 0
+                              ? tr("%1 files in %2 games").arg(Number(counts.files), Number(games))
+                              : tr("%1 files").arg(Number(counts.files));
     ui_->countsLabel->setText(tr("%1: %2 chosen, %3 excluded, %4 below the cutoff, %5 outranked")
                                   .arg(files, Number(counts.chosen), Number(counts.excluded),
                                        Number(counts.belowCutoff), Number(counts.outranked)));
@@ -158,8 +165,9 @@ void ResultsDialog::ShowWarnings() {
 void ResultsDialog::ApplyFilter(const QString& text) {
     model_->SetFilter(text);
     const int shown = model_->rowCount();
-    ui_->shownLabel->setText(text.isEmpty() ? QString()
-                                            : tr("%1 of %2 files").arg(Number(shown), Number(model_->counts().files)));
+    ui_->shownLabel->setText(
+        text.isEmpty() ? QString()
+                       : tr("%1 of %2 files").arg(Number(shown), Number(model_->counts().files)));
     // With a filter, the first file found is selected and its art shown.
     if (!text.isEmpty() && shown > 0) {
         ui_->reportView->setCurrentIndex(model_->index(0));
@@ -173,11 +181,11 @@ void ResultsDialog::ShowLine(int row) {
     // What the tables say of a candidate belongs to this line only while
     // they still hold the run the report is of.
     if (!ofTables_) candidate = -1;
-    ui_->reasonLabel->setText(candidate >= 0
-                                  ? ToQString(ExplainSelection(reports_.run->settings,
-                                                               reports_.run->tables.candidates,
-                                                               reports_.run->tables.records, candidate))
-                                  : QString());
+    ui_->reasonLabel->setText(
+        candidate >= 0
+            ? ToQString(ExplainSelection(reports_.run->settings, reports_.run->tables.candidates,
+                                         reports_.run->tables.records, candidate))
+            : QString());
     ShowArtOfCandidate(row < 0 ? -1 : candidate);
     if (row >= 0 && candidate < 0) ui_->artCaptionLabel->setText(QString());
 }
@@ -217,7 +225,8 @@ void ResultsDialog::ShowArtFile(int index) {
     const QString path = QString::fromUtf8(file.path.c_str());
     QImageReader reader(path);
     art_ = reader.read();
-    const QString points = tr("Art directory #%1 gives %2 points").arg(file.slot + 1).arg(file.points);
+    const QString points =
+        tr("Art directory #%1 gives %2 points").arg(file.slot + 1).arg(file.points);
     ui_->artCaptionLabel->setToolTip(path);
     if (art_.isNull()) {
         ui_->artImageLabel->setPixmap(QPixmap());

@@ -12,9 +12,7 @@ namespace {
 
 QString Key(const QString& key) { return QStringLiteral("windows/") + key; }
 
-bool Resizable(const QWidget* window) {
-    return window->minimumSize() != window->maximumSize();
-}
+bool Resizable(const QWidget* window) { return window->minimumSize() != window->maximumSize(); }
 
 }  // namespace
 
@@ -23,8 +21,10 @@ void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore&
     if (!place.isValid()) return;
     const QRect room = AvailableScreenRect(window);
     if (Resizable(window)) {
-        const QSize size(std::clamp(place.width(), window->minimumWidth(), std::max(window->minimumWidth(), room.width())),
-                         std::clamp(place.height(), window->minimumHeight(), std::max(window->minimumHeight(), room.height())));
+        const QSize size(std::clamp(place.width(), window->minimumWidth(),
+                                    std::max(window->minimumWidth(), room.width())),
+                         std::clamp(place.height(), window->minimumHeight(),
+                                    std::max(window->minimumHeight(), room.height())));
         window->resize(size);
     }
     window->move(place.topLeft());

@@ -32,19 +32,22 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
     edited_ = Pass{};
     outcome_ = LiveOutcome{};
     if (source.empty()) {
-        problem_ = "No source directory is set: the winners of the edited tables show here once one is.";
+        problem_ =
+            "No source directory is set: the winners of the edited tables show here once one is.";
         return false;
     }
     listing_ = ListSource(source);
     if (listing_.failed) {
-        problem_ = "Could not read the source directory " + source + ": " + std::strerror(listing_.error);
+        problem_ =
+            "Could not read the source directory " + source + ": " + std::strerror(listing_.error);
         return false;
     }
     // Every listed name is matched against the art directories once, so
     // that an edit of the extensions needs no second art search.
     std::vector<Candidate> everyName;
     everyName.reserve(listing_.size());
-    for (std::size_t k = 0; k < listing_.size(); ++k) everyName.push_back(Candidate{listing_.NameAt(k)});
+    for (std::size_t k = 0; k < listing_.size(); ++k)
+        everyName.push_back(Candidate{listing_.NameAt(k)});
     // The files inside merged archives are candidates by their own names,
     // which the listing does not hold: they are matched too. The stored
     // settings' candidates are taken here, so each archive is read once.
@@ -52,7 +55,8 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
     if (archives_.mode == ArchiveMode::Merged) {
         storedCandidates = TakeCandidates(stored.optionStruct, listing_, archives_).candidates;
         for (const Candidate& candidate : *storedCandidates) {
-            if (candidate.kind == CandidateKind::ArchiveMember) everyName.push_back(Candidate{candidate.name});
+            if (candidate.kind == CandidateKind::ArchiveMember)
+                everyName.push_back(Candidate{candidate.name});
         }
     }
     art_ = std::make_unique<ArtSearch>(stored.artOptionStruct);
@@ -68,8 +72,9 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
     const bool retake =
         taken || !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
     if (retake) {
-        pass.candidates = taken ? std::move(*taken)
-                                : TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
+        pass.candidates =
+            taken ? std::move(*taken)
+                  : TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
         // The run's limit, cut between games as a run cuts it.
@@ -78,7 +83,8 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
     if (retake || pass.rulesOf != settings.releaseRules) {
         SortFileNames(settings.releaseRules, pass.candidates);
         pass.shown.clear();
-        for (const Candidate& candidate : pass.candidates) pass.shown.push_back(DisplayName(candidate));
+        for (const Candidate& candidate : pass.candidates)
+            pass.shown.push_back(DisplayName(candidate));
         pass.records.assign(pass.candidates.size(), RomRecord{});
         NumberSets(settings.releaseRules, pass.candidates, pass.records);
         pass.artSlots.resize(pass.candidates.size());
@@ -112,7 +118,8 @@ const LiveOutcome& LiveResults::Update(const SelectionSettings& edited) {
         game.firstName = edited_.shown[first];
         chosenNow.clear();
         chosenBefore.clear();
-        for (; end < candidates.size() && records[end].setNumber == records[first].setNumber; ++end) {
+        for (; end < candidates.size() && records[end].setNumber == records[first].setNumber;
+             ++end) {
             const std::string_view name = edited_.shown[end];
             if (records[end].resultCode == RESULT_WILL_COPY) {
                 if (chosenNow.empty()) game.points = records[end].totalPoints;

@@ -23,12 +23,13 @@ namespace varevor {
 
 // One game of the source directory as the edited settings see it.
 struct LiveGame {
-    std::string winner;  // the chosen file; empty when none of the game's files is eligible
-    int32_t points = 0;  // the chosen file's total points
-    int otherWinners = 0;  // further chosen files (the other discs of a release)
+    std::string winner;     // the chosen file; empty when none of the game's files is eligible
+    int32_t points = 0;     // the chosen file's total points
+    int otherWinners = 0;   // further chosen files (the other discs of a release)
     std::string firstName;  // the game's first file in sort order, to name a game without a winner
     bool changed = false;   // the stored settings choose other files in this game
-    std::string storedWinner;  // what the stored settings choose in it, when changed ("" for nothing)
+    std::string
+        storedWinner;  // what the stored settings choose in it, when changed ("" for nothing)
 };
 
 struct LiveOutcome {

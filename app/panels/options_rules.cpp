@@ -57,21 +57,36 @@ CellField OptionsCellField(OptionsPanelValues& v, int columnCode, int row) {
     OptionSettings& o = v.options;
     TextSettings& t = v.text;
     switch (columnCode) {
-        case COL_EXT_ENABLED: return &o.extEnabled[row];
-        case COL_EXTENSION: return o.extension[row];
-        case COL_REGION_EXCLUDE: return &o.regionExclude[row];
-        case COL_REGION_CODE: return o.regionCode[row];
-        case COL_REGION_POINTS: return &o.regionPoints[row];
-        case COL_REGION_INCLUDE: return &o.regionInclude[row];
-        case COL_OPTION_EXCLUDE: return &o.optionExclude[row];
-        case COL_OPTION_CODE: return o.optionCode[row];
-        case COL_OPTION_POINTS: return &o.optionPoints[row];
-        case COL_OPTION_INCLUDE: return &o.optionInclude[row];
-        case COL_TEXT_EXCLUDE: return &t.textExclude[row];
-        case COL_TEXT_TAG: return t.textTag[row];
-        case COL_TEXT_POINTS: return &t.textPoints[row];
-        case COL_TEXT_INCLUDE: return &t.textInclude[row];
-        default: return {};
+        case COL_EXT_ENABLED:
+            return &o.extEnabled[row];
+        case COL_EXTENSION:
+            return o.extension[row];
+        case COL_REGION_EXCLUDE:
+            return &o.regionExclude[row];
+        case COL_REGION_CODE:
+            return o.regionCode[row];
+        case COL_REGION_POINTS:
+            return &o.regionPoints[row];
+        case COL_REGION_INCLUDE:
+            return &o.regionInclude[row];
+        case COL_OPTION_EXCLUDE:
+            return &o.optionExclude[row];
+        case COL_OPTION_CODE:
+            return o.optionCode[row];
+        case COL_OPTION_POINTS:
+            return &o.optionPoints[row];
+        case COL_OPTION_INCLUDE:
+            return &o.optionInclude[row];
+        case COL_TEXT_EXCLUDE:
+            return &t.textExclude[row];
+        case COL_TEXT_TAG:
+            return t.textTag[row];
+        case COL_TEXT_POINTS:
+            return &t.textPoints[row];
+        case COL_TEXT_INCLUDE:
+            return &t.textInclude[row];
+        default:
+            return {};
     }
 }
 
@@ -147,7 +162,8 @@ std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values) {
                      [](const Entry& a, const Entry& b) { return a.points > b.points; });
     std::vector<std::string> lines;
     lines.reserve(entries.size());
-    for (const Entry& entry : entries) lines.push_back(std::to_string(entry.points) + ": " + entry.label);
+    for (const Entry& entry : entries)
+        lines.push_back(std::to_string(entry.points) + ": " + entry.label);
     return lines;
 }
 

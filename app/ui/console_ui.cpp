@@ -308,7 +308,8 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
                     "asked and no files were copied: --yes copies without asking");
         return ResultsButton::Cancel;
     }
-    switch (AskOnTerminal(CopyQuestion(summary, options_.mode), [] { return interruptRequested != 0; })) {
+    switch (AskOnTerminal(CopyQuestion(summary, options_.mode),
+                          [] { return interruptRequested != 0; })) {
         case TerminalAnswer::Yes:
             return ResultsButton::Continue;
         case TerminalAnswer::No:

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/art_points.h"
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
-#include "engine/art_points.h"
 #include "engine/settings_model.h"
 #include "run/art/art_listing.h"
 #include "run/progress.h"
@@ -18,7 +18,8 @@ namespace varevor {
 namespace {
 
 std::string_view BaseNameOf(std::string_view name, bool& hasDot) {
-    if (name.size() > static_cast<std::size_t>(MAX_FILE_NAME_LEN)) name = name.substr(0, MAX_FILE_NAME_LEN);
+    if (name.size() > static_cast<std::size_t>(MAX_FILE_NAME_LEN))
+        name = name.substr(0, MAX_FILE_NAME_LEN);
     const std::size_t dot = name.find('.');
     hasDot = dot != std::string_view::npos;
     return hasDot ? name.substr(0, dot) : name;
@@ -61,7 +62,8 @@ void ArtTable::IndexCandidates(const std::vector<Candidate>& candidates) {
         uint32_t tag = 0;
         Entry& entry = entries_[Probe(base, tag)];
         if (entry.used != 0) continue;
-        entry = Entry{static_cast<uint32_t>(arena_.size()), tag, static_cast<uint16_t>(base.size()), 0, 1};
+        entry = Entry{static_cast<uint32_t>(arena_.size()), tag, static_cast<uint16_t>(base.size()),
+                      0, 1};
         arena_.insert(arena_.end(), base.begin(), base.end());
     }
 }

@@ -9,10 +9,10 @@
 #include <system_error>
 #include <thread>
 
+#include "base/directory_listing.h"
 #include "engine/case_fold.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
-#include "base/directory_listing.h"
 #include "run/art/art_index.h"
 
 namespace varevor {
@@ -23,8 +23,8 @@ struct ArtSearch::State {
     // Per slot, why its listing failed: part-way, or not at all.
     std::string incomplete[ART_DIRS];
     std::string unreadable[ART_DIRS];
-    ArtTable table;                     // the candidates' base names and their art slots
-    std::atomic<int> nextSlot{0};       // the next slot a lister takes
+    ArtTable table;                // the candidates' base names and their art slots
+    std::atomic<int> nextSlot{0};  // the next slot a lister takes
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> abandoned{false};
@@ -40,7 +40,8 @@ namespace {
 // Lists the slots nobody has taken yet, one at a time; several listers
 // share the slots this way, each writing only the slots it took.
 void ListSlots(ArtSearch::State& state) {
-    for (int slot = state.nextSlot.fetch_add(1); slot < ART_DIRS; slot = state.nextSlot.fetch_add(1)) {
+    for (int slot = state.nextSlot.fetch_add(1); slot < ART_DIRS;
+         slot = state.nextSlot.fetch_add(1)) {
         if (!state.directories[slot].empty() && !state.abandoned.load()) {
             std::string& prefixes = state.prefixes[slot];
             ListingFailure failure;
@@ -51,7 +52,8 @@ void ListSlots(ArtSearch::State& state) {
                     // before its first "." can equal one.
                     const std::size_t dot = name.find('.');
                     if (dot == std::string_view::npos) return;
-                    for (std::size_t i = 0; i < dot; ++i) prefixes.push_back(static_cast<char>(FoldCase(name[i])));
+                    for (std::size_t i = 0; i < dot; ++i)
+                        prefixes.push_back(static_cast<char>(FoldCase(name[i])));
                     prefixes.push_back('\0');
                 },
                 &failure, &state.abandoned);
@@ -75,7 +77,8 @@ void MatchAll(ArtSearch::State& state) {
         std::size_t start = 0;
         while (start < names.size() && !state.abandoned.load(std::memory_order_relaxed)) {
             const std::size_t end = names.find('\0', start);
-            state.table.MatchFoldedPrefix(std::string_view(names.data() + start, end - start), slot);
+            state.table.MatchFoldedPrefix(std::string_view(names.data() + start, end - start),
+                                          slot);
             start = end + 1;
         }
     }
@@ -167,7 +170,8 @@ bool ArtSearch::Finish(const std::function<bool()>& keepWaiting) {
         return true;
     }
     std::unique_lock<std::mutex> lock(state.mutex);
-    while (!state.changed.wait_for(lock, std::chrono::milliseconds(50), [&state] { return state.finished; })) {
+    while (!state.changed.wait_for(lock, std::chrono::milliseconds(50),
+                                   [&state] { return state.finished; })) {
         if (!keepWaiting) continue;
         lock.unlock();
         const bool goOn = keepWaiting();

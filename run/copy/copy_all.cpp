@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/candidates.h"
 #include "base/directory_listing.h"
+#include "engine/candidates.h"
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
 #include "run/leftover_copies.h"

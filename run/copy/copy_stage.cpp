@@ -92,10 +92,9 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
         if (pair.destinationFd < 0) return CopyStatus{CopyResult::Failed, pair.error};
         const std::string folder = pair.sourcePath + "/" + candidate.name;
         const GameFolderContents contents = ListGameFolder(folder);
-        const CopyStatus status =
-            PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
-                                 RelativePath(candidate), contents, options, copiers.Guard(),
-                                 &cancelled);
+        const CopyStatus status = PutGameFolderInPlace(folder, pair.destinationFd, candidate.name,
+                                                       RelativePath(candidate), contents, options,
+                                                       copiers.Guard(), &cancelled);
         stopped = status.cancelled;
         if (PutInPlace(status)) {
             ++tally.folders;
@@ -184,17 +183,17 @@ int32_t PutStandInPlace(CopyPass& pass, int32_t winner, CopyStatus& status, bool
     tally.trackFiles += unused.trackFiles;
     tally.folders += unused.folders;
     tally.folderFiles += unused.folderFiles;
-    tally.standIns.push_back(StandInLine(tally, DisplayName(candidate),
-                                         DisplayName(tables.candidates[standIn])));
-    pass.result.standIns.push_back(
-        StandIn{pass.result.chosenFiles.size(), standIn, unreadable});
+    tally.standIns.push_back(
+        StandInLine(tally, DisplayName(candidate), DisplayName(tables.candidates[standIn])));
+    pass.result.standIns.push_back(StandIn{pass.result.chosenFiles.size(), standIn, unreadable});
     status = std::move(instead);
     return standIn;
 }
 
 // Counts what became of the file put in place of the winner `winner`
 // (itself or its stand-in `placed`), shown as `shown`.
-void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed, const std::string& shown) {
+void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed,
+                 const std::string& shown) {
     CopyTally& tally = pass.result.tally;
     const CopyStatus& status = pass.result.chosenFiles.back();
     if (placed.kind == CandidateKind::ArchiveMember && status.result == CopyResult::Copied) {
@@ -226,9 +225,9 @@ bool CopyWinner(CopyPass& pass, int32_t winner) {
     const std::string shown = DisplayName(candidate);
     pass.ui.SetCurrentFile(shown);
     bool stopped = false;
-    CopyStatus status = PutWinnerInPlace(pass.copiers, pass.members, winner, candidate,
-                                         pass.request.transfer, pass.cancelled,
-                                         pass.result.tally, stopped);
+    CopyStatus status =
+        PutWinnerInPlace(pass.copiers, pass.members, winner, candidate, pass.request.transfer,
+                         pass.cancelled, pass.result.tally, stopped);
     if (stopped) return false;
     int32_t putIn = winner;
     if (status.result == CopyResult::Failed) {

@@ -14,11 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/copy/scanned_sources.h"
-#include "run/copy/skip_lookahead.h"
 #include "base/file_descriptor.h"
 #include "base/rename.h"
 #include "base/system_error.h"
+#include "run/copy/scanned_sources.h"
+#include "run/copy/skip_lookahead.h"
 #include "run/leftover_copies.h"
 
 namespace varevor {
@@ -169,7 +169,8 @@ bool CannotClone(int error) {
 ssize_t ReadFully(int fd, char* buffer, std::size_t size, off_t offset) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;

@@ -76,7 +76,8 @@ void SkipLookahead::Run() {
     while (!stop_.load()) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            moved_.wait(lock, [&] { return stop_.load() || taken_.load() < front_.load() + kWindow; });
+            moved_.wait(lock,
+                        [&] { return stop_.load() || taken_.load() < front_.load() + kWindow; });
         }
         if (stop_.load()) return;
         const std::size_t index = DecideNext();

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/replacing_file.h"
 #include "engine/candidates.h"
 #include "run/escape_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/scan/scan.h"
 #include "run/select/file_limit.h"
 #include "run/text_format.h"
-#include "base/replacing_file.h"
 
 namespace varevor {
 

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/utf8.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/report/file_fates.h"
 #include "run/report/run_summary.h"
-#include "base/utf8.h"
 
 namespace varevor {
 namespace {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/replacing_file.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/escape_text.h"
@@ -13,7 +14,6 @@
 #include "run/report/run_warnings.h"
 #include "run/select/file_limit.h"
 #include "run/text_format.h"
-#include "base/replacing_file.h"
 
 namespace varevor {
 
@@ -34,7 +34,6 @@ void AppendResultLine(std::string& out, std::string_view name, const RomRecord& 
     AppendOnOneLine(out, name);
     out += '\n';
 }
-
 
 std::optional<RunDecision> ShowInfo(RunContext& context) {
     UiServices& ui = context.ui;
@@ -98,8 +97,9 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
         ShowRunWarnings(context);
     }
     reports.refusal = [&context](const std::string& path) {
-        return ReportPathRefusal(path, RunPlaces{context.outcome.source, context.outcome.destination,
-                                                 context.dataDirectory});
+        return ReportPathRefusal(
+            path,
+            RunPlaces{context.outcome.source, context.outcome.destination, context.dataDirectory});
     };
     if (context.dryRun) {
         // A dry run shows the report when asked to, and never copies: its

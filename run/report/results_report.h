@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "engine/candidates.h"
-
 #include "run/run_context.h"
 
 namespace varevor {

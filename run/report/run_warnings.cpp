@@ -47,10 +47,10 @@ std::vector<std::string> RunWarnings(const RunOutcome& outcome, const LookFurthe
     // Chosen files set aside for another one's name, or that cannot be read.
     for (const std::string& note : outcome.chosenFileNotes) warnings.push_back(note + "\n");
     if (outcome.ignored != 0) {
-        warnings.push_back(std::to_string(outcome.ignored) +
-                           (outcome.ignored == 1 ? " matching file was ignored"
-                                                 : " matching files were ignored") +
-                           ": a run takes at most 50000 files\n");
+        warnings.push_back(
+            std::to_string(outcome.ignored) +
+            (outcome.ignored == 1 ? " matching file was ignored" : " matching files were ignored") +
+            ": a run takes at most 50000 files\n");
     }
     return warnings;
 }

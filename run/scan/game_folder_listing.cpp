@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/listed_file_name.h"
 #include "base/directory_listing.h"
+#include "engine/listed_file_name.h"
 #include "run/leftover_copies.h"
 
 namespace varevor {

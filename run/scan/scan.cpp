@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/directory_listing.h"
 #include "engine/archive_names.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "engine/wildcard.h"
-#include "base/directory_listing.h"
 #include "run/archive/archive_contents.h"
 #include "run/leftover_copies.h"
 #include "run/scan/archive_candidates.h"

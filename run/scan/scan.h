@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/directory_listing.h"
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
-#include "base/directory_listing.h"
 #include "run/run_values.h"
 
 namespace varevor {

@@ -196,7 +196,8 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
     }
     std::vector<Candidate> sorted;
     sorted.reserve(count);
-    for (const int32_t from : order) sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));
+    for (const int32_t from : order)
+        sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));
     candidates = std::move(sorted);
 }
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixture_files.h"
 #include "run/leftover_copies.h"
 #include "run/run_lock.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 

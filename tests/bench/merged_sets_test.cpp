@@ -177,7 +177,6 @@ TEST(MergedSets, ArchivesAreMergedOnesToTheProgramsReader) {
     }
 }
 
-
 // A solid 7z is one compressed stream: reaching a member means reading
 // through the ones before it. libarchive's skip over a member inside the
 // stream fails on some sound archives, so every member here is extracted
@@ -196,15 +195,18 @@ TEST(MergedSets, TheLastMemberOfASolidArchiveExtractsAlone) {
         }
         const fs::path path = folder.path() / ("Game " + std::to_string(seed) + ".7z");
         std::string error;
-        ASSERT_TRUE(varevor::bench::WriteArchive(path.string(), varevor::bench::ArchiveFormat::SevenZip,
-                                                 entries, error))
+        ASSERT_TRUE(varevor::bench::WriteArchive(
+            path.string(), varevor::bench::ArchiveFormat::SevenZip, entries, error))
             << error;
         const std::string& last = entries.back().name;
         const std::string written = std::to_string(seed) + ".pce";
-        const varevor::MemberWriteStatus status = varevor::ExtractMember(path.string(), last, out.string(), written);
-        ASSERT_EQ(status.result, varevor::MemberWriteResult::Written) << path << ": " << status.error;
+        const varevor::MemberWriteStatus status =
+            varevor::ExtractMember(path.string(), last, out.string(), written);
+        ASSERT_EQ(status.result, varevor::MemberWriteResult::Written)
+            << path << ": " << status.error;
         std::ifstream in(out / written, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, entries.back().bytes) << path;
         ++archives;
     }

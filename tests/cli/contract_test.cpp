@@ -2,10 +2,8 @@
 // varevor-cli's contract, one invocation per row: the exit code, what stdout
 // holds, a line of stderr, and what the destination holds afterwards.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,7 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -75,15 +75,17 @@ std::vector<std::string> SortLargeFiles(CliTest& t, Launch& launch, int signal) 
 }
 
 std::string CancelLineFor(const CliTest& t) {
-    return "Copy Cancelled: File copy cancelled - " + std::to_string(EntryNames(t.destination).size()) + " of " +
-           std::to_string(kBigGames) + " files copied";
+    return "Copy Cancelled: File copy cancelled - " +
+           std::to_string(EntryNames(t.destination).size()) + " of " + std::to_string(kBigGames) +
+           " files copied";
 }
 
 // Whatever a cancel left: whole copies of source files and nothing else.
 Snapshot WholeFilesOnly(const CliTest& t, const CliResult&) {
     Snapshot expected;
     for (const std::string& name : EntryNames(t.destination)) {
-        expected[name] = fs::exists(t.source / name) ? ReadFile(t.source / name) : "<not a source file>";
+        expected[name] =
+            fs::exists(t.source / name) ? ReadFile(t.source / name) : "<not a source file>";
     }
     return expected;
 }
@@ -148,12 +150,13 @@ TEST_P(CliContract, ExitCodeOutputAndFiles) {
     const std::vector<std::string> args = c.arrange(*this, launch);
     // The source may have been made a plain file.
     const auto sourceSnapshot = [this] {
-        return fs::is_directory(source) ? TakeSnapshot(source) : Snapshot{{"<file>", ReadFile(source)}};
+        return fs::is_directory(source) ? TakeSnapshot(source)
+                                        : Snapshot{{"<file>", ReadFile(source)}};
     };
     const Snapshot sourceNow = sourceSnapshot();
 
-    const CliResult result = launch.program == VAREVOR_CLI_PATH ? Run(args, launch)
-                                                                : RunCli(scratch, args, launch);
+    const CliResult result =
+        launch.program == VAREVOR_CLI_PATH ? Run(args, launch) : RunCli(scratch, args, launch);
 
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     if (c.out) {
@@ -166,247 +169,341 @@ TEST_P(CliContract, ExitCodeOutputAndFiles) {
     // may follow an error.
     const auto holdsWanted = [&wanted](const std::string& line) { return Contains(line, wanted); };
     EXPECT_NE(std::find_if(lines.begin(), lines.end(), holdsWanted), lines.end())
-        << "no line \"" << wanted << "\" in:\n" << result.err;
+        << "no line \"" << wanted << "\" in:\n"
+        << result.err;
     EXPECT_EQ(TakeSnapshot(destination), c.destination(*this, result));
     EXPECT_EQ(sourceSnapshot(), sourceNow);
     if (c.alsoCheck) c.alsoCheck(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, CliContract,
-    ::testing::Values(
-        Invocation{"SortCopiesTheWinners", [](CliTest& t, Launch&) { return t.SortArgs(); }, 0,
-                   Nothing, CopyComplete, Winners},
-        Invocation{"MissingSourceIsAnError",
-                   [](CliTest& t, Launch&) {
-                       fs::remove_all(t.source);
-                       return t.SortArgs();
-                   },
-                   1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not read the source directory " + t.source.string() +
-                              ": No such file or directory - no files copied";
-                   },
-                   NothingCopied},
-        Invocation{"SourceThatIsAFileIsAnError",
-                   [](CliTest& t, Launch&) {
-                       fs::remove_all(t.source);
-                       WriteFile(t.source, "a file");
-                       return t.SortArgs();
-                   },
-                   1, nullptr,
-                   [](const CliTest& t) {
-                       return "Error: Could not read the source directory " + t.source.string() +
-                              ": Not a directory - no files copied";
-                   },
-                   NothingCopied},
-        // A directory where results.txt must go: the report cannot be put in
-        // place, so nothing is copied.
-        Invocation{"UnwritableReportCopiesNothing",
-                   [](CliTest& t, Launch&) {
-                       fs::create_directories(t.data / "results.txt");
-                       return t.SortArgs({"--report", "--yes"});
-                   },
-                   1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not write the results report " +
-                              (t.data / "results.txt").string() + " - no files copied";
-                   },
-                   NothingCopied},
-        Invocation{"DryRunWithoutDestination",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "--source", t.source.string(),
-                                                       "--dry-run"};
-                   },
-                   0, Nothing, Line(kDryRunLine), NothingCopied},
-        Invocation{"ReportAnsweredYes",
-                   [](CliTest& t, Launch& launch) {
-                       launch.terminalAnswer = "y";
-                       return ReportOnTheTerminal(t, launch);
-                   },
-                   0, nullptr, CopyComplete, Winners},
-        Invocation{"ReportAnsweredNo",
-                   [](CliTest& t, Launch& launch) {
-                       launch.terminalAnswer = "n";
-                       return ReportOnTheTerminal(t, launch);
-                   },
-                   3, nullptr, Line(kCancelledLine), NothingCopied},
-        Invocation{"InterruptWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGINT); },
-                   130, Nothing, CancelLineFor, WholeFilesOnly},
-        Invocation{"TerminateWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGTERM); },
-                   143, Nothing, CancelLineFor, WholeFilesOnly},
-        Invocation{"HangUpWhileCopyingLargeFiles",
-                   [](CliTest& t, Launch& launch) { return SortLargeFiles(t, launch, SIGHUP); },
-                   129, Nothing, CancelLineFor, WholeFilesOnly},
-        Invocation{"InterruptDuringCopyAll",
-                   [](CliTest& t, Launch& launch) {
-                       SortLargeFiles(t, launch, SIGINT);
-                       return std::vector<std::string>{"copy-all", "--source", t.source.string(),
-                                                       "--destination", t.destination.string()};
-                   },
-                   130, Nothing, CancelLineFor, WholeFilesOnly},
-        Invocation{"UnwritableLogExitsOneAfterTheCopy",
-                   [](CliTest& t, Launch&) {
-                       fs::create_directories(t.data / "varevor.log");
-                       return t.SortArgs();
-                   },
-                   1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Could not write the log " + (t.data / "varevor.log").string() +
-                              ": Is a directory - the run goes on without it";
-                   },
-                   Winners},
-        Invocation{"EmptyPresetIsRefused",
-                   [](CliTest& t, Launch&) { return t.SortArgs({"--preset", ""}); }, 2, Nothing,
-                   Line("Error: --preset \"\" names no preset: give one of classic, goodtools, "
-                        "no-intro"),
-                   NothingCopied},
-        // --yes answers the question after the report: without --report it is
-        // refused, also where the run itself could go ahead.
-        Invocation{"YesWithoutTheReportIsRefused",
-                   [](CliTest& t, Launch&) { return t.SortArgs({"--yes"}); }, 2, Nothing,
-                   Line("--yes requires --report"), NothingCopied, NothingInTheDataDirectory},
-        Invocation{"SecondRunOnTheDataDirectoryIsRefused",
-                   [](CliTest& t, Launch& launch) {
-                       std::string error;
-                       launch.heldLock = varevor::DataDirectoryLock::TryAcquire(t.data, error);
-                       return t.SortArgs();
-                   },
-                   1, Nothing,
-                   [](const CliTest& t) {
-                       return "Error: Another run is using the data directory " + t.data.string() +
-                              " - try again when it has finished";
-                   },
-                   NothingCopied},
-        Invocation{"SettingsShowIntoAFullDisk",
-                   [](CliTest&, Launch& launch) {
-                       launch.stdoutFull = true;
-                       return std::vector<std::string>{"settings", "show"};
-                   },
-                   1, nullptr, Line(kStdoutFailed), NothingCopied},
-        Invocation{"ReportIntoAFullDisk",
-                   [](CliTest& t, Launch& launch) {
-                       launch.stdoutFull = true;
-                       return t.SortArgs({"--dry-run", "--report"});
-                   },
-                   1, nullptr, Line(kStdoutFailed), NothingCopied},
-        // Ctrl-C at the question is a cancel (130), not a "no" (3).
-        Invocation{"InterruptAtTheQuestion",
-                   [](CliTest& t, Launch& launch) {
-                       launch.interruptAtQuestion = true;
-                       return ReportOnTheTerminal(t, launch);
-                   },
-                   130, nullptr, Line(kCancelledLine), NothingCopied},
-        // A reader that went away ("| head", a pager quit) is a failed write:
-        // said on stderr, exit 1, and with --yes nothing is copied after a
-        // report nobody saw.
-        Invocation{"ReportWithYesIntoAClosedPipe",
-                   [](CliTest& t, Launch& launch) {
-                       launch.stdoutClosedPipe = true;
-                       return t.SortArgs({"--report", "--yes"});
-                   },
-                   1, nullptr, Line(kStdoutFailed + ": Broken pipe"), NothingCopied},
-        Invocation{"SettingsShowIntoAClosedPipe",
-                   [](CliTest&, Launch& launch) {
-                       launch.stdoutClosedPipe = true;
-                       return std::vector<std::string>{"settings", "show"};
-                   },
-                   1, nullptr, Line(kStdoutFailed + ": Broken pipe"), NothingCopied},
-        // The destination is looked at before anything is scored: one line,
-        // no log, no report, also on a dry run.
-        Invocation{"MissingDestinationIsFoundBeforeScoring",
-                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"sort"}, "missing"); }, 1,
-                   Nothing,
-                   UnusableDestination("missing", "No such file or directory",
-                                       "nothing was scored or copied"),
-                   NothingCopied, NothingInTheDataDirectory},
-        Invocation{"MissingDestinationOnADryRun",
-                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"sort", "-n"}, "missing"); },
-                   1, Nothing,
-                   UnusableDestination("missing", "No such file or directory",
-                                       "nothing was scored or copied"),
-                   NothingCopied, NothingInTheDataDirectory},
-        Invocation{"DestinationThatIsAFile",
-                   [](CliTest& t, Launch&) {
-                       WriteFile(t.folder.path() / "file", "a file");
-                       return ToFolderEntry(t, {"sort"}, "file");
-                   },
-                   1, Nothing,
-                   UnusableDestination("file", "Not a directory", "nothing was scored or copied"),
-                   NothingCopied},
-        Invocation{"ReadOnlyDestination",
-                   [](CliTest& t, Launch&) {
-                       const fs::path locked = t.folder.Make("locked");
-                       fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-                       return ToFolderEntry(t, {"sort"}, "locked");
-                   },
-                   1, Nothing,
-                   UnusableDestination("locked", "Permission denied", "nothing was scored or copied"),
-                   NothingCopied,
-                   [](const CliTest& t) {
-                       EXPECT_TRUE(EntryNames(t.folder.path() / "locked").empty());
-                       fs::permissions(t.folder.path() / "locked", fs::perms::owner_all);
-                   },
-                   true},
-        Invocation{"CopyAllToAMissingDestination",
-                   [](CliTest& t, Launch&) { return ToFolderEntry(t, {"copy-all"}, "missing"); },
-                   1, Nothing,
-                   UnusableDestination("missing", "No such file or directory", "no files copied"),
-                   NothingCopied},
-        // Short options and the directories as words, as cp and rsync take them.
-        Invocation{"ShortDryRunWithDirectoriesAsWords",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "-n", t.source.string(),
-                                                       t.destination.string()};
-                   },
-                   0, Nothing, Line(kDryRunLine), NothingCopied},
-        Invocation{"ShortYesWithTheReport",
-                   [](CliTest& t, Launch&) {
-                       return std::vector<std::string>{"sort", "--report", "-y", t.source.string(),
-                                                       t.destination.string()};
-                   },
-                   0, [](const CliTest& t) { return ReadFile(t.data / "results.txt"); },
-                   CopyComplete, Winners},
-        // A control character in a name is shown escaped on the terminal:
-        // the failure line stays one line and no escape sequence gets out.
-        Invocation{"ControlCharactersAreEscaped",
-                   [](CliTest& t, Launch&) {
-                       WriteFile(t.source / "Zed\x1b[2J\rline\nbreak (U).zip", "rom");
-                       fs::create_directories(t.destination / "Zed\x1b[2J\rline\nbreak (U).zip");
-                       return t.SortArgs();
-                   },
-                   1, Nothing,
-                   Line("  Zed\\x1B[2J\\rline\\nbreak (U).zip: a directory of that name is in the "
-                        "destination: Is a directory"),
-                   [](const CliTest& t, const CliResult&) {
-                       Snapshot expected = t.ExpectedCopies(SampleWinners());
-                       expected["Zed\x1b[2J\rline\nbreak (U).zip"] = "<dir>";
-                       return expected;
-                   }},
-        // With the program's own directory read-only, the data go to
-        // $XDG_CONFIG_HOME/varevor.
-        Invocation{"DataDirectoryFallsBackToTheConfigHome",
-                   [](CliTest& t, Launch& launch) {
-                       const fs::path bin = t.folder.Make("bin");
-                       fs::copy_file(VAREVOR_CLI_PATH, bin / "varevor-cli");
-                       fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec);
-                       launch.program = (bin / "varevor-cli").string();
-                       launch.environment = {"XDG_CONFIG_HOME=" +
-                                             (t.folder.path() / "config").string()};
-                       return t.SortArgs();
-                   },
-                   0, Nothing, CopyComplete, Winners,
-                   [](const CliTest& t) {
-                       EXPECT_TRUE(
-                           fs::exists(t.folder.path() / "config" / "varevor" / "varevor.log"));
-                       EXPECT_EQ(EntryNames(t.folder.path() / "bin"),
-                                 std::set<std::string>{"varevor-cli"});
-                       fs::permissions(t.folder.path() / "bin", fs::perms::owner_all);
-                   },
-                   true}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
+                         ::testing::Values(Invocation{"SortCopiesTheWinners",
+                                                      [](CliTest& t, Launch&) {
+                                                          return t.SortArgs();
+                                                      },
+                                                      0, Nothing, CopyComplete, Winners},
+                                           Invocation{"MissingSourceIsAnError",
+                                                      [](CliTest& t, Launch&) {
+                                                          fs::remove_all(t.source);
+                                                          return t.SortArgs();
+                                                      },
+                                                      1, Nothing,
+                                                      [](const CliTest& t) {
+                                                          return "Error: Could not read the source "
+                                                                 "directory " +
+                                                                 t.source.string() +
+                                                                 ": No such file or directory - no "
+                                                                 "files copied";
+                                                      },
+                                                      NothingCopied},
+                                           Invocation{
+                                               "SourceThatIsAFileIsAnError",
+                                               [](CliTest& t, Launch&) {
+                                                   fs::remove_all(t.source);
+                                                   WriteFile(t.source, "a file");
+                                                   return t.SortArgs();
+                                               },
+                                               1, nullptr,
+                                               [](const CliTest& t) {
+                                                   return "Error: Could not read the source "
+                                                          "directory " +
+                                                          t.source.string() +
+                                                          ": Not a directory - no files copied";
+                                               },
+                                               NothingCopied},
+                                           // A directory where results.txt must go: the report
+                                           // cannot be put in place, so nothing is copied.
+                                           Invocation{"UnwritableReportCopiesNothing",
+                                                      [](CliTest& t, Launch&) {
+                                                          fs::create_directories(t.data /
+                                                                                 "results.txt");
+                                                          return t.SortArgs({"--report", "--yes"});
+                                                      },
+                                                      1, Nothing,
+                                                      [](const CliTest& t) {
+                                                          return "Error: Could not write the "
+                                                                 "results report " +
+                                                                 (t.data / "results.txt").string() +
+                                                                 " - no files copied";
+                                                      },
+                                                      NothingCopied},
+                                           Invocation{"DryRunWithoutDestination",
+                                                      [](CliTest& t, Launch&) {
+                                                          return std::vector<std::string>{
+                                                              "sort", "--source", t.source.string(),
+                                                              "--dry-run"};
+                                                      },
+                                                      0, Nothing, Line(kDryRunLine), NothingCopied},
+                                           Invocation{"ReportAnsweredYes",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          launch.terminalAnswer = "y";
+                                                          return ReportOnTheTerminal(t, launch);
+                                                      },
+                                                      0, nullptr, CopyComplete, Winners},
+                                           Invocation{"ReportAnsweredNo",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          launch.terminalAnswer = "n";
+                                                          return ReportOnTheTerminal(t, launch);
+                                                      },
+                                                      3, nullptr, Line(kCancelledLine),
+                                                      NothingCopied},
+                                           Invocation{"InterruptWhileCopyingLargeFiles",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          return SortLargeFiles(t, launch, SIGINT);
+                                                      },
+                                                      130, Nothing, CancelLineFor, WholeFilesOnly},
+                                           Invocation{"TerminateWhileCopyingLargeFiles",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          return SortLargeFiles(t, launch, SIGTERM);
+                                                      },
+                                                      143, Nothing, CancelLineFor, WholeFilesOnly},
+                                           Invocation{"HangUpWhileCopyingLargeFiles",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          return SortLargeFiles(t, launch, SIGHUP);
+                                                      },
+                                                      129, Nothing, CancelLineFor, WholeFilesOnly},
+                                           Invocation{"InterruptDuringCopyAll",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          SortLargeFiles(t, launch, SIGINT);
+                                                          return std::vector<std::string>{
+                                                              "copy-all", "--source",
+                                                              t.source.string(), "--destination",
+                                                              t.destination.string()};
+                                                      },
+                                                      130, Nothing, CancelLineFor, WholeFilesOnly},
+                                           Invocation{"UnwritableLogExitsOneAfterTheCopy",
+                                                      [](CliTest& t, Launch&) {
+                                                          fs::create_directories(t.data /
+                                                                                 "varevor.log");
+                                                          return t.SortArgs();
+                                                      },
+                                                      1, Nothing,
+                                                      [](const CliTest& t) {
+                                                          return "Error: Could not write the log " +
+                                                                 (t.data / "varevor.log").string() +
+                                                                 ": Is a directory - the run goes "
+                                                                 "on without it";
+                                                      },
+                                                      Winners},
+                                           Invocation{"EmptyPresetIsRefused",
+                                                      [](CliTest& t, Launch&) {
+                                                          return t.SortArgs({"--preset", ""});
+                                                      },
+                                                      2, Nothing,
+                                                      Line("Error: --preset \"\" names no preset: "
+                                                           "give one of classic, goodtools, "
+                                                           "no-intro"),
+                                                      NothingCopied},
+                                           // --yes answers the question after the report: without
+                                           // --report it is refused, also where the run itself
+                                           // could go ahead.
+                                           Invocation{"YesWithoutTheReportIsRefused",
+                                                      [](CliTest& t, Launch&) {
+                                                          return t.SortArgs({"--yes"});
+                                                      },
+                                                      2, Nothing, Line("--yes requires --report"),
+                                                      NothingCopied, NothingInTheDataDirectory},
+                                           Invocation{
+                                               "SecondRunOnTheDataDirectoryIsRefused",
+                                               [](CliTest& t, Launch& launch) {
+                                                   std::string error;
+                                                   launch.heldLock =
+                                                       varevor::DataDirectoryLock::TryAcquire(
+                                                           t.data, error);
+                                                   return t.SortArgs();
+                                               },
+                                               1, Nothing,
+                                               [](const CliTest& t) {
+                                                   return "Error: Another run is using the data "
+                                                          "directory " +
+                                                          t.data.string() +
+                                                          " - try again when it has finished";
+                                               },
+                                               NothingCopied},
+                                           Invocation{"SettingsShowIntoAFullDisk",
+                                                      [](CliTest&, Launch& launch) {
+                                                          launch.stdoutFull = true;
+                                                          return std::vector<std::string>{
+                                                              "settings", "show"};
+                                                      },
+                                                      1, nullptr,
+                                                      Line(kStdoutFailed), NothingCopied},
+                                           Invocation{"ReportIntoAFullDisk",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          launch.stdoutFull = true;
+                                                          return t.SortArgs(
+                                                              {"--dry-run", "--report"});
+                                                      },
+                                                      1, nullptr,
+                                                      Line(kStdoutFailed), NothingCopied},
+                                           // Ctrl-C at the question is a cancel (130), not a "no"
+                                           // (3).
+                                           Invocation{"InterruptAtTheQuestion",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          launch.interruptAtQuestion = true;
+                                                          return ReportOnTheTerminal(t, launch);
+                                                      },
+                                                      130, nullptr, Line(kCancelledLine),
+                                                      NothingCopied},
+                                           // A reader that went away ("| head", a pager quit) is a
+                                           // failed write: said on stderr, exit 1, and with --yes
+                                           // nothing is copied after a report nobody saw.
+                                           Invocation{"ReportWithYesIntoAClosedPipe",
+                                                      [](CliTest& t, Launch& launch) {
+                                                          launch.stdoutClosedPipe = true;
+                                                          return t.SortArgs({"--report", "--yes"});
+                                                      },
+                                                      1, nullptr,
+                                                      Line(kStdoutFailed + ": Broken pipe"),
+                                                      NothingCopied},
+                                           Invocation{"SettingsShowIntoAClosedPipe",
+                                                      [](CliTest&, Launch& launch) {
+                                                          launch.stdoutClosedPipe = true;
+                                                          return std::vector<std::string>{
+                                                              "settings", "show"};
+                                                      },
+                                                      1, nullptr,
+                                                      Line(kStdoutFailed + ": Broken pipe"),
+                                                      NothingCopied},
+                                           // The destination is looked at before anything is
+                                           // scored: one line, no log, no report, also on a dry
+                                           // run.
+                                           Invocation{"MissingDestinationIsFoundBeforeScoring",
+                                                      [](CliTest& t, Launch&) {
+                                                          return ToFolderEntry(t, {"sort"},
+                                                                               "missing");
+                                                      },
+                                                      1, Nothing,
+                                                      UnusableDestination(
+                                                          "missing", "No such file or directory",
+                                                          "nothing was scored or copied"),
+                                                      NothingCopied, NothingInTheDataDirectory},
+                                           Invocation{"MissingDestinationOnADryRun",
+                                                      [](CliTest& t, Launch&) {
+                                                          return ToFolderEntry(t, {"sort", "-n"},
+                                                                               "missing");
+                                                      },
+                                                      1, Nothing,
+                                                      UnusableDestination(
+                                                          "missing", "No such file or directory",
+                                                          "nothing was scored or copied"),
+                                                      NothingCopied, NothingInTheDataDirectory},
+                                           Invocation{"DestinationThatIsAFile",
+                                                      [](CliTest& t, Launch&) {
+                                                          WriteFile(t.folder.path() / "file",
+                                                                    "a file");
+                                                          return ToFolderEntry(t, {"sort"}, "file");
+                                                      },
+                                                      1, Nothing,
+                                                      UnusableDestination(
+                                                          "file", "Not a directory",
+                                                          "nothing was scored or copied"),
+                                                      NothingCopied},
+                                           Invocation{
+                                               "ReadOnlyDestination",
+                                               [](CliTest& t, Launch&) {
+                                                   const fs::path locked = t.folder.Make("locked");
+                                                   fs::permissions(locked,
+                                                                   fs::perms::owner_read |
+                                                                       fs::perms::owner_exec);
+                                                   return ToFolderEntry(t, {"sort"}, "locked");
+                                               },
+                                               1, Nothing,
+                                               UnusableDestination("locked", "Permission denied",
+                                                                   "nothing was scored or copied"),
+                                               NothingCopied,
+                                               [](const CliTest& t) {
+                                                   EXPECT_TRUE(
+                                                       EntryNames(t.folder.path() / "locked")
+                                                           .empty());
+                                                   fs::permissions(t.folder.path() / "locked",
+                                                                   fs::perms::owner_all);
+                                               },
+                                               true},
+                                           Invocation{
+                                               "CopyAllToAMissingDestination",
+                                               [](CliTest& t, Launch&) {
+                                                   return ToFolderEntry(t, {"copy-all"}, "missing");
+                                               },
+                                               1, Nothing,
+                                               UnusableDestination("missing",
+                                                                   "No such file or directory",
+                                                                   "no files copied"),
+                                               NothingCopied},
+                                           // Short options and the directories as words, as cp and
+                                           // rsync take them.
+                                           Invocation{"ShortDryRunWithDirectoriesAsWords",
+                                                      [](CliTest& t, Launch&) {
+                                                          return std::vector<std::string>{
+                                                              "sort", "-n", t.source.string(),
+                                                              t.destination.string()};
+                                                      },
+                                                      0, Nothing, Line(kDryRunLine), NothingCopied},
+                                           Invocation{"ShortYesWithTheReport",
+                                                      [](CliTest& t, Launch&) {
+                                                          return std::vector<std::string>{
+                                                              "sort", "--report", "-y",
+                                                              t.source.string(),
+                                                              t.destination.string()};
+                                                      },
+                                                      0,
+                                                      [](const CliTest& t) {
+                                                          return ReadFile(t.data / "results.txt");
+                                                      },
+                                                      CopyComplete, Winners},
+                                           // A control character in a name is shown escaped on the
+                                           // terminal: the failure line stays one line and no
+                                           // escape sequence gets out.
+                                           Invocation{
+                                               "ControlCharactersAreEscaped",
+                                               [](CliTest& t, Launch&) {
+                                                   WriteFile(
+                                                       t.source / "Zed\x1b[2J\rline\nbreak (U).zip",
+                                                       "rom");
+                                                   fs::create_directories(
+                                                       t.destination /
+                                                       "Zed\x1b[2J\rline\nbreak (U).zip");
+                                                   return t.SortArgs();
+                                               },
+                                               1, Nothing,
+                                               Line("  Zed\\x1B[2J\\rline\\nbreak (U).zip: a "
+                                                    "directory of that name is in the "
+                                                    "destination: Is a directory"),
+                                               [](const CliTest& t, const CliResult&) {
+                                                   Snapshot expected =
+                                                       t.ExpectedCopies(SampleWinners());
+                                                   expected["Zed\x1b[2J\rline\nbreak (U).zip"] =
+                                                       "<dir>";
+                                                   return expected;
+                                               }},
+                                           // With the program's own directory read-only, the data
+                                           // go to $XDG_CONFIG_HOME/varevor.
+                                           Invocation{
+                                               "DataDirectoryFallsBackToTheConfigHome",
+                                               [](CliTest& t, Launch& launch) {
+                                                   const fs::path bin = t.folder.Make("bin");
+                                                   fs::copy_file(VAREVOR_CLI_PATH,
+                                                                 bin / "varevor-cli");
+                                                   fs::permissions(bin, fs::perms::owner_read |
+                                                                            fs::perms::owner_exec);
+                                                   launch.program = (bin / "varevor-cli").string();
+                                                   launch.environment = {
+                                                       "XDG_CONFIG_HOME=" +
+                                                       (t.folder.path() / "config").string()};
+                                                   return t.SortArgs();
+                                               },
+                                               0, Nothing, CopyComplete, Winners,
+                                               [](const CliTest& t) {
+                                                   EXPECT_TRUE(fs::exists(t.folder.path() /
+                                                                          "config" / "varevor" /
+                                                                          "varevor.log"));
+                                                   EXPECT_EQ(EntryNames(t.folder.path() / "bin"),
+                                                             std::set<std::string>{"varevor-cli"});
+                                                   fs::permissions(t.folder.path() / "bin",
+                                                                   fs::perms::owner_all);
+                                               },
+                                               true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace varevor_test

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli copy-all: every regular file of the source, unscored.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -12,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -59,10 +59,9 @@ TEST_F(CliTest, CopyAllCopiesRegularFiles) {
 }
 
 TEST_F(CliTest, CopyAllSkipsWhatIsAlreadyLinked) {
-    const std::vector<std::string> args = {"copy-all",          "--source", source.string(),
-                                           "--destination",     destination.string(),
-                                           "--mode",            "symlink",
-                                           "--skip-identical"};
+    const std::vector<std::string> args = {"copy-all",      "--source",           source.string(),
+                                           "--destination", destination.string(), "--mode",
+                                           "symlink",       "--skip-identical"};
     ASSERT_EQ(Run(args).exitCode, 0);
 
     const CliResult second = Run(args);

@@ -2,10 +2,8 @@
 // varevor-cli help and usage: the help texts, and the usage errors that exit 2
 // before anything is written.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,7 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -57,22 +57,21 @@ TEST_P(CliUsage, BadUsageExitsTwoAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliUsage,
-    ::testing::Values(UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
-                      UsageCase{"UnknownOption", {"sort", "--sideways"}},
-                      UsageCase{"SettingsWithoutShow", {"settings"}},
-                      UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
-                      UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
-                      UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
-                      UsageCase{"UnknownPreset",
-                                {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
-                      UsageCase{"PresetNameWithAPath",
-                                {"settings", "show", "--preset", "../classic"}},
-                      UsageCase{"YesWithoutReport", {"sort", "--source", "/tmp", "--yes"}},
-                      UsageCase{"QuietAndVerbose", {"-q", "-v", "sort", "--source", "/tmp", "-n"}},
-                      UsageCase{"SourceGivenTwice", {"sort", "--source", "/tmp", "-n", "/tmp"}},
-                      UsageCase{"MistypedCommand", {"srot", "--source", "/tmp"}},
-                      UsageCase{"HelpOnNoCommand", {"help", "shuffle"}},
-                      UsageCase{"ThreeDirectories", {"sort", "-n", "/tmp", "/tmp", "/tmp"}}),
+    ::testing::Values(
+        UsageCase{"NoCommand", {}}, UsageCase{"UnknownCommand", {"shuffle"}},
+        UsageCase{"UnknownOption", {"sort", "--sideways"}},
+        UsageCase{"SettingsWithoutShow", {"settings"}},
+        UsageCase{"UnknownMode", {"sort", "--source", "/tmp", "--mode", "move"}},
+        UsageCase{"SortWithoutSource", {"sort", "--destination", "/tmp"}},
+        UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
+        UsageCase{"UnknownPreset", {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
+        UsageCase{"PresetNameWithAPath", {"settings", "show", "--preset", "../classic"}},
+        UsageCase{"YesWithoutReport", {"sort", "--source", "/tmp", "--yes"}},
+        UsageCase{"QuietAndVerbose", {"-q", "-v", "sort", "--source", "/tmp", "-n"}},
+        UsageCase{"SourceGivenTwice", {"sort", "--source", "/tmp", "-n", "/tmp"}},
+        UsageCase{"MistypedCommand", {"srot", "--source", "/tmp"}},
+        UsageCase{"HelpOnNoCommand", {"help", "shuffle"}},
+        UsageCase{"ThreeDirectories", {"sort", "-n", "/tmp", "/tmp", "/tmp"}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A switch and its opposite together contradict each other: refused with
@@ -108,20 +107,34 @@ TEST_P(CliOptionsTogether, OppositesAreRefused) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cli, CliOptionsTogether,
-    ::testing::Values(
-        TogetherCase{"RecursiveThenNoRecursive", {"-n", "--recursive", "--no-recursive"}, "--recursive",
-                     "--no-recursive", false},
-        TogetherCase{"NoRecursiveThenRecursive", {"-n", "--no-recursive", "--recursive"}, "--recursive",
-                     "--no-recursive", false},
-        TogetherCase{"SkipThenNoSkip", {"--skip-identical", "--no-skip-identical"}, "--skip-identical",
-                     "--no-skip-identical", false},
-        TogetherCase{"NoSkipThenContentSkip", {"--no-skip-identical", "--skip-identical=content"},
-                     "--skip-identical", "--no-skip-identical", false},
-        TogetherCase{"CopyAllSkipThenNoSkip", {"--skip-identical", "--no-skip-identical"},
-                     "--skip-identical", "--no-skip-identical", true}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cli, CliOptionsTogether,
+                         ::testing::Values(TogetherCase{"RecursiveThenNoRecursive",
+                                                        {"-n", "--recursive", "--no-recursive"},
+                                                        "--recursive",
+                                                        "--no-recursive",
+                                                        false},
+                                           TogetherCase{"NoRecursiveThenRecursive",
+                                                        {"-n", "--no-recursive", "--recursive"},
+                                                        "--recursive",
+                                                        "--no-recursive",
+                                                        false},
+                                           TogetherCase{"SkipThenNoSkip",
+                                                        {"--skip-identical", "--no-skip-identical"},
+                                                        "--skip-identical",
+                                                        "--no-skip-identical",
+                                                        false},
+                                           TogetherCase{
+                                               "NoSkipThenContentSkip",
+                                               {"--no-skip-identical", "--skip-identical=content"},
+                                               "--skip-identical",
+                                               "--no-skip-identical",
+                                               false},
+                                           TogetherCase{"CopyAllSkipThenNoSkip",
+                                                        {"--skip-identical", "--no-skip-identical"},
+                                                        "--skip-identical",
+                                                        "--no-skip-identical",
+                                                        true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // "help help" is the help of the help command, as in git and cargo.
 TEST_F(CliTest, HelpOnHelpPrintsTheHelpCommandsUsage) {
@@ -135,9 +148,9 @@ TEST_F(CliTest, HelpOnHelpPrintsTheHelpCommandsUsage) {
 TEST_F(CliTest, HelpDocumentsTheExitCodes) {
     const CliResult result = Run({"--help"});
     EXPECT_EQ(result.exitCode, 0);
-    for (const char* part : {"sort", "copy-all", "settings", "--data-dir", "130", "Exit status",
-                             "answered no", "Presets:", "goodtools", "no-intro", "Examples:",
-                             "-q,--quiet", "-v,--verbose"}) {
+    for (const char* part :
+         {"sort", "copy-all", "settings", "--data-dir", "130", "Exit status", "answered no",
+          "Presets:", "goodtools", "no-intro", "Examples:", "-q,--quiet", "-v,--verbose"}) {
         EXPECT_TRUE(Contains(result.out, part)) << part;
     }
 }
@@ -190,8 +203,7 @@ TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
         << text;
     const std::string top = flat(Run({"--help"}).out);
     EXPECT_FALSE(Contains(top, "\"varevor.log\" and \"results.txt\" are written")) << top;
-    EXPECT_TRUE(Contains(top, "\"results.txt\" is written only with --report or --dry-run"))
-        << top;
+    EXPECT_TRUE(Contains(top, "\"results.txt\" is written only with --report or --dry-run")) << top;
 
     ASSERT_EQ(Run(SortArgs()).exitCode, 0);
     EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
@@ -222,8 +234,9 @@ TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
     for (const int columns : {60, 80, 100}) {
         Launch launch;
         launch.environment = {"COLUMNS=" + std::to_string(columns)};
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"help", "sort"}, {"help", "settings", "show"}, {"--help-all"}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"help", "sort"},
+                                                     {"help", "settings", "show"},
+                                                     {"--help-all"}}) {
             const CliResult result = RunCli(scratch, args, launch);
             EXPECT_EQ(result.exitCode, 0) << result.err;
             for (const std::string& line : SplitLines(result.out)) {
@@ -234,14 +247,15 @@ TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
         }
     }
     const CliResult sort = RunCli(scratch, {"help", "sort"}, Launch{});
-    for (const char* part : {"Usage: varevor-cli sort [OPTIONS] [SOURCE] [DESTINATION]", "--source DIR",
-                             "--preset PRESET", "--json FILE", "--mode MODE", "-n,--dry-run", "-y,--yes",
-                             "goodtools"}) {
+    for (const char* part : {"Usage: varevor-cli sort [OPTIONS] [SOURCE] [DESTINATION]",
+                             "--source DIR", "--preset PRESET", "--json FILE", "--mode MODE",
+                             "-n,--dry-run", "-y,--yes", "goodtools"}) {
         EXPECT_TRUE(Contains(sort.out, part)) << part << "\n" << sort.out;
     }
     EXPECT_FALSE(Contains(sort.out, "TEXT")) << sort.out;
     const CliResult all = RunCli(scratch, {"--help-all"}, Launch{});
-    EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print the settings of this preset")) << all.out;
+    EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print the settings of this preset"))
+        << all.out;
 }
 
 }  // namespace

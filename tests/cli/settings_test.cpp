@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli settings show: the settings, preset, transfer and archive choices.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -12,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -93,8 +93,8 @@ void ExpectShownOver(CliTest& t, const char* sidecar, const std::vector<std::str
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> printed = SplitLines(result.out);
     for (const std::string& line : lines) {
-        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end())
-            << line << "\n" << result.out;
+        EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line << "\n"
+                                                                                  << result.out;
     }
 }
 

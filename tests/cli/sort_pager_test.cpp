@@ -2,10 +2,8 @@
 // varevor-cli sort --report on a terminal: the pager, the question, their
 // failures and signals, and the progress line.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,7 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -58,13 +58,15 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
     const PagerCase& c = GetParam();
     StoreSampleSettings();
     const fs::path script = scratch / "pager.sh";
-    WriteFile(script, "#!/bin/sh\n[ -t 1 ] && echo terminal > '" + (scratch / "pager-out").string() +
-                          "'\ncat > '" + (scratch / "paged").string() + "'\n");
+    WriteFile(script, "#!/bin/sh\n[ -t 1 ] && echo terminal > '" +
+                          (scratch / "pager-out").string() + "'\ncat > '" +
+                          (scratch / "paged").string() + "'\n");
     fs::permissions(script, fs::perms::owner_all);
     Launch launch;
     launch.terminalAnswer = "y";
     launch.stdoutOnTerminal = true;
-    launch.environment = {std::string("PAGER=") + (std::string(c.pager) == "script" ? script.string() : c.pager)};
+    launch.environment = {std::string("PAGER=") +
+                          (std::string(c.pager) == "script" ? script.string() : c.pager)};
     std::vector<std::string> args = SortArgs({"--report"});
 
     const CliResult result = Run(args, launch);
@@ -81,7 +83,8 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
         EXPECT_FALSE(fs::exists(scratch / "paged"));
         EXPECT_TRUE(Contains(shown, SampleResults())) << shown;
     }
-    const std::string question = "Copy the 2 files marked WILL COPY (5.86 KiB) to " + destination.string() + "? [y/N] ";
+    const std::string question =
+        "Copy the 2 files marked WILL COPY (5.86 KiB) to " + destination.string() + "? [y/N] ";
     ASSERT_TRUE(Contains(shown, question)) << shown;
     if (!c.paged) {
         EXPECT_LT(shown.find("Result    | Points"), shown.find(question));
@@ -93,7 +96,8 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(Cli, CliPager,
                          ::testing::Values(PagerCase{"ThroughThePager", "script", true},
                                            PagerCase{"CatMeansNoPager", "cat", false},
-                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager", false},
+                                           PagerCase{"PagerThatCannotStart", "/nonexistent/pager",
+                                                     false},
                                            // Blank is empty: no pager, not a command of blanks.
                                            PagerCase{"BlankMeansNoPager", " \t ", false}),
                          [](const auto& info) { return std::string(info.param.what); });
@@ -142,13 +146,13 @@ TEST_P(CliAnswer, OnlyYesCopies) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, CliAnswer,
-                         ::testing::Values(AnswerCase{"Yes", "yes\n", 0}, AnswerCase{"CapitalY", "Y\n", 0},
-                                           AnswerCase{"YesInCapitalsWithBlanks", " YES \n", 0},
-                                           AnswerCase{"No", "n\n", 3}, AnswerCase{"OtherWord", "yep\n", 3},
-                                           AnswerCase{"EmptyLine", "\n", 3},
-                                           AnswerCase{"EndOfInput", "\x04", 3}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Cli, CliAnswer,
+    ::testing::Values(AnswerCase{"Yes", "yes\n", 0}, AnswerCase{"CapitalY", "Y\n", 0},
+                      AnswerCase{"YesInCapitalsWithBlanks", " YES \n", 0},
+                      AnswerCase{"No", "n\n", 3}, AnswerCase{"OtherWord", "yep\n", 3},
+                      AnswerCase{"EmptyLine", "\n", 3}, AnswerCase{"EndOfInput", "\x04", 3}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // A pager that fails, or ends without reading, showed nobody the report:
 // an error names the pager and how it ended, nothing is asked and nothing
@@ -190,14 +194,13 @@ TEST_P(CliFailingPager, IsAnErrorAndNothingIsAskedOrCopied) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cli, CliFailingPager,
-    ::testing::Values(FailingPagerCase{"ExitsAtOnceWithStatusOne", "false", "exited with status 1", false},
-                      FailingPagerCase{"ReadsAllAndExitsNonZero", "cat >/dev/null; exit 3",
-                                       "exited with status 3", false},
-                      FailingPagerCase{"EndsWithoutReading", "true", "ended without reading its input",
-                                       false},
-                      FailingPagerCase{"KilledBySignal", "kill -9 $$", "was ended by signal 9 (Killed)",
-                                       false},
-                      FailingPagerCase{"FailsWithYes", "false", "exited with status 1", true}),
+    ::testing::Values(
+        FailingPagerCase{"ExitsAtOnceWithStatusOne", "false", "exited with status 1", false},
+        FailingPagerCase{"ReadsAllAndExitsNonZero", "cat >/dev/null; exit 3",
+                         "exited with status 3", false},
+        FailingPagerCase{"EndsWithoutReading", "true", "ended without reading its input", false},
+        FailingPagerCase{"KilledBySignal", "kill -9 $$", "was ended by signal 9 (Killed)", false},
+        FailingPagerCase{"FailsWithYes", "false", "exited with status 1", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A pager that neither reads nor ends and ignores INT, TERM and HUP: the
@@ -227,7 +230,8 @@ TEST_P(CliHungPager, CancelSignalEndsTheRunAndThePager) {
     const fs::path script = scratch / "pager.sh";
     // It starts, waits a little (so that a large report fills the pipe),
     // says it is there, and becomes a sleep that inherits the ignored signals.
-    WriteFile(script, "#!/bin/sh\necho $$ > '" + pidFile.string() + "'\ntrap '' INT TERM HUP\nsleep 0.2\n: > '" +
+    WriteFile(script, "#!/bin/sh\necho $$ > '" + pidFile.string() +
+                          "'\ntrap '' INT TERM HUP\nsleep 0.2\n: > '" +
                           (scratch / "pager-started").string() + "'\nexec sleep 1000\n");
     fs::permissions(script, fs::perms::owner_all);
     Launch launch;
@@ -279,7 +283,8 @@ TEST_F(CliTest, SignalWhileTheReportIsStuckInAPipeEndsTheRun) {
     // Once results.txt is in place the report is being written to the pipe,
     // which fills at once.
     launch.whileRunning = [this](pid_t child) {
-        for (int wait = 0; wait < 1000 && !fs::exists(data / "results.txt") && !HasEnded(child); ++wait) {
+        for (int wait = 0; wait < 1000 && !fs::exists(data / "results.txt") && !HasEnded(child);
+             ++wait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -302,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliHungPager,
                          ::testing::Values(HungPagerCase{"InterruptWhileWriting", SIGINT, true},
                                            HungPagerCase{"TerminateWhileWriting", SIGTERM, true},
                                            HungPagerCase{"HangUpWhileWriting", SIGHUP, true},
-                                           HungPagerCase{"TerminateWhenAllIsWritten", SIGTERM, false}),
+                                           HungPagerCase{"TerminateWhenAllIsWritten", SIGTERM,
+                                                         false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // The progress line on a terminal: redrawn about ten times a second, not
@@ -315,7 +321,8 @@ TEST_P(CliProgress, LineIsRedrawnSparinglyWithItsCount) {
     constexpr int kFiles = 3000;
     fs::remove_all(source);
     fs::create_directories(source);
-    for (int game = 0; game < kFiles; ++game) WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "rom");
+    for (int game = 0; game < kFiles; ++game)
+        WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "rom");
     Launch launch;
     launch.onTerminal = true;
     launch.stderrOnTerminal = true;
@@ -331,7 +338,8 @@ TEST_P(CliProgress, LineIsRedrawnSparinglyWithItsCount) {
     // own (the terminal's "\r\n" for a line feed is not one).
     int returns = 0;
     for (std::size_t k = 0; k < result.terminal.size(); ++k) {
-        if (result.terminal[k] == '\r' && (k + 1 == result.terminal.size() || result.terminal[k + 1] != '\n')) {
+        if (result.terminal[k] == '\r' &&
+            (k + 1 == result.terminal.size() || result.terminal[k + 1] != '\n')) {
             ++returns;
         }
     }

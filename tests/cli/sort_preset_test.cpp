@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli sort --preset: the presets' scoring, log and report.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -12,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -43,10 +43,18 @@ namespace {
 // equal points decided by sort order, untagged names with a dot, a revision,
 // a variant with an extra tag and a game-boy-color tag.
 const std::vector<std::string> kClassicFixture = {
-    "Dr. Mario.zip",          "Dr. Robotnik.zip",           "BIOS V1.30.zip",
-    "BIOS V1.40.zip",         "Sonic (USA) (Rev 1).zip",    "Sonic (USA).zip",
-    "Sonic (Japan) (Beta).zip", "Sonic (USA) (Sega Channel).zip", "Tetris DX (U) [C][!].zip",
-    "Tetris DX (U) [!].zip",  "Tetris DX (J) [b1].zip",     "Pac-Man (U) [a1].zip",
+    "Dr. Mario.zip",
+    "Dr. Robotnik.zip",
+    "BIOS V1.30.zip",
+    "BIOS V1.40.zip",
+    "Sonic (USA) (Rev 1).zip",
+    "Sonic (USA).zip",
+    "Sonic (Japan) (Beta).zip",
+    "Sonic (USA) (Sega Channel).zip",
+    "Tetris DX (U) [C][!].zip",
+    "Tetris DX (U) [!].zip",
+    "Tetris DX (J) [b1].zip",
+    "Pac-Man (U) [a1].zip",
 };
 
 TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
@@ -72,29 +80,35 @@ TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
     args.back() = "goodtools";
     ASSERT_EQ(Run(args).exitCode, 0);
     EXPECT_NE(ReadFile(data / "results.txt"), todaysReport);
-    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"results.txt", "varevor.log", "varevor.toml"}))
+    EXPECT_EQ(EntryNames(data),
+              (std::set<std::string>{"results.txt", "varevor.log", "varevor.toml"}))
         << "a preset run writes no settings";
 }
 
 TEST_F(CliTest, NoIntroPresetCopiesWholeReleasesAndPlainLatestReleases) {
     fs::remove_all(source);
     fs::create_directories(source);
-    const std::vector<std::string> names = {
-        "Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 2).chd",
-        "Final Fantasy VII (Europe) (Disc 1).chd", "Final Fantasy VII (Europe) (Disc 2).chd",
-        "Sonic (USA) (Sega Channel).zip", "Sonic (USA).zip", "Sonic (USA) (Rev 1).zip",
-        "Sonic (Japan).zip", "Sonic (USA) (Beta).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"};
+    const std::vector<std::string> names = {"Final Fantasy VII (USA) (Disc 1).chd",
+                                            "Final Fantasy VII (USA) (Disc 2).chd",
+                                            "Final Fantasy VII (Europe) (Disc 1).chd",
+                                            "Final Fantasy VII (Europe) (Disc 2).chd",
+                                            "Sonic (USA) (Sega Channel).zip",
+                                            "Sonic (USA).zip",
+                                            "Sonic (USA) (Rev 1).zip",
+                                            "Sonic (Japan).zip",
+                                            "Sonic (USA) (Beta).zip",
+                                            "Dr. Mario.7z",
+                                            "Dr. Robotnik.7z"};
     for (const std::string& name : names) WriteFile(source / name, name);
 
-    const CliResult result =
-        Run({"sort", "--source", source.string(), "--destination", destination.string(),
-             "--preset", "no-intro"});
+    const CliResult result = Run({"sort", "--source", source.string(), "--destination",
+                                  destination.string(), "--preset", "no-intro"});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(EntryNames(destination),
-              (std::set<std::string>{"Final Fantasy VII (USA) (Disc 1).chd",
-                                     "Final Fantasy VII (USA) (Disc 2).chd",
-                                     "Sonic (USA) (Rev 1).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"}));
+              (std::set<std::string>{
+                  "Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 2).chd",
+                  "Sonic (USA) (Rev 1).zip", "Dr. Mario.7z", "Dr. Robotnik.7z"}));
     EXPECT_FALSE(fs::exists(data / "varevor.dat"));
     EXPECT_FALSE(fs::exists(data / "varevor.toml"));
 }

@@ -2,10 +2,8 @@
 // varevor-cli sort --report, --json and --csv: where the reports may go,
 // what they hold, and the question after them.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,7 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // varevor-cli sort: what it copies, the settings it reads, and what it says.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -12,7 +10,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -133,8 +133,9 @@ TEST_F(CliTest, DiscWithAMissingTrackFileExitsOneAndNamesIt) {
     const CliResult result = Run(SortArgs());
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
-    EXPECT_TRUE(Contains(result.err, "Snatcher (USA).cue: the sheet names files that are missing: "
-                                     "\"Snatcher (USA) (Track 2).bin\""))
+    EXPECT_TRUE(Contains(result.err,
+                         "Snatcher (USA).cue: the sheet names files that are missing: "
+                         "\"Snatcher (USA) (Track 2).bin\""))
         << result.err;
     EXPECT_FALSE(Contains(result.err, "Copy Complete")) << result.err;
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
@@ -168,8 +169,9 @@ TEST_F(CliTest, SettingsFileThatIsANamedPipeIsReportedAndTheDefaultsApply) {
     const CliResult result = run.get();
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err, "Error: Could not read the settings file " + settings.string() +
-                                          " (it is a named pipe) - loading defaults"))
+    EXPECT_TRUE(Contains(result.err, "Error: Could not read the settings file " +
+                                         settings.string() +
+                                         " (it is a named pipe) - loading defaults"))
         << result.err;
     EXPECT_FALSE(Contains(result.err, "Could not find varevor.dat")) << result.err;
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
@@ -247,7 +249,8 @@ std::string SummaryValue(const std::string& err, const std::string& label) {
 // files the run wrote.
 TEST_F(CliTest, SummaryComesBeforeTheCopyAndEndsADryRun) {
     StoreSampleSettings();
-    const std::size_t bytes = ReadFile(source / "Game (U) [!].zip").size() + ReadFile(source / "Other (J).zip").size();
+    const std::size_t bytes =
+        ReadFile(source / "Game (U) [!].zip").size() + ReadFile(source / "Other (J).zip").size();
     for (const bool dryRun : {true, false}) {
         SCOPED_TRACE(dryRun ? "dry run" : "copy");
         std::vector<std::string> args = SortArgs();
@@ -264,9 +267,11 @@ TEST_F(CliTest, SummaryComesBeforeTheCopyAndEndsADryRun) {
         EXPECT_EQ(SummaryValue(result.err, "Excluded"), "1");
         EXPECT_EQ(SummaryValue(result.err, "Below the cutoff"), "2");
         EXPECT_EQ(SummaryValue(result.err, "Outranked"), "1");
-        EXPECT_EQ(SummaryValue(result.err, "Destination"),
-                  destination.string() + " (as copies)" + (dryRun ? ", dry run: nothing is copied" : ""));
-        EXPECT_EQ(SummaryValue(result.err, "Report"), dryRun ? (data / "results.txt").string() : "");
+        EXPECT_EQ(
+            SummaryValue(result.err, "Destination"),
+            destination.string() + " (as copies)" + (dryRun ? ", dry run: nothing is copied" : ""));
+        EXPECT_EQ(SummaryValue(result.err, "Report"),
+                  dryRun ? (data / "results.txt").string() : "");
         EXPECT_EQ(SummaryValue(result.err, "Log"), (data / "varevor.log").string());
         EXPECT_EQ(SummaryValue(result.err, "Settings"), (data / "varevor.dat").string());
         const std::size_t summary = result.err.find("Summary:\n");
@@ -291,7 +296,8 @@ TEST_F(CliTest, QuietAndVerboseSayLessAndMore) {
     EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
     const std::vector<std::string> lines = SplitLines(verbose.err);
     for (const std::string& name : SampleWinners()) {
-        EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name << "\n" << verbose.err;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name << "\n"
+                                                                            << verbose.err;
     }
     EXPECT_TRUE(Contains(verbose.err, "Copy Complete: 2 files copied")) << verbose.err;
 }

@@ -2,10 +2,8 @@
 // varevor-cli sort: the transfer modes and the skip of identical files, from the
 // command line and from the desktop program's stored choice.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <cerrno>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -13,7 +11,9 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -50,8 +50,8 @@ TEST_F(CliTest, SortLinksTheWinnersAndWritesBothReports) {
     const CliResult result = Run(args);
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err, "Link Complete: 2 files linked to " + destination.string() +
-                                         " (hard links)\n"))
+    EXPECT_TRUE(Contains(
+        result.err, "Link Complete: 2 files linked to " + destination.string() + " (hard links)\n"))
         << result.err;
     EXPECT_EQ(EntryNames(destination),
               std::set<std::string>(SampleWinners().begin(), SampleWinners().end()));
@@ -77,9 +77,9 @@ TEST_F(CliTest, HardLinkToAnotherFileSystemExitsOneWithTheReason) {
     StoreSampleSettings();
     const fs::path json = scratch / "run.json";
 
-    const CliResult result = Run({"sort", "--source", source.string(), "--destination",
-                                  foreign.path().string(), "--mode", "hardlink", "--json",
-                                  json.string()});
+    const CliResult result =
+        Run({"sort", "--source", source.string(), "--destination", foreign.path().string(),
+             "--mode", "hardlink", "--json", json.string()});
 
     EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_TRUE(Contains(result.err, "Error: 0 of 2 files linked to ")) << result.err;
@@ -115,7 +115,8 @@ TEST_F(CliTest, StoredSkipOfIdenticalFilesCanBeTurnedOffForOneRun) {
 
     const CliResult skipping = Run(SortArgs());
     EXPECT_EQ(skipping.exitCode, 0) << skipping.err;
-    EXPECT_TRUE(Contains(skipping.err, "were already identical in the destination and were skipped"))
+    EXPECT_TRUE(
+        Contains(skipping.err, "were already identical in the destination and were skipped"))
         << skipping.err;
 
     std::vector<std::string> args = SortArgs({"--no-skip-identical"});

@@ -23,9 +23,10 @@ protected:
     // Sorts the names as a run does, scores and selects them, and returns
     // the names marked WILL COPY, in the order of the winners.
     std::vector<std::string> Chosen(std::vector<std::string> names) {
-        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return varevor::StringCompare(a.c_str(), b.c_str()) < 0;
-        });
+        std::stable_sort(names.begin(), names.end(),
+                         [](const std::string& a, const std::string& b) {
+                             return varevor::StringCompare(a.c_str(), b.c_str()) < 0;
+                         });
         candidates.clear();
         for (const std::string& name : names) candidates.push_back(varevor::Candidate{name});
         varevor::ParseFilenames(settings, candidates, records);
@@ -50,8 +51,10 @@ TEST(DiscTags, NamesThatDifferOnlyInTheDiscTagAreOneRelease) {
         bool bothDiscs;
         bool sameRelease;
     } cases[] = {
-        {"Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 3).chd", true, true},
-        {"Policenauts (Japan) (Disc 1) (2M).chd", "policenauts (japan) (disc 2) (2m).chd", true, true},
+        {"Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 3).chd", true,
+         true},
+        {"Policenauts (Japan) (Disc 1) (2M).chd", "policenauts (japan) (disc 2) (2m).chd", true,
+         true},
         {"Lunar (Disc 1 of 2) (U).zip", "Lunar (Disc 2 of 2) (U).zip", true, true},
         {"Riven (CD1).zip", "Riven (CD2).zip", true, true},
         {"Phantasy Star (Disk A) [!].zip", "Phantasy Star (Disk B) [!].zip", true, true},
@@ -79,20 +82,23 @@ TEST(DiscTags, NamesThatDifferOnlyInTheDiscTagAreOneRelease) {
 
 TEST_F(ReleaseRulesTest, AWinningDiscBringsEveryDiscOfItsReleaseAndNoOther) {
     const Names names = {
-        "Final Fantasy VII (Europe) (Disc 1).chd", "Final Fantasy VII (Europe) (Disc 2).chd",
-        "Final Fantasy VII (USA) (Disc 1).chd",    "Final Fantasy VII (USA) (Disc 2).chd",
-        "Final Fantasy VII (USA) (Disc 3).chd",    "Final Fantasy VII (Europe) (Disc 3).chd",
-        "Grandia (USA) (Disc 1).chd",              "Grandia (USA) (Disc 2).chd",
+        "Final Fantasy VII (Europe) (Disc 1).chd",
+        "Final Fantasy VII (Europe) (Disc 2).chd",
+        "Final Fantasy VII (USA) (Disc 1).chd",
+        "Final Fantasy VII (USA) (Disc 2).chd",
+        "Final Fantasy VII (USA) (Disc 3).chd",
+        "Final Fantasy VII (Europe) (Disc 3).chd",
+        "Grandia (USA) (Disc 1).chd",
+        "Grandia (USA) (Disc 2).chd",
         "Tetris (USA).chd",
     };
     varevor_test::SetText(settings.optionStruct.extension[0], "chd");
     varevor_test::SetText(settings.optionStruct.regionCode[0], "USA");
 
-    EXPECT_EQ(Chosen(names), (Names{"Final Fantasy VII (USA) (Disc 1).chd",
-                                    "Final Fantasy VII (USA) (Disc 2).chd",
-                                    "Final Fantasy VII (USA) (Disc 3).chd",
-                                    "Grandia (USA) (Disc 1).chd", "Grandia (USA) (Disc 2).chd",
-                                    "Tetris (USA).chd"}));
+    EXPECT_EQ(Chosen(names),
+              (Names{"Final Fantasy VII (USA) (Disc 1).chd", "Final Fantasy VII (USA) (Disc 2).chd",
+                     "Final Fantasy VII (USA) (Disc 3).chd", "Grandia (USA) (Disc 1).chd",
+                     "Grandia (USA) (Disc 2).chd", "Tetris (USA).chd"}));
 
     settings.releaseRules.wholeDiscReleases = false;
     EXPECT_EQ(Chosen(names), (Names{"Final Fantasy VII (USA) (Disc 1).chd",

@@ -92,7 +92,8 @@ std::string SaveStoredSettings(const StoredSettings& settings,
     varevor::SidecarSettings sidecar;
     sidecar.releases = selection.releaseRules;
     sidecar.preset = varevor::PresetOrigin{settings.originName, settings.originChanged};
-    const bool saved = varevor::SaveOptionInfo(context, stored) && varevor::SaveSidecar(context, sidecar);
+    const bool saved =
+        varevor::SaveOptionInfo(context, stored) && varevor::SaveSidecar(context, sidecar);
     if (!saved && failure.empty()) failure = "the settings could not be saved";
     return failure;
 }

@@ -240,7 +240,8 @@ TEST_F(ArchiveChoiceTest, TheLiveResultsTakeArchivesAsTheBoxSays) {
             for (int k = 0; k < 2; ++k) {
                 const QString archive = QString::fromUtf8(kMergedGames[1 - k].archive);
                 if (merged) {
-                    EXPECT_TRUE(winners[k].startsWith(archive + " :: ")) << winners[k].toStdString();
+                    EXPECT_TRUE(winners[k].startsWith(archive + " :: "))
+                        << winners[k].toStdString();
                 } else {
                     EXPECT_EQ(winners[k], archive);
                 }

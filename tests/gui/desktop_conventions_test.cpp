@@ -92,7 +92,8 @@ TEST_F(DesktopConventionsTest, TabWalksTheOptionTablesRowByRow) {
         };
         for (const auto& walk : walks) {
             SCOPED_TRACE(walk.from.toStdString());
-            EXPECT_EQ(TabWalk(dialog, Find<QWidget>(dialog, walk.from), int(walk.then.size())), walk.then);
+            EXPECT_EQ(TabWalk(dialog, Find<QWidget>(dialog, walk.from), int(walk.then.size())),
+                      walk.then);
         }
     });
 }
@@ -143,12 +144,14 @@ TEST_F(DesktopConventionsTest, ButtonsHaveMnemonics) {
     EXPECT_GE(mainKeys.size(), 19u);
     WithDialog("artButton", "ArtDialog", [](QDialog& dialog) {
         for (int row = 1; row <= varevor::ART_DIRS; ++row) {
-            EXPECT_EQ(Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row))->text(),
-                      QStringLiteral("Browse... (&%1)").arg(row));
+            EXPECT_EQ(
+                Find<QPushButton>(dialog, QStringLiteral("browseArtButton%1").arg(row))->text(),
+                QStringLiteral("Browse... (&%1)").arg(row));
         }
     });
     WithDialog("optionsButton", "OptionsDialog", [](QDialog& dialog) {
-        for (const char* name : {"expandButton", "rankOrderButton", "restoreDefaultsButton", "acceptButton"}) {
+        for (const char* name :
+             {"expandButton", "rankOrderButton", "restoreDefaultsButton", "acceptButton"}) {
             EXPECT_TRUE(Find<QPushButton>(dialog, name)->text().contains('&')) << name;
         }
         // Expand and Retract share their key, so Alt+E goes back and forth.
@@ -212,7 +215,8 @@ TEST(ManualPathTest, TheInstalledManualBesideTheProgramComesFirst) {
         {root.Make("build/app/gui"), sourceManual},
     };
     for (const auto& c : cases) {
-        const QString found = varevor::ManualPath(QString::fromStdString(c.programDirectory.string()));
+        const QString found =
+            varevor::ManualPath(QString::fromStdString(c.programDirectory.string()));
         EXPECT_EQ(fs::path(found.toStdString()), c.manual) << c.programDirectory;
     }
 }
@@ -308,7 +312,8 @@ TEST_F(RealDialogsTest, DirectoryPickersStartAtTheFieldAndOnlyTheDestinationMayB
     const fs::path destination = folder.Make("best");
     const fs::path art = folder.Make("boxes");
     Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
-    Retype(MainChild<QLineEdit>("destinationDirEdit"), QString::fromStdString(destination.string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"),
+           QString::fromStdString(destination.string()));
     std::snprintf(settings().selection.artOptionStruct.artDirectory[2], varevor::NAME_FIELD_LEN,
                   "%s", art.c_str());
 
@@ -320,7 +325,8 @@ TEST_F(RealDialogsTest, DirectoryPickersStartAtTheFieldAndOnlyTheDestinationMayB
     OnDialog("directoryDialog", [&](QDialog& dialog) {
         auto* picker = qobject_cast<QFileDialog*>(&dialog);
         ASSERT_NE(picker, nullptr);
-        seen.push_back({picker->directory().absolutePath(), picker->testOption(QFileDialog::ReadOnly)});
+        seen.push_back(
+            {picker->directory().absolutePath(), picker->testOption(QFileDialog::ReadOnly)});
         picker->reject();
     });
     Click(MainChild<QPushButton>("browseSourceButton"));
@@ -336,7 +342,8 @@ TEST_F(RealDialogsTest, DirectoryPickersStartAtTheFieldAndOnlyTheDestinationMayB
     EXPECT_EQ(seen[2].start, QString::fromStdString(art.string()));
     EXPECT_TRUE(seen[2].readOnly);
     // Cancelled pickers leave the fields as they were.
-    EXPECT_EQ(MainChild<QLineEdit>("sourceDirEdit")->text(), QString::fromStdString(source.string()));
+    EXPECT_EQ(MainChild<QLineEdit>("sourceDirEdit")->text(),
+              QString::fromStdString(source.string()));
 }
 
 TEST_F(RealDialogsTest, FirstStartNoticeInformsAndARealErrorAlarms) {
@@ -363,9 +370,11 @@ TEST_F(RealDialogsTest, FirstStartNoticeInformsAndARealErrorAlarms) {
 
 TEST_F(DesktopConventionsTest, BusyPointerCoversTheMainWindowButNotTheProgressPanel) {
     const fs::path source = folder.Make("source");
-    for (int game = 0; game < 30; ++game) WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "x");
+    for (int game = 0; game < 30; ++game)
+        WriteFile(source / ("Game " + std::to_string(game) + " (U).zip"), "x");
     Retype(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
-    Retype(MainChild<QLineEdit>("destinationDirEdit"), QString::fromStdString(folder.Make("dst").string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"),
+           QString::fromStdString(folder.Make("dst").string()));
     confirmAnswer = false;
     Qt::CursorShape overWindow = Qt::ArrowCursor;
     Qt::CursorShape overCancel = Qt::WaitCursor;
@@ -376,8 +385,9 @@ TEST_F(DesktopConventionsTest, BusyPointerCoversTheMainWindowButNotTheProgressPa
         looked = true;
         overWindow = window->cursor().shape();
         const QWidget* cancel = progress->findChild<QPushButton*>("cancelButton");
-        overCancel = (QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
-                                                               : cancel->cursor().shape());
+        overCancel =
+            (QApplication::overrideCursor() != nullptr ? QApplication::overrideCursor()->shape()
+                                                       : cancel->cursor().shape());
     };
     Click(MainChild<QPushButton>("sortButton"));
     atEventPoint = nullptr;

@@ -22,7 +22,8 @@
 namespace {
 
 std::filesystem::path MakePrivateDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varevor-gui-main-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "varevor-gui-main-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     return pattern;
 }
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
                                           {"XDG_STATE_HOME", "state"}}) {
         qputenv(variable, QByteArray((privateDirectory / below).c_str()));
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !ConfigureOffscreenScreen(privateDirectory)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !ConfigureOffscreenScreen(privateDirectory)) {
         std::fprintf(stderr, "VAREVOR_TEST_SCREEN is not WIDTHxHEIGHT[@SCALE]\n");
         return 1;
     }

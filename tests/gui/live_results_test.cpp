@@ -83,9 +83,10 @@ TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEve
         // The user makes "(U)" cost points: the verified European dumps win.
         auto* usPoints = qobject_cast<OptionsDialog*>(&dialog)->Cell(varevor::COL_REGION_POINTS, 0);
         Retype(usPoints, QStringLiteral("-50"));
-        ExpectSoon(winners, QStringLiteral("* Aerial Assault (EB) [!].zip | 10\n"
-                                           "After Burner (JUEB) [!].zip | 10\n"
-                                           "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
+        ExpectSoon(winners,
+                   QStringLiteral("* Aerial Assault (EB) [!].zip | 10\n"
+                                  "After Burner (JUEB) [!].zip | 10\n"
+                                  "* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
         EXPECT_TRUE(pane->headline()->text().startsWith("2 games change their winner"))
             << pane->headline()->text().toStdString();
         EXPECT_TRUE(pane->ShownChanged(0));
@@ -93,7 +94,8 @@ TEST_F(LiveResultsTest, AnEditedRegionRowChangesTheWinnersShownAndCancelKeepsEve
 
         // The filter box keeps the games whose line holds the text.
         Type(pane->filterEdit(), QStringLiteral("alex"));
-        ExpectSoon(winners, QStringLiteral("* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
+        ExpectSoon(winners,
+                   QStringLiteral("* Alex Kidd in Miracle World (UEB) (V1.1) [!].zip | 10"));
 
         Click(Find<QPushButton>(dialog, "exitButton"));
     });
@@ -137,9 +139,11 @@ TEST_F(LiveResultsTest, WithoutAReadableSourceThePaneSaysSoAndThePanelStillWorks
         UseSource(c.source);
         WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
             auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
-            EXPECT_TRUE(pane->headline()->text().startsWith(c.saying)) << pane->headline()->text().toStdString();
+            EXPECT_TRUE(pane->headline()->text().startsWith(c.saying))
+                << pane->headline()->text().toStdString();
             EXPECT_EQ(pane->shownGames(), 0);
-            Retype(qobject_cast<OptionsDialog*>(&dialog)->Cell(varevor::COL_REGION_POINTS, 0), QStringLiteral("7"));
+            Retype(qobject_cast<OptionsDialog*>(&dialog)->Cell(varevor::COL_REGION_POINTS, 0),
+                   QStringLiteral("7"));
             Click(Find<QPushButton>(dialog, "acceptButton"));
         });
         EXPECT_EQ(settings().selection.optionStruct.regionPoints[0], 7);

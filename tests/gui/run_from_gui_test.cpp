@@ -340,8 +340,8 @@ TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
     // The copy stage's first event point comes after its first file; the
     // title there is no longer "Sorting".
     EXPECT_TRUE(seen.count({"Copying files to destination", "1 of 30"})) << seen.size();
-    EXPECT_TRUE(seen.count({"Searching for artwork files",
-                            QStringLiteral("1 of %1").arg(names.size())}));
+    EXPECT_TRUE(
+        seen.count({"Searching for artwork files", QStringLiteral("1 of %1").arg(names.size())}));
     for (const auto& [title, count] : seen) EXPECT_NE(title, "Sorting") << count.toStdString();
 }
 
@@ -441,7 +441,8 @@ TEST_F(RunFromGuiTest, QuestionLeftWithoutAnAnswerCancelsTheRun) {
 TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
     AddFiles(kCollection);
     std::string error;
-    const std::optional<varevor::DataDirectoryLock> otherRun = varevor::DataDirectoryLock::TryAcquire(data, error);
+    const std::optional<varevor::DataDirectoryLock> otherRun =
+        varevor::DataDirectoryLock::TryAcquire(data, error);
     ASSERT_TRUE(otherRun.has_value()) << error;
     for (const char* button : {"sortButton", "copyAllButton"}) {
         SCOPED_TRACE(button);
@@ -452,7 +453,8 @@ TEST_F(RunFromGuiTest, CommandsAreRefusedWhileAnotherRunHoldsTheDataDirectory) {
 
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "Error");
-        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(data.string()))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(data.string())))
+            << messages[0].text.toStdString();
         EXPECT_TRUE(confirms.empty());
         EXPECT_TRUE(EntriesOf(destination).empty());
         EXPECT_FALSE(fs::exists(data / varevor::DEBUG_LOG_FILE_NAME));

@@ -25,8 +25,8 @@
 
 #include "app/gui/options_dialog.h"
 #include "app/gui/progress_dialog.h"
-#include "engine/settings_model.h"
 #include "app/panels/options_rules.h"
+#include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
 
 namespace varevor_gui_test {
@@ -41,13 +41,15 @@ void SaveScreenshot(QWidget& window, const QString& name) {
     const QString directory = qEnvironmentVariable("VAREVOR_SCREENSHOT_DIR");
     if (directory.isEmpty()) return;
     QCoreApplication::processEvents();
-    const QString screen = qEnvironmentVariable("VAREVOR_TEST_SCREEN", "default").replace('@', "-at-");
+    const QString screen =
+        qEnvironmentVariable("VAREVOR_TEST_SCREEN", "default").replace('@', "-at-");
     const QRect screenRect = QGuiApplication::primaryScreen()->geometry();
     QPixmap shot(screenRect.size());
     shot.fill(QColor(0x40, 0x50, 0x60));
     QPainter painter(&shot);
     painter.setPen(QPen(Qt::red, 2));
-    painter.drawRect(window.frameGeometry().translated(-screenRect.topLeft()).adjusted(-1, -1, 0, 0));
+    painter.drawRect(
+        window.frameGeometry().translated(-screenRect.topLeft()).adjusted(-1, -1, 0, 0));
     painter.drawPixmap(window.geometry().topLeft() - screenRect.topLeft(), window.grab());
     painter.end();
     EXPECT_TRUE(shot.save(directory + "/" + screen + "-" + name + ".png")) << name.toStdString();
@@ -70,7 +72,8 @@ void ExpectOnScreen(QWidget& window, const QString& shotName = {}) {
         // No button covers another.
         const QRect mine(button->mapTo(&window, QPoint(0, 0)), button->size());
         for (const auto& [name, other] : placed) {
-            EXPECT_FALSE(mine.intersects(other)) << button->objectName().toStdString() << " covers " << name.toStdString();
+            EXPECT_FALSE(mine.intersects(other))
+                << button->objectName().toStdString() << " covers " << name.toStdString();
         }
         placed.emplace_back(button->objectName(), mine);
         const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());

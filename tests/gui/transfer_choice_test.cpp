@@ -3,12 +3,13 @@
 // identical files are skipped and how they are found: kept in varevor.toml,
 // and used by a run.
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <sys/stat.h>
 
 #include "run/copy/file_copy.h"
 #include "settings/sidecar.h"

@@ -55,7 +55,8 @@ TEST_F(StressNames, OddNamesAreScoredGroupedAndCopiedWhole) {
     EXPECT_EQ(copied.count(longLoser), 0u);
     EXPECT_EQ(copied.count("Caf\xe9 \xff\xfe (U) [!].zip"), 1u);
     EXPECT_EQ(copied.count("*Star? [Wild] (J).zip"), 1u) << "art lifts the (J) dump above the (U)";
-    for (const auto& [name, contents] : copied) EXPECT_EQ(contents, ReadFile(source / name)) << name;
+    for (const auto& [name, contents] : copied)
+        EXPECT_EQ(contents, ReadFile(source / name)) << name;
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, "Copy Complete");
 }

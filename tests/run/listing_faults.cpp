@@ -24,8 +24,8 @@ struct ReadFault {
 struct Faults {
     std::mutex mutex;
     std::condition_variable changed;
-    std::map<std::string, ReadFault> reads;    // by directory path
-    std::map<DIR*, ReadFault> readsOpen;        // the open listings of such directories, entries left
+    std::map<std::string, ReadFault> reads;  // by directory path
+    std::map<DIR*, ReadFault> readsOpen;     // the open listings of such directories, entries left
     std::string blockedDirectory;
     bool released = false;
     int blockedNow = 0;
@@ -80,7 +80,8 @@ extern "C" DIR* __wrap_opendir(const char* name) {
     if (!faults.blockedDirectory.empty() && faults.blockedDirectory == name) {
         ++faults.blockedNow;
         faults.changed.notify_all();
-        faults.changed.wait_for(lock, std::chrono::seconds(30), [&faults] { return faults.released; });
+        faults.changed.wait_for(lock, std::chrono::seconds(30),
+                                [&faults] { return faults.released; });
         --faults.blockedNow;
         faults.changed.notify_all();
     }

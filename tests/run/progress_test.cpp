@@ -40,19 +40,21 @@ TEST_F(ProgressTest, StatusLinesCaptionsAndProgressOfARunThatCopies) {
 
     varevor::PerformCopy(context);
 
-    EXPECT_EQ(ui.confirms,
-              Messages({{"Results Option",
-                         "Would you like to display the point assignment results before copying?"}}));
+    EXPECT_EQ(
+        ui.confirms,
+        Messages({{"Results Option",
+                   "Would you like to display the point assignment results before copying?"}}));
     EXPECT_FALSE(context.outcome.showResults);
     EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 3));
-    EXPECT_EQ(ui.captions,
-              (std::vector<std::string>{"Searching for artwork files", "Copying files to destination"}));
+    EXPECT_EQ(ui.captions, (std::vector<std::string>{"Searching for artwork files",
+                                                     "Copying files to destination"}));
     // Both passes show every file in sorted order, fill the chart once and
     // end at 100 %.
     std::vector<std::string> files = names;
     files.insert(files.end(), names.begin(), names.end());
     EXPECT_EQ(ui.currentFiles, files);
-    const std::vector<std::string> percents = {"33.3% Complete", "66.7% Complete", "100.0% Complete"};
+    const std::vector<std::string> percents = {"33.3% Complete", "66.7% Complete",
+                                               "100.0% Complete"};
     std::vector<std::string> bothPasses = percents;
     bothPasses.insert(bothPasses.end(), percents.begin(), percents.end());
     EXPECT_EQ(ui.percents, bothPasses);
@@ -148,9 +150,10 @@ TEST(ProgressSteps, CopyStageFillsTheChartOnce) {
         EXPECT_FALSE(CopyStageOver(context).cancelled);
         EXPECT_EQ(ui.captions, std::vector<std::string>{"Copying files to destination"});
         ExpectSteps(ui, c);
-        EXPECT_EQ(ui.messages, Messages({{"Copy Complete", std::to_string(c.count) +
-                                                               " files copied have been copied to " +
-                                                               destination.string() + "\n"}}));
+        EXPECT_EQ(ui.messages,
+                  Messages({{"Copy Complete", std::to_string(c.count) +
+                                                  " files copied have been copied to " +
+                                                  destination.string() + "\n"}}));
         EXPECT_EQ(TakeSnapshot(destination), TakeSnapshot(source));
     }
 }
@@ -178,16 +181,16 @@ TEST(ProgressSteps, ArtPassOverNoFilesPreparesThePanelOnly) {
 struct CancelCase {
     const char* what;
     int eventCall;
-    int statusLines;       // status lines shown before the cancel
-    int artFilesShown;     // files the art pass reached
-    int plotSteps;         // steps the chart received in all
+    int statusLines;    // status lines shown before the cancel
+    int artFilesShown;  // files the art pass reached
+    int plotSteps;      // steps the chart received in all
     bool logWritten;
     std::vector<std::string> copied;
     Messages messages;
 };
 
-const std::vector<std::string> kSevenRoms = {"Alpha (U).zip", "Bravo (U).zip",   "Charlie (U).zip",
-                                             "Delta (U).zip", "Echo (U).zip",    "Foxtrot (U).zip",
+const std::vector<std::string> kSevenRoms = {"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip",
+                                             "Delta (U).zip", "Echo (U).zip",  "Foxtrot (U).zip",
                                              "Golf (U).zip"};
 
 std::vector<std::string> FirstRoms(int n) {
@@ -243,9 +246,21 @@ INSTANTIATE_TEST_SUITE_P(
         CancelCase{"AfterDebugLogStatus", 7, 5, 7, 1000, false, {}, {}},
         CancelCase{"AfterBestRomStatus", 8, 6, 7, 1000, false, {}, {}},
         CancelCase{"AfterPreparingStatus", 9, 7, 7, 1000, true, {}, {}},
-        CancelCase{"CopyFirstFile", 10, 7, 7, 1142, true, FirstRoms(1),
+        CancelCase{"CopyFirstFile",
+                   10,
+                   7,
+                   7,
+                   1142,
+                   true,
+                   FirstRoms(1),
                    {{"Copy Cancelled", "File copy cancelled - 1 of 7 files copied\n"}}},
-        CancelCase{"CopySixthFile", 11, 7, 7, 1857, true, FirstRoms(6),
+        CancelCase{"CopySixthFile",
+                   11,
+                   7,
+                   7,
+                   1857,
+                   true,
+                   FirstRoms(6),
                    {{"Copy Cancelled", "File copy cancelled - 6 of 7 files copied\n"}}}),
     [](const auto& info) { return std::string(info.param.what); });
 

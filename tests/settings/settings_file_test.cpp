@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "engine/settings_model.h"
-#include "tests/support/fixture_files.h"
 #include "settings/stored_settings.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 
@@ -185,7 +185,6 @@ protected:
             messages_.push_back({std::string(title), std::string(text)});
         };
     }
-
 
     fs::path FilePath() const { return dir_ / "varevor.dat"; }
 

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/fixture_files.h"
 #include "settings/release_rules_toml.h"
+#include "tests/support/fixture_files.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
     const struct {
         const char* name;
         const char* text;
-        bool wholeDisc;   // what the reader ends with
+        bool wholeDisc;  // what the reader ends with
         bool keepApart;
     } cases[] = {
         {"not TOML", "[releases\nkeep_games_apart = true\n", true, false},
@@ -170,8 +170,8 @@ TEST_F(SidecarTest, DamagedContentsAreReportedAndKeepDefaults) {
 
 TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
     using varevor::TransferMode;
-    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
-                              TransferMode::Reflink}) {
+    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink,
+                              TransferMode::SymbolicLink, TransferMode::Reflink}) {
         for (bool skip : {false, true}) {
             varevor::SidecarSettings settings = Changed();
             settings.transfer = {mode, skip};
@@ -190,7 +190,8 @@ TEST_F(SidecarTest, TransferChoiceRoundTripsAndBadValuesKeepTheDefault) {
         TransferMode mode;  // what the reader ends with
         bool skip;
     } cases[] = {
-        {"unknown mode", "[transfer]\nmode = \"move\"\nskip_identical = true\n", TransferMode::Copy, true},
+        {"unknown mode", "[transfer]\nmode = \"move\"\nskip_identical = true\n", TransferMode::Copy,
+         true},
         {"mode not a text", "[transfer]\nmode = 2\n", TransferMode::Copy, false},
         {"skip not a flag", "[transfer]\nmode = \"symlink\"\nskip_identical = \"yes\"\n",
          TransferMode::SymbolicLink, false},

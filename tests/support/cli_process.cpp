@@ -105,7 +105,8 @@ private:
         for (;;) {
             pollfd ready{master, POLLIN, 0};
             if (::poll(&ready, 1, 100) == 0) {
-                if (interruptAtQuestion && !interrupted && std::chrono::steady_clock::now() > giveUp) {
+                if (interruptAtQuestion && !interrupted &&
+                    std::chrono::steady_clock::now() > giveUp) {
                     ::kill(child, SIGKILL);
                     interrupted = true;
                 }
@@ -131,7 +132,8 @@ private:
 
 }  // namespace
 
-CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, const Launch& launch) {
+CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args,
+                 const Launch& launch) {
     const fs::path outPath = scratch / "cli.stdout";
     const fs::path errPath = scratch / "cli.stderr";
     std::vector<char*> argv;
@@ -165,7 +167,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
         if (terminal < 0 && !launch.stdinText.empty()) {
             int ends[2];
             if (::pipe(ends) != 0) ::_exit(126);
-            if (::write(ends[1], launch.stdinText.data(), launch.stdinText.size()) < 0) ::_exit(126);
+            if (::write(ends[1], launch.stdinText.data(), launch.stdinText.size()) < 0)
+                ::_exit(126);
             ::close(ends[1]);
             in = ends[0];
         }
@@ -195,7 +198,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
             const rlimit cap{launch.fileSizeCap, launch.fileSizeCap};
             if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) ::_exit(126);
         }
-        for (const std::string& variable : launch.environment) ::putenv(const_cast<char*>(variable.c_str()));
+        for (const std::string& variable : launch.environment)
+            ::putenv(const_cast<char*>(variable.c_str()));
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
@@ -214,7 +218,8 @@ CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, 
             // Typed ahead: the terminal keeps the line until the program reads it.
             const std::string typed =
                 launch.terminalKeys.empty() ? launch.terminalAnswer + "\n" : launch.terminalKeys;
-            if (::write(terminal, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+            if (::write(terminal, typed.data(), typed.size()) !=
+                static_cast<ssize_t>(typed.size())) {
                 ADD_FAILURE() << "could not type on the terminal";
             }
         }

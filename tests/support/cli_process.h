@@ -28,26 +28,26 @@ struct CliResult {
     int exitCode = -1;
     std::string out;
     std::string err;
-    std::string terminal;  // what the run wrote to its pseudo-terminal, echo included
+    std::string terminal;   // what the run wrote to its pseudo-terminal, echo included
     bool timedOut = false;  // the run did not end in the launch's time and was killed
 };
 
 // How a run is started besides its arguments.
 struct Launch {
-    rlim_t fileSizeCap = 0;          // nonzero: writes beyond this size fail, as on a full disk
-    bool stdoutFull = false;         // stdout on /dev/full: every write to it fails
-    std::string terminalAnswer;      // nonempty: stdin is a pseudo-terminal that has this typed
-    bool onTerminal = false;         // stdin is a pseudo-terminal, nothing typed ahead
+    rlim_t fileSizeCap = 0;      // nonzero: writes beyond this size fail, as on a full disk
+    bool stdoutFull = false;     // stdout on /dev/full: every write to it fails
+    std::string terminalAnswer;  // nonempty: stdin is a pseudo-terminal that has this typed
+    bool onTerminal = false;     // stdin is a pseudo-terminal, nothing typed ahead
     // Nonempty: stdin is a pseudo-terminal with these keys typed ahead as
     // they are ("\n" an empty line, "\x04" Ctrl-D at the start of a line).
     std::string terminalKeys;
-    bool stdoutOnTerminal = false;   // stdout is that terminal too
-    bool stderrOnTerminal = false;   // stderr is that terminal too
+    bool stdoutOnTerminal = false;     // stdout is that terminal too
+    bool stderrOnTerminal = false;     // stderr is that terminal too
     bool interruptAtQuestion = false;  // SIGINT once "[y/N]" shows on the terminal
-    bool stdoutClosedPipe = false;   // stdout is a pipe nobody reads any more ("| head")
-    bool stdoutStuckPipe = false;    // stdout is a pipe whose reader never reads
-    std::string stdinText;           // else, nonempty: stdin is a pipe that holds this
-    int signal = 0;                  // sent once the first file is complete in `watched`
+    bool stdoutClosedPipe = false;     // stdout is a pipe nobody reads any more ("| head")
+    bool stdoutStuckPipe = false;      // stdout is a pipe whose reader never reads
+    std::string stdinText;             // else, nonempty: stdin is a pipe that holds this
+    int signal = 0;                    // sent once the first file is complete in `watched`
     fs::path watched;
     // Nonempty: the signal waits instead for an entry whose name starts with
     // this (a report's temporary file, while the report is being written).
@@ -57,7 +57,7 @@ struct Launch {
     fs::path removedWorkingDirectory;
     fs::path workingDirectory;  // nonempty: the child starts in this directory
     std::string program = VAREVOR_CLI_PATH;
-    std::vector<std::string> environment;  // "NAME=value" set in the child
+    std::vector<std::string> environment;                // "NAME=value" set in the child
     std::optional<varevor::DataDirectoryLock> heldLock;  // another run's lock, held meanwhile
     // Nonzero: a run that has not ended by then is killed, so that a run
     // that hangs fails its test instead of hanging the suite.
@@ -80,7 +80,8 @@ bool HasEnded(pid_t child);
 // the launch asks for a pseudo-terminal) and stdout and stderr captured
 // into files of `scratch` (or on that terminal). The run gets a session of
 // its own, so the terminal it has, if any, is the launch's.
-CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args, const Launch& launch);
+CliResult RunCli(const fs::path& scratch, const std::vector<std::string>& args,
+                 const Launch& launch);
 
 inline bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;

@@ -19,8 +19,9 @@ public:
     bool confirmAnswer = false;   // the answer to a question: Yes or No...
     bool cancelQuestion = false;  // ...or leave it unanswered (Cancel)
     ResultsButton resultsAnswer = ResultsButton::Continue;
-    int cancelAtEventCall = 0;  // press cancel inside the n-th ProcessEvents call (1-based); 0: never
-    int stopAtQuestion = 0;     // answer the n-th StopRequested call (1-based) with yes; 0: never
+    int cancelAtEventCall =
+        0;                   // press cancel inside the n-th ProcessEvents call (1-based); 0: never
+    int stopAtQuestion = 0;  // answer the n-th StopRequested call (1-based) with yes; 0: never
     // Called on the results panel, before it is answered, with the reports
     // it offers to save.
     std::function<void(const RunReports&)> atResults;

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/recording_ui.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
@@ -19,6 +18,7 @@
 #include "run/copy/copy_stage.h"
 #include "run/run_context.h"
 #include "tests/support/fixture_files.h"
+#include "tests/support/recording_ui.h"
 
 namespace varevor_test {
 
@@ -114,7 +114,8 @@ inline varevor::OptionSettings Taking(std::initializer_list<const char*> extensi
 // The status lines of a whole run over `count` files from `source`, up to
 // and including the line shown just before the copy stage.
 inline std::vector<std::string> FullStatusSequence(const std::string& source, int count) {
-    const std::string found = "Found " + std::to_string(count) + " files with matching extensions - ";
+    const std::string found =
+        "Found " + std::to_string(count) + " files with matching extensions - ";
     return {
         "Finding filenames with matching extentions in " + source,
         found + "sorting filenames",

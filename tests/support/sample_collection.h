@@ -34,8 +34,8 @@ namespace varevor_test {
 
 inline const std::vector<std::string>& SampleRomNames() {
     static const std::vector<std::string> names = {
-        "Other (U) [h].zip", "Game (U) [x].zip", "Game (E).ZIP", "Other (J).zip",
-        "Game (U) [b].zip",  "Game (U) [!].zip",
+        "Other (U) [h].zip", "Game (U) [x].zip", "Game (E).ZIP",
+        "Other (J).zip",     "Game (U) [b].zip", "Game (U) [!].zip",
     };
     return names;
 }
@@ -47,7 +47,8 @@ inline const std::vector<std::string>& SampleWinners() {
 
 // Fills `source` with the collection and `art` with its one art file.
 inline void WriteSampleCollection(const fs::path& source, const fs::path& art) {
-    for (const std::string& name : SampleRomNames()) WriteFile(source / name, DistinctContents(name));
+    for (const std::string& name : SampleRomNames())
+        WriteFile(source / name, DistinctContents(name));
     WriteFile(source / "readme.txt", "not a rom\n");
     WriteFile(art / "Other (J).png", "picture");
 }
@@ -63,12 +64,18 @@ inline void ApplySampleSettings(varevor::SelectionSettings& settings, const fs::
 
 inline const std::string& SampleDebugLog() {
     static const std::string log =
-        "Region:   0 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 File: Game (E).ZIP\n"
-        "Region:  10 Option:  10 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 File: Game (U) [!].zip\n"
-        "Region:  10 Option: -100 Text:   0 FileNum:   1 ExcludeFlag: 2 ArtPoints:   0 File: Game (U) [b].zip\n"
-        "Region:  10 Option:   0 Text:   0 FileNum:   1 ExcludeFlag: 1 ArtPoints:   0 File: Game (U) [x].zip\n"
-        "Region:   4 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:  20 File: Other (J).zip\n"
-        "Region:  10 Option: -10 Text:   0 FileNum:   2 ExcludeFlag: 2 ArtPoints:   0 File: Other (U) [h].zip\n"
+        "Region:   0 Option:   9 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 File: Game "
+        "(E).ZIP\n"
+        "Region:  10 Option:  10 Text:   0 FileNum:   1 ExcludeFlag: 0 ArtPoints:   0 File: Game "
+        "(U) [!].zip\n"
+        "Region:  10 Option: -100 Text:   0 FileNum:   1 ExcludeFlag: 2 ArtPoints:   0 File: Game "
+        "(U) [b].zip\n"
+        "Region:  10 Option:   0 Text:   0 FileNum:   1 ExcludeFlag: 1 ArtPoints:   0 File: Game "
+        "(U) [x].zip\n"
+        "Region:   4 Option:   9 Text:   0 FileNum:   2 ExcludeFlag: 0 ArtPoints:  20 File: Other "
+        "(J).zip\n"
+        "Region:  10 Option: -10 Text:   0 FileNum:   2 ExcludeFlag: 2 ArtPoints:   0 File: Other "
+        "(U) [h].zip\n"
         "Passed over: 1 file whose extension is not enabled (1 .txt)\n";
     return log;
 }

@@ -628,9 +628,8 @@ TEST(MemberExtraction, CancelStopsTheCheckOfACompressedStream) {
         whenCancelled = EntryNames(destination);
         return true;
     };
-    const MemberWriteStatus status =
-        ExtractMember(archive.string(), "Aero Blasters (U).pce", destination.string(), "u.pce",
-                      options);
+    const MemberWriteStatus status = ExtractMember(archive.string(), "Aero Blasters (U).pce",
+                                                   destination.string(), "u.pce", options);
     EXPECT_EQ(status.result, MemberWriteResult::Cancelled) << status.error;
     EXPECT_TRUE(whenCancelled.empty());
     EXPECT_TRUE(EntryNames(destination).empty());

@@ -236,7 +236,8 @@ TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
 // directory, since its points are missing, before anything is copied.
 TEST_F(ArtPassTest, ArtDirectoryFailingPartWayIsNamedInAWarning) {
     const listing_faults::Scope faults;
-    const fs::path failing = AddArtSlot(0, 20, {"Alpha (U).png", "Bravo (U).png", "Charlie (U).png"}, "art/a");
+    const fs::path failing =
+        AddArtSlot(0, 20, {"Alpha (U).png", "Bravo (U).png", "Charlie (U).png"}, "art/a");
     const fs::path missing = AddArtSlot(1, 5, {}, "art/missing");
     fs::remove_all(missing);
     AddRoms({"Alpha (U).zip", "Bravo (U).zip", "Charlie (U).zip"});
@@ -250,8 +251,9 @@ TEST_F(ArtPassTest, ArtDirectoryFailingPartWayIsNamedInAWarning) {
                              "Could not read the art directory " + missing.string() + ": " +
                                  std::strerror(ENOENT) + "\nArtwork points from it are missing\n"));
     EXPECT_EQ(ui.messages[1].first, "Warning");
-    EXPECT_EQ(ui.messages[1].second, "Could not read the whole art directory " + failing.string() + ": " +
-                                         std::strerror(EIO) + "\nArtwork points from it may be missing\n");
+    EXPECT_EQ(ui.messages[1].second, "Could not read the whole art directory " + failing.string() +
+                                         ": " + std::strerror(EIO) +
+                                         "\nArtwork points from it may be missing\n");
     EXPECT_EQ(ui.messages[2].first, "Copy Complete");
     EXPECT_EQ(EntryNames(destination).size(), 3u);
 }

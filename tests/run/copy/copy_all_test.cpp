@@ -82,7 +82,8 @@ TEST_F(CopyAllTest, FailedCopiesAreNamedAndNotCounted) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, "Error");
     EXPECT_NE(ui.messages[0].second.find("notes.txt"), std::string::npos) << ui.messages[0].second;
-    EXPECT_EQ(ui.messages[0].second.find("Game (U).zip"), std::string::npos) << ui.messages[0].second;
+    EXPECT_EQ(ui.messages[0].second.find("Game (U).zip"), std::string::npos)
+        << ui.messages[0].second;
     EXPECT_EQ(context.outcome.copy.copied, 4);
     Snapshot expected = ExpectedCopies({"Game (U).zip", "NOEXTENSION", ".hidden", "big.bin"});
     expected["notes.txt"] = "<dir>";
@@ -132,10 +133,12 @@ TEST_F(CopyAllTest, StopEndsBetweenFilesWithTheTrueCount) {
     EXPECT_EQ(varevor::PerformNewCopy(context), 0);
 
     EXPECT_TRUE(context.outcome.cancelled);
-    EXPECT_EQ(ui.messages, Messages({{"Copy Cancelled", "File copy cancelled - 2 of 5 files copied\n"}}));
+    EXPECT_EQ(ui.messages,
+              Messages({{"Copy Cancelled", "File copy cancelled - 2 of 5 files copied\n"}}));
     const Snapshot copied = TakeSnapshot(destination);
     EXPECT_EQ(copied.size(), 2u);
-    for (const auto& [name, contents] : copied) EXPECT_EQ(contents, ReadFile(source / name)) << name;
+    for (const auto& [name, contents] : copied)
+        EXPECT_EQ(contents, ReadFile(source / name)) << name;
     EXPECT_FALSE(ui.waitCursor);
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }

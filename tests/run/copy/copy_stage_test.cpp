@@ -38,7 +38,6 @@ public:
     }
 };
 
-
 class CopyStageTest : public RunTest {
 protected:
     void SetUp() override {
@@ -163,7 +162,8 @@ TEST_F(CopyStageTest, EntriesThatAreNoRegularFileNeverReachTheCopy) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 
     // Offered to the copy all the same, the pipe is refused at once.
-    const varevor::CopyStatus pipe = varevor::CopyFileInto(source.string(), destination.string(), "Echo (U).zip");
+    const varevor::CopyStatus pipe =
+        varevor::CopyFileInto(source.string(), destination.string(), "Echo (U).zip");
     EXPECT_EQ(pipe.result, varevor::CopyResult::Failed);
     EXPECT_EQ(pipe.error, "not a regular file");
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(allRoms));
@@ -173,7 +173,7 @@ TEST_F(CopyStageTest, EntriesThatAreNoRegularFileNeverReachTheCopy) {
 // a wrong count must not pass because the title and the names are right.
 struct OutcomeCase {
     const char* what;
-    int games;                                   // winners "Game NN (U).zip"
+    int games;  // winners "Game NN (U).zip"
     void (*arrange)(const fs::path& source, fs::path& destination, varevor::RecordingUi& ui);
     std::string (*expected)(const std::string& destination);  // title + ": " + text
 };
@@ -210,19 +210,21 @@ INSTANTIATE_TEST_SUITE_P(
                                "\nThis file could not be copied:\n  " + GameName(2) +
                                ": a directory of that name is in the destination: Is a directory\n";
                     }},
-        OutcomeCase{"MoreFailuresThanNamed", 23,
-                    [](const fs::path&, fs::path& destination, varevor::RecordingUi&) {
-                        destination = destination / "missing";
-                    },
-                    [](const std::string& destination) {
-                        std::string text = "Error: 0 of 23 files copied to " + destination +
-                                           "\nThese files could not be copied:\n";
-                        for (int game = 0; game < 20; ++game) {
-                            text += "  " + GameName(game) +
-                                    ": cannot write to the destination directory: No such file or directory\n";
-                        }
-                        return text + "  ... and 3 more\n";
-                    }},
+        OutcomeCase{
+            "MoreFailuresThanNamed", 23,
+            [](const fs::path&, fs::path& destination, varevor::RecordingUi&) {
+                destination = destination / "missing";
+            },
+            [](const std::string& destination) {
+                std::string text = "Error: 0 of 23 files copied to " + destination +
+                                   "\nThese files could not be copied:\n";
+                for (int game = 0; game < 20; ++game) {
+                    text +=
+                        "  " + GameName(game) +
+                        ": cannot write to the destination directory: No such file or directory\n";
+                }
+                return text + "  ... and 3 more\n";
+            }},
         OutcomeCase{"AllAlreadyInPlace", 3,
                     [](const fs::path& source, fs::path& destination, varevor::RecordingUi&) {
                         destination = source;
@@ -239,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                         ui.cancelAtEventCall = 11;
                     },
                     [](const std::string&) {
-                        return std::string("Copy Cancelled: File copy cancelled - 6 of 8 files copied\n");
+                        return std::string(
+                            "Copy Cancelled: File copy cancelled - 6 of 8 files copied\n");
                     }}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -270,17 +273,17 @@ TEST_P(SamePlace, FilesStayIntactAndAreReportedInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     CopyStage, SamePlace,
-    ::testing::Values(
-        SamePlaceCase{"SamePath", [](const fs::path& source, const fs::path&) { return source.string(); }},
-        SamePlaceCase{"OtherSpelling",
-                      [](const fs::path& source, const fs::path&) {
-                          return (source / ".." / "source" / ".").string();
-                      }},
-        SamePlaceCase{"ThroughSymlink",
-                      [](const fs::path& source, const fs::path& root) {
-                          fs::create_directory_symlink(source, root / "link");
-                          return (root / "link").string();
-                      }}),
+    ::testing::Values(SamePlaceCase{"SamePath", [](const fs::path& source,
+                                                   const fs::path&) { return source.string(); }},
+                      SamePlaceCase{"OtherSpelling",
+                                    [](const fs::path& source, const fs::path&) {
+                                        return (source / ".." / "source" / ".").string();
+                                    }},
+                      SamePlaceCase{"ThroughSymlink",
+                                    [](const fs::path& source, const fs::path& root) {
+                                        fs::create_directory_symlink(source, root / "link");
+                                        return (root / "link").string();
+                                    }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CopyFileInto, RefusesWithoutTouchingEitherSide) {
@@ -290,13 +293,15 @@ TEST(CopyFileInto, RefusesWithoutTouchingEitherSide) {
     WriteFile(from / "game.zip", "rom");
     fs::create_directories(to / "game.zip");
 
-    const varevor::CopyStatus status = varevor::CopyFileInto(from.string(), to.string(), "game.zip");
+    const varevor::CopyStatus status =
+        varevor::CopyFileInto(from.string(), to.string(), "game.zip");
     EXPECT_EQ(status.result, varevor::CopyResult::Failed);
     EXPECT_FALSE(status.error.empty());
     EXPECT_EQ(TakeSnapshot(to), Snapshot({{"game.zip", "<dir>"}}));
     EXPECT_EQ(TakeSnapshot(from), Snapshot({{"game.zip", "rom"}}));
 
-    const varevor::CopyStatus missing = varevor::CopyFileInto(from.string(), to.string(), "other.zip");
+    const varevor::CopyStatus missing =
+        varevor::CopyFileInto(from.string(), to.string(), "other.zip");
     EXPECT_EQ(missing.result, varevor::CopyResult::Failed);
     EXPECT_EQ(TakeSnapshot(to), Snapshot({{"game.zip", "<dir>"}}));
 }
@@ -315,8 +320,9 @@ class ClosingWords : public ::testing::TestWithParam<WordingCase> {};
 
 TEST_P(ClosingWords, OneFileIsSingular) {
     const WordingCase& c = GetParam();
-    const varevor::CopyMessage message = c.cancelled ? varevor::DescribeCancelledCopy(c.tally)
-                                                     : varevor::DescribeCompletedCopy(c.tally, "/d");
+    const varevor::CopyMessage message = c.cancelled
+                                             ? varevor::DescribeCancelledCopy(c.tally)
+                                             : varevor::DescribeCompletedCopy(c.tally, "/d");
     EXPECT_EQ(message.text, c.text);
 }
 
@@ -352,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 file linked to /d (hard links)\n"},
         WordingCase{"OneCloneCopiedInFull", Tally(TransferMode::Reflink, 2, 2, 0, 0, 1), false,
                     "1 file cloned to /d\n1 file copied (the file system cannot clone)\n"},
-        WordingCase{"OneFailedOfOne", Tally(TransferMode::Copy, 1, 0, 0, 0, 0, {"a.zip: gone"}), false,
+        WordingCase{"OneFailedOfOne", Tally(TransferMode::Copy, 1, 0, 0, 0, 0, {"a.zip: gone"}),
+                    false,
                     "0 of 1 file copied to /d\nThis file could not be copied:\n  a.zip: gone\n"},
         WordingCase{"LinkingOfOneCancelled", Tally(TransferMode::SymbolicLink, 1, 1), true,
                     "File linking cancelled - 1 of 1 file linked\n"},

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "run/copy/copy_stage.h"
-#include "tests/support/recording_ui.h"
 #include "run/run_driver.h"
 #include "tests/support/disc_fixture.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/run_test_support.h"
 
 namespace varevor_test {

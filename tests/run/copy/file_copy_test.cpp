@@ -49,8 +49,8 @@ TEST(FileCopySkip, IdenticalMeansTheSameSizeTimeAndBytes) {
          CopyResult::Copied},
         {"quick, nanoseconds differ, same bytes", IdenticalCheck::Quick, 101, true, "",
          CopyResult::Skipped},
-        {"quick, same time, longer with the source's bytes first", IdenticalCheck::Quick, 100,
-         true, "more", CopyResult::Copied},
+        {"quick, same time, longer with the source's bytes first", IdenticalCheck::Quick, 100, true,
+         "more", CopyResult::Copied},
         {"content, same time, longer with the source's bytes first", IdenticalCheck::Content, 100,
          true, "more", CopyResult::Copied},
         {"content, nanoseconds differ, longer", IdenticalCheck::Content, 101, true, "x",
@@ -73,8 +73,9 @@ TEST(FileCopySkip, IdenticalMeansTheSameSizeTimeAndBytes) {
             GTEST_SKIP() << "the file system of " << to << " does not keep nanoseconds";
         }
 
-        const varevor::CopyStatus status = varevor::CopyFileInto(
-            from.string(), to.string(), "game.zip", {TransferMode::Copy, /*skipIdentical=*/true, c.check});
+        const varevor::CopyStatus status =
+            varevor::CopyFileInto(from.string(), to.string(), "game.zip",
+                                  {TransferMode::Copy, /*skipIdentical=*/true, c.check});
 
         EXPECT_EQ(status.result, c.result) << status.error;
         EXPECT_TRUE(ReadFile(to / "game.zip") ==

@@ -19,10 +19,10 @@
 
 #include "run/copy/copy_stage.h"
 #include "run/copy/file_copy.h"
-#include "tests/support/recording_ui.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/support/disc_fixture.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/run_test_support.h"
 
 namespace varevor_test {
@@ -32,7 +32,6 @@ using Messages = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kDisc1 = "Panzer Dragoon Saga (USA) (Disc 1)";
 const std::string kDisc2 = "Panzer Dragoon Saga (USA) (Disc 2)";
-
 
 // Saturn discs as one folder each, "Panzer Dragoon Saga (USA) (Disc 1)/"
 // holding the disc's sheet and tracks, in two releases; the first disc's

@@ -114,7 +114,8 @@ const ModeCase kModes[] = {
      CopyResult::Linked},
     {"SymbolicLink", TransferMode::SymbolicLink, "Link Complete", " files linked to ",
      " (symbolic links)", CopyResult::Linked},
-    {"Reflink", TransferMode::Reflink, "Clone Complete", " files cloned to ", "", CopyResult::Cloned},
+    {"Reflink", TransferMode::Reflink, "Clone Complete", " files cloned to ", "",
+     CopyResult::Cloned},
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) { *out << c.what; }
@@ -147,7 +148,8 @@ TEST_P(EveryMode, DestinationHoldsExactlyTheWinners) {
     ASSERT_EQ(context.outcome.chosenFiles.size(), 2u);
     int fullCopies = 0;
     for (const varevor::CopyStatus& status : context.outcome.chosenFiles) {
-        const bool fellBack = c.mode == TransferMode::Reflink && status.result == CopyResult::Copied;
+        const bool fellBack =
+            c.mode == TransferMode::Reflink && status.result == CopyResult::Copied;
         fullCopies += fellBack ? 1 : 0;
         EXPECT_TRUE(status.result == c.placed || fellBack) << static_cast<int>(status.result);
     }
@@ -232,7 +234,8 @@ TEST_P(EveryMode, FileInTheWayFailsAloneAndLeavesNothingPartial) {
 
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, "Error");
-    EXPECT_NE(ui.messages[0].second.find("Other (J).zip: a directory of that name"), std::string::npos)
+    EXPECT_NE(ui.messages[0].second.find("Other (J).zip: a directory of that name"),
+              std::string::npos)
         << ui.messages[0].second;
     EXPECT_EQ(context.outcome.copy.failures.size(), 1u);
     // The directory as it was, the other winner, and no temporary entry.
@@ -411,12 +414,13 @@ TEST_F(TransferTest, HardLinkToAnotherFileSystemFailsEveryFileWithTheReason) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].first, "Error");
     const std::string& text = ui.messages[0].second;
-    EXPECT_EQ(text.rfind("0 of 2 files linked to " + foreign.path().string() + " (hard links)\n", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("0 of 2 files linked to " + foreign.path().string() + " (hard links)\n", 0), 0u)
         << text;
     for (const std::string& name : SampleWinners()) {
-        EXPECT_NE(text.find(name + ": cannot hard-link across file systems: Invalid cross-device link"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find(name + ": cannot hard-link across file systems: Invalid cross-device link"),
+            std::string::npos)
             << text;
     }
     EXPECT_EQ(context.outcome.copy.failures.size(), 2u);
@@ -479,18 +483,22 @@ TEST_P(CancelledTransfer, LeavesOnlyWholeEntries) {
 INSTANTIATE_TEST_SUITE_P(
     Transfer, CancelledTransfer,
     ::testing::Values(
-        CancelCase{"HardLink", TransferMode::HardLink,
+        CancelCase{"HardLink",
+                   TransferMode::HardLink,
                    {{"Link Cancelled", "File linking cancelled - 6 of 7 files linked\n"}}},
-        CancelCase{"SymbolicLink", TransferMode::SymbolicLink,
+        CancelCase{"SymbolicLink",
+                   TransferMode::SymbolicLink,
                    {{"Link Cancelled", "File linking cancelled - 6 of 7 files linked\n"}}},
-        CancelCase{"Reflink", TransferMode::Reflink,
+        CancelCase{"Reflink",
+                   TransferMode::Reflink,
                    {{"Clone Cancelled", "File cloning cancelled - 6 of 7 files cloned\n"}}}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(TransferModeNames, RoundTripAndRefuseOthers) {
-    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink, TransferMode::SymbolicLink,
-                              TransferMode::Reflink}) {
-        TransferMode parsed = mode == TransferMode::Copy ? TransferMode::Reflink : TransferMode::Copy;
+    for (TransferMode mode : {TransferMode::Copy, TransferMode::HardLink,
+                              TransferMode::SymbolicLink, TransferMode::Reflink}) {
+        TransferMode parsed =
+            mode == TransferMode::Copy ? TransferMode::Reflink : TransferMode::Copy;
         EXPECT_TRUE(varevor::ParseTransferMode(varevor::TransferModeName(mode), parsed));
         EXPECT_EQ(parsed, mode);
     }

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/recording_ui.h"
 #include "run/leftover_copies.h"
 #include "run/run_driver.h"
 #include "tests/support/disc_fixture.h"
+#include "tests/support/recording_ui.h"
 #include "tests/support/run_test_support.h"
 
 namespace varevor_test {

@@ -51,8 +51,8 @@ TEST_F(ReportTest, ContinueWritesLogAndReportThenCopiesTheWinners) {
     EXPECT_EQ(ui.reportsShown, std::vector<std::string>{SampleResults()});
     // The copy starts from the results panel, after its own status line.
     EXPECT_EQ(ui.statuses, FullStatusSequence(source.string(), 6));
-    EXPECT_EQ(ui.captions,
-              (std::vector<std::string>{"Searching for artwork files", "Copying files to destination"}));
+    EXPECT_EQ(ui.captions, (std::vector<std::string>{"Searching for artwork files",
+                                                     "Copying files to destination"}));
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies(SampleWinners()));
     EXPECT_EQ(ui.messages, Messages({{"Copy Complete", CopyCompleteText(2)}}));
     EXPECT_FALSE(ui.ProgressOpen());
@@ -104,7 +104,8 @@ TEST_F(ReportTest, SecondRunOverFewerFilesReportsOnlyItsOwnFiles) {
 
     // Leave set 2 alone in the source; the first run's names, records and
     // choices must not leak into the second.
-    for (const char* name : {"Game (E).ZIP", "Game (U) [!].zip", "Game (U) [b].zip", "Game (U) [x].zip"}) {
+    for (const char* name :
+         {"Game (E).ZIP", "Game (U) [!].zip", "Game (U) [b].zip", "Game (U) [x].zip"}) {
         fs::remove(source / name);
     }
     fs::remove_all(destination);
@@ -231,8 +232,8 @@ TEST_F(ReportTest, UnwritableLogIsReportedAndDoesNotStopACopy) {
 // run wrote; on the report path before the results panel, otherwise before
 // the copy stage's first file.
 TEST_F(ReportTest, SummaryComesBeforeTheCopyWithTheSelectionsFigures) {
-    const std::uint64_t winnerBytes = ReadFile(source / "Game (U) [!].zip").size() +
-                                      ReadFile(source / "Other (J).zip").size();
+    const std::uint64_t winnerBytes =
+        ReadFile(source / "Game (U) [!].zip").size() + ReadFile(source / "Other (J).zip").size();
     for (const bool report : {true, false}) {
         SCOPED_TRACE(report ? "with the report" : "without the report");
         varevor::RecordingUi fresh;
@@ -274,8 +275,9 @@ TEST_F(ReportTest, SummaryOfADryRunNamesOnlyTheFilesWritten) {
     ASSERT_EQ(ui.summaries.size(), 1u);
     EXPECT_EQ(ui.summaries[0].logFile, fs::path());
     EXPECT_EQ(ui.summaries[0].resultsFile, data / "results.txt");
-    EXPECT_EQ(ui.messages.back(), (std::pair<std::string, std::string>{
-                                      "Dry Run", "Dry run - 2 files would be copied; nothing was copied\n"}));
+    EXPECT_EQ(ui.messages.back(),
+              (std::pair<std::string, std::string>{
+                  "Dry Run", "Dry run - 2 files would be copied; nothing was copied\n"}));
     EXPECT_TRUE(EntryNames(destination).empty());
 }
 
@@ -364,7 +366,8 @@ TEST_F(WideNumbersTest, ControlCharactersInNamesKeepEveryRecordOnOneLine) {
     for (std::size_t k = 0; k < names.size(); ++k) {
         const std::string& shown = names[k].second;
         EXPECT_EQ(log[k].substr(log[k].size() - shown.size() - 6), "File: " + shown) << log[k];
-        EXPECT_EQ(report[k + 2].substr(report[k + 2].size() - shown.size() - 2), "| " + shown) << report[k + 2];
+        EXPECT_EQ(report[k + 2].substr(report[k + 2].size() - shown.size() - 2), "| " + shown)
+            << report[k + 2];
     }
     // The files themselves are copied under their own names.
     EXPECT_EQ(TakeSnapshot(destination).size(), names.size());
@@ -377,7 +380,8 @@ TEST(DataDirectoryLock, SecondRunIsRefusedUntilTheFirstEnds) {
     const fs::path data = folder.Make("data");
     std::string error;
     {
-        std::optional<varevor::DataDirectoryLock> first = varevor::DataDirectoryLock::TryAcquire(data, error);
+        std::optional<varevor::DataDirectoryLock> first =
+            varevor::DataDirectoryLock::TryAcquire(data, error);
         ASSERT_TRUE(first.has_value()) << error;
         std::string refused;
         EXPECT_FALSE(varevor::DataDirectoryLock::TryAcquire(data, refused).has_value());
@@ -391,7 +395,8 @@ TEST(DataDirectoryLock, SecondRunIsRefusedUntilTheFirstEnds) {
     EXPECT_TRUE(varevor::DataDirectoryLock::TryAcquire(data, error).has_value()) << error;
 
     std::string missing;
-    EXPECT_FALSE(varevor::DataDirectoryLock::TryAcquire(folder.path() / "none", missing).has_value());
+    EXPECT_FALSE(
+        varevor::DataDirectoryLock::TryAcquire(folder.path() / "none", missing).has_value());
     EXPECT_NE(missing.find((folder.path() / "none").string()), std::string::npos) << missing;
 }
 

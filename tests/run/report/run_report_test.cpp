@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "run/run_driver.h"
 #include "base/utf8.h"
+#include "run/run_driver.h"
 #include "tests/support/archive_fixtures.h"
 #include "tests/support/run_test_support.h"
 #include "tests/support/sample_collection.h"

@@ -2,8 +2,9 @@
 // The scan of the source directory: which names each extension slot takes,
 // in which order, and what a run does when nothing is found.
 
-#include <gtest/gtest.h>
+#include "run/scan/scan.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "run/run_driver.h"
-#include "run/scan/scan.h"
 #include "run/scan/source_tree.h"
 #include "tests/run/listing_faults.h"
 #include "tests/support/run_test_support.h"
@@ -104,8 +104,8 @@ protected:
 };
 
 TEST_F(ScanTest, SlotsInOrderThenDirectoryOrder) {
-    AddRoms({"a.zip", "b.ZIP", "c.Zip", "d.7z", "e.smc", "f.txt", "zip", "g.zip.bak", "hzip",
-             "i.SFC"});
+    AddRoms(
+        {"a.zip", "b.ZIP", "c.Zip", "d.7z", "e.smc", "f.txt", "zip", "g.zip.bak", "hzip", "i.SFC"});
     DisableAllExtensions(options);
     EnableExtension(options, 1, "txt");
     options.extEnabled[1] = 0;  // a disabled slot takes nothing
@@ -159,8 +159,9 @@ TEST_F(ScanTest, FileMatchedByTwoSlotsIsStoredOncePerSlot) {
     EXPECT_EQ(context.tables.records[0].resultCode, varevor::RESULT_WILL_COPY);
     EXPECT_EQ(context.tables.records[1].resultCode, varevor::RESULT_OUTRANKED);
     EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"Alpha (U).zip", "Bravo (U).zip"}));
-    EXPECT_EQ(ui.messages,
-              (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(2)}}));
+    EXPECT_EQ(
+        ui.messages,
+        (std::vector<std::pair<std::string, std::string>>{{"Copy Complete", CopyCompleteText(2)}}));
     EXPECT_EQ(TakeSnapshot(source), before);
 }
 
@@ -229,7 +230,8 @@ struct UnreadableSourceCase {
 
 void PrintTo(const UnreadableSourceCase& c, std::ostream* os) { *os << c.what; }
 
-class UnreadableSource : public RunTest, public ::testing::WithParamInterface<UnreadableSourceCase> {
+class UnreadableSource : public RunTest,
+                         public ::testing::WithParamInterface<UnreadableSourceCase> {
 protected:
     listing_faults::Scope faults;
 };
@@ -253,8 +255,8 @@ TEST_P(UnreadableSource, IsAnErrorAndWritesNothing) {
 
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].first, "Error");
-        EXPECT_EQ(ui.messages[0].second, "Could not read the source directory " + source.string() + ": " +
-                                             std::strerror(error) + " - no files copied\n");
+        EXPECT_EQ(ui.messages[0].second, "Could not read the source directory " + source.string() +
+                                             ": " + std::strerror(error) + " - no files copied\n");
         EXPECT_TRUE(context.outcome.sourceFailed);
         EXPECT_FALSE(context.outcome.copy.ran);
         EXPECT_TRUE(ui.reportsShown.empty());
@@ -269,41 +271,41 @@ TEST_P(UnreadableSource, IsAnErrorAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scan, UnreadableSource,
-    ::testing::Values(
-        UnreadableSourceCase{"Missing",
-                             [](const fs::path& source) {
-                                 fs::remove_all(source);
-                                 return ENOENT;
-                             },
-                             true},
-        UnreadableSourceCase{"PlainFile",
-                             [](const fs::path& source) {
-                                 fs::remove_all(source);
-                                 WriteFile(source, "not a directory");
-                                 return ENOTDIR;
-                             },
-                             true},
-        UnreadableSourceCase{"NamedPipe",
-                             [](const fs::path& source) {
-                                 fs::remove_all(source);
-                                 ::mkfifo(source.c_str(), 0644);
-                                 return ENOTDIR;
-                             },
-                             true},
-        // Reading the entries fails after "." and ".." and one name.
-        UnreadableSourceCase{"FailingPartWay",
-                             [](const fs::path& source) {
-                                 listing_faults::FailReadingAfter(source.string(), 3, EIO);
-                                 return EIO;
-                             },
-                             true},
-        // Search permission without read permission.
-        UnreadableSourceCase{"SearchOnly",
-                             [](const fs::path& source) {
-                                 ::chmod(source.c_str(), 0311);
-                                 return EACCES;
-                             },
-                             false}),
+    ::testing::Values(UnreadableSourceCase{"Missing",
+                                           [](const fs::path& source) {
+                                               fs::remove_all(source);
+                                               return ENOENT;
+                                           },
+                                           true},
+                      UnreadableSourceCase{"PlainFile",
+                                           [](const fs::path& source) {
+                                               fs::remove_all(source);
+                                               WriteFile(source, "not a directory");
+                                               return ENOTDIR;
+                                           },
+                                           true},
+                      UnreadableSourceCase{"NamedPipe",
+                                           [](const fs::path& source) {
+                                               fs::remove_all(source);
+                                               ::mkfifo(source.c_str(), 0644);
+                                               return ENOTDIR;
+                                           },
+                                           true},
+                      // Reading the entries fails after "." and ".." and one name.
+                      UnreadableSourceCase{"FailingPartWay",
+                                           [](const fs::path& source) {
+                                               listing_faults::FailReadingAfter(source.string(), 3,
+                                                                                EIO);
+                                               return EIO;
+                                           },
+                                           true},
+                      // Search permission without read permission.
+                      UnreadableSourceCase{"SearchOnly",
+                                           [](const fs::path& source) {
+                                               ::chmod(source.c_str(), 0311);
+                                               return EACCES;
+                                           },
+                                           false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // Only regular files, and links to them, are candidates: a directory, a
@@ -351,12 +353,14 @@ TEST_F(ScanTest, OnlyRegularFilesAndLinksToThemAreCandidates) {
 // order, and a set per key.
 TEST_F(ScanTest, ShortNamesSharingAStartSortAndGroup) {
     AddRoms({"Abc.zip", "ab.zip", "Ab (U).zip", "A.zip", "Ab.zip"});
-    const std::vector<std::string> equalPair = InListingOrder(ListingOrder(source), {"Ab.zip", "ab.zip"});
+    const std::vector<std::string> equalPair =
+        InListingOrder(ListingOrder(source), {"Ab.zip", "ab.zip"});
 
     varevor::PerformCopy(context);
 
     ASSERT_EQ(context.outcome.found, 5);
-    const std::vector<std::string> expected = {"A.zip", "Ab (U).zip", equalPair[0], equalPair[1], "Abc.zip"};
+    const std::vector<std::string> expected = {"A.zip", "Ab (U).zip", equalPair[0], equalPair[1],
+                                               "Abc.zip"};
     EXPECT_EQ(NamesOf(context.tables.candidates), expected);
     const std::vector<int> sets = {1, 2, 3, 3, 4};
     ASSERT_EQ(context.tables.records.size(), 5u);
@@ -364,7 +368,8 @@ TEST_F(ScanTest, ShortNamesSharingAStartSortAndGroup) {
         EXPECT_EQ(context.tables.records[i].setNumber, sets[i]) << expected[i];
     }
     // One file per set; "Ab.zip" and "ab.zip" score alike and the first wins.
-    EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({"A.zip", "Ab (U).zip", equalPair[0], "Abc.zip"}));
+    EXPECT_EQ(TakeSnapshot(destination),
+              ExpectedCopies({"A.zip", "Ab (U).zip", equalPair[0], "Abc.zip"}));
 }
 
 TEST_F(ScanTest, TableHoldsTheFirstFiftyThousandMatchesInWholeGames) {

@@ -4,8 +4,9 @@
 // and the count of what the scan passed over. Names are real Redump and
 // GoodTools names.
 
-#include <gtest/gtest.h>
+#include "run/scan/source_tree.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <optional>
@@ -15,7 +16,6 @@
 #include "engine/grouping.h"
 #include "engine/text_field.h"
 #include "run/scan/scan.h"
-#include "run/scan/source_tree.h"
 #include "run/select/sort_names.h"
 #include "tests/support/fixture_files.h"
 #include "tests/support/run_test_support.h"
@@ -43,7 +43,8 @@ std::string CueOf(const std::vector<std::string>& tracks) {
 void WriteDisc(const fs::path& directory, const std::string& title, int tracks) {
     std::vector<std::string> names;
     for (int t = 1; t <= tracks; ++t) {
-        names.push_back(title + (tracks == 1 ? std::string() : " (Track " + std::to_string(t) + ")") + ".bin");
+        names.push_back(
+            title + (tracks == 1 ? std::string() : " (Track " + std::to_string(t) + ")") + ".bin");
         WriteFile(directory / names.back(), names.back());
     }
     WriteFile(directory / (title + ".cue"), CueOf(names));
@@ -58,7 +59,8 @@ const Candidate* Find(const varevor::ScanResult& scan, const std::string& path) 
 
 std::vector<std::string> PathsOf(const varevor::ScanResult& scan) {
     std::vector<std::string> paths;
-    for (const Candidate& candidate : scan.candidates) paths.push_back(varevor::RelativePath(candidate));
+    for (const Candidate& candidate : scan.candidates)
+        paths.push_back(varevor::RelativePath(candidate));
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -85,11 +87,12 @@ TEST_F(SourceTreeTest, ASheetIsOneCandidateWithTheTracksItNames) {
     const Candidate* disc = Find(scan, "Lunar - Silver Star Story Complete (USA) (Disc 1).cue");
     ASSERT_NE(disc, nullptr);
     EXPECT_EQ(disc->kind, CandidateKind::DiscSheet);
-    EXPECT_EQ(disc->companions, (std::vector<std::string>{
-                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 1).bin",
-                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 2).bin",
-                                    "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 3).bin",
-                                }));
+    EXPECT_EQ(disc->companions,
+              (std::vector<std::string>{
+                  "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 1).bin",
+                  "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 2).bin",
+                  "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 3).bin",
+              }));
     EXPECT_TRUE(disc->problem.empty());
     EXPECT_EQ(scan.passedOver.referencedFiles, 6);
     EXPECT_EQ(scan.passedOver.otherFiles, 0);
@@ -104,8 +107,9 @@ TEST_F(SourceTreeTest, ASheetTakenByTwoSlotsCarriesItsTracksBothTimes) {
     ASSERT_EQ(scan.candidates.size(), 2u);
     for (const Candidate& disc : scan.candidates) {
         EXPECT_EQ(disc.name, "Grandia (Japan) (Disc 1).cue");
-        EXPECT_EQ(disc.companions, (std::vector<std::string>{"Grandia (Japan) (Disc 1) (Track 1).bin",
-                                                              "Grandia (Japan) (Disc 1) (Track 2).bin"}));
+        EXPECT_EQ(disc.companions,
+                  (std::vector<std::string>{"Grandia (Japan) (Disc 1) (Track 1).bin",
+                                            "Grandia (Japan) (Disc 1) (Track 2).bin"}));
         EXPECT_EQ(disc.scannedBytes, scan.candidates[0].scannedBytes);
     }
     EXPECT_EQ(scan.passedOver.referencedFiles, 2);
@@ -118,7 +122,8 @@ TEST_F(SourceTreeTest, ASheetThatCannotTravelWholeSaysWhy) {
         const char* problem;
     };
     const Case cases[] = {
-        {"missing track", CueOf({"Snatcher (USA) (Disc 1) (Track 1).bin", "Snatcher (USA) (Disc 1) (Track 2).bin"}),
+        {"missing track",
+         CueOf({"Snatcher (USA) (Disc 1) (Track 1).bin", "Snatcher (USA) (Disc 1) (Track 2).bin"}),
          "the sheet names files that are missing: \"Snatcher (USA) (Disc 1) (Track 2).bin\""},
         {"track outside the directory", CueOf({"../Snatcher (USA) (Disc 1) (Track 1).bin"}),
          "the sheet is refused: "},
@@ -128,7 +133,8 @@ TEST_F(SourceTreeTest, ASheetThatCannotTravelWholeSaysWhy) {
         TempFolder own;
         WriteFile(own.path() / "Snatcher (USA) (Disc 1) (Track 1).bin", "track");
         WriteFile(own.path() / "Snatcher (USA) (Disc 1).cue", c.sheet);
-        const varevor::ScanResult scan = varevor::ScanSourceDirectory(Taking({"cue"}), own.path().string());
+        const varevor::ScanResult scan =
+            varevor::ScanSourceDirectory(Taking({"cue"}), own.path().string());
         const Candidate* disc = Find(scan, "Snatcher (USA) (Disc 1).cue");
         ASSERT_NE(disc, nullptr);
         EXPECT_EQ(disc->problem.rfind(c.problem, 0), 0u) << disc->problem;
@@ -149,7 +155,7 @@ TEST_F(SourceTreeTest, APlaylistIsKeptAsideAndAFileTheTableDoesNotTakeIsCounted)
     const varevor::ScanResult scan =
         varevor::ScanSourceDirectory(Taking({"chd", "m3u"}), source.string());
     EXPECT_EQ(PathsOf(scan), (std::vector<std::string>{"Panzer Dragoon Saga (USA) (Disc 1).chd",
-                                                      "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
+                                                       "Panzer Dragoon Saga (USA) (Disc 2).chd"}));
     ASSERT_EQ(scan.playlists.size(), 1u);
     EXPECT_EQ(scan.playlists[0].name, "Panzer Dragoon Saga (USA).m3u");
     EXPECT_EQ(scan.playlists[0].entries.size(), 2u);
@@ -218,11 +224,12 @@ TEST_F(SourceTreeTest, ARecursiveScanTakesEveryFolderAsACollectionAndNeverFollow
 
     const varevor::ScanResult tree =
         varevor::ScanSourceDirectory(Taking({"zip"}), source.string(), {true, false});
-    EXPECT_EQ(PathsOf(tree), (std::vector<std::string>{
-                                 "Sega - Master System/Aerial Assault (EB) [!].zip",
-                                 "Sega - Master System/Aerial Assault (U).zip",
-                                 "Sega - Saturn/A/Atlantis - The Lost Tales (Europe) (En,De,Es) (Disc 1).zip",
-                             }));
+    EXPECT_EQ(PathsOf(tree),
+              (std::vector<std::string>{
+                  "Sega - Master System/Aerial Assault (EB) [!].zip",
+                  "Sega - Master System/Aerial Assault (U).zip",
+                  "Sega - Saturn/A/Atlantis - The Lost Tales (Europe) (En,De,Es) (Disc 1).zip",
+              }));
     EXPECT_EQ(tree.passedOver.subdirectories, 0);
 }
 
@@ -253,7 +260,8 @@ TEST(TreeGrouping, ASetNeverSpansTwoDirectories) {
     };
     varevor::SortFileNames(varevor::ReleaseRules{}, candidates);
     std::vector<std::string> paths;
-    for (const varevor::Candidate& candidate : candidates) paths.push_back(varevor::RelativePath(candidate));
+    for (const varevor::Candidate& candidate : candidates)
+        paths.push_back(varevor::RelativePath(candidate));
     EXPECT_EQ(paths, (std::vector<std::string>{
                          "Sega - Game Gear/Aerial Assault (EB) [!].zip",
                          "Sega - Game Gear/Aerial Assault (J).zip",
@@ -293,7 +301,8 @@ std::vector<std::string> WalkOrder(const fs::path& directory, const std::string&
         }
     }
     for (const fs::path& folder : collections) {
-        const std::vector<std::string> inner = WalkOrder(folder, relative + folder.filename().string() + "/");
+        const std::vector<std::string> inner =
+            WalkOrder(folder, relative + folder.filename().string() + "/");
         found.insert(found.end(), inner.begin(), inner.end());
     }
     return found;
@@ -301,7 +310,8 @@ std::vector<std::string> WalkOrder(const fs::path& directory, const std::string&
 
 TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThem) {
     const std::vector<std::string> titles = {"Panzer Dragoon Saga (USA)", "Grandia (Japan)",
-                                             "Policenauts (Japan)", "Lunar - Silver Star Story Complete (USA)"};
+                                             "Policenauts (Japan)",
+                                             "Lunar - Silver Star Story Complete (USA)"};
     // A crowded folder, read on several threads: 120 discs, one missing a track.
     const fs::path saturn = source / "Sega - Saturn";
     fs::create_directories(saturn);
@@ -326,7 +336,8 @@ TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThe
     const varevor::ScanResult tree =
         varevor::ScanSourceDirectory(Taking({"cue"}), source.string(), {true, false});
     std::vector<std::string> paths;
-    for (const Candidate& candidate : tree.candidates) paths.push_back(varevor::RelativePath(candidate));
+    for (const Candidate& candidate : tree.candidates)
+        paths.push_back(varevor::RelativePath(candidate));
     EXPECT_EQ(paths, WalkOrder(source, ""));
     EXPECT_EQ(tree.stored, static_cast<int>(paths.size()));
 
@@ -335,14 +346,16 @@ TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThe
         if (candidate.directory != "Sega - Saturn") continue;
         ++sheets;
         const bool isBroken = candidate.name == broken + ".cue";
-        EXPECT_EQ(candidate.problem.empty(), !isBroken) << candidate.name << ": " << candidate.problem;
+        EXPECT_EQ(candidate.problem.empty(), !isBroken)
+            << candidate.name << ": " << candidate.problem;
         const std::string title = candidate.name.substr(0, candidate.name.size() - 4);
-        const std::vector<std::string> tracks = {title + " (Track 1).bin", title + " (Track 2).bin"};
-        EXPECT_EQ(candidate.companions,
-                  isBroken ? std::vector<std::string>{tracks[0]} : tracks);
+        const std::vector<std::string> tracks = {title + " (Track 1).bin",
+                                                 title + " (Track 2).bin"};
+        EXPECT_EQ(candidate.companions, isBroken ? std::vector<std::string>{tracks[0]} : tracks);
         // The disc's bytes, read with its sheet, for the run's summary.
         std::uintmax_t bytes = fs::file_size(saturn / candidate.name);
-        for (const std::string& track : candidate.companions) bytes += fs::file_size(saturn / track);
+        for (const std::string& track : candidate.companions)
+            bytes += fs::file_size(saturn / track);
         EXPECT_EQ(candidate.scannedBytes, std::optional<std::uint64_t>(bytes)) << candidate.name;
     }
     EXPECT_EQ(sheets, 120);

@@ -25,8 +25,8 @@
 
 #include "engine/candidates.h"
 #include "engine/text_field.h"
-#include "run/run_driver.h"
 #include "run/report/run_report.h"
+#include "run/run_driver.h"
 #include "tests/support/archive_fixtures.h"
 #include "tests/support/run_test_support.h"
 

@@ -18,7 +18,6 @@
 #include "engine/settings_model.h"
 #include "run/report/run_report.h"
 #include "run/run_driver.h"
-#include "run/report/run_report.h"
 #include "tests/support/run_test_support.h"
 
 namespace varevor_test {
