@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test:
+#   0. the format check (scripts/check-format.sh: clang-format 14);
 #   1. the normal build and all suites (GUI suites under the offscreen platform);
 #   2. the Debian package built from that build, checked with lintian,
 #      installed, its programs run, and removed again (scripts/package-check.sh;
@@ -29,6 +30,9 @@ check_home() {
     fi
     echo "== the home directory $HOME is as it was"
 }
+
+echo "== format check"
+scripts/check-format.sh
 
 echo "== normal build and tests"
 cmake -S . -B build -G Ninja -DVAREVOR_WERROR=ON
