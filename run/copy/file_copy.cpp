@@ -232,46 +232,46 @@ int OpenDirectory(const std::string& path, int& error) {
 FileCopier::FileCopier(std::string sourceDirectory, std::string destinationDirectory,
                        TransferOptions options)
     : options_(options) {
-    destinationFd_ = OpenDirectory(destinationDirectory, destinationError_);
+    destinationFd_.Reset(OpenDirectory(destinationDirectory, destinationError_));
     OpenSource(sourceDirectory);
 }
 
 FileCopier::FileCopier(std::string sourceDirectory, int destinationDirectoryFd,
                        TransferOptions options)
     : options_(options) {
-    destinationFd_ = ::fcntl(destinationDirectoryFd, F_DUPFD_CLOEXEC, 0);
-    destinationError_ = destinationFd_ < 0 ? errno : 0;
+    destinationFd_.Reset(::fcntl(destinationDirectoryFd, F_DUPFD_CLOEXEC, 0));
+    destinationError_ = destinationFd_.Get() < 0 ? errno : 0;
     OpenSource(sourceDirectory);
 }
 
 void FileCopier::OpenSource(const std::string& sourceDirectory) {
-    sourceFd_ = OpenDirectory(sourceDirectory, sourceError_);
+    sourceFd_.Reset(OpenDirectory(sourceDirectory, sourceError_));
     struct stat from {};
     struct stat to {};
-    sameDirectory_ = sourceFd_ >= 0 && destinationFd_ >= 0 && ::fstat(sourceFd_, &from) == 0 &&
-                     ::fstat(destinationFd_, &to) == 0 && SameFile(from, to);
-    if (options_.mode == TransferMode::SymbolicLink && sourceFd_ >= 0) {
+    sameDirectory_ = sourceFd_.Get() >= 0 && destinationFd_.Get() >= 0 &&
+                     ::fstat(sourceFd_.Get(), &from) == 0 &&
+                     ::fstat(destinationFd_.Get(), &to) == 0 && SameFile(from, to);
+    if (options_.mode == TransferMode::SymbolicLink && sourceFd_.Get() >= 0) {
         // Resolved once, as the kernel resolves it: a ".." after a linked
         // directory goes up from where the link leads, not from the link.
-        resolvedSource_ = ResolvedPath(sourceFd_, sourceDirectory);
+        resolvedSource_ = ResolvedPath(sourceFd_.Get(), sourceDirectory);
         if (resolvedSource_.empty()) sourceError_ = errno != 0 ? errno : ENOENT;
     }
 }
 
 FileCopier::~FileCopier() {
     lookahead_.reset();  // before the directories it looks into are closed
-    if (sourceFd_ >= 0) ::close(sourceFd_);
-    if (destinationFd_ >= 0) ::close(destinationFd_);
 }
 
 CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string& name,
                                   CopyResult done) {
-    const int renamed =
-        keepExisting_ ? RenameFileWithoutReplacing(destinationFd_, tempName.c_str(), name.c_str())
-                      : ::renameat(destinationFd_, tempName.c_str(), destinationFd_, name.c_str());
+    const int renamed = keepExisting_ ? RenameFileWithoutReplacing(destinationFd_.Get(),
+                                                                   tempName.c_str(), name.c_str())
+                                      : ::renameat(destinationFd_.Get(), tempName.c_str(),
+                                                   destinationFd_.Get(), name.c_str());
     if (renamed != 0) {
         const int error = errno;
-        ::unlinkat(destinationFd_, tempName.c_str(), 0);
+        ::unlinkat(destinationFd_.Get(), tempName.c_str(), 0);
         if (keepExisting_ && error == EEXIST) {
             return CopyStatus{CopyResult::Failed, DIFFERENT_ENTRY_KEPT};
         }
@@ -283,10 +283,11 @@ CopyStatus FileCopier::PutInPlace(const std::string& tempName, const std::string
 }
 
 CopyStatus FileCopier::Copy(std::string_view name) {
-    if (sourceFd_ < 0 || (options_.mode == TransferMode::SymbolicLink && resolvedSource_.empty())) {
+    if (sourceFd_.Get() < 0 ||
+        (options_.mode == TransferMode::SymbolicLink && resolvedSource_.empty())) {
         return CopyFailure("cannot open the source file", sourceError_);
     }
-    if (destinationFd_ < 0)
+    if (destinationFd_.Get() < 0)
         return CopyFailure("cannot write to the destination directory", destinationError_);
     if (destinationInSource_) return CopyStatus{CopyResult::Failed, SOURCE_DIRECTORY_REFUSED};
     if (lookahead_ && lookahead_->NextIsUpToDate(name)) return CopyStatus{CopyResult::Skipped, {}};
@@ -301,20 +302,20 @@ CopyStatus FileCopier::Copy(std::string_view name) {
 void FileCopier::Protect(const ScannedSources* guard) {
     guard_ = guard;
     keepExisting_ = guard_ != nullptr && guard_->KeepsDestinationEntries();
-    destinationInSource_ = guard_ != nullptr && !sameDirectory_ && destinationFd_ >= 0 &&
-                           guard_->IsSourceDirectory(destinationFd_);
+    destinationInSource_ = guard_ != nullptr && !sameDirectory_ && destinationFd_.Get() >= 0 &&
+                           guard_->IsSourceDirectory(destinationFd_.Get());
 }
 
 std::optional<CopyStatus> FileCopier::KeptEntry(std::string_view name) {
-    if (!keepExisting_ || sameDirectory_ || sourceFd_ < 0 || destinationFd_ < 0) {
+    if (!keepExisting_ || sameDirectory_ || sourceFd_.Get() < 0 || destinationFd_.Get() < 0) {
         return std::nullopt;
     }
     const std::string file(name);
     struct stat there {};
     struct stat source {};
     // Nothing there, or a source Copy refuses with its own reason.
-    if (::fstatat(destinationFd_, file.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstatat(sourceFd_, file.c_str(), &source, 0) != 0 || !S_ISREG(source.st_mode)) {
+    if (::fstatat(destinationFd_.Get(), file.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstatat(sourceFd_.Get(), file.c_str(), &source, 0) != 0 || !S_ISREG(source.st_mode)) {
         return std::nullopt;
     }
     if (SameFile(there, source)) {
@@ -329,7 +330,7 @@ std::optional<CopyStatus> FileCopier::KeptEntry(std::string_view name) {
             return CopyStatus{CopyResult::Skipped, {}};
         }
         struct stat resolved {};
-        if (::fstatat(destinationFd_, file.c_str(), &resolved, 0) == 0 &&
+        if (::fstatat(destinationFd_.Get(), file.c_str(), &resolved, 0) == 0 &&
             SameFile(resolved, source)) {
             return CopyStatus{CopyResult::AlreadyInPlace, {}};
         }
@@ -345,7 +346,7 @@ std::optional<CopyStatus> FileCopier::KeptEntry(std::string_view name) {
 }
 
 bool FileCopier::HoldsSourceBytes(const std::string& name, const struct stat& source) {
-    FileDescriptor in(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor in(::openat(sourceFd_.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat opened {};
     return in.Get() >= 0 && ::fstat(in.Get(), &opened) == 0 && SameFile(opened, source) &&
            SameBytes(in.Get(), source.st_size, name);
@@ -363,31 +364,35 @@ void FileCopier::ExpectFiles(std::vector<std::string> names) {
     const bool copies =
         options_.mode == TransferMode::Copy || options_.mode == TransferMode::Reflink;
     if (!copies || !options_.skipIdentical || options_.identicalCheck != IdenticalCheck::Quick ||
-        sameDirectory_ || sourceFd_ < 0 || destinationFd_ < 0 || names.size() < kLookaheadFrom) {
+        sameDirectory_ || sourceFd_.Get() < 0 || destinationFd_.Get() < 0 ||
+        names.size() < kLookaheadFrom) {
         return;
     }
-    lookahead_ = std::make_unique<SkipLookahead>(sourceFd_, destinationFd_, std::move(names));
+    lookahead_ =
+        std::make_unique<SkipLookahead>(sourceFd_.Get(), destinationFd_.Get(), std::move(names));
 }
 
 CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     // O_NONBLOCK: a named pipe that carries the name is refused below, never
     // waited on for a writer; it changes nothing for a file.
     const auto open = [&](FileDescriptor& in, struct stat& source) {
-        in.Reset(::openat(sourceFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        in.Reset(::openat(sourceFd_.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         return in.Get() >= 0 && ::fstat(in.Get(), &source) == 0;
     };
     struct stat source {};
     FileDescriptor in(-1);
     // With a skip, the file is looked at before it is opened: a quick skip
     // then costs two look-ups and no open.
-    const bool seen = options_.skipIdentical ? ::fstatat(sourceFd_, name.c_str(), &source, 0) == 0
-                                             : open(in, source);
+    const bool seen = options_.skipIdentical
+                          ? ::fstatat(sourceFd_.Get(), name.c_str(), &source, 0) == 0
+                          : open(in, source);
     if (!seen) return CopyFailure("cannot open the source file", errno);
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
     if (sameDirectory_) return CopyStatus{CopyResult::AlreadyInPlace, {}};
 
     struct stat there {};
-    const bool exists = ::fstatat(destinationFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists =
+        ::fstatat(destinationFd_.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     // The destination entry is the very file the source name leads to: a
     // copy would only replace the data by itself.
     if (exists && SameFile(there, source)) return CopyStatus{CopyResult::AlreadyInPlace, {}};
@@ -414,8 +419,8 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tempName = temporaryNames_.Next();
-        fd = ::openat(destinationFd_, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      source.st_mode & 0777);
+        fd = ::openat(destinationFd_.Get(), tempName.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0777);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return CopyFailure("cannot write to the destination directory", errno);
@@ -428,14 +433,14 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
         } else if (!CannotClone(errno)) {
             const int error = errno;
             ::close(out.Release());
-            ::unlinkat(destinationFd_, tempName.c_str(), 0);
+            ::unlinkat(destinationFd_.Get(), tempName.c_str(), 0);
             return CopyFailure("clone failed", error);
         }
     }
     if (done == CopyResult::Copied && !CopyContents(in.Get(), out.Get(), source, cancelled_)) {
         const int error = errno;
         ::close(out.Release());
-        ::unlinkat(destinationFd_, tempName.c_str(), 0);
+        ::unlinkat(destinationFd_.Get(), tempName.c_str(), 0);
         CopyStatus failed = CopyFailure("copy failed", error);
         failed.cancelled = error == ECANCELED;
         return failed;
@@ -443,7 +448,7 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
     KeepTimes(out.Get(), source);
     if (::close(out.Release()) != 0) {
         const int error = errno;
-        ::unlinkat(destinationFd_, tempName.c_str(), 0);
+        ::unlinkat(destinationFd_.Get(), tempName.c_str(), 0);
         return CopyFailure("copy failed", error);
     }
     return PutInPlace(tempName, name, done);
@@ -451,20 +456,21 @@ CopyStatus FileCopier::CopyOrClone(const std::string& name) {
 
 bool FileCopier::SourceIsLink(const std::string& name) {
     struct stat entry {};
-    return ::fstatat(sourceFd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+    return ::fstatat(sourceFd_.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
            S_ISLNK(entry.st_mode);
 }
 
 bool FileCopier::LinkReads(const std::string& name, const std::string& target) {
     std::string current(target.size() + 1, '\0');
-    const ssize_t n = ::readlinkat(destinationFd_, name.c_str(), current.data(), current.size());
+    const ssize_t n =
+        ::readlinkat(destinationFd_.Get(), name.c_str(), current.data(), current.size());
     return n >= 0 && static_cast<std::size_t>(n) == target.size() &&
            current.compare(0, target.size(), target) == 0;
 }
 
 CopyStatus FileCopier::Link(const std::string& name) {
     struct stat source {};
-    if (::fstatat(sourceFd_, name.c_str(), &source, 0) != 0) {
+    if (::fstatat(sourceFd_.Get(), name.c_str(), &source, 0) != 0) {
         return CopyFailure("cannot read the source file", errno);
     }
     if (!S_ISREG(source.st_mode)) return CopyStatus{CopyResult::Failed, "not a regular file"};
@@ -473,13 +479,14 @@ CopyStatus FileCopier::Link(const std::string& name) {
     const bool hard = options_.mode == TransferMode::HardLink;
     const std::string target = hard ? std::string() : JoinPath(resolvedSource_, name);
     const auto make = [&](const std::string& entry) {
-        return hard ? ::linkat(sourceFd_, name.c_str(), destinationFd_, entry.c_str(),
+        return hard ? ::linkat(sourceFd_.Get(), name.c_str(), destinationFd_.Get(), entry.c_str(),
                                AT_SYMLINK_FOLLOW)
-                    : ::symlinkat(target.c_str(), destinationFd_, entry.c_str());
+                    : ::symlinkat(target.c_str(), destinationFd_.Get(), entry.c_str());
     };
 
     struct stat there {};
-    const bool exists = ::fstatat(destinationFd_, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists =
+        ::fstatat(destinationFd_.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0;
     if (hard && exists && SameFile(there, source)) {
         // Reached through a link in the source, the destination entry is
         // the file itself. Otherwise it is already the source's own inode;
@@ -497,7 +504,7 @@ CopyStatus FileCopier::Link(const std::string& name) {
         // be its last name, or lie on the way to it): a link in its place
         // would lose the data or point at itself.
         struct stat resolved {};
-        if (!sameLink && ::fstatat(destinationFd_, name.c_str(), &resolved, 0) == 0 &&
+        if (!sameLink && ::fstatat(destinationFd_.Get(), name.c_str(), &resolved, 0) == 0 &&
             SameFile(resolved, source)) {
             return CopyStatus{CopyResult::AlreadyInPlace, {}};
         }
@@ -528,7 +535,8 @@ CopyStatus FileCopier::LinkFailure(bool hard, int error) {
 }
 
 bool FileCopier::SameBytes(int in, long long size, const std::string& name) {
-    FileDescriptor other(::openat(destinationFd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor other(
+        ::openat(destinationFd_.Get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (other.Get() < 0) return false;
     if (buffers_.empty()) buffers_.resize(2 * kCompareBlock);
     char* mine = buffers_.data();

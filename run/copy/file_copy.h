@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_descriptor.h"
 #include "engine/transfer_mode.h"
 #include "run/leftover_copies.h"
 #include "run/run_values.h"
@@ -116,8 +117,8 @@ private:
     bool Replaces(const struct stat& there) const;
     bool HoldsSourceBytes(const std::string& name, const struct stat& source);
 
-    int sourceFd_ = -1;  // the two directories, opened once
-    int destinationFd_ = -1;
+    FileDescriptor sourceFd_;  // the two directories, opened once
+    FileDescriptor destinationFd_;
     int sourceError_ = 0;  // why one could not be opened
     int destinationError_ = 0;
     std::string resolvedSource_;  // the symbolic links' target directory
