@@ -36,6 +36,12 @@ std::vector<std::string> InventedNames() {
     return names;
 }
 
+std::vector<std::string> Joined(const std::string& first, const std::string& second) {
+    std::vector<std::string> names = varevor_test::NameList(first);
+    for (const std::string& name : varevor_test::NameList(second)) names.push_back(name);
+    return names;
+}
+
 CloneListSetting Auto() {
     CloneListSetting setting;
     setting.mode = CloneListSetting::Mode::Auto;
@@ -68,6 +74,14 @@ TEST(CloneLists, AutoPicksTheListOfEachFolder) {
          "match it best"},
         {"e/roms", varevor_test::NameList("redump-sega-cd.txt.gz"),
          "Sega - Mega CD & Sega CD (Redump)", "match it best"},
+        // The longer set name that fits is the more exact one.
+        {"Nintendo - Game Boy Advance (Multiboot) (20240101-000000)",
+         {"A Game (USA)"},
+         "Nintendo - Game Boy Advance (Multiboot) (No-Intro)",
+         "named as the folder"},
+        // Two systems' names, neither list twice as good as the other.
+        {"f/mixed", Joined("no-intro-nintendo-snes.txt.gz", "no-intro-nintendo-nes.txt.gz"), "",
+         "no list"},
         {"", InventedNames(), "", "no list"},
     };
     std::vector<Candidate> candidates;
