@@ -17,6 +17,7 @@
 #include "run/cancel_token.h"
 #include "run/run_values.h"
 #include "run/user_interface.h"
+#include "settings/clone_lists.h"
 
 namespace varevor {
 
@@ -126,6 +127,7 @@ struct RunRequest {
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
     RunIdentity identity;                 // named in the reports
+    CloneListSetting groups;              // which clone list each folder uses, the user's groups
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
 };
 
