@@ -122,9 +122,39 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
     }
 }
 
+namespace {
+
+// NumberSets by game groups: a group's neighbours are one set; names outside
+// any group are sets by their keys, as without groups.
+void NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                    std::vector<RomRecord>& records, const GameGroups& groups) {
+    SetBoundaries boundaries(rules);
+    const char* previous = "";
+    int32_t setCounter = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const char* name = candidates[i].name.c_str();
+        bool same = i > 0 && candidates[i].directory == candidates[i - 1].directory;
+        const int32_t group = groups.GroupAt(i);
+        if (same && (group >= 0 || groups.GroupAt(i - 1) >= 0)) {
+            same = group == groups.GroupAt(i - 1);
+        } else if (same) {
+            same = boundaries.SameSet(previous, name);
+        }
+        if (!same) ++setCounter;
+        records[i].setNumber = setCounter;
+        previous = name;
+    }
+}
+
+}  // namespace
+
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                std::vector<RomRecord>& records) {
+                std::vector<RomRecord>& records, const GameGroups* groups) {
     records.resize(candidates.size());
+    if (groups != nullptr && !groups->Empty()) {
+        NumberGameSets(rules, candidates, records, *groups);
+        return;
+    }
     SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;
@@ -140,9 +170,9 @@ void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candida
 }
 
 int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                   std::vector<RomRecord>& records) {
+                   std::vector<RomRecord>& records, const GameGroups* groups) {
     ScoreNames(settings, candidates, records);
-    NumberSets(settings.releaseRules, candidates, records);
+    NumberSets(settings.releaseRules, candidates, records, groups);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "run/scan/source_tree.h"
 #include "run/select/chosen_files.h"
 #include "run/select/file_limit.h"
+#include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {
@@ -140,17 +142,33 @@ bool ScanSource(Pass& pass) {
     return true;
 }
 
-// Candidates to sorted sets.
+// The clone list of every collection folder of the candidates.
+// The one place the lists are chosen: until the settings layer's choice
+// (ChooseCloneLists over the request's clone-list setting) is wired here,
+// no folder has a list.
+FolderCloneLists ChooseFolderLists(const RunContext& /*context*/) { return {}; }
+
+// Candidates to sorted sets: with a clone list, sets of games.
 void SortNames(Pass& pass) {
-    if (!pass.sorted)
-        SortFileNames(pass.context.settings.releaseRules, pass.context.tables.candidates);
+    RunContext& context = pass.context;
+    RunTables& tables = context.tables;
+    tables.cloneLists = ChooseFolderLists(context);
+    const UserGroups user;  // the user's own groups come with the clone-list setting
+    const bool anyList = std::any_of(tables.cloneLists.begin(), tables.cloneLists.end(),
+                                     [](const auto& folder) { return folder.second.list; });
+    if (anyList || !user.same.empty() || !user.apart.empty()) {
+        tables.groups =
+            GroupByGame(context.settings.releaseRules, tables.cloneLists, user, tables.candidates);
+    } else if (!pass.sorted) {
+        SortFileNames(context.settings.releaseRules, tables.candidates);
+    }
 }
 
 // Sorted candidates to scored records (ParseFilenames: the tag, option and
 // text points of every name).
 void ScoreNames(Pass& pass) {
     RunTables& tables = pass.context.tables;
-    ParseFilenames(pass.context.settings, tables.candidates, tables.records);
+    ParseFilenames(pass.context.settings, tables.candidates, tables.records, &tables.groups);
 }
 
 // Scores to art points (GetArtworkRankings: the points of the art files
@@ -168,7 +186,8 @@ void AddArtPoints(Pass& pass) {
 void SelectBest(Pass& pass) {
     RunContext& context = pass.context;
     RunTables& tables = context.tables;
-    tables.winners = FindBestRoms(context.settings, tables.candidates, tables.records);
+    tables.winners =
+        FindBestRoms(context.settings, tables.candidates, tables.records, &tables.groups);
     context.outcome.chosen = static_cast<int>(tables.winners.size());
     context.outcome.selected = true;
     // Before anything is written or said: chosen files that would take one
