@@ -17,14 +17,14 @@ namespace {
 
 // The region names of No-Intro and Redump region tags.
 constexpr std::array<std::string_view, 44> REGION_NAMES = {
-    "Argentina", "Asia",      "Australia",   "Austria",      "Belgium",  "Brazil",
-    "Canada",    "China",     "Croatia",     "Czech",        "Denmark",  "Europe",
-    "Finland",   "France",    "Germany",     "Greece",       "Hong Kong", "Hungary",
-    "India",     "Ireland",   "Israel",      "Italy",        "Japan",    "Korea",
-    "Latin America", "Mexico", "Netherlands", "New Zealand", "Norway",   "Poland",
-    "Portugal",  "Russia",    "Scandinavia", "Singapore",    "South Africa", "Spain",
-    "Sweden",    "Switzerland", "Taiwan",    "Turkey",       "UK",       "United Kingdom",
-    "USA",       "World"};
+    "Argentina",     "Asia",        "Australia",   "Austria",     "Belgium",      "Brazil",
+    "Canada",        "China",       "Croatia",     "Czech",       "Denmark",      "Europe",
+    "Finland",       "France",      "Germany",     "Greece",      "Hong Kong",    "Hungary",
+    "India",         "Ireland",     "Israel",      "Italy",       "Japan",        "Korea",
+    "Latin America", "Mexico",      "Netherlands", "New Zealand", "Norway",       "Poland",
+    "Portugal",      "Russia",      "Scandinavia", "Singapore",   "South Africa", "Spain",
+    "Sweden",        "Switzerland", "Taiwan",      "Turkey",      "UK",           "United Kingdom",
+    "USA",           "World"};
 
 bool IsRegionName(std::string_view word) {
     return std::find(REGION_NAMES.begin(), REGION_NAMES.end(), word) != REGION_NAMES.end();
@@ -141,8 +141,9 @@ void CloneGroupIndex::AddTitle(const CloneTitle& title, int32_t group) {
             return;
         case CloneNameType::Regex:
             try {
-                patterns_.push_back(PatternEntry{
-                    std::regex(term, std::regex::ECMAScript | std::regex::icase), std::move(entry)});
+                patterns_.push_back(
+                    PatternEntry{std::regex(term, std::regex::ECMAScript | std::regex::icase),
+                                 std::move(entry)});
             } catch (const std::regex_error&) {
                 // A pattern this library cannot compile joins nothing.
             }

@@ -59,9 +59,7 @@ public:
     std::optional<CloneMatch> Find(std::string_view name) const;
 
     // The name of group `id` of Find's answers.
-    const std::string& GroupName(int32_t id) const {
-        return names_[static_cast<std::size_t>(id)];
-    }
+    const std::string& GroupName(int32_t id) const { return names_[static_cast<std::size_t>(id)]; }
     std::size_t GroupCount() const { return names_.size(); }
     // Groups numbered below this are the list's; the user's come after.
     std::size_t ListGroupCount() const { return listGroups_; }

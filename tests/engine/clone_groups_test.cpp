@@ -43,27 +43,30 @@ CloneList SampleList() {
                                       Title("Super Probotector - Alien Rebels")}});
     list.groups.push_back(
         CloneGroup{"EarthBound", {Title("EarthBound"), Title("Mother 2 - Gyiyg no Gyakushuu")}});
+    list.groups.push_back(CloneGroup{"Angelique (Premium Box)",
+                                     {Title("Angelique (Premium Box)"),
+                                      Title("Angelique - Voice Fantasy", CloneNameType::Title, 2),
+                                      Title("Angelique", CloneNameType::Title, 3)}});
     list.groups.push_back(CloneGroup{
-        "Angelique (Premium Box)",
-        {Title("Angelique (Premium Box)"), Title("Angelique - Voice Fantasy", CloneNameType::Title, 2),
-         Title("Angelique", CloneNameType::Title, 3)}});
+        "Lock's Quest",
+        {Title("Lock's Quest"),
+         Title("^Lock's Quest \\(USA\\) \\(Beta\\) \\(REV[0-9]*\\)", CloneNameType::Regex, 2)}});
     list.groups.push_back(CloneGroup{
-        "Lock's Quest", {Title("Lock's Quest"), Title("^Lock's Quest \\(USA\\) \\(Beta\\) \\(REV[0-9]*\\)",
-                                                      CloneNameType::Regex, 2)}});
+        "Lock's Quest Beta",
+        {Title("^Locks Quest \\(Japan\\) \\(Beta\\) \\(REV[0-9]*\\)", CloneNameType::Regex, 2)}});
     list.groups.push_back(
-        CloneGroup{"Lock's Quest Beta", {Title("^Locks Quest \\(Japan\\) \\(Beta\\) \\(REV[0-9]*\\)",
-                                               CloneNameType::Regex, 2)}});
-    list.groups.push_back(CloneGroup{"Pop'n TwinBee", {Title("Pop'n Twin ?Bee.*", CloneNameType::Regex)}});
-    list.groups.push_back(CloneGroup{"Aladdin (Pirate)",
-                                     {Title("Aladdin (Pirate)", CloneNameType::RegionFree),
-                                      Title("Aladdin (Hummer Team) (Pirate)", CloneNameType::RegionFree)}});
+        CloneGroup{"Pop'n TwinBee", {Title("Pop'n Twin ?Bee.*", CloneNameType::Regex)}});
+    list.groups.push_back(
+        CloneGroup{"Aladdin (Pirate)",
+                   {Title("Aladdin (Pirate)", CloneNameType::RegionFree),
+                    Title("Aladdin (Hummer Team) (Pirate)", CloneNameType::RegionFree)}});
     list.groups.push_back(
         CloneGroup{"Mario Demo", {Title("Super Mario World (USA) (Demo)", CloneNameType::Full)}});
     CloneTitle bomberman = Title("Bomberman GB");
     bomberman.filters.push_back({{"Japan"}, "Wario Blast Featuring Bomberman!"});
     list.groups.push_back(CloneGroup{"Bomberman GB 2", {bomberman}});
-    list.groups.push_back(
-        CloneGroup{"Wario Blast Featuring Bomberman!", {Title("Wario Blast Featuring Bomberman!")}});
+    list.groups.push_back(CloneGroup{"Wario Blast Featuring Bomberman!",
+                                     {Title("Wario Blast Featuring Bomberman!")}});
     return list;
 }
 
@@ -203,7 +206,8 @@ TEST_F(GameSetsTest, AGroupIsOneSetAndNamesOutsideItAreSetsByTheirKeys) {
 
 TEST_F(GameSetsTest, AWorsePriorityIsChosenOnlyWithoutABetterOne) {
     // The priority-2 title scores more (USA ranks above Japan) and still loses.
-    Group({{"Contra III - The Alien Wars (USA).sfc", 0}, {"Contra Spirits (Japan).sfc", 0}}, {2, 1});
+    Group({{"Contra III - The Alien Wars (USA).sfc", 0}, {"Contra Spirits (Japan).sfc", 0}},
+          {2, 1});
     std::vector<int32_t> winners = Select();
     ASSERT_EQ(winners.size(), 1u);
     EXPECT_EQ(winners[0], 1);
