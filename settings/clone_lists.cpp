@@ -1,0 +1,299 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "settings/clone_lists.h"
+
+#include <algorithm>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "base/directory_listing.h"
+#include "engine/case_fold.h"
+#include "settings/clone_list_file.h"
+#include "settings/data_directory.h"
+
+namespace varevor {
+namespace {
+
+constexpr const char* kListExtension = ".json";
+constexpr const char* kListsFolder = "clonelists";
+constexpr const char* kSetSuffixes[] = {" (No-Intro)", " (Redump)"};
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    FoldInto(text, folded.data());
+    return folded;
+}
+
+bool IsRegularFile(const std::filesystem::path& path, EntryKind kind) {
+    if (kind == EntryKind::RegularFile) return true;
+    std::error_code error;
+    return kind != EntryKind::Directory && std::filesystem::is_regular_file(path, error);
+}
+
+// The list files of the directories by set name: the first directory that
+// holds a name decides, so the user's own list wins over a shipped one.
+std::map<std::string, std::filesystem::path> ListFiles(
+    const std::vector<std::filesystem::path>& directories) {
+    std::map<std::string, std::filesystem::path> files;
+    std::set<std::string> folded;
+    for (const std::filesystem::path& directory : directories) {
+        ListDirectory(directory.c_str(), [&](std::string_view entry, EntryKind kind) {
+            const std::filesystem::path path = directory / std::string(entry);
+            if (path.extension() != kListExtension || !IsRegularFile(path, kind)) return;
+            const std::string name = path.stem().string();
+            if (folded.insert(Folded(name)).second) files.emplace(name, path);
+        });
+    }
+    return files;
+}
+
+using SharedList = std::shared_ptr<const CloneList>;
+
+SharedList Load(const std::filesystem::path& file, std::vector<std::string>& problems) {
+    auto list = std::make_shared<CloneList>();
+    std::string error;
+    if (!ReadCloneListFile(file, *list, error)) {
+        problems.push_back(error + " - it is left out");
+        return nullptr;
+    }
+    return list;
+}
+
+// The lists read, each with the set name of its file.
+struct LoadedList {
+    std::string name;
+    SharedList list;
+};
+
+std::vector<LoadedList> LoadAll(const std::map<std::string, std::filesystem::path>& files,
+                                std::vector<std::string>& problems) {
+    std::vector<LoadedList> lists;
+    for (const auto& [name, file] : files) {
+        if (SharedList list = Load(file, problems)) lists.push_back({name, std::move(list)});
+    }
+    return lists;
+}
+
+// A name's title as the lists spell titles: the text before its first tag,
+// or without its extension when it has no tag.
+std::string_view TitleOf(std::string_view name) {
+    const std::size_t tag = std::min(name.find(" ("), name.find(" ["));
+    if (tag != std::string_view::npos) return name.substr(0, tag);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0 && name.size() - dot <= 5 &&
+        name.find(' ', dot) == std::string_view::npos) {
+        return name.substr(0, dot);
+    }
+    return name;
+}
+
+// Each collection folder's distinct titles, folded.
+std::map<std::string, std::set<std::string>> FolderTitles(
+    const std::vector<Candidate>& candidates) {
+    std::map<std::string, std::set<std::string>> folders;
+    for (const Candidate& candidate : candidates) {
+        folders[candidate.directory].insert(Folded(TitleOf(candidate.name)));
+    }
+    return folders;
+}
+
+std::string FolderName(const std::string& directory, const std::filesystem::path& source) {
+    if (!directory.empty()) return std::filesystem::path(directory).filename().string();
+    std::filesystem::path root = source.lexically_normal();
+    if (root.filename().empty()) root = root.parent_path();
+    return root.filename().string();
+}
+
+// Which lists hold each title (as plain titles; patterns and whole names
+// are no titles of a folder's names).
+class TitleIndex {
+public:
+    explicit TitleIndex(const std::vector<LoadedList>& lists) {
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            for (const CloneGroup& group : lists[i].list->groups) {
+                for (const CloneTitle& title : group.titles) {
+                    if (title.nameType != CloneNameType::Title) continue;
+                    std::vector<std::size_t>& holders = lists_[Folded(title.searchTerm)];
+                    if (holders.empty() || holders.back() != i) holders.push_back(i);
+                }
+            }
+        }
+    }
+    const std::vector<std::size_t>* Holders(const std::string& foldedTitle) const {
+        const auto found = lists_.find(foldedTitle);
+        return found == lists_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<std::size_t>> lists_;
+};
+
+struct Tally {
+    int distinctive = 0;  // titles no other list holds
+    int matched = 0;
+};
+
+ChosenCloneList ByTitles(const std::set<std::string>& titles, const std::vector<LoadedList>& lists,
+                         const TitleIndex& index) {
+    std::vector<Tally> tallies(lists.size());
+    for (const std::string& title : titles) {
+        const std::vector<std::size_t>* holders = index.Holders(title);
+        if (holders == nullptr) continue;
+        for (const std::size_t holder : *holders) ++tallies[holder].matched;
+        if (holders->size() == 1) ++tallies[holders->front()].distinctive;
+    }
+    std::size_t best = 0;
+    int second = 0;
+    for (std::size_t i = 1; i < tallies.size(); ++i) {
+        if (tallies[i].distinctive > tallies[best].distinctive) {
+            second = tallies[best].distinctive;
+            best = i;
+        } else {
+            second = std::max(second, tallies[i].distinctive);
+        }
+    }
+    if (tallies.empty() || tallies[best].distinctive < AUTO_MIN_TITLES ||
+        tallies[best].distinctive < AUTO_LEAD * second) {
+        return {nullptr, "no list is named as the folder or clearly matches its names"};
+    }
+    return {lists[best].list, "the folder's names match it best (" +
+                                  std::to_string(tallies[best].matched) + " of " +
+                                  std::to_string(titles.size()) + " titles)"};
+}
+
+ChosenCloneList ByFolderName(const std::string& folder, const std::vector<LoadedList>& lists) {
+    std::size_t longest = 0;
+    ChosenCloneList chosen;
+    for (const LoadedList& loaded : lists) {
+        std::size_t match = FolderNameMatch(folder, loaded.name);
+        if (match == 0) match = FolderNameMatch(folder, loaded.list->name);
+        if (match > longest) {
+            longest = match;
+            chosen = {loaded.list, "named as the folder"};
+        }
+    }
+    return chosen;
+}
+
+std::string GivenBy(const CloneListSetting& setting) {
+    return setting.givenBy.empty() ? "given as clone_list" : "given by " + setting.givenBy;
+}
+
+ChosenCloneList Named(const CloneListSetting& setting,
+                      const std::vector<std::filesystem::path>& directories,
+                      std::vector<std::string>& problems) {
+    const std::map<std::string, std::filesystem::path> files = ListFiles(directories);
+    for (const auto& [name, file] : files) {
+        if (EqualsFolded(name, setting.value)) {
+            return {Load(file, problems), GivenBy(setting)};
+        }
+    }
+    for (const LoadedList& loaded : LoadAll(files, problems)) {
+        if (EqualsFolded(loaded.list->name, setting.value)) return {loaded.list, GivenBy(setting)};
+    }
+    problems.push_back("No clone list is named \"" + setting.value + "\"");
+    return {nullptr, "no list of that name"};
+}
+
+std::map<std::string, ChosenCloneList> Auto(
+    const std::map<std::string, std::set<std::string>>& folders,
+    const std::filesystem::path& source, const std::vector<std::filesystem::path>& directories,
+    std::vector<std::string>& problems) {
+    const std::vector<LoadedList> lists = LoadAll(ListFiles(directories), problems);
+    const TitleIndex index(lists);
+    std::map<std::string, ChosenCloneList> chosen;
+    for (const auto& [directory, titles] : folders) {
+        ChosenCloneList byName = ByFolderName(FolderName(directory, source), lists);
+        chosen[directory] = byName.list ? std::move(byName) : ByTitles(titles, lists, index);
+    }
+    return chosen;
+}
+
+}  // namespace
+
+CloneListSetting::Mode CloneListModeOf(std::string_view text) {
+    if (text.empty() || EqualsFolded(text, "none")) return CloneListSetting::Mode::None;
+    if (EqualsFolded(text, "auto")) return CloneListSetting::Mode::Auto;
+    const bool isFile = text.find('/') != std::string_view::npos ||
+                        (text.size() > 5 && EqualsFolded(text.substr(text.size() - 5), ".json"));
+    return isFile ? CloneListSetting::Mode::File : CloneListSetting::Mode::Named;
+}
+
+std::string CloneListChoiceText(const CloneListSetting& setting) {
+    switch (setting.mode) {
+        case CloneListSetting::Mode::None:
+            return "none";
+        case CloneListSetting::Mode::Auto:
+            return "auto";
+        case CloneListSetting::Mode::Named:
+        case CloneListSetting::Mode::File:
+            break;
+    }
+    return setting.value;
+}
+
+std::vector<std::filesystem::path> CloneListDirectories(
+    const std::filesystem::path& dataDirectory) {
+    std::vector<std::filesystem::path> directories;
+    if (!dataDirectory.empty()) directories.push_back(dataDirectory / kListsFolder);
+    const std::filesystem::path program = ExecutableDirectory();
+    if (!program.empty()) directories.push_back(program.parent_path() / "share/varevor/clonelists");
+#ifdef VAREVOR_SOURCE_CLONE_LIST_DIR
+    directories.emplace_back(VAREVOR_SOURCE_CLONE_LIST_DIR);
+#endif
+#ifdef VAREVOR_INSTALLED_CLONE_LIST_DIR
+    directories.emplace_back(VAREVOR_INSTALLED_CLONE_LIST_DIR);
+#endif
+    return directories;
+}
+
+std::vector<std::string> CloneListNames(const std::filesystem::path& dataDirectory) {
+    std::vector<std::string> names;
+    for (const auto& entry : ListFiles(CloneListDirectories(dataDirectory))) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+std::size_t FolderNameMatch(std::string_view folder, std::string_view listName) {
+    if (listName.empty()) return 0;
+    std::string_view set = listName;
+    for (const char* suffix : kSetSuffixes) {
+        const std::string_view tail(suffix);
+        if (set.size() > tail.size() && EqualsFolded(set.substr(set.size() - tail.size()), tail)) {
+            set.remove_suffix(tail.size());
+            break;
+        }
+    }
+    if (EqualsFolded(folder, listName) || EqualsFolded(folder, set)) return set.size();
+    // A date or a version after the set's name: "<set> (20240101-000000)".
+    const bool followed = folder.size() > set.size() + 2 &&
+                          EqualsFolded(folder.substr(0, set.size()), set) &&
+                          folder.substr(set.size(), 2) == " (";
+    return followed ? set.size() : 0;
+}
+
+std::map<std::string, ChosenCloneList> ChooseCloneLists(const CloneListSetting& setting,
+                                                        const std::vector<Candidate>& candidates,
+                                                        const std::filesystem::path& dataDirectory,
+                                                        std::vector<std::string>& problems,
+                                                        const std::filesystem::path& source) {
+    const std::map<std::string, std::set<std::string>> folders = FolderTitles(candidates);
+    const std::vector<std::filesystem::path> directories = CloneListDirectories(dataDirectory);
+    if (setting.mode == CloneListSetting::Mode::Auto) {
+        return Auto(folders, source, directories, problems);
+    }
+    ChosenCloneList everywhere{nullptr, "no clone list is set"};
+    if (setting.mode == CloneListSetting::Mode::Named) {
+        everywhere = Named(setting, directories, problems);
+    } else if (setting.mode == CloneListSetting::Mode::File) {
+        everywhere = {Load(setting.value, problems), GivenBy(setting)};
+        if (!everywhere.list) everywhere.how = "the file could not be read";
+    }
+    std::map<std::string, ChosenCloneList> chosen;
+    for (const auto& folder : folders) chosen[folder.first] = everywhere;
+    return chosen;
+}
+
+}  // namespace varevor
