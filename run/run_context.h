@@ -18,6 +18,7 @@
 #include "run/cancel_token.h"
 #include "run/run_values.h"
 #include "run/user_interface.h"
+#include "settings/clone_lists.h"
 
 namespace varevor {
 
@@ -131,6 +132,7 @@ struct RunRequest {
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
     RunIdentity identity;                 // named in the reports
+    CloneListSetting groups;              // the clone lists and the user's own groups
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
 };
 

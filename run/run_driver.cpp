@@ -142,18 +142,25 @@ bool ScanSource(Pass& pass) {
     return true;
 }
 
-// The clone list of every collection folder of the candidates.
-// The one place the lists are chosen: until the settings layer's choice
-// (ChooseCloneLists over the request's clone-list setting) is wired here,
-// no folder has a list.
-FolderCloneLists ChooseFolderLists(const RunContext& /*context*/) { return {}; }
+// The clone list of every collection folder of the candidates; none at
+// all (and nothing looked up) when the setting asks for none. A list that
+// cannot be had is said with the scan's problems.
+FolderCloneLists ChooseFolderLists(RunContext& context) {
+    if (context.groups.mode == CloneListSetting::Mode::None) return {};
+    std::vector<std::string> problems;
+    FolderCloneLists lists = ChooseCloneLists(context.groups, context.tables.candidates,
+                                              context.dataDirectory, problems, context.source);
+    for (std::string& problem : problems)
+        context.outcome.scanProblems.push_back(std::move(problem));
+    return lists;
+}
 
 // Candidates to sorted sets: with a clone list, sets of games.
 void SortNames(Pass& pass) {
     RunContext& context = pass.context;
     RunTables& tables = context.tables;
     tables.cloneLists = ChooseFolderLists(context);
-    const UserGroups user;  // the user's own groups come with the clone-list setting
+    const UserGroups& user = context.groups.user;
     const bool anyList = std::any_of(tables.cloneLists.begin(), tables.cloneLists.end(),
                                      [](const auto& folder) { return folder.second.list; });
     if (anyList || !user.same.empty() || !user.apart.empty()) {

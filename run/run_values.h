@@ -9,27 +9,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
-#include "engine/clone_list.h"
+#include "settings/clone_lists.h"
 
 namespace varevor {
 
-// The clone list a collection folder uses and how it was found, with the
-// members of the settings layer's choice of lists, which stands in its
-// place once it is here.
-struct FolderCloneList {
-    std::shared_ptr<const CloneList> list;  // null: the folder uses none
-    std::string how;
-};
-
-// Per collection folder (a candidate's `directory`, "" the root) its list.
-using FolderCloneLists = std::map<std::string, FolderCloneList>;
+// Per collection folder (a candidate's `directory`, "" the root) the clone
+// list it uses and how it was found.
+using FolderCloneLists = std::map<std::string, ChosenCloneList>;
 
 // A playlist (".m3u") the extension table takes: never a candidate; it goes
 // with the discs it lists when every one of them is chosen.
