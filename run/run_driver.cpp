@@ -19,6 +19,7 @@
 #include "run/copy/copy_stage.h"
 #include "run/overlap.h"
 #include "run/progress.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/debug_log.h"
 #include "run/report/results_report.h"
 #include "run/report/run_summary.h"
@@ -76,6 +77,10 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
     if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
+    if (UsesCloneLists(context.tables)) {
+        outcome.summary.cloneLists = CloneListLines(context.tables);
+        outcome.summary.joinedGames = JoinedGamesLines(context.tables);
+    }
 }
 
 // A source directory that cannot be read (missing, no directory, no

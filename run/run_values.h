@@ -133,6 +133,10 @@ struct RunSummary {
     std::string destination;
     std::filesystem::path logFile;      // "varevor.log", when written
     std::filesystem::path resultsFile;  // "results.txt", when written
+    // In a run with clone lists: the list each folder used, and the games
+    // they joined, one line each (CloneListLines, JoinedGamesLines).
+    std::vector<std::string> cloneLists;
+    std::vector<std::string> joinedGames;
 };
 
 }  // namespace varevor

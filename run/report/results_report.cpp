@@ -8,6 +8,7 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/escape_text.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
@@ -61,6 +62,12 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
     // after the same blank line.
     if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
     for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
+    // The clone lists the sets were made by, last, after a blank line.
+    if (UsesCloneLists(tables)) {
+        report += "\n";
+        for (const std::string& line : CloneListLines(tables)) report += line + "\n";
+        for (const std::string& line : JoinedGamesLines(tables)) report += line + "\n";
+    }
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always
