@@ -86,6 +86,13 @@ std::string SetKeyOf(const ReleaseRules& rules, std::string_view name) {
     return NamePartKey(SetKey(name), NameComparedAsText(rules.namesAsText, name));
 }
 
+std::string GameTagsKeyOf(const ReleaseRules& rules, std::string_view name) {
+    if (!rules.keepGamesApart || rules.gameTags.empty()) return std::string();
+    std::string key = SetKeyOf(rules, name);
+    const std::size_t tags = key.find('\x1f');
+    return tags == std::string::npos ? std::string() : key.substr(tags);
+}
+
 int StringCompare(const char* a, const char* b) { return CompareFolded(NameView(a), NameView(b)); }
 
 int Comparison_Function(const void* a, const void* b) {
@@ -136,7 +143,8 @@ void NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& can
         bool same = i > 0 && candidates[i].directory == candidates[i - 1].directory;
         const int32_t group = groups.GroupAt(i);
         if (same && (group >= 0 || groups.GroupAt(i - 1) >= 0)) {
-            same = group == groups.GroupAt(i - 1);
+            same = group == groups.GroupAt(i - 1) &&
+                   GameTagsKeyOf(rules, previous) == GameTagsKeyOf(rules, name);
         } else if (same) {
             same = boundaries.SameSet(previous, name);
         }

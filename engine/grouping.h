@@ -45,6 +45,11 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
                 std::vector<RomRecord>& records, const GameGroups* groups = nullptr);
 
+// The part of a name's set key that its game tags add under
+// rules.keepGamesApart (a group's titles with the same tags are one set);
+// empty without game tags.
+std::string GameTagsKeyOf(const ReleaseRules& rules, std::string_view name);
+
 // The parse stage: ScoreNames and NumberSets. Returns 0.
 int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
                    std::vector<RomRecord>& records, const GameGroups* groups = nullptr);

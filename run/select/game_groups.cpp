@@ -107,6 +107,7 @@ void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
         const std::string& name = groups.names[static_cast<std::size_t>(group)];
         keys[i].resize(name.size());
         FoldInto(name, keys[i].data());
+        keys[i] += GameTagsKeyOf(rules, candidates[i].name);
     }
     std::vector<int32_t> order(count);
     std::iota(order.begin(), order.end(), 0);

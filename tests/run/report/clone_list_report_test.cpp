@@ -102,7 +102,8 @@ TEST_F(CloneListRunTest, TheTitlesOfOneGameAreOneSetAndTheReportsNameTheList) {
                                             static_cast<int>(i), &tables.groups),
                   "Outranked by Contra III - The Alien Wars (USA).sfc: the same game as Contra "
                   "Spirits (Japan).sfc by the " +
-                      std::string(LIST_NAME) + " clone list, 230 points against 110 (more region points)");
+                      std::string(LIST_NAME) +
+                      " clone list, 230 points against 110 (more region points)");
     }
 }
 
@@ -110,7 +111,7 @@ TEST_F(CloneListRunTest, WithoutAListEveryTitleIsAGameAndTheReportsSayNothingOfL
     for (const varevor::CloneListSetting::Mode mode :
          {varevor::CloneListSetting::Mode::None, varevor::CloneListSetting::Mode::File}) {
         context.groups = mode == varevor::CloneListSetting::Mode::None ? varevor::CloneListSetting{}
-                                                                      : listSetting;
+                                                                       : listSetting;
         varevor::PerformCopy(context);
         const std::string log = ReadFile(data / "varevor.log");
         const Json report = Json::parse(varevor::JsonRunReport(context));

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,31 @@ TEST(GroupByGameTest, EachFolderIsGroupedByItsOwnListAndAGameStandsTogether) {
     std::vector<int> sets;
     for (const auto& record : records) sets.push_back(record.setNumber);
     EXPECT_EQ(sets, (std::vector<int>{1, 2, 3, 4, 4, 4, 5}));
+}
+
+TEST(GroupByGameTest, GameTagsKeepTheirGamesApartWithinAGroup) {
+    varevor::ReleaseRules rules;
+    rules.keepGamesApart = true;
+    rules.gameTags = {"Beta"};
+    varevor::FolderCloneLists lists;
+    lists[""] = {ContraList(), "auto"};
+    std::vector<Candidate> candidates = {{"Contra Spirits (Japan) (Beta).sfc"},
+                                         {"Contra III - The Alien Wars (USA) (Beta).sfc"},
+                                         {"Contra Spirits (Japan).sfc"},
+                                         {"Contra III - The Alien Wars (USA).sfc"}};
+    const varevor::GameGroups groups = varevor::GroupByGame(rules, lists, {}, candidates);
+    std::vector<varevor::RomRecord> records;
+    varevor::NumberSets(rules, candidates, records, &groups);
+    std::map<std::string, int> setOf;
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        setOf[candidates[i].name] = records[i].setNumber;
+    EXPECT_EQ(setOf["Contra Spirits (Japan).sfc"], setOf["Contra III - The Alien Wars (USA).sfc"]);
+    EXPECT_EQ(setOf["Contra Spirits (Japan) (Beta).sfc"],
+              setOf["Contra III - The Alien Wars (USA) (Beta).sfc"]);
+    EXPECT_NE(setOf["Contra Spirits (Japan).sfc"], setOf["Contra Spirits (Japan) (Beta).sfc"]);
+    std::set<int> sets;
+    for (const auto& record : records) sets.insert(record.setNumber);
+    EXPECT_EQ(sets.size(), 2u);
 }
 
 TEST(GroupByGameTest, WithoutAListTheNamesAreSortedAsAlwaysAndHaveNoGroup) {
