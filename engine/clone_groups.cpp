@@ -183,13 +183,25 @@ std::optional<CloneMatch> CloneGroupIndex::Resolve(const Entry& entry,
     return match;
 }
 
+namespace {
+
+// Whether text starts with the folded term, followed by its end or a tag.
+bool StartsWithTerm(std::string_view text, std::string_view term) {
+    if (text.size() < term.size() || !EqualsFolded(text.substr(0, term.size()), term)) return false;
+    const std::string_view rest = text.substr(term.size());
+    return rest.empty() || rest.substr(0, 2) == " (";
+}
+
+}  // namespace
+
 std::optional<CloneMatch> CloneGroupIndex::FindByPrefix(std::string_view name) const {
+    // The term's tags follow the title in the name, or follow it once the
+    // region tag is taken out ("Game (China) (Nantong)" for "Game (Nantong)").
     const std::string_view base = WithoutExtension(name);
+    const std::string regionFree = RegionFreeKey(name);
     for (const PrefixEntry& prefix : prefixes_) {
-        if (base.size() < prefix.text.size()) continue;
-        if (!EqualsFolded(base.substr(0, prefix.text.size()), prefix.text)) continue;
-        const std::string_view rest = base.substr(prefix.text.size());
-        if (rest.empty() || rest.substr(0, 2) == " (") return Resolve(prefix.entry, name);
+        if (StartsWithTerm(base, prefix.text) || StartsWithTerm(regionFree, prefix.text))
+            return Resolve(prefix.entry, name);
     }
     return std::nullopt;
 }

@@ -92,8 +92,10 @@ TEST(CloneGroupIndexTest, FindsTheGroupOfEveryKindOfTitle) {
         {"Contra Spirits 2 (Japan).sfc", "", 1},                   // another title
         {"Contra (USA).nes", "", 1},
         {"Mother 2 - Gyiyg no Gyakushuu (Japan).sfc", "EarthBound", 1},
-        {"Angelique (Japan) (Premium Box).sfc", "Angelique (Premium Box)", 3},
+        {"Angelique (Japan) (Premium Box).sfc", "Angelique (Premium Box)", 1},
+        {"Angelique (Japan).sfc", "Angelique (Premium Box)", 3},
         {"Angelique (Premium Box) (Japan).sfc", "Angelique (Premium Box)", 1},
+        {"Angelique (Japan) (Premium Box) (Rev 1).sfc", "Angelique (Premium Box)", 1},
         {"Angelique - Voice Fantasy (Japan).sfc", "Angelique (Premium Box)", 2},
         // A plain title is found before any pattern is tried.
         {"Lock's Quest (USA) (Beta) (REV12).nds", "Lock's Quest", 1},
