@@ -132,7 +132,7 @@ struct RunRequest {
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
     RunIdentity identity;                 // named in the reports
-    CloneListSetting groups;              // the clone lists and the user's own groups
+    CloneListSetting groups;              // which clone list each folder uses, the user's groups
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here
 };
 

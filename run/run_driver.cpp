@@ -78,7 +78,7 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary.destination = outcome.destination;
     if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
     if (UsesCloneLists(context.tables)) {
-        outcome.summary.cloneLists = CloneListLines(context.tables);
+        outcome.summary.cloneLists = CloneListLines(context.tables, false);
         outcome.summary.joinedGames = JoinedGamesLines(context.tables);
     }
 }

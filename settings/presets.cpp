@@ -13,6 +13,7 @@
 #include "engine/text_field.h"
 #include "settings/archive_options_toml.h"
 #include "settings/data_directory.h"
+#include "settings/groups_toml.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
 
@@ -270,6 +271,24 @@ bool ReadPresetScan(const toml::table& root, ArchiveOptions& archives, std::stri
     return true;
 }
 
+// [groups], when the preset has it.
+bool ReadPresetGroups(const toml::table& root, CloneListSetting& groups, std::string& error) {
+    const toml::node* node = root.get("groups");
+    if (node == nullptr) return true;
+    const toml::table* table = node->as_table();
+    if (table == nullptr) {
+        error = "groups must be a table";
+        return false;
+    }
+    std::vector<std::string> problems;
+    ReadGroups(*table, groups, problems);
+    if (!problems.empty()) {
+        error = problems.front();
+        return false;
+    }
+    return true;
+}
+
 // A preset must pass the options panel's rules and name an extension: an
 // empty one would select nothing.
 bool IsUsablePreset(const OptionsPanelValues& values, std::string& error) {
@@ -294,16 +313,18 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
     OptionsPanelValues values{};
     ReleaseRules releases;
     ArchiveOptions archives;
+    CloneListSetting groups;
     std::string description;
     if (!ReadOptionsTables(root, values, description, error) ||
         !ReadPresetReleases(root, releases, error) || !ReadPresetScan(root, archives, error) ||
-        !IsUsablePreset(values, error)) {
+        !ReadPresetGroups(root, groups, error) || !IsUsablePreset(values, error)) {
         return false;
     }
     preset.description = description;
     preset.values = values;
     preset.releases = releases;
     preset.archives = archives;
+    preset.groups = groups;
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/archive_options.h"
 #include "engine/release_rules.h"
+#include "settings/clone_lists.h"
 #include "settings/options_tables.h"
 
 namespace varevor {
@@ -23,6 +24,8 @@ struct Preset {
     // [scan]: how the archives of a collection are taken; a preset without
     // it takes them whole, with no container order.
     ArchiveOptions archives;
+    // [groups] clone_list: which clone list a run uses; none without it.
+    CloneListSetting groups;
 };
 
 // Where presets are looked for, in order: beside the installed program

@@ -11,6 +11,7 @@
 
 #include "base/replacing_file.h"
 #include "settings/archive_options_toml.h"
+#include "settings/groups_toml.h"
 #include "settings/move_aside.h"
 #include "settings/regular_file.h"
 #include "settings/release_rules_toml.h"
@@ -22,6 +23,7 @@ constexpr const char* kReleasesSection = "releases";
 constexpr const char* kTransferSection = "transfer";
 constexpr const char* kPresetSection = "preset";
 constexpr const char* kScanSection = "scan";
+constexpr const char* kGroupsSection = "groups";
 
 void ReadPresetOrigin(const toml::table& table, PresetOrigin& origin,
                       std::vector<std::string>& problems) {
@@ -145,6 +147,13 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kScanSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kGroupsSection)) {
+        if (const toml::table* groups = node->as_table()) {
+            ReadGroups(*groups, settings.groups, problems);
+        } else {
+            problems.push_back(std::string(kGroupsSection) + " must be a table");
+        }
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -208,6 +217,16 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
         std::string(settings.scan.foldersAreGames ? FOLDERS_ARE_GAMES : FOLDERS_BY_NAME));
     if (hadArchiveKeys || settings.archives != ArchiveOptions{}) {
         WriteArchiveOptions(*scan->as_table(), settings.archives);
+    }
+    // No list and no groups of the user's are what a sidecar without
+    // [groups] means; a file that never had it keeps its text.
+    toml::node* groups = root.get(kGroupsSection);
+    if (groups != nullptr && groups->is_table()) {
+        WriteGroups(*groups->as_table(), settings.groups);
+    } else if (!IsDefaultGroups(settings.groups)) {
+        toml::table table;
+        WriteGroups(table, settings.groups);
+        root.insert_or_assign(kGroupsSection, std::move(table));
     }
 
     std::ostringstream out;

@@ -16,6 +16,7 @@
 #include "engine/archive_options.h"
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
+#include "settings/clone_lists.h"
 #include "settings/preset_origin.h"
 #include "settings/settings_file.h"
 
@@ -41,6 +42,7 @@ struct SidecarSettings {
     PresetOrigin preset;       // [preset]: name, changed
     ScanChoice scan;           // [scan]: recursive, folders
     ArchiveOptions archives;   // [scan]: archives, containers
+    CloneListSetting groups;   // [groups]: clone_list, same, apart
 };
 
 // The values of [scan] folders: "games" takes every folder for a game;

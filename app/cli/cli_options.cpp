@@ -235,7 +235,7 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
 }
 
 // How far sort looks and how it takes archives.
-void AddSortScanOptions(CLI::App* sort, CliOptions& o) {
+void AddSortScanOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     CLI::Option* recursive = sort->add_flag(
         "--recursive", o.recursive,
         "Walk every folder below the source; each folder's games are chosen among themselves "
@@ -261,6 +261,13 @@ void AddSortScanOptions(CLI::App* sort, CliOptions& o) {
                      "repack in varevor.toml, else none)")
         ->type_name("HOW")
         ->check(CLI::IsMember({"none", "zip"}).description(""));
+    commands.cloneListOption =
+        sort->add_option("--clone-list", o.cloneList,
+                         "Which clone list joins the regional titles of a game: auto (the list "
+                         "named as each folder, else the one its names clearly match), none, a "
+                         "list's set name or a list file (default: the preset's choice, else "
+                         "[groups] clone_list in varevor.toml, else none)")
+            ->type_name("LIST");
 }
 
 // The timings and the reports sort writes besides its own files.
@@ -285,7 +292,7 @@ void DefineSort(CLI::App& app, CliOptions& o, CliCommands& commands) {
         "the data directory, and results.txt with --report or --dry-run.");
     CLI::App* sort = commands.sort;
     AddSortRunOptions(sort, o, commands);
-    AddSortScanOptions(sort, o);
+    AddSortScanOptions(sort, o, commands);
     AddSortReportOptions(sort, o, commands);
     AddTransferOptions(sort, o);
     AddDirectoryWords(sort, o);
@@ -317,6 +324,11 @@ void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) 
         commands.show
             ->add_option("--preset", o.showPreset, "Print the settings of this preset instead")
             ->type_name("PRESET");
+    commands.showCloneListOption =
+        commands.show
+            ->add_option("--clone-list", o.cloneList,
+                         "Print the settings with this clone list, as sort --clone-list takes it")
+            ->type_name("LIST");
 
     commands.help = app.add_subcommand("help", "Print the help of a command: help sort.");
     commands.help->group("Commands");

@@ -31,6 +31,7 @@ struct CliOptions {
     bool foldersAreGames = false;  // --folders-are-games
     std::string archivesName;      // --archives: "merged" or "whole" when given
     std::string repackName;        // --repack: "zip" or "none" when given
+    std::string cloneList;         // --clone-list: auto, none, a list's name or a file
 
     // copy-all
     std::string copySource;
@@ -63,6 +64,8 @@ struct CliCommands {
     const CLI::Option* showPresetOption = nullptr;
     const CLI::Option* jsonOption = nullptr;
     const CLI::Option* csvOption = nullptr;
+    const CLI::Option* cloneListOption = nullptr;
+    const CLI::Option* showCloneListOption = nullptr;
 };
 
 enum CliExitCode {

@@ -35,6 +35,20 @@ std::string EmptyPresetRefusal() {
            (known.empty() ? std::string("the presets") : known);
 }
 
+// --clone-list over the preset's or the stored choice; the user's own
+// groups stay.
+void ResolveCloneList(const CliOptions& cli, const CliCommands& commands,
+                      CloneListSetting& groups) {
+    const CLI::Option* option =
+        commands.show->parsed() ? commands.showCloneListOption : commands.cloneListOption;
+    if (option == nullptr || option->count() == 0) return;
+    groups.mode = CloneListModeOf(cli.cloneList);
+    const bool listed =
+        groups.mode == CloneListSetting::Mode::Named || groups.mode == CloneListSetting::Mode::File;
+    groups.value = listed ? cli.cloneList : std::string();
+    groups.givenBy = "--clone-list";
+}
+
 // Reads the stored settings of the data directory and puts the preset's
 // tables in their place when one is given.
 Resolution<ResolvedSettings> ResolveSettings(const CliOptions& cli, const CliCommands& commands) {
@@ -58,8 +72,11 @@ Resolution<ResolvedSettings> ResolveSettings(const CliOptions& cli, const CliCom
     // How archives are taken: the preset's choice where one is given, else
     // the stored one.
     resolved.archives = resolved.stored.archives;
+    resolved.groups = resolved.stored.groups;
+    resolved.groups.givenBy = SIDECAR_FILE_NAME;
     if (!preset.given) {
         resolved.settings.selection.releaseRules = resolved.stored.releases;
+        ResolveCloneList(cli, commands, resolved.groups);
         return resolved;
     }
     Preset chosen;
@@ -67,6 +84,10 @@ Resolution<ResolvedSettings> ResolveSettings(const CliOptions& cli, const CliCom
     if (!LoadPreset(preset.name, chosen, error)) return CliRefusal{kExitBadUsage, error};
     ApplyPreset(chosen, resolved.settings.selection);
     resolved.archives = chosen.archives;
+    resolved.groups.mode = chosen.groups.mode;
+    resolved.groups.value = chosen.groups.value;
+    resolved.groups.givenBy = "the preset " + preset.name;
+    ResolveCloneList(cli, commands, resolved.groups);
     return resolved;
 }
 
@@ -139,6 +160,7 @@ void FillRun(const CliOptions& cli, const ResolvedSettings& settings, bool sorti
     run.transfer = ResolveTransfer(cli, settings.stored.transfer);
     console.mode = run.transfer.mode;
     run.scan = ResolveScan(cli, settings);
+    run.groups = settings.groups;
     run.identity = {kVersion, presetName, settings.settingsFileRead ? settingsFile : std::string()};
 }
 

@@ -30,6 +30,9 @@ struct ResolvedSettings {
     StoredSettings settings;
     SidecarSettings stored;
     ArchiveOptions archives;  // the preset's where one is given, else the stored ones
+    // The clone list: --clone-list, else the preset's where one is given,
+    // else the stored one; the user's groups are always the stored ones.
+    CloneListSetting groups;
     std::string presetName;
     bool presetGiven = false;
     bool settingsFileRead = false;
@@ -51,6 +54,7 @@ struct ResolvedRun {
     TransferOptions transfer;
     ScanOptions scan;
     RunIdentity identity;
+    CloneListSetting groups;
 };
 
 struct ResolvedSort {

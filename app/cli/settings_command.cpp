@@ -21,7 +21,7 @@ int RunSettingsShow(const ResolvedSettings& settings) {
         settings.presetGiven ? settings.presetName : DescribePresetOrigin(settings.stored.preset);
     std::cout << "Preset: " << EscapeForTerminal(preset, false) << "\n";
     PrintSettings(std::cout, settings.settings, settings.stored.transfer, settings.stored.scan,
-                  settings.archives);
+                  settings.archives, settings.groups);
     return CheckStandardOutput(kExitSuccess);
 }
 

@@ -41,11 +41,26 @@ std::string ContainerOrder(const std::vector<std::string>& containers) {
     return text;
 }
 
+// The clone list a sort uses, in words.
+std::string CloneListText(const CloneListSetting& groups) {
+    switch (groups.mode) {
+        case CloneListSetting::Mode::None:
+            return "none (games are grouped by their names alone)";
+        case CloneListSetting::Mode::Auto:
+            return "auto (the list named as each folder, else the one its names clearly match)";
+        case CloneListSetting::Mode::Named:
+            return "\"" + Shown(groups.value) + "\"";
+        case CloneListSetting::Mode::File:
+            return "the file \"" + Shown(groups.value) + "\"";
+    }
+    return {};
+}
+
 }  // namespace
 
 void PrintSettings(std::ostream& out, const StoredSettings& settings,
                    const TransferOptions& transfer, const ScanChoice& scan,
-                   const ArchiveOptions& archives) {
+                   const ArchiveOptions& archives, const CloneListSetting& groups) {
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
     const ArtSettings& artOptionStruct = selection.artOptionStruct;
@@ -70,6 +85,9 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings,
                 : "whole (every archive is one file)")
         << "\n"
         << "Container order:      " << ContainerOrder(archives.containers) << "\n"
+        << "Clone list:            " << CloneListText(groups) << "\n"
+        << "Own groups:            " << groups.user.same.size() << " same, "
+        << groups.user.apart.size() << " apart\n"
         << "Point cutoff:          " << selection.pointCutoff << " ("
         << OnOff(selection.ignorePCFlag) << ")\n"
         << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"

@@ -20,6 +20,9 @@ QString AboutText(const std::filesystem::path& dataDirectory) {
                "<p>Licensed under the GNU General Public License, version 3 or later "
                "(GPL-3.0-or-later). varevor comes with ABSOLUTELY NO WARRANTY; you may "
                "share and change it under the terms of that licence.</p>"
+               "<p>The clone lists, which join a game's regional titles, are unexpectedpanda's "
+               "published lists, Copyright (c) 2022, unexpectedpanda, under the BSD 3-Clause "
+               "License (its text is in the clonelists folder installed with varevor).</p>"
                "<p>Qt %2 (built with Qt %3)</p>"
                "<p>Data directory, which holds varevor.dat, varevor.log and results.txt:<br>"
                "<b>%4</b></p>")

@@ -29,6 +29,7 @@
 #include "run/preflight.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
+#include "settings/clone_lists.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "ui_main.h"
@@ -88,6 +89,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::MergedArchivesCallback);
     connect(form_->repackMembersCheck, &QCheckBox::toggled, this,
             &MainWindow::RepackMembersCallback);
+    connect(form_->cloneListCombo, &QComboBox::currentIndexChanged, this,
+            &MainWindow::CloneListCallback);
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -163,6 +166,28 @@ void MainWindow::LoadSettings() {
         form_->includeSubfoldersCheck->setChecked(sidecar_.scan.recursive);
     }
     ShowArchiveChoice();
+    context_.groups = sidecar_.groups;
+    context_.groups.givenBy = "the main window";
+    ShowCloneListChoice();
+}
+
+void MainWindow::ShowCloneListChoice() {
+    const QSignalBlocker block(form_->cloneListCombo);
+    QComboBox* combo = form_->cloneListCombo;
+    combo->clear();
+    combo->addItem(tr("None"), QStringLiteral("none"));
+    combo->addItem(tr("Automatic"), QStringLiteral("auto"));
+    for (const std::string& name : CloneListNames(dataDirectory_)) {
+        combo->addItem(QString::fromStdString(name), QString::fromStdString(name));
+    }
+    const QString stored = QString::fromStdString(CloneListChoiceText(context_.groups));
+    int index = combo->findData(stored);
+    if (index < 0) {
+        // A list that is not found, or a file: kept as stored.
+        combo->addItem(stored, stored);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
 }
 
 void MainWindow::ShowArchiveChoice() {
@@ -191,6 +216,8 @@ bool MainWindow::SaveSettings() {
     sidecar_.transfer = context_.transfer;
     sidecar_.scan.recursive = context_.scan.recursive;
     sidecar_.archives = context_.scan.archives;
+    sidecar_.groups.mode = context_.groups.mode;
+    sidecar_.groups.value = context_.groups.value;
     const bool sidecarSaved = SaveSidecar(Settings(), sidecar_);
     return SaveOptionInfo(Settings(), settings_) && sidecarSaved;
 }
@@ -250,6 +277,15 @@ void MainWindow::RepackMembersCallback(bool checked) {
     context_.transfer.repack = checked ? MemberRepack::Zip : MemberRepack::None;
 }
 
+void MainWindow::CloneListCallback(int index) {
+    if (index < 0) return;
+    const std::string choice = form_->cloneListCombo->itemData(index).toString().toStdString();
+    context_.groups.mode = CloneListModeOf(choice);
+    const bool listed = context_.groups.mode == CloneListSetting::Mode::Named ||
+                        context_.groups.mode == CloneListSetting::Mode::File;
+    context_.groups.value = listed ? choice : std::string();
+}
+
 void MainWindow::ExitCallback() { close(); }
 
 bool MainWindow::LockForRun() {
@@ -286,23 +322,13 @@ void MainWindow::DimRunInputs(bool dim) {
         dimmedInputs_.clear();
         return;
     }
-    const std::vector<QWidget*> inputs = {form_->sourceDirEdit,
-                                          form_->destinationDirEdit,
-                                          form_->browseSourceButton,
-                                          form_->browseDestinationButton,
-                                          form_->cutoffSpin,
-                                          form_->cutoffEnableCheck,
-                                          form_->transferModeCombo,
-                                          form_->skipIdenticalCheck,
-                                          form_->compareContentsCheck,
-                                          form_->includeSubfoldersCheck,
-                                          form_->mergedArchivesCheck,
-                                          form_->repackMembersCheck,
-                                          form_->sortButton,
-                                          form_->previewButton,
-                                          form_->copyAllButton,
-                                          form_->optionsButton,
-                                          form_->artButton};
+    const std::vector<QWidget*> inputs = {
+        form_->sourceDirEdit,           form_->destinationDirEdit,  form_->browseSourceButton,
+        form_->browseDestinationButton, form_->cutoffSpin,          form_->cutoffEnableCheck,
+        form_->transferModeCombo,       form_->skipIdenticalCheck,  form_->compareContentsCheck,
+        form_->includeSubfoldersCheck,  form_->mergedArchivesCheck, form_->repackMembersCheck,
+        form_->cloneListCombo,          form_->sortButton,          form_->previewButton,
+        form_->copyAllButton,           form_->optionsButton,       form_->artButton};
     for (QWidget* input : inputs) {
         if (!input->isEnabled()) continue;
         input->setEnabled(false);

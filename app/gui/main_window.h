@@ -70,6 +70,9 @@ public:
     // kept in varevor.toml.
     void MergedArchivesCallback(bool checked);
     void RepackMembersCallback(bool checked);
+    // Which clone list a sort uses (none, auto or one list); kept in
+    // varevor.toml.
+    void CloneListCallback(int index);
     void ExitCallback();
     void SortCommand();
     // A dry run that shows the results panel at once and copies nothing.
@@ -115,6 +118,9 @@ private:
     void UpdateDestinationButton();
     // Shows how the run takes archives and writes their members.
     void ShowArchiveChoice();
+    // Fills the clone-list box (none, auto, the lists found) and shows the
+    // stored choice.
+    void ShowCloneListChoice();
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;

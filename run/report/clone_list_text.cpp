@@ -27,11 +27,11 @@ bool UsesCloneLists(const RunTables& tables) {
     return !tables.cloneLists.empty() || !tables.groups.Empty();
 }
 
-std::vector<std::string> CloneListLines(const RunTables& tables) {
+std::vector<std::string> CloneListLines(const RunTables& tables, bool labelled) {
     std::vector<std::string> lines;
     for (const auto& [directory, chosen] : tables.cloneLists) {
         const std::string name = chosen.list ? chosen.list->name : std::string("none");
-        lines.push_back("Clone list of " + FolderLabel(directory) + ": " + name +
+        lines.push_back((labelled ? "Clone list of " : "") + FolderLabel(directory) + ": " + name +
                         (chosen.how.empty() ? std::string() : " (" + chosen.how + ")"));
     }
     for (const std::string& list : tables.groups.lists) {

@@ -19,7 +19,8 @@ bool UsesCloneLists(const RunTables& tables);
 // "Clone list of the source: Nintendo - ... (No-Intro) (named as the
 // folder)", one line per collection folder ("none (...)" for a folder
 // without one); a last line when the user's own groups join titles.
-std::vector<std::string> CloneListLines(const RunTables& tables);
+// Without the label ("the source: ..."), for a summary that labels them.
+std::vector<std::string> CloneListLines(const RunTables& tables, bool labelled = true);
 
 // The games of several titles per list that joined them: a game is a set
 // of a group whose files have two titles or more; its joined files are

@@ -162,5 +162,65 @@ TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
     }
 }
 
+// The clone list and the user's groups as varevor.toml, a preset or
+// --clone-list say: the option stands over both.
+TEST_F(CliTest, SettingsShowPrintsTheCloneListAndTheOwnGroups) {
+    const std::string none = "Clone list:            none (games are grouped by their names alone)";
+    const std::string automatic =
+        "Clone list:            auto (the list named as each folder, else the one its names "
+        "clearly match)";
+    const char* stored =
+        "[groups]\nclone_list = \"Sega - Saturn (Redump)\"\n"
+        "same = [[\"Pocket Monsters Aka\", \"Pokemon - Red Version\"], [\"A\", \"B\"]]\n"
+        "apart = [[\"Contra\", \"Probotector\"]]\n";
+    const struct {
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        std::string list;
+        std::string groups;
+    } cases[] = {
+        {nullptr, {"settings", "show"}, none, "Own groups:            0 same, 0 apart"},
+        {stored,
+         {"settings", "show"},
+         "Clone list:            \"Sega - Saturn (Redump)\"",
+         "Own groups:            2 same, 1 apart"},
+        // A preset's list stands for the stored one; the own groups stay.
+        {stored,
+         {"settings", "show", "--preset", "no-intro"},
+         automatic,
+         "Own groups:            2 same, 1 apart"},
+        {stored,
+         {"settings", "show", "--preset", "classic"},
+         none,
+         "Own groups:            2 same, 1 apart"},
+        {stored,
+         {"settings", "show", "--clone-list", "none"},
+         none,
+         "Own groups:            2 same, 1 apart"},
+        {nullptr,
+         {"settings", "show", "--preset", "no-intro", "--clone-list", "lists/my snes.json"},
+         "Clone list:            the file \"lists/my snes.json\"",
+         "Own groups:            0 same, 0 apart"},
+        {"[groups]\nclone_list = \"none\"\n",
+         {"settings", "show", "--clone-list", "auto"},
+         automatic,
+         "Own groups:            0 same, 0 apart"},
+    };
+    for (const auto& c : cases) {
+        ExpectShownOver(*this, c.sidecar, c.args, {c.list, c.groups});
+    }
+}
+
+// sort takes --clone-list and refuses it without a value, as the other
+// options with one.
+TEST_F(CliTest, SortTakesACloneList) {
+    const CliResult given =
+        Run({"sort", "--dry-run", "--clone-list", "auto", source.string(), destination.string()});
+    EXPECT_EQ(given.exitCode, 0) << given.err;
+    const CliResult missing = Run({"sort", "--dry-run", "--clone-list"});
+    EXPECT_EQ(missing.exitCode, 2) << missing.err;
+    EXPECT_TRUE(Contains(missing.err, "--clone-list")) << missing.err;
+}
+
 }  // namespace
 }  // namespace varevor_test

@@ -53,6 +53,8 @@ TEST_F(AboutDialogTest, HelpMenuOpensAboutBoxWithVersionLicenceQtAndDataDirector
     EXPECT_TRUE(shown.contains("GNU General Public License, version 3 or later"))
         << shown.toStdString();
     EXPECT_TRUE(shown.contains("GPL-3.0-or-later")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Copyright (c) 2022, unexpectedpanda")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("BSD 3-Clause License")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Qt ") + qVersion())) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromStdString(data.string()))) << shown.toStdString();
     EXPECT_TRUE(closed);

@@ -94,6 +94,21 @@ TEST(Presets, GoodToolsAndNoIntroTakeMergedArchivesAndOneContainer) {
     }
 }
 
+TEST(Presets, NamingPresetsChooseTheirCloneListsAndClassicNone) {
+    using Mode = varevor::CloneListSetting::Mode;
+    const struct {
+        const char* name;
+        Mode mode;
+    } cases[] = {{"classic", Mode::None}, {"goodtools", Mode::Auto}, {"no-intro", Mode::Auto}};
+    for (const auto& c : cases) {
+        varevor::Preset preset;
+        preset.groups.mode = Mode::Named;
+        std::string error;
+        ASSERT_TRUE(varevor::LoadPreset(c.name, preset, error)) << error;
+        EXPECT_EQ(preset.groups.mode, c.mode) << c.name;
+    }
+}
+
 TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
     const struct {
         const char* text;
@@ -115,6 +130,9 @@ TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
         {"extensions = [\"7z\"]\n[scan]\narchives = \"split\"\n", "scan.archives"},
         {"extensions = [\"7z\"]\n[scan]\ncontainers = [\"7z\", \"pce\"]\n", "scan.containers"},
         {"extensions = [\"7z\"]\nscan = true\n", "scan must be a table"},
+        {"extensions = [\"7z\"]\n[groups]\nclone_list = true\n", "groups.clone_list"},
+        {"extensions = [\"7z\"]\n[groups]\nsame = [[\"A\"]]\n", "groups.same entry 1"},
+        {"extensions = [\"7z\"]\ngroups = 1\n", "groups must be a table"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -311,6 +311,63 @@ TEST_F(SidecarTest, ArchiveChoiceRoundTripsAndBadValuesKeepTheDefault) {
     }
 }
 
+TEST_F(SidecarTest, GroupsRoundTripAndANewFileWithoutThemHasNoGroupsTable) {
+    using Mode = varevor::CloneListSetting::Mode;
+    EXPECT_EQ(varevor::ReadSidecar(context_).groups.mode, Mode::None) << "no sidecar: no list";
+    ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
+    EXPECT_EQ(Read(FilePath()).find("[groups]"), std::string::npos) << Read(FilePath());
+
+    varevor::SidecarSettings settings = Changed();
+    settings.groups.user.same = {{"Pocket Monsters Aka", "Pokemon - Red Version"}};
+    settings.groups.user.apart = {{"Contra", "Probotector", "Gryzor"}};
+    for (const auto& [mode, value] :
+         std::vector<std::pair<Mode, std::string>>{{Mode::Auto, ""},
+                                                   {Mode::Named, "Sega - Saturn (Redump)"},
+                                                   {Mode::File, "/lists/my snes.json"},
+                                                   {Mode::None, ""}}) {
+        settings.groups.mode = mode;
+        settings.groups.value = value;
+        ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+        const varevor::SidecarSettings back = varevor::ReadSidecar(context_);
+        EXPECT_TRUE(messages_.empty()) << messages_[0].text;
+        EXPECT_EQ(back.groups.mode, mode) << value;
+        EXPECT_EQ(back.groups.value, value);
+        EXPECT_EQ(back.groups.user.same, settings.groups.user.same);
+        EXPECT_EQ(back.groups.user.apart, settings.groups.user.apart);
+    }
+}
+
+TEST_F(SidecarTest, BadGroupsAreNamedAndLeftOutAndTheRestLoads) {
+    Write(
+        "[groups]\n"
+        "clone_list = \"auto\"\n"
+        "same = [[\"A\", \"B\"], [\"lonely\"], \"C\", [\"D\", 4], [\"E\", \"F\", \"G\"]]\n"
+        "apart = \"H\"\n");
+    const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+    ASSERT_EQ(messages_.size(), 1u);
+    for (const char* named : {"groups.same entry 2", "groups.same entry 3", "groups.same entry 4",
+                              "groups.apart must be a list"}) {
+        EXPECT_NE(messages_[0].text.find(named), std::string::npos) << messages_[0].text;
+    }
+    EXPECT_EQ(messages_[0].text.find("entry 1 "), std::string::npos) << messages_[0].text;
+    EXPECT_EQ(settings.groups.mode, varevor::CloneListSetting::Mode::Auto);
+    EXPECT_EQ(settings.groups.user.same,
+              (std::vector<std::vector<std::string>>{{"A", "B"}, {"E", "F", "G"}}));
+    EXPECT_TRUE(settings.groups.user.apart.empty());
+
+    // A save keeps the entries it could not read for the user to mend.
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    const std::string text = Read(FilePath());
+    EXPECT_NE(text.find("lonely"), std::string::npos) << text;
+    EXPECT_NE(text.find("apart = 'H'"), std::string::npos) << text;
+
+    messages_.clear();
+    Write("[groups]\nclone_list = 3\n");
+    EXPECT_EQ(varevor::ReadSidecar(context_).groups.mode, varevor::CloneListSetting::Mode::None);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].text.find("groups.clone_list must be"), std::string::npos);
+}
+
 TEST_F(SidecarTest, SkipIdenticalTakesOnlyTrueOrFalse) {
     for (const char* value : {"1", "0", "\"true\"", "1.0"}) {
         SCOPED_TRACE(value);

@@ -160,7 +160,7 @@ void ExpectNoGameLost(const varevor::SelectionSettings& settings, const Choice& 
         if (!after.Chosen(i)) continue;
         std::string release;
         releasesOf[game].insert(varevor::DiscRelease(c.name, release, rules.namesAsText) ? release
-                                                                                        : c.name);
+                                                                                         : c.name);
     }
     EXPECT_GT(grouped, 0);
     for (const GameKey& game : hadCopy) {
