@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <optional>
 #include <regex>
 #include <string>
@@ -76,6 +77,33 @@ std::string RegionFreeKey(std::string_view name) {
     return key;
 }
 
+// The title part of a search term: the text before its first " (".
+std::string_view TermTitle(std::string_view term) { return term.substr(0, term.find(" (")); }
+
+// The literal text every match of an ECMAScript pattern starts with: its
+// characters up to the first special one (escaped punctuation counts as
+// its character; a character made optional or repeated does not). Empty
+// when the pattern has an alternation, which may start otherwise.
+std::string LiteralStart(std::string_view pattern) {
+    if (pattern.find('|') != std::string_view::npos) return std::string();
+    std::string literal;
+    std::size_t k = pattern.substr(0, 1) == "^" ? 1 : 0;
+    for (; k < pattern.size(); ++k) {
+        const char c = pattern[k];
+        if (c == '\\' && k + 1 < pattern.size() &&
+            std::ispunct(static_cast<unsigned char>(pattern[k + 1])) != 0) {
+            literal += pattern[++k];
+            continue;
+        }
+        if (std::string_view(".[]()*+?{}\\^$").find(c) != std::string_view::npos) {
+            if ((c == '?' || c == '*' || c == '{') && !literal.empty()) literal.pop_back();
+            break;
+        }
+        literal += c;
+    }
+    return Folded(literal);
+}
+
 }  // namespace
 
 std::string_view CloneTitleOf(std::string_view name) {
@@ -128,22 +156,25 @@ void CloneGroupIndex::AddTitle(const CloneTitle& title, int32_t group) {
             // A title term with tags ("Angelique (Premium Box)") is matched
             // against the start of the name.
             if (term.find(" (") != std::string::npos) {
+                specialTitles_.insert(Folded(TermTitle(term)));
                 prefixes_.push_back(PrefixEntry{Folded(term), std::move(entry)});
             } else {
                 titles_.emplace(Folded(term), std::move(entry));
             }
             return;
         case CloneNameType::Full:
+            specialTitles_.insert(Folded(TermTitle(term)));
             full_.emplace(Folded(term), std::move(entry));
             return;
         case CloneNameType::RegionFree:
+            specialTitles_.insert(Folded(TermTitle(term)));
             regionFree_.emplace(Folded(term), std::move(entry));
             return;
         case CloneNameType::Regex:
             try {
                 patterns_.push_back(
                     PatternEntry{std::regex(term, std::regex::ECMAScript | std::regex::icase),
-                                 std::move(entry)});
+                                 LiteralStart(term), std::move(entry)});
             } catch (const std::regex_error&) {
                 // A pattern this library cannot compile joins nothing.
             }
@@ -206,8 +237,7 @@ std::optional<CloneMatch> CloneGroupIndex::FindByPrefix(std::string_view name) c
     return std::nullopt;
 }
 
-std::optional<CloneMatch> CloneGroupIndex::Find(std::string_view name) const {
-    if (names_.empty()) return std::nullopt;
+std::optional<CloneMatch> CloneGroupIndex::FindSpecial(std::string_view name) const {
     if (!full_.empty()) {
         const auto it = full_.find(Folded(WithoutExtension(name)));
         if (it != full_.end()) return Resolve(it->second, name);
@@ -216,16 +246,23 @@ std::optional<CloneMatch> CloneGroupIndex::Find(std::string_view name) const {
         const auto it = regionFree_.find(RegionFreeKey(name));
         if (it != regionFree_.end()) return Resolve(it->second, name);
     }
-    if (!prefixes_.empty()) {
-        if (std::optional<CloneMatch> match = FindByPrefix(name)) return match;
-    }
+    if (!prefixes_.empty()) return FindByPrefix(name);
+    return std::nullopt;
+}
+
+std::optional<CloneMatch> CloneGroupIndex::FindByPattern(std::string_view name) const {
     const std::string_view title = CloneTitleOf(name);
-    const auto it = titles_.find(Folded(title));
-    if (it != titles_.end()) return Resolve(it->second, name);
-    if (patterns_.empty()) return std::nullopt;
-    const std::string titleText(title);
-    const std::string base(WithoutExtension(name));
+    std::string titleText;
+    std::string base;
     for (const PatternEntry& pattern : patterns_) {
+        // A pattern whose literal start the name lacks is not run.
+        const std::size_t n = pattern.literal.size();
+        if (n > 0 && (name.size() < n || !EqualsFolded(name.substr(0, n), pattern.literal)))
+            continue;
+        if (base.empty()) {
+            titleText.assign(title);
+            base.assign(WithoutExtension(name));
+        }
         // Over the title whole; a pattern that spells out tags, over the name.
         if (std::regex_match(titleText, pattern.pattern) ||
             std::regex_match(base, pattern.pattern)) {
@@ -233,6 +270,20 @@ std::optional<CloneMatch> CloneGroupIndex::Find(std::string_view name) const {
         }
     }
     return std::nullopt;
+}
+
+std::optional<CloneMatch> CloneGroupIndex::Find(std::string_view name) const {
+    if (names_.empty()) return std::nullopt;
+    // The folded title is the one key every name gets; the others only for
+    // the few titles that have terms with tags.
+    const std::string key = Folded(CloneTitleOf(name));
+    if (!specialTitles_.empty() && specialTitles_.count(key) != 0) {
+        if (std::optional<CloneMatch> match = FindSpecial(name)) return match;
+    }
+    const auto it = titles_.find(key);
+    if (it != titles_.end()) return Resolve(it->second, name);
+    if (patterns_.empty()) return std::nullopt;
+    return FindByPattern(name);
 }
 
 }  // namespace varevor

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/clone_list.h"
@@ -79,6 +80,7 @@ private:
     };
     struct PatternEntry {
         std::regex pattern;
+        std::string literal;  // folded text every match starts with ("" when unknown)
         Entry entry;
     };
     struct PrefixEntry {
@@ -93,6 +95,8 @@ private:
     void AddUserGroups(const UserGroups& user);
     std::optional<CloneMatch> Resolve(const Entry& entry, std::string_view name) const;
     std::optional<CloneMatch> FindByPrefix(std::string_view name) const;
+    std::optional<CloneMatch> FindSpecial(std::string_view name) const;
+    std::optional<CloneMatch> FindByPattern(std::string_view name) const;
 
     std::vector<std::string> names_;
     std::size_t listGroups_ = 0;
@@ -102,6 +106,9 @@ private:
     Table regionFree_;                               // the same without its region tag
     std::vector<PrefixEntry> prefixes_;              // title terms holding tags
     std::vector<PatternEntry> patterns_;             // tried when nothing else matched
+    // The folded titles of the full, region-free and tagged terms: only a
+    // name of one of these titles needs their keys made.
+    std::unordered_set<std::string> specialTitles_;
 };
 
 }  // namespace varevor
