@@ -24,9 +24,8 @@ TEST_F(CliTest, ClosingLinesCountTheGamesACloneListJoined) {
     const std::string joined =
         "Joined: 1 game had several titles: 2 files joined to their game by the SNES clone list";
     for (const bool withList : {true, false}) {
-        const CliResult result =
-            Run(SortArgs({"--dry-run", "--preset", "no-intro", "--clone-list",
-                          withList ? list.string() : std::string("none")}));
+        const CliResult result = Run(SortArgs({"--dry-run", "--preset", "no-intro", "--clone-list",
+                                               withList ? list.string() : std::string("none")}));
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.err.find(joined) != std::string::npos, withList) << result.err;
         EXPECT_EQ(result.err.find("Joined:") != std::string::npos, withList) << result.err;
