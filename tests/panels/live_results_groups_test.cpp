@@ -33,8 +33,8 @@ struct Source {
 
 TEST(LiveResultsGroupsTest, TheTitlesOfOneGameAreOneGameAsInTheRun) {
     Source source;
-    for (const char* name : {"Contra III - The Alien Wars (U).zip", "Contra Spirits (J).zip",
-                             "Cybernator (U).zip"}) {
+    for (const char* name :
+         {"Contra III - The Alien Wars (U).zip", "Contra Spirits (J).zip", "Cybernator (U).zip"}) {
         std::ofstream(source.path / name) << name;
     }
     varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
