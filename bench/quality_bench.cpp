@@ -7,18 +7,31 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/candidates.h"
+#include "engine/clone_groups.h"
+#include "engine/grouping.h"
 #include "engine/release_rules.h"
+#include "engine/selection.h"
+#include "run/run_values.h"
+#include "run/select/game_groups.h"
+#include "run/select/sort_names.h"
+#include "settings/clone_list_file.h"
+#include "settings/presets.h"
 
 namespace fs = std::filesystem;
 
@@ -334,6 +347,174 @@ Figures Judge(const std::vector<std::string>& names, const std::set<std::string>
     return f;
 }
 
+double SecondsOf(const std::function<void()>& work, int runs) {
+    double best = 1e9;
+    for (int k = 0; k < runs; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+// The whole dry run of varevor-cli over the names with the list against
+// without, best of five runs each.
+std::string DryRunRatio(const std::string& cli, const std::string& work, const std::string& list,
+                        const std::vector<std::string>& names, const std::string& extension,
+                        const std::string& preset, const std::string& cloneList) {
+    const fs::path source = fs::path(work) / ("clone-" + list);
+    fs::create_directories(source);
+    for (const std::string& name : names) std::ofstream(source / (name + extension));
+    const fs::path data = fs::path(work) / ("clone-data-" + list);
+    fs::create_directories(data);
+    const auto command = [&](const std::string& choice) {
+        return "'" + cli + "' --data-dir '" + data.string() + "' sort --dry-run --preset " +
+               preset + " --clone-list '" + choice + "' --source '" + source.string() +
+               "' >/dev/null 2>&1";
+    };
+    bool failed = false;
+    const auto time = [&](const std::string& choice) {
+        const std::string line = command(choice);
+        return SecondsOf([&] { failed |= std::system(line.c_str()) != 0; }, 5);
+    };
+    const double without = time("none");
+    const double with = time(cloneList);
+    fs::remove_all(source);
+    if (failed) return "failed";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2fx", with / without);
+    return text;
+}
+
+// The published clone list of each name list's system.
+const std::map<std::string, std::string> kCloneListOf = {
+    {"no-intro-nintendo-snes", "Nintendo - Super Nintendo Entertainment System (No-Intro)"},
+    {"no-intro-nintendo-nes", "Nintendo - Nintendo Entertainment System (No-Intro)"},
+    {"no-intro-nintendo-gba", "Nintendo - Game Boy Advance (No-Intro)"},
+    {"redump-sega-saturn", "Sega - Saturn (Redump)"},
+    {"redump-sega-cd", "Sega - Mega CD & Sega CD (Redump)"},
+    {"goodtools-sega-game-gear", "Sega - Game Gear (No-Intro)"},
+    {"goodtools-sega-master-system", "Sega - Master System - Mark III (No-Intro)"},
+    {"goodtools-nec-pc-engine", "NEC - PC Engine - TurboGrafx-16 (No-Intro)"},
+    {"goodtools-atari-2600", "Atari - Atari 2600 (No-Intro)"},
+};
+
+// One selection over the names, by the preset, with or without a list.
+struct Selected {
+    std::vector<varevor::Candidate> candidates;
+    std::vector<varevor::RomRecord> records;
+    std::vector<int32_t> winners;
+    varevor::GameGroups groups;
+};
+
+Selected SelectOver(const varevor::SelectionSettings& settings,
+                    const std::vector<std::string>& names, const std::string& extension,
+                    const varevor::FolderCloneLists* lists) {
+    Selected s;
+    for (const std::string& name : names) s.candidates.emplace_back(name + extension);
+    if (lists != nullptr) {
+        s.groups = varevor::GroupByGame(settings.releaseRules, *lists, {}, s.candidates);
+    } else {
+        varevor::SortFileNames(settings.releaseRules, s.candidates);
+    }
+    varevor::ParseFilenames(settings, s.candidates, s.records, &s.groups);
+    for (varevor::RomRecord& record : s.records) record.artPoints = 0;
+    s.winners = varevor::FindBestRoms(settings, s.candidates, s.records, &s.groups);
+    return s;
+}
+
+struct CopyFigures {
+    int winners = 0;
+    int extra = 0;  // winners beyond one release per game of the list
+};
+
+// The game of a chosen name by the list (its group, else its set key) and
+// its game tags; and how many releases of one game were chosen beyond one.
+std::string GameKeyOf(const varevor::ReleaseRules& rules, const varevor::CloneGroupIndex& index,
+                      const std::string& name) {
+    const std::optional<varevor::CloneMatch> match = index.Find(name);
+    const std::string tags = varevor::GameTagsKeyOf(rules, name);
+    if (match) return "g" + std::to_string(match->group) + tags;
+    return "k" + varevor::SetKeyOf(rules, name);
+}
+
+CopyFigures CountCopies(const varevor::ReleaseRules& rules, const varevor::CloneGroupIndex& index,
+                        const Selected& s, std::set<std::string>& games) {
+    std::map<std::string, std::set<std::string>> releases;
+    for (const int32_t w : s.winners) {
+        const std::string& name = s.candidates[static_cast<std::size_t>(w)].name;
+        std::string release;
+        const std::string game = GameKeyOf(rules, index, name);
+        games.insert(game);
+        releases[game].insert(varevor::DiscRelease(name, release, rules.namesAsText) ? release
+                                                                                     : name);
+    }
+    CopyFigures f;
+    f.winners = static_cast<int>(s.winners.size());
+    for (const auto& [game, chosen] : releases) f.extra += static_cast<int>(chosen.size()) - 1;
+    return f;
+}
+
+// Per name list with a clone list: the winners and the extra copies of one
+// game by the list's groups before and after grouping, the games that lost
+// every copy, and the selection's time with the list against without.
+void CloneListTable(const std::vector<fs::path>& files, const std::string& cloneLists,
+                    const std::string& cli, const std::string& work) {
+    std::printf("\n%-30s %8s %14s %8s %14s %5s %9s %9s\n", "list (clone lists)", "winners",
+                "extra before", "winners", "extra after", "lost", "select x", "dry run x");
+    for (const fs::path& file : files) {
+        const std::string list = file.stem().stem().string();
+        const auto named = kCloneListOf.find(list);
+        if (named == kCloneListOf.end()) continue;
+        auto cloneList = std::make_shared<varevor::CloneList>();
+        std::string error;
+        if (!varevor::ReadCloneListFile(fs::path(cloneLists) / (named->second + ".json"),
+                                        *cloneList, error)) {
+            std::printf("%-30s %s\n", list.c_str(), error.c_str());
+            continue;
+        }
+        const bool goodTools = StartsWith(list, "goodtools");
+        const std::string preset = goodTools ? "goodtools" : "no-intro";
+        varevor::Preset loaded;
+        if (!varevor::LoadPreset(preset, loaded, error)) continue;
+        varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+        varevor::ApplyPreset(loaded, settings);
+        const std::string extension = StartsWith(list, "redump") ? ".cue" : ".zip";
+        const std::vector<std::string> names = ReadList(file);
+        const varevor::FolderCloneLists lists = {{"", {cloneList, "named"}}};
+        const varevor::CloneGroupIndex index(cloneList.get(), {});
+        const varevor::ReleaseRules& rules = settings.releaseRules;
+
+        const Selected before = SelectOver(settings, names, extension, nullptr);
+        const Selected after = SelectOver(settings, names, extension, &lists);
+        std::set<std::string> gamesBefore;
+        std::set<std::string> gamesAfter;
+        const CopyFigures b = CountCopies(rules, index, before, gamesBefore);
+        const CopyFigures a = CountCopies(rules, index, after, gamesAfter);
+        int lost = 0;
+        for (const std::string& game : gamesBefore) lost += gamesAfter.count(game) == 0 ? 1 : 0;
+        const double plain = SecondsOf([&] { SelectOver(settings, names, extension, nullptr); }, 5);
+        const double grouped =
+            SecondsOf([&] { SelectOver(settings, names, extension, &lists); }, 5);
+        std::string dryRun = "-";
+        if (!cli.empty())
+            dryRun = DryRunRatio(cli, work, list, names, extension, preset, named->second);
+        char extraBefore[32];
+        char extraAfter[32];
+        std::snprintf(extraBefore, sizeof extraBefore, "%d (%.1f%%)", b.extra,
+                      100.0 * b.extra / std::max(1, b.winners));
+        std::snprintf(extraAfter, sizeof extraAfter, "%d (%.1f%%)", a.extra,
+                      100.0 * a.extra / std::max(1, a.winners));
+        std::printf("%-30s %8d %14s %8d %14s %5d %8.2fx %9s\n", list.c_str(), b.winners,
+                    extraBefore, a.winners, extraAfter, lost, grouped / plain, dryRun.c_str());
+    }
+    std::printf(
+        "\nextra: chosen files beyond one release per game of the clone list's groups;\n"
+        "lost: games (a group, else a set) with a chosen file before and none after;\n"
+        "select x: sort, scoring and selection with the list against without;\n"
+        "dry run x: varevor-cli sort --dry-run --clone-list LIST against --clone-list none.\n");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,12 +523,17 @@ int main(int argc, char** argv) {
     std::string lists = VAREVOR_BENCH_DATA_DIR;
     std::vector<std::string> presets = {"classic", "goodtools", "no-intro"};
     std::string work;
+    std::string cloneLists = VAREVOR_CLONE_LISTS_DIR;
     bool showMisses = false;
+    bool cloneListsOnly = false;
     app.add_option("--cli", cli, "varevor-cli to run")->required();
     app.add_option("--lists", lists, "Directory of the gzip name lists");
     app.add_option("--presets", presets, "Presets to run");
     app.add_option("--work", work, "Scratch directory (default: a new one under $TMPDIR)");
     app.add_flag("--show-misses", showMisses, "List the names of games judged wrong");
+    app.add_option("--clone-lists", cloneLists, "Directory of the published clone lists");
+    app.add_flag("--clone-lists-only", cloneListsOnly,
+                 "Print only the clone lists' table (extra copies of one game, games lost)");
     CLI11_PARSE(app, argc, argv);
 
     if (work.empty()) {
@@ -361,6 +547,11 @@ int main(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
 
+    if (cloneListsOnly) {
+        CloneListTable(files, cloneLists, cli, work);
+        fs::remove_all(work);
+        return 0;
+    }
     std::printf("%-36s %-10s %6s %7s %8s %13s %9s %8s %9s\n", "list", "preset", "games", "no win",
                 "2+ wins", "discs whole", "agree", "agree %", "faulty");
     for (const fs::path& file : files) {
@@ -398,6 +589,7 @@ int main(int argc, char** argv) {
         "\nfaulty: GoodTools lists, games whose chosen file is a bad dump, hack or overdump\n"
         "although a clean dump exists; No-Intro lists, disagreements decided by the\n"
         "language rule alone.\n");
+    CloneListTable(files, cloneLists, cli, work);
     fs::remove_all(work);
     return 0;
 }

@@ -86,6 +86,13 @@ std::string SetKeyOf(const ReleaseRules& rules, std::string_view name) {
     return NamePartKey(SetKey(name), NameComparedAsText(rules.namesAsText, name));
 }
 
+std::string GameTagsKeyOf(const ReleaseRules& rules, std::string_view name) {
+    if (!rules.keepGamesApart || rules.gameTags.empty()) return std::string();
+    std::string key = SetKeyOf(rules, name);
+    const std::size_t tags = key.find('\x1f');
+    return tags == std::string::npos ? std::string() : key.substr(tags);
+}
+
 int StringCompare(const char* a, const char* b) { return CompareFolded(NameView(a), NameView(b)); }
 
 int Comparison_Function(const void* a, const void* b) {
@@ -122,9 +129,40 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
     }
 }
 
+namespace {
+
+// NumberSets by game groups: a group's neighbours are one set; names outside
+// any group are sets by their keys, as without groups.
+void NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                    std::vector<RomRecord>& records, const GameGroups& groups) {
+    SetBoundaries boundaries(rules);
+    const char* previous = "";
+    int32_t setCounter = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const char* name = candidates[i].name.c_str();
+        bool same = i > 0 && candidates[i].directory == candidates[i - 1].directory;
+        const int32_t group = groups.GroupAt(i);
+        if (same && (group >= 0 || groups.GroupAt(i - 1) >= 0)) {
+            same = group == groups.GroupAt(i - 1) &&
+                   GameTagsKeyOf(rules, previous) == GameTagsKeyOf(rules, name);
+        } else if (same) {
+            same = boundaries.SameSet(previous, name);
+        }
+        if (!same) ++setCounter;
+        records[i].setNumber = setCounter;
+        previous = name;
+    }
+}
+
+}  // namespace
+
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                std::vector<RomRecord>& records) {
+                std::vector<RomRecord>& records, const GameGroups* groups) {
     records.resize(candidates.size());
+    if (groups != nullptr && !groups->Empty()) {
+        NumberGameSets(rules, candidates, records, *groups);
+        return;
+    }
     SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;
@@ -140,9 +178,9 @@ void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candida
 }
 
 int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                   std::vector<RomRecord>& records) {
+                   std::vector<RomRecord>& records, const GameGroups* groups) {
     ScoreNames(settings, candidates, records);
-    NumberSets(settings.releaseRules, candidates, records);
+    NumberSets(settings.releaseRules, candidates, records, groups);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/clone_groups.h"
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
 
@@ -38,12 +39,19 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
                 std::vector<RomRecord>& records);
 
 // Numbers the sets of the sorted candidates: neighbours of one set (and of
-// one directory) share a number, counting from 1.
+// one directory) share a number, counting from 1. With game groups (not
+// empty), neighbours of one group are one set, and a name of a group is
+// never in the set of a name outside it.
 void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                std::vector<RomRecord>& records);
+                std::vector<RomRecord>& records, const GameGroups* groups = nullptr);
+
+// The part of a name's set key that its game tags add under
+// rules.keepGamesApart (a group's titles with the same tags are one set);
+// empty without game tags.
+std::string GameTagsKeyOf(const ReleaseRules& rules, std::string_view name);
 
 // The parse stage: ScoreNames and NumberSets. Returns 0.
 int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                   std::vector<RomRecord>& records);
+                   std::vector<RomRecord>& records, const GameGroups* groups = nullptr);
 
 }  // namespace varevor

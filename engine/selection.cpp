@@ -9,6 +9,7 @@
 
 #include "engine/art_points.h"
 #include "engine/candidates.h"
+#include "engine/clone_groups.h"
 #include "engine/grouping.h"
 #include "engine/points.h"
 #include "engine/release_rules.h"
@@ -21,8 +22,12 @@ namespace {
 struct Pass {
     const SelectionSettings& settings;
     const std::vector<Candidate>& candidates;
+    const GameGroups* groups = nullptr;  // null or empty: no title has a priority
 
     std::string_view NameAt(int i) const { return candidates[static_cast<std::size_t>(i)].name; }
+    int32_t PriorityAt(int i) const {
+        return groups == nullptr ? 1 : groups->PriorityAt(static_cast<std::size_t>(i));
+    }
 };
 
 // Whether a file with `art` art points and `score` beats the set's best so
@@ -32,6 +37,10 @@ struct Pass {
 bool Wins(const Pass& pass, bool artInTotal, int64_t score, int32_t art, int i, int bestIndex,
           int64_t bestScore, int32_t bestArt) {
     if (bestIndex < 0) return true;
+    // A title of a better priority is chosen over any of a worse one.
+    const int32_t priority = pass.PriorityAt(i);
+    const int32_t bestPriority = pass.PriorityAt(bestIndex);
+    if (priority != bestPriority) return priority < bestPriority;
     const auto beats = [&] {
         if (score != bestScore) return score > bestScore;
         return pass.settings.releaseRules.preferPlainRelease &&
@@ -79,8 +88,8 @@ std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& rec
 
 std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
                                   const std::vector<Candidate>& candidates,
-                                  std::vector<RomRecord>& records) {
-    const Pass pass{settings, candidates};
+                                  std::vector<RomRecord>& records, const GameGroups* groups) {
+    const Pass pass{settings, candidates, groups};
     const bool cutoffOn = settings.ignorePCFlag != 0;
     const bool artInTotal = settings.artOptionStruct.artInTotal != 0;
     const int64_t cutoff = settings.pointCutoff;
@@ -144,19 +153,20 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
 }
 
 bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                const std::vector<RomRecord>& records, int i, int best) {
+                const std::vector<RomRecord>& records, int i, int best, const GameGroups* groups) {
     const RomRecord& rom = records[i];
     const RomRecord& other = records[best];
     // The pass keeps the best art points seen, which are the chosen file's
     // own once it has any.
-    return Wins(Pass{settings, candidates}, settings.artOptionStruct.artInTotal != 0,
+    return Wins(Pass{settings, candidates, groups}, settings.artOptionStruct.artInTotal != 0,
                 rom.totalPoints, rom.artPoints, i, best, other.totalPoints,
                 other.artPoints > 0 ? other.artPoints : 0);
 }
 
 std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
                                  const std::vector<Candidate>& candidates,
-                                 const std::vector<RomRecord>& records, int32_t winner) {
+                                 const std::vector<RomRecord>& records, int32_t winner,
+                                 const GameGroups* groups) {
     std::vector<int32_t> order;
     const int count = static_cast<int>(std::min(candidates.size(), records.size()));
     if (winner < 0 || winner >= count) return order;
@@ -176,7 +186,7 @@ std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
         int best = -1;
         for (int k = first; k < end; ++k) {
             if (taken[k - first] || records[k].resultCode != RESULT_OUTRANKED) continue;
-            if (best < 0 || BeatsInSet(settings, candidates, records, k, best)) best = k;
+            if (best < 0 || BeatsInSet(settings, candidates, records, k, best, groups)) best = k;
         }
         if (best < 0) return order;
         taken[best - first] = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/clone_groups.h"
 #include "engine/settings_model.h"
 
 namespace varevor {
@@ -15,16 +16,19 @@ namespace varevor {
 // returns the chosen candidates by index: one per set that keeps an
 // eligible file, and under the release rules' wholeDiscReleases the other
 // discs of a chosen disc's release besides. The records hold the points of
-// the parse stage and the art pass.
+// the parse stage and the art pass. With game groups, a title of a better
+// (lower) priority is chosen over any title of a worse one in its set.
 std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
                                   const std::vector<Candidate>& candidates,
-                                  std::vector<RomRecord>& records);
+                                  std::vector<RomRecord>& records,
+                                  const GameGroups* groups = nullptr);
 
 // Whether eligible candidate i beats eligible candidate best of the same
 // set as FindBestRoms decides it, from the points it left in the records
 // (the order of i and best in the list aside).
 bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                const std::vector<RomRecord>& records, int i, int best);
+                const std::vector<RomRecord>& records, int i, int best,
+                const GameGroups* groups = nullptr);
 
 // The files that may stand in for the chosen candidate `winner` when it
 // cannot be put in place: the other eligible files of its set that are not
@@ -34,7 +38,8 @@ bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>&
 // chosen release incomplete and mixed.
 std::vector<int32_t> StandInsFor(const SelectionSettings& settings,
                                  const std::vector<Candidate>& candidates,
-                                 const std::vector<RomRecord>& records, int32_t winner);
+                                 const std::vector<RomRecord>& records, int32_t winner,
+                                 const GameGroups* groups = nullptr);
 
 // The whole selection over sorted candidates: the parse stage, the art
 // points of each candidate's art slots (artSlots in the candidates' order),

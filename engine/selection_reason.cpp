@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/case_fold.h"
+#include "engine/clone_groups.h"
 #include "engine/release_rules.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
@@ -18,6 +20,7 @@ struct Explainer {
     const SelectionSettings& settings;
     const std::vector<Candidate>& candidates;
     const std::vector<RomRecord>& records;
+    const GameGroups* groups;
 
     std::string_view NameOf(int i) const { return candidates[static_cast<std::size_t>(i)].name; }
 
@@ -38,7 +41,7 @@ struct Explainer {
         int best = -1;
         for (int k = first; k < end; ++k) {
             if (k == skip || !Eligible(k)) continue;
-            if (best < 0 || BeatsInSet(settings, candidates, records, k, best)) best = k;
+            if (best < 0 || BeatsInSet(settings, candidates, records, k, best, groups)) best = k;
         }
         return best;
     }
@@ -59,11 +62,28 @@ struct Explainer {
     }
 
     // How the stronger of two files of a set, `winner`, beats `loser`.
-    enum class Edge { Art, Points, TieBreak, Order };
+    enum class Edge { Priority, Art, Points, TieBreak, Order };
+
+    int32_t PriorityOf(int i) const {
+        return groups == nullptr ? 1 : groups->PriorityAt(static_cast<std::size_t>(i));
+    }
+
+    // ", the same game as B by the L clone list" when a and b are files of
+    // two titles that a list (or the user) joined; "" otherwise.
+    std::string SameGame(int a, int b) const {
+        const int32_t group = groups == nullptr ? -1 : groups->GroupAt(static_cast<std::size_t>(a));
+        if (group < 0 || EqualsFolded(CloneTitleOf(NameOf(a)), CloneTitleOf(NameOf(b))))
+            return std::string();
+        const std::string& list = groups->lists[static_cast<std::size_t>(group)];
+        const std::string by =
+            list == USER_GROUPS_NAME ? std::string("by ") + list : "by the " + list + " clone list";
+        return "the same game as " + std::string(NameOf(b)) + " " + by;
+    }
 
     Edge EdgeOf(int winner, int loser) const {
         const RomRecord& w = records[winner];
         const RomRecord& l = records[loser];
+        if (PriorityOf(winner) < PriorityOf(loser)) return Edge::Priority;
         if (ArtFirst() && w.artPoints > 0 && w.artPoints > (l.artPoints > 0 ? l.artPoints : 0))
             return Edge::Art;
         if (w.totalPoints != l.totalPoints) return Edge::Points;
@@ -95,21 +115,28 @@ struct Explainer {
         const RomRecord& w = records[i];
         const RomRecord& r = records[runnerUp];
         const std::string other(NameOf(runnerUp));
+        const std::string same = SameGame(i, runnerUp);
+        const std::string also = same.empty() ? std::string() : ", " + same;
         switch (EdgeOf(i, runnerUp)) {
+            case Edge::Priority:
+                return "Won on the titles' priority: its title's priority " +
+                       std::to_string(PriorityOf(i)) + " against " +
+                       std::to_string(PriorityOf(runnerUp)) + " of " + other + also +
+                       " (a title of a worse priority is chosen only without a better one)";
             case Edge::Art:
                 return "Won on artwork points (art ranks first): " + Points(w.artPoints) +
                        " for artwork against " + std::to_string(r.artPoints > 0 ? r.artPoints : 0) +
-                       " of " + other;
+                       " of " + other + also;
             case Edge::Points:
                 return "Won on points: " + Points(w.totalPoints) + " against " +
-                       std::to_string(r.totalPoints) + " of " + other + HigherParts(w, r);
+                       std::to_string(r.totalPoints) + " of " + other + also + HigherParts(w, r);
             case Edge::TieBreak:
-                return "Won a tie at " + Points(w.totalPoints) + " with " + other +
+                return "Won a tie at " + Points(w.totalPoints) + " with " + other + also +
                        ": the plain, latest release is preferred";
             case Edge::Order:
                 break;
         }
-        return "Won a tie at " + Points(w.totalPoints) + " with " + other +
+        return "Won a tie at " + Points(w.totalPoints) + " with " + other + also +
                ": the first in sort order is kept";
     }
 
@@ -118,8 +145,15 @@ struct Explainer {
         if (winner < 0 || winner == i) return "Outranked";
         const RomRecord& w = records[winner];
         const RomRecord& o = records[i];
-        const std::string by = "Outranked by " + std::string(NameOf(winner)) + ": ";
+        const std::string same = SameGame(winner, i);
+        const std::string by = "Outranked by " + std::string(NameOf(winner)) + ": " +
+                               (same.empty() ? "" : same + ", ");
         switch (EdgeOf(winner, i)) {
+            case Edge::Priority:
+                return by + "its title's priority " + std::to_string(PriorityOf(i)) +
+                       " is chosen only when no title of a better one is there (" +
+                       std::string(NameOf(winner)) + " has " + std::to_string(PriorityOf(winner)) +
+                       ")";
             case Edge::Art:
                 return by + "more artwork points (art ranks first), " +
                        std::to_string(w.artPoints) + " against " +
@@ -140,10 +174,12 @@ struct Explainer {
 
 std::string ExplainSelection(const SelectionSettings& settings,
                              const std::vector<Candidate>& candidates,
-                             const std::vector<RomRecord>& records, int i) {
+                             const std::vector<RomRecord>& records, int i,
+                             const GameGroups* groups) {
     const int count = static_cast<int>(std::min(candidates.size(), records.size()));
     if (i < 0 || i >= count) return std::string();
-    const Explainer explain{settings, candidates, records};
+    if (groups != nullptr && groups->Empty()) groups = nullptr;
+    const Explainer explain{settings, candidates, records, groups};
     const RomRecord& rom = records[i];
     int first = i;
     while (first > 0 && records[first - 1].setNumber == rom.setNumber) --first;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/candidates.h"
+#include "engine/clone_groups.h"
 #include "engine/settings_model.h"
 #include "engine/transfer_mode.h"
 #include "run/cancel_token.h"
@@ -100,6 +101,10 @@ struct RunTables {
     std::vector<int32_t> winners;
     std::vector<uint8_t> artSlots;
     std::vector<Playlist> playlists;  // go with their discs when all of them are chosen
+    // The game group of every candidate by its folder's clone list; empty
+    // when no list applies.
+    GameGroups groups;
+    FolderCloneLists cloneLists;  // the list each collection folder used
 };
 
 // What the reports say about the program and the settings behind a run; the

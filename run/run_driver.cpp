@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "run/copy/copy_stage.h"
 #include "run/overlap.h"
 #include "run/progress.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/debug_log.h"
 #include "run/report/results_report.h"
 #include "run/report/run_summary.h"
@@ -26,6 +28,7 @@
 #include "run/scan/source_tree.h"
 #include "run/select/chosen_files.h"
 #include "run/select/file_limit.h"
+#include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {
@@ -74,6 +77,10 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
     if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
+    if (UsesCloneLists(context.tables)) {
+        outcome.summary.cloneLists = CloneListLines(context.tables, false);
+        outcome.summary.joinedGames = JoinedGamesLines(context.tables);
+    }
 }
 
 // A source directory that cannot be read (missing, no directory, no
@@ -140,17 +147,40 @@ bool ScanSource(Pass& pass) {
     return true;
 }
 
-// Candidates to sorted sets.
+// The clone list of every collection folder of the candidates; none at
+// all (and nothing looked up) when the setting asks for none. A list that
+// cannot be had is said with the scan's problems.
+FolderCloneLists ChooseFolderLists(RunContext& context) {
+    if (context.groups.mode == CloneListSetting::Mode::None) return {};
+    std::vector<std::string> problems;
+    FolderCloneLists lists = ChooseCloneLists(context.groups, context.tables.candidates,
+                                              context.dataDirectory, problems, context.source);
+    for (std::string& problem : problems)
+        context.outcome.scanProblems.push_back(std::move(problem));
+    return lists;
+}
+
+// Candidates to sorted sets: with a clone list, sets of games.
 void SortNames(Pass& pass) {
-    if (!pass.sorted)
-        SortFileNames(pass.context.settings.releaseRules, pass.context.tables.candidates);
+    RunContext& context = pass.context;
+    RunTables& tables = context.tables;
+    tables.cloneLists = ChooseFolderLists(context);
+    const UserGroups& user = context.groups.user;
+    const bool anyList = std::any_of(tables.cloneLists.begin(), tables.cloneLists.end(),
+                                     [](const auto& folder) { return folder.second.list; });
+    if (anyList || !user.same.empty() || !user.apart.empty()) {
+        tables.groups =
+            GroupByGame(context.settings.releaseRules, tables.cloneLists, user, tables.candidates);
+    } else if (!pass.sorted) {
+        SortFileNames(context.settings.releaseRules, tables.candidates);
+    }
 }
 
 // Sorted candidates to scored records (ParseFilenames: the tag, option and
 // text points of every name).
 void ScoreNames(Pass& pass) {
     RunTables& tables = pass.context.tables;
-    ParseFilenames(pass.context.settings, tables.candidates, tables.records);
+    ParseFilenames(pass.context.settings, tables.candidates, tables.records, &tables.groups);
 }
 
 // Scores to art points (GetArtworkRankings: the points of the art files
@@ -168,7 +198,8 @@ void AddArtPoints(Pass& pass) {
 void SelectBest(Pass& pass) {
     RunContext& context = pass.context;
     RunTables& tables = context.tables;
-    tables.winners = FindBestRoms(context.settings, tables.candidates, tables.records);
+    tables.winners =
+        FindBestRoms(context.settings, tables.candidates, tables.records, &tables.groups);
     context.outcome.chosen = static_cast<int>(tables.winners.size());
     context.outcome.selected = true;
     // Before anything is written or said: chosen files that would take one

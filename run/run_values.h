@@ -15,8 +15,13 @@
 
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
+#include "settings/clone_lists.h"
 
 namespace varevor {
+
+// Per collection folder (a candidate's `directory`, "" the root) the clone
+// list it uses and how it was found.
+using FolderCloneLists = std::map<std::string, ChosenCloneList>;
 
 // A playlist (".m3u") the extension table takes: never a candidate; it goes
 // with the discs it lists when every one of them is chosen.
@@ -128,6 +133,10 @@ struct RunSummary {
     std::string destination;
     std::filesystem::path logFile;      // "varevor.log", when written
     std::filesystem::path resultsFile;  // "results.txt", when written
+    // In a run with clone lists: the list each folder used, and the games
+    // they joined, one line each (CloneListLines, JoinedGamesLines).
+    std::vector<std::string> cloneLists;
+    std::vector<std::string> joinedGames;
 };
 
 }  // namespace varevor

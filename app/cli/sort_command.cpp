@@ -9,6 +9,7 @@
 #include "app/cli/run_session.h"
 #include "app/cli/sort_reports.h"
 #include "run/preflight.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/run_driver.h"
 #include "run/select/file_limit.h"
@@ -25,6 +26,8 @@ constexpr std::size_t kFoldersNamed = 20;
 void TellPassedOver(const RunContext& context, bool quiet) {
     const RunOutcome& outcome = context.outcome;
     if (quiet || !outcome.selected || outcome.cancelled) return;
+    // The games a clone list joined, in a run with one.
+    for (const std::string& line : JoinedGamesLines(context.tables)) PrintMessage("Joined", line);
     const std::string text =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
     if (!text.empty()) PrintMessage(PASSED_OVER_LABEL, text);

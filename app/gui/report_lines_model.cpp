@@ -73,6 +73,12 @@ QVariant ReportLinesModel::data(const QModelIndex& index, int role) const {
         if (candidate < shaded_.size() && shaded_[candidate]) return QPalette().alternateBase();
         return {};
     }
+    if (role == Qt::ToolTipRole) {
+        const auto candidate = static_cast<std::size_t>(CandidateOfRow(index.row()));
+        if (candidate < groups_.size() && !groups_[candidate].isEmpty())
+            return tr("Game: %1").arg(groups_[candidate]);
+        return {};
+    }
     if (role != Qt::DisplayRole) return {};
     return QString::fromUtf8(LineBytes(LineOfRow(index.row())));
 }
@@ -91,6 +97,11 @@ void ReportLinesModel::SetGames(std::vector<int32_t> games) {
         shaded_[k] = shaded;
     }
     if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::BackgroundRole});
+}
+
+void ReportLinesModel::SetGroups(std::vector<QString> groups) {
+    groups_ = std::move(groups);
+    if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1), {Qt::ToolTipRole});
 }
 
 QByteArray ReportLinesModel::FileNameOfLine(int line) const {

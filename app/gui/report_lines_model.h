@@ -54,6 +54,9 @@ public:
     // equal within a game and change between games); lines of every other
     // game are shaded. Empty: no shading.
     void SetGames(std::vector<int32_t> games);
+    // The game group of every candidate by the run's clone lists, in
+    // candidate order ("" for none): a row's tooltip names it.
+    void SetGroups(std::vector<QString> groups);
 
     int lineCount() const { return static_cast<int>(lineStarts_.size()); }
     // Bytes of the longest line: no line takes more characters.
@@ -68,8 +71,9 @@ private:
 
     QByteArray report_;
     std::vector<int> lineStarts_;
-    std::vector<int> rows_;     // lines shown, in order
-    std::vector<bool> shaded_;  // per candidate: its game is one of every other
+    std::vector<int> rows_;        // lines shown, in order
+    std::vector<bool> shaded_;     // per candidate: its game is one of every other
+    std::vector<QString> groups_;  // per candidate: its game group, "" for none
     ReportCounts counts_;
     int longestLine_ = 0;
     QSize rowSize_;

@@ -22,6 +22,7 @@
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
 #include "engine/selection_reason.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/report/run_report.h"
 #include "run/run_context.h"
@@ -60,6 +61,7 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
         for (std::size_t k = 0; k < games.size(); ++k)
             games[k] = reports_.run->tables.records[k].setNumber;
         model_->SetGames(std::move(games));
+        ShowGroups();
     }
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ui_->resultsSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -184,10 +186,31 @@ void ResultsDialog::ShowLine(int row) {
     ui_->reasonLabel->setText(
         candidate >= 0
             ? ToQString(ExplainSelection(reports_.run->settings, reports_.run->tables.candidates,
-                                         reports_.run->tables.records, candidate))
+                                         reports_.run->tables.records, candidate,
+                                         &reports_.run->tables.groups)) +
+                  GroupLine(candidate)
             : QString());
     ShowArtOfCandidate(row < 0 ? -1 : candidate);
     if (row >= 0 && candidate < 0) ui_->artCaptionLabel->setText(QString());
+}
+
+void ResultsDialog::ShowGroups() {
+    const RunTables& tables = reports_.run->tables;
+    if (!UsesCloneLists(tables)) return;
+    std::vector<QString> groups(static_cast<std::size_t>(model_->counts().files));
+    for (std::size_t k = 0; k < groups.size(); ++k) groups[k] = ToQString(GroupNameOf(tables, k));
+    model_->SetGroups(std::move(groups));
+}
+
+QString ResultsDialog::GroupLine(int candidate) const {
+    const RunTables& tables = reports_.run->tables;
+    const auto at = static_cast<std::size_t>(candidate);
+    const int32_t group = tables.groups.GroupAt(at);
+    if (group < 0) return QString();
+    const std::string& list = tables.groups.lists[static_cast<std::size_t>(group)];
+    const QString by = list == USER_GROUPS_NAME ? tr("by your own groups")
+                                                : tr("by the %1 clone list").arg(ToQString(list));
+    return QLatin1Char('\n') + tr("Game: %1, %2").arg(ToQString(GroupNameOf(tables, at)), by);
 }
 
 void ResultsDialog::ShowArtOfCandidate(int candidate) {

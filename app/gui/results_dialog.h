@@ -49,6 +49,10 @@ private:
     void ShowWarnings();
     void ApplyFilter(const QString& text);
     void ShowLine(int row);
+    // Each line's game group by the run's clone lists, in the list's
+    // tooltips; and the line naming a candidate's group under its reason.
+    void ShowGroups();
+    QString GroupLine(int candidate) const;
     void ShowArtOfCandidate(int candidate);
     void ShowArtFile(int index);
     void ScaleArt();

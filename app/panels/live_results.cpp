@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/panels/live_results.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "engine/grouping.h"
 #include "engine/selection.h"
 #include "run/select/file_limit.h"
+#include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {
@@ -81,12 +83,12 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
         KeepWholeSets(settings.releaseRules, pass.candidates);
     }
     if (retake || pass.rulesOf != settings.releaseRules) {
-        SortFileNames(settings.releaseRules, pass.candidates);
+        SortByGame(pass, settings.releaseRules);
         pass.shown.clear();
         for (const Candidate& candidate : pass.candidates)
             pass.shown.push_back(DisplayName(candidate));
         pass.records.assign(pass.candidates.size(), RomRecord{});
-        NumberSets(settings.releaseRules, pass.candidates, pass.records);
+        NumberSets(settings.releaseRules, pass.candidates, pass.records, &pass.groups);
         pass.artSlots.resize(pass.candidates.size());
         for (std::size_t i = 0; i < pass.candidates.size(); ++i) {
             pass.artSlots[i] = static_cast<uint8_t>(art_->SlotsOf(pass.candidates[i].name));
@@ -95,7 +97,18 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
     }
     ScoreNames(settings, pass.candidates, pass.records);
     ApplyArtPoints(settings.artOptionStruct, pass.candidates, pass.artSlots, pass.records);
-    pass.winners = FindBestRoms(settings, pass.candidates, pass.records);
+    pass.winners = FindBestRoms(settings, pass.candidates, pass.records, &pass.groups);
+}
+
+void LiveResults::SortByGame(Pass& pass, const ReleaseRules& rules) const {
+    const bool anyList = std::any_of(lists_.begin(), lists_.end(),
+                                     [](const auto& folder) { return folder.second.list; });
+    if (anyList || !user_.same.empty() || !user_.apart.empty()) {
+        pass.groups = GroupByGame(rules, lists_, user_, pass.candidates);
+        return;
+    }
+    pass.groups = GameGroups{};
+    SortFileNames(rules, pass.candidates);
 }
 
 const LiveOutcome& LiveResults::Update(const SelectionSettings& edited) {

@@ -11,12 +11,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
+#include "engine/clone_groups.h"
+#include "engine/clone_list.h"
 #include "engine/settings_model.h"
 #include "run/art/art_listing.h"
+#include "run/run_values.h"
 #include "run/scan/scan.h"
 
 namespace varevor {
@@ -50,6 +54,14 @@ public:
     bool ready() const { return ready_; }
     const std::string& problem() const { return problem_; }
 
+    // The clone list of each collection folder and the user's groups, as
+    // the run would take them: their games are sets, as in the run. Takes
+    // effect from the next Open.
+    void SetGameLists(FolderCloneLists lists, UserGroups user) {
+        lists_ = std::move(lists);
+        user_ = std::move(user);
+    }
+
     // What `edited` chooses, compared with what the stored settings choose.
     const LiveOutcome& Update(const SelectionSettings& edited);
 
@@ -63,16 +75,21 @@ private:
         std::vector<uint8_t> artSlots;
         std::vector<RomRecord> records;
         std::vector<int32_t> winners;
+        GameGroups groups;  // the candidates' games by the lists; empty without
     };
     // Brings `pass` to the candidates and grouping of `settings`, then scores
     // and selects. `taken`: the candidates of `settings`, where the caller
     // has taken them already.
     void Select(Pass& pass, const SelectionSettings& settings,
                 std::optional<std::vector<Candidate>> taken = std::nullopt);
+    // Sorts the pass's candidates, by game where the lists join titles.
+    void SortByGame(Pass& pass, const ReleaseRules& rules) const;
 
     bool ready_ = false;
     std::string problem_;
     ArchiveOptions archives_;
+    FolderCloneLists lists_;
+    UserGroups user_;
     SourceListing listing_;
     std::unique_ptr<ArtSearch> art_;  // the art directories, matched against every listed name
     Pass stored_;

@@ -63,6 +63,10 @@ std::string RunSummaryText(const RunSummary& summary, const SummaryContext& cont
     AddLine(out, "Excluded", std::to_string(summary.excluded));
     AddLine(out, "Below the cutoff", std::to_string(summary.belowCutoff));
     AddLine(out, "Outranked", std::to_string(summary.outranked));
+    for (const std::string& line : summary.cloneLists)
+        AddLine(out, "Clone list", EscapeForTerminal(line, false));
+    for (const std::string& line : summary.joinedGames)
+        AddLine(out, "Joined", EscapeForTerminal(line, false));
     if (summary.beyondLimit > 0) {
         AddLine(out, "Left out",
                 CountOf(summary.beyondLimit, "matching file", "matching files") +

@@ -6,6 +6,7 @@
 
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/file_fates.h"
 
 namespace varevor {
@@ -78,6 +79,11 @@ void AppendCsvRow(std::string& out, const RunContext& context, int i, const Fate
     AppendCsvField(out, fate.reason);
     AppendArtColumns(out, context, i);
     AppendPlaceColumns(out, tables.candidates[i]);
+    // The game group, last, in a run that used clone lists.
+    if (UsesCloneLists(tables)) {
+        out += ',';
+        AppendCsvField(out, GroupNameOf(tables, static_cast<std::size_t>(i)));
+    }
     out += "\r\n";
 }
 
@@ -87,7 +93,8 @@ void StreamCsvRunReport(const RunContext& context, const ReportWriter& write) {
     const std::vector<Fate> fates = FatesOf(context);
     std::string out =
         "name,set,region,option,text,art,total,result,action,reason,art_slots,art_directories,"
-        "directory,archive,member\r\n";
+        "directory,archive,member";
+    out += UsesCloneLists(context.tables) ? ",group\r\n" : "\r\n";
     out.reserve(kReportChunk + 4096);
     const int reported = ReportedCount(context);
     for (int i = 0; i < reported; ++i) {

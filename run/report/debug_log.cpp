@@ -8,6 +8,7 @@
 #include "base/replacing_file.h"
 #include "engine/candidates.h"
 #include "run/escape_text.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/scan/scan.h"
 #include "run/select/file_limit.h"
@@ -25,6 +26,11 @@ int SeeDebug(const std::filesystem::path& dataDirectory, const RunTables& tables
     // Lines as "Region: %3d Option: %3d Text: %3d FileNum: %3d ExcludeFlag: %d
     // ArtPoints: %3d File: %s\n", built without printf: one per candidate.
     std::string line;
+    // The clone lists the sets were made by open the log, when there were any.
+    if (UsesCloneLists(tables)) {
+        for (const std::string& text : CloneListLines(tables)) log.Write(text + "\n");
+        for (const std::string& text : JoinedGamesLines(tables)) log.Write(text + "\n");
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const RomRecord& rom = tables.records[i];
         line.clear();

@@ -11,6 +11,7 @@
 #include "base/utf8.h"
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/file_fates.h"
 #include "run/report/run_summary.h"
 
@@ -332,6 +333,54 @@ void AppendFate(std::string& out, int32_t resultCode, const Fate& fate) {
     }
 }
 
+// The candidate's game group by the clone lists, null for none.
+void AppendGroup(std::string& out, const std::string& group) {
+    out += ", ";
+    if (group.empty()) {
+        out += "\"group\": null";
+        return;
+    }
+    AppendTextMember(out, "group", group);
+}
+
+// The list each collection folder used, by name (null for none), and how
+// it was found; only for a run that used clone lists.
+void AppendCloneLists(std::string& out, const RunTables& tables) {
+    if (!UsesCloneLists(tables)) return;
+    StartMember(out, "clone_lists");
+    out += '[';
+    bool first = true;
+    for (const auto& [directory, chosen] : tables.cloneLists) {
+        out += first ? "{" : ", {";
+        first = false;
+        AppendTextMember(out, "directory", directory);
+        out += ", ";
+        if (chosen.list) {
+            AppendTextMember(out, "list", chosen.list->name);
+        } else {
+            out += "\"list\": null";
+        }
+        out += ", ";
+        AppendTextMember(out, "how", chosen.how);
+        out += '}';
+    }
+    out += ']';
+    StartMember(out, "joined_games");
+    out += '[';
+    first = true;
+    for (const JoinedGames& joined : CountJoinedGames(tables)) {
+        out += first ? "{" : ", {";
+        first = false;
+        AppendTextMember(out, "list", joined.list);
+        out += ", ";
+        AppendNumberMember(out, "games", joined.games);
+        out += ", ";
+        AppendNumberMember(out, "files", joined.files);
+        out += '}';
+    }
+    out += ']';
+}
+
 // Candidate i's object, on a line of its own.
 void AppendCandidate(std::string& out, const RunContext& context, int i, const Fate& fate,
                      const ArtMembers& artMembers) {
@@ -345,6 +394,7 @@ void AppendCandidate(std::string& out, const RunContext& context, int i, const F
     AppendArchivePlace(out, candidate);
     out += ", ";
     AppendNumberMember(out, "set", rom.setNumber);
+    if (UsesCloneLists(tables)) AppendGroup(out, GroupNameOf(tables, static_cast<std::size_t>(i)));
     AppendPoints(out, rom);
     AppendArtDirectories(out, ArtSlotsOf(tables, i), artMembers);
     AppendFate(out, rom.resultCode, fate);
@@ -376,6 +426,7 @@ void StreamJsonRunReport(const RunContext& context, const ReportWriter& write) {
     AppendTotals(out, context.outcome, SummaryOf(context));
     AppendPassedOver(out, context.outcome);
     AppendLeftOut(out, context.outcome.leftOut);
+    AppendCloneLists(out, context.tables);
     AppendCandidates(out, context, write);
     write(out);
 }

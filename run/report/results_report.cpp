@@ -8,6 +8,7 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/escape_text.h"
+#include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
@@ -35,6 +36,19 @@ void AppendResultLine(std::string& out, std::string_view name, const RomRecord& 
     out += '\n';
 }
 
+namespace {
+
+// The clone lists the sets were made by, last, after a blank line; nothing
+// for a run without lists.
+void AppendCloneLists(std::string& report, const RunTables& tables) {
+    if (!UsesCloneLists(tables)) return;
+    report += "\n";
+    for (const std::string& line : CloneListLines(tables)) report += line + "\n";
+    for (const std::string& line : JoinedGamesLines(tables)) report += line + "\n";
+}
+
+}  // namespace
+
 std::optional<RunDecision> ShowInfo(RunContext& context) {
     UiServices& ui = context.ui;
     const RunTables& tables = context.tables;
@@ -61,6 +75,7 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
     // after the same blank line.
     if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
     for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
+    AppendCloneLists(report, tables);
 
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always

@@ -189,7 +189,8 @@ int32_t StandInFinder::Find(int32_t winner) {
         entries_ = EntriesOfWinners(tables_, repack_);
         entriesKnown_ = true;
     }
-    for (const int32_t k : StandInsFor(settings_, tables_.candidates, tables_.records, winner)) {
+    for (const int32_t k :
+         StandInsFor(settings_, tables_.candidates, tables_.records, winner, &tables_.groups)) {
         const Candidate& candidate = tables_.candidates[k];
         if (!candidate.problem.empty() || !Free(candidate) ||
             !ReadProblem(source_, candidate).empty()) {

@@ -328,8 +328,11 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
     const fs::path json = scratch / "run.json";
     const fs::path csv = scratch / "run.csv";
     std::vector<std::string> args = SortArgs();
-    args.insert(args.end(), {"--preset", "goodtools", "--dry-run", "--json", json.string(), "--csv",
-                             csv.string()});
+    // Without clone lists: what the lists add to the reports of a tree is
+    // tested with the lists (tests/run/report/clone_list_report_test.cpp,
+    // tests/run/select/game_groups_test.cpp).
+    args.insert(args.end(), {"--preset", "goodtools", "--clone-list", "none", "--dry-run", "--json",
+                             json.string(), "--csv", csv.string()});
     const std::string chosen =
         "WILL COPY |    30 ( 10/ 20/  0/  0)| Sega - Game Gear/Columns (UEB) [!].zip\n"
         "WILL COPY |    33 ( 13/ 20/  0/  0)| Sega - Game Gear/Sonic The Hedgehog (JU) (V1.0) "

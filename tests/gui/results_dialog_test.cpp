@@ -20,7 +20,12 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "app/gui/qt_ui.h"
+#include "engine/grouping.h"
+#include "engine/selection.h"
 #include "engine/settings_model.h"
+#include "run/report/results_report.h"
+#include "run/run_context.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/support/archive_fixtures.h"
 
@@ -326,6 +331,54 @@ TEST_F(ResultsDialogTest, SelectedLineSaysWhatDecidedItsMark) {
                 EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(), c.reason);
             }
         });
+}
+
+TEST_F(ResultsDialogTest, EachLineNamesItsGameByTheCloneList) {
+    // A run's tables as a run with a clone list leaves them.
+    varevor::QtUi qtUi;
+    varevor::RunContext run(qtUi);
+    run.settings = varevor::DefaultSelectionSettings();
+    varevor::RunTables& tables = run.tables;
+    for (const char* name :
+         {"Contra III - The Alien Wars (U).sfc", "Contra Spirits (J).sfc", "Cybernator (U).sfc"})
+        tables.candidates.push_back(varevor::Candidate{name});
+    auto list = std::make_shared<varevor::CloneList>();
+    list->name = "Nintendo - Super Nintendo Entertainment System (No-Intro)";
+    tables.cloneLists[""] = {list, "named as the source"};
+    tables.groups.groupOf = {0, 0, -1};
+    tables.groups.priority = {1, 1, 1};
+    tables.groups.names = {"Contra III - The Alien Wars"};
+    tables.groups.lists = {list->name};
+    varevor::ParseFilenames(run.settings, tables.candidates, tables.records, &tables.groups);
+    for (varevor::RomRecord& record : tables.records) record.artPoints = 0;
+    tables.winners =
+        varevor::FindBestRoms(run.settings, tables.candidates, tables.records, &tables.groups);
+    std::string report = std::string(varevor::RESULTS_HEADER) + "\n";
+    for (std::size_t i = 0; i < tables.candidates.size(); ++i)
+        varevor::AppendResultLine(report, tables.candidates[i].name, tables.records[i]);
+    varevor::RunReports reports;
+    reports.run = &run;
+    varevor::ResultsDialog results(qtUi, nullptr, QByteArray::fromStdString(report), reports);
+    results.show();
+
+    auto* view = Find<QListView>(results, "reportView");
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 3);
+    const QString game = "Game: Contra III - The Alien Wars";
+    EXPECT_EQ(view->model()->index(0, 0).data(Qt::ToolTipRole).toString(), game);
+    EXPECT_EQ(view->model()->index(1, 0).data(Qt::ToolTipRole).toString(), game);
+    EXPECT_TRUE(view->model()->index(2, 0).data(Qt::ToolTipRole).isNull());
+    SelectFile(results, "Contra Spirits (J).sfc");
+    EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(),
+              "Outranked by Contra III - The Alien Wars (U).sfc: the same game as Contra Spirits "
+              "(J).sfc by the Nintendo - Super Nintendo Entertainment System (No-Intro) clone "
+              "list, 19 points against 13 (more region points)\n" +
+                  game +
+                  ", by the Nintendo - Super Nintendo Entertainment System (No-Intro) "
+                  "clone list");
+    SelectFile(results, "Cybernator (U).sfc");
+    EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(),
+              "Chosen: the only file of its game that is not excluded or below the cutoff");
 }
 
 TEST_F(ResultsDialogTest, ALongFileNameIsShownWhole) {

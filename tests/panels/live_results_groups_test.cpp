@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Options panel's live results with a clone list: the titles of one
+// game are one game there too, as in the run; without a list each title is
+// a game of its own.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/panels/live_results.h"
+#include "engine/clone_list.h"
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A source folder of its own, removed at the end.
+struct Source {
+    Source() {
+        std::string pattern = (fs::temp_directory_path() / "varevor-live-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~Source() { fs::remove_all(path); }
+    fs::path path;
+};
+
+TEST(LiveResultsGroupsTest, TheTitlesOfOneGameAreOneGameAsInTheRun) {
+    Source source;
+    for (const char* name :
+         {"Contra III - The Alien Wars (U).zip", "Contra Spirits (J).zip", "Cybernator (U).zip"}) {
+        std::ofstream(source.path / name) << name;
+    }
+    varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+    varevor::SetFieldText(settings.optionStruct.extension[0], "zip");
+    settings.optionStruct.extEnabled[0] = 1;
+    auto list = std::make_shared<varevor::CloneList>();
+    list->name = "SNES";
+    varevor::CloneGroup group{"Contra III - The Alien Wars", {}};
+    for (const char* title : {"Contra III - The Alien Wars", "Contra Spirits"}) {
+        varevor::CloneTitle entry;
+        entry.searchTerm = title;
+        group.titles.push_back(entry);
+    }
+    list->groups.push_back(group);
+
+    for (const bool withList : {true, false}) {
+        varevor::LiveResults live;
+        if (withList) live.SetGameLists({{"", {list, "named"}}}, {});
+        ASSERT_TRUE(live.Open(source.path.string(), settings)) << live.problem();
+        const varevor::LiveOutcome& outcome = live.Update(settings);
+        std::vector<std::string> winners;
+        for (const varevor::LiveGame& game : outcome.games) winners.push_back(game.winner);
+        if (withList) {
+            EXPECT_EQ(winners, (std::vector<std::string>{"Contra III - The Alien Wars (U).zip",
+                                                         "Cybernator (U).zip"}));
+        } else {
+            EXPECT_EQ(winners.size(), 3u);
+        }
+    }
+}
+
+}  // namespace
