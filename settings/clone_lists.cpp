@@ -196,16 +196,58 @@ ChosenCloneList Named(const CloneListSetting& setting,
     return {nullptr, "no list of that name"};
 }
 
+// The list whose file is named as the folder, read alone: most folders of
+// a No-Intro or Redump collection carry their set's name, and reading every
+// list only to find it by name costs most of a small collection's run.
+ChosenCloneList ByFileName(const std::string& folder,
+                           const std::map<std::string, std::filesystem::path>& files,
+                           std::map<std::string, SharedList>& read,
+                           std::vector<std::string>& problems) {
+    const std::string* best = nullptr;
+    std::size_t longest = 0;
+    for (const auto& [name, file] : files) {
+        const std::size_t match = FolderNameMatch(folder, name);
+        if (match > longest) {
+            longest = match;
+            best = &name;
+        }
+    }
+    if (best == nullptr) return {};
+    SharedList& list = read[*best];
+    if (!list) list = Load(files.at(*best), problems);
+    return {list, "named as the folder"};
+}
+
 std::map<std::string, ChosenCloneList> Auto(
     const std::map<std::string, std::set<std::string>>& folders,
     const std::filesystem::path& source, const std::vector<std::filesystem::path>& directories,
     std::vector<std::string>& problems) {
-    const std::vector<LoadedList> lists = LoadAll(ListFiles(directories), problems);
-    const TitleIndex index(lists);
+    const std::map<std::string, std::filesystem::path> files = ListFiles(directories);
+    std::map<std::string, SharedList> read;
     std::map<std::string, ChosenCloneList> chosen;
+    std::vector<std::string> unnamed;
     for (const auto& [directory, titles] : folders) {
+        ChosenCloneList byFile = ByFileName(FolderName(directory, source), files, read, problems);
+        if (byFile.list) {
+            chosen[directory] = std::move(byFile);
+        } else {
+            unnamed.push_back(directory);
+        }
+    }
+    if (unnamed.empty()) return chosen;
+    // The other folders are named as a list's own description says, or
+    // matched by their titles: every list is read for them.
+    // (A list already found unreadable is said once.)
+    std::map<std::string, std::filesystem::path> rest = files;
+    for (const auto& [name, list] : read) {
+        if (!list) rest.erase(name);
+    }
+    const std::vector<LoadedList> lists = LoadAll(rest, problems);
+    const TitleIndex index(lists);
+    for (const std::string& directory : unnamed) {
         ChosenCloneList byName = ByFolderName(FolderName(directory, source), lists);
-        chosen[directory] = byName.list ? std::move(byName) : ByTitles(titles, lists, index);
+        chosen[directory] =
+            byName.list ? std::move(byName) : ByTitles(folders.at(directory), lists, index);
     }
     return chosen;
 }
