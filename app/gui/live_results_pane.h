@@ -32,6 +32,12 @@ public:
               const ArchiveOptions& archives = {});
     // Shows what the edited settings choose.
     void Update(const SelectionSettings& edited);
+    // The clone-list choice the run would take; from the next Open, a
+    // game's regional titles are one game here too.
+    void SetCloneListSetting(const CloneListSetting& setting,
+                             const std::filesystem::path& dataDirectory) {
+        results_.SetCloneListSetting(setting, dataDirectory);
+    }
 
     QLabel* headline() const { return headline_; }
     QLineEdit* filterEdit() const { return filter_; }

@@ -101,7 +101,8 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::UpdateDestinationButton);
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] {
         // A preset loaded and accepted brings its way of taking archives.
-        OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives);
+        OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives,
+                        &context_.groups, dataDirectory_);
         ShowArchiveChoice();
     });
     connect(form_->artButton, &QPushButton::clicked, this,

@@ -531,8 +531,10 @@ void OptionsDialog::RankOrderCallback() {
 }
 
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
-                     ArchiveOptions* archives) {
+                     ArchiveOptions* archives, const CloneListSetting* groups,
+                     const std::filesystem::path& dataDirectory) {
     OptionsDialog dialog(ui, parent, settings);
+    if (groups != nullptr) dialog.liveResults()->SetCloneListSetting(*groups, dataDirectory);
     dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{},
                            archives != nullptr ? *archives : ArchiveOptions{});
     dialog.KeepOriginIn(origin);

@@ -122,7 +122,12 @@ private:
 // the preset they came from and, when a preset was loaded, in *archives how
 // that preset takes archives; Cancel leaves all of them as they were. The
 // panel's expanded state is kept either way.
+//
+// `groups` (null for none): the main window's clone-list choice, which the
+// live results take as the run does, with the lists of `dataDirectory`.
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings,
-                     PresetOrigin* origin = nullptr, ArchiveOptions* archives = nullptr);
+                     PresetOrigin* origin = nullptr, ArchiveOptions* archives = nullptr,
+                     const CloneListSetting* groups = nullptr,
+                     const std::filesystem::path& dataDirectory = {});
 
 }  // namespace varevor

@@ -64,6 +64,13 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
     art_ = std::make_unique<ArtSearch>(stored.artOptionStruct);
     art_->CandidatesReady(everyName);
     art_->Finish();
+    if (setting_) {
+        // A list that cannot be read leaves the names grouped by themselves,
+        // as the run then does; the run says why.
+        std::vector<std::string> ignored;
+        lists_ = ChooseCloneLists(*setting_, everyName, dataDirectory_, ignored, source);
+        user_ = setting_->user;
+    }
     Select(stored_, stored, std::move(storedCandidates));
     ready_ = true;
     return true;

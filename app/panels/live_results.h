@@ -8,6 +8,7 @@
 // release rules sorts and groups again.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "run/art/art_listing.h"
 #include "run/run_values.h"
 #include "run/scan/scan.h"
+#include "settings/clone_lists.h"
 
 namespace varevor {
 
@@ -61,6 +63,12 @@ public:
         lists_ = std::move(lists);
         user_ = std::move(user);
     }
+    // The same, chosen as the run chooses them: by `setting` (auto, a name,
+    // a file) over the names Open lists, with the lists of `dataDirectory`.
+    void SetCloneListSetting(CloneListSetting setting, std::filesystem::path dataDirectory) {
+        setting_ = std::move(setting);
+        dataDirectory_ = std::move(dataDirectory);
+    }
 
     // What `edited` chooses, compared with what the stored settings choose.
     const LiveOutcome& Update(const SelectionSettings& edited);
@@ -90,6 +98,8 @@ private:
     ArchiveOptions archives_;
     FolderCloneLists lists_;
     UserGroups user_;
+    std::optional<CloneListSetting> setting_;
+    std::filesystem::path dataDirectory_;
     SourceListing listing_;
     std::unique_ptr<ArtSearch> art_;  // the art directories, matched against every listed name
     Pass stored_;

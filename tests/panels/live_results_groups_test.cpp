@@ -66,4 +66,37 @@ TEST(LiveResultsGroupsTest, TheTitlesOfOneGameAreOneGameAsInTheRun) {
     }
 }
 
+// The choice the main window keeps (here a list file) is taken over the
+// names the panel lists, as the run takes it; none keeps every title apart.
+TEST(LiveResultsGroupsTest, TheRunsChoiceOfListIsTakenOverTheListedNames) {
+    Source source;
+    for (const char* name : {"Contra III - The Alien Wars (U).zip", "Contra Spirits (J).zip"}) {
+        std::ofstream(source.path / name) << name;
+    }
+    Source lists;
+    const fs::path file = lists.path / "snes.json";
+    std::ofstream(file) << R"({"description": {"name": "SNES"}, "variants": [{"group":
+        "Contra III - The Alien Wars", "titles": [{"searchTerm": "Contra III - The Alien Wars"},
+        {"searchTerm": "Contra Spirits"}]}]})";
+    varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+    varevor::SetFieldText(settings.optionStruct.extension[0], "zip");
+    settings.optionStruct.extEnabled[0] = 1;
+
+    struct Case {
+        varevor::CloneListSetting::Mode mode;
+        std::size_t games;
+    };
+    for (const Case& test : {Case{varevor::CloneListSetting::Mode::File, 1},
+                             Case{varevor::CloneListSetting::Mode::None, 2}}) {
+        varevor::CloneListSetting setting;
+        setting.mode = test.mode;
+        setting.value = file.string();
+        varevor::LiveResults live;
+        live.SetCloneListSetting(setting, lists.path);
+        ASSERT_TRUE(live.Open(source.path.string(), settings)) << live.problem();
+        EXPECT_EQ(live.Update(settings).games.size(), test.games)
+            << "mode " << static_cast<int>(test.mode);
+    }
+}
+
 }  // namespace
