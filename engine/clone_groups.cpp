@@ -2,7 +2,6 @@
 #include "engine/clone_groups.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <optional>
 #include <regex>
@@ -16,19 +15,22 @@
 namespace varevor {
 namespace {
 
-// The region names of No-Intro and Redump region tags.
-constexpr std::array<std::string_view, 44> REGION_NAMES = {
-    "Argentina",     "Asia",        "Australia",   "Austria",     "Belgium",      "Brazil",
-    "Canada",        "China",       "Croatia",     "Czech",       "Denmark",      "Europe",
-    "Finland",       "France",      "Germany",     "Greece",      "Hong Kong",    "Hungary",
-    "India",         "Ireland",     "Israel",      "Italy",       "Japan",        "Korea",
-    "Latin America", "Mexico",      "Netherlands", "New Zealand", "Norway",       "Poland",
-    "Portugal",      "Russia",      "Scandinavia", "Singapore",   "South Africa", "Spain",
-    "Sweden",        "Switzerland", "Taiwan",      "Turkey",      "UK",           "United Kingdom",
-    "USA",           "World"};
+// The region names of No-Intro and Redump region tags, each between two
+// "|": one read-only text, which needs no pointer fixed up at load time.
+constexpr std::string_view REGION_NAMES =
+    "|Argentina|Asia|Australia|Austria|Belgium|Brazil|Canada|China|Croatia|Czech|Denmark|Europe"
+    "|Finland|France|Germany|Greece|Hong Kong|Hungary|India|Ireland|Israel|Italy|Japan|Korea"
+    "|Latin America|Mexico|Netherlands|New Zealand|Norway|Poland|Portugal|Russia|Scandinavia"
+    "|Singapore|South Africa|Spain|Sweden|Switzerland|Taiwan|Turkey|UK|United Kingdom|USA"
+    "|World|";
 
 bool IsRegionName(std::string_view word) {
-    return std::find(REGION_NAMES.begin(), REGION_NAMES.end(), word) != REGION_NAMES.end();
+    if (word.empty() || word.find('|') != std::string_view::npos) return false;
+    for (std::size_t at = REGION_NAMES.find(word); at != std::string_view::npos;
+         at = REGION_NAMES.find(word, at + 1)) {
+        if (REGION_NAMES[at - 1] == '|' && REGION_NAMES[at + word.size()] == '|') return true;
+    }
+    return false;
 }
 
 // Calls visit for every comma-separated word of a tag's text; stops and
