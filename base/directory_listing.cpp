@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,6 +78,13 @@ int DirectoryOpenError(const char* directory) {
     if (dir == nullptr) return errno;
     ::closedir(dir);
     return 0;
+}
+
+bool IsRegularFileEntry(const char* path, EntryKind kind) {
+    if (kind == EntryKind::RegularFile) return true;
+    if (kind == EntryKind::Directory) return false;
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace varevor

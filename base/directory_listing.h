@@ -13,6 +13,11 @@ enum class EntryKind { RegularFile, Directory, Other, Unknown };
 
 using EntryVisitor = std::function<void(std::string_view name, EntryKind kind)>;
 
+// Whether the listed entry `path`, of the listing's `kind`, is a regular
+// file, a symbolic link counting as what it leads to: a directory or a pipe
+// is none.
+bool IsRegularFileEntry(const char* path, EntryKind kind);
+
 struct ListingFailure {
     int error = 0;         // the errno
     bool partWay = false;  // the directory was opened, and reading it failed later

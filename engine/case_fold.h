@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace varevor {
@@ -19,6 +20,13 @@ inline unsigned char FoldCase(char c) {
 inline std::string_view FoldInto(std::string_view text, char* buffer) {
     for (std::size_t i = 0; i < text.size(); ++i) buffer[i] = static_cast<char>(FoldCase(text[i]));
     return std::string_view(buffer, text.size());
+}
+
+// A folded copy of text.
+inline std::string Folded(std::string_view text) {
+    std::string folded(text.size(), '\0');
+    FoldInto(text, folded.data());
+    return folded;
 }
 
 inline bool EqualsFolded(std::string_view a, std::string_view b) {

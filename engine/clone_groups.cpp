@@ -59,12 +59,6 @@ std::string_view WithoutExtension(std::string_view name) {
     return name.substr(0, dot);
 }
 
-std::string Folded(std::string_view text) {
-    std::string key(text.size(), '\0');
-    FoldInto(text, key.data());
-    return key;
-}
-
 // The name without its extension and without its region tag (and the
 // space before it).
 std::string RegionFreeKey(std::string_view name) {

@@ -19,18 +19,6 @@ constexpr const char* kListExtension = ".json";
 constexpr const char* kListsFolder = "clonelists";
 constexpr const char* kSetSuffixes[] = {" (No-Intro)", " (Redump)"};
 
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    FoldInto(text, folded.data());
-    return folded;
-}
-
-bool IsRegularFile(const std::filesystem::path& path, EntryKind kind) {
-    if (kind == EntryKind::RegularFile) return true;
-    std::error_code error;
-    return kind != EntryKind::Directory && std::filesystem::is_regular_file(path, error);
-}
-
 // The list files of the directories by set name: the first directory that
 // holds a name decides, so the user's own list wins over a shipped one.
 std::map<std::string, std::filesystem::path> ListFiles(
@@ -40,7 +28,8 @@ std::map<std::string, std::filesystem::path> ListFiles(
     for (const std::filesystem::path& directory : directories) {
         ListDirectory(directory.c_str(), [&](std::string_view entry, EntryKind kind) {
             const std::filesystem::path path = directory / std::string(entry);
-            if (path.extension() != kListExtension || !IsRegularFile(path, kind)) return;
+            if (path.extension() != kListExtension || !IsRegularFileEntry(path.c_str(), kind))
+                return;
             const std::string name = path.stem().string();
             if (folded.insert(Folded(name)).second) files.emplace(name, path);
         });

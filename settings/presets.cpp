@@ -173,12 +173,7 @@ std::vector<std::string> PresetNamesIn(const std::vector<std::filesystem::path>&
             if (path.extension() != kPresetExtension || !IsPresetName(path.stem().string())) return;
             // A directory or pipe named like a preset is no preset to offer;
             // a link counts as what it leads to.
-            std::error_code kindError;
-            if (kind == EntryKind::RegularFile ||
-                (kind != EntryKind::Directory &&
-                 std::filesystem::is_regular_file(path, kindError))) {
-                names.insert(path.stem().string());
-            }
+            if (IsRegularFileEntry(path.c_str(), kind)) names.insert(path.stem().string());
         });
     }
     return {names.begin(), names.end()};
