@@ -22,17 +22,32 @@ std::size_t HelpWidth();
 // indent is "$") are kept as they are.
 std::string WrapText(std::string_view text, std::size_t width, std::size_t indent = 0);
 
+// The commands of `app`, one line each, under a usage line naming it as
+// `name` ("varevor-cli", "varevor-cli settings"): what a bare "varevor-cli"
+// and "varevor-cli help" print.
+std::string CommandList(const CLI::App& app, const std::string& name);
+
 class WrappingHelpFormatter : public CLI::Formatter {
 public:
     explicit WrappingHelpFormatter(std::size_t width);
 
+    // Usage first, then what the command does, its commands and options
+    // (a command's own, then the program's that it takes too), and the
+    // footer last.
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override;
     std::string make_description(const CLI::App* app) const override;
     std::string make_footer(const CLI::App* app) const override;
     std::string make_option(const CLI::Option* option, bool positional) const override;
+    // The value an option takes, without the constraints CLI11 would add
+    // ("Excludes: --verbose"): the descriptions and the errors say those.
+    std::string make_option_opts(const CLI::Option* option) const override;
     std::string make_subcommand(const CLI::App* command) const override;
     std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override;
 
 private:
+    // The options of the program itself, which every command takes too.
+    std::string ProgramOptions(const CLI::App* command) const;
     std::string DescriptionColumn(const std::string& text) const;
 
     std::size_t width_;
