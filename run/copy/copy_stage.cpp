@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/copy/copy_stage.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -217,6 +218,36 @@ void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed,
     }
 }
 
+std::uint64_t SizeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// The bytes a winner copied into the destination, for the progress line's
+// bytes and rate: looked up once it is there (sizes the scan knew are
+// taken as they are).
+std::uint64_t CopiedBytes(const std::string& source, const Candidate& candidate) {
+    if (candidate.kind == CandidateKind::ArchiveMember) return candidate.memberSize.value_or(0);
+    if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
+        return *candidate.scannedBytes;
+    }
+    const std::filesystem::path path = std::filesystem::path(source) / RelativePath(candidate);
+    std::uint64_t bytes = 0;
+    if (candidate.kind == CandidateKind::GameFolder) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(path, error), end;
+             !error && it != end; it.increment(error)) {
+            if (it->is_regular_file(error)) bytes += SizeOf(it->path());
+        }
+        return bytes;
+    }
+    bytes = SizeOf(path);
+    for (const std::string& track : candidate.companions)
+        bytes += SizeOf(path.parent_path() / track);
+    return bytes;
+}
+
 // Puts one winner (or its stand-in) in place and counts it. False when a
 // cancel stopped it before it was put in place.
 bool CopyWinner(CopyPass& pass, int32_t winner) {
@@ -237,6 +268,9 @@ bool CopyWinner(CopyPass& pass, int32_t winner) {
     }
     pass.result.chosenFiles.push_back(std::move(status));
     CountPlaced(pass, winner, pass.tables.candidates[putIn], shown);
+    if (pass.result.chosenFiles.back().result == CopyResult::Copied) {
+        pass.ui.AddCopiedBytes(CopiedBytes(pass.request.source, pass.tables.candidates[putIn]));
+    }
     return true;
 }
 
