@@ -110,7 +110,7 @@ WrappingHelpFormatter::WrappingHelpFormatter(std::size_t width) : width_(width) 
 
 std::string CommandList(const CLI::App& app, const std::string& name) {
     const auto formatter = std::dynamic_pointer_cast<WrappingHelpFormatter>(app.get_formatter());
-    std::string out = "Usage: " + name + " [OPTIONS] COMMAND [ARGS]\n";
+    std::string out = "Usage: " + name + " [OPTIONS] COMMAND\n";
     if (formatter) out += formatter->make_subcommands(&app, CLI::AppFormatMode::Normal);
     const std::string program = ProgramOf(&app)->get_name();
     const std::string below =

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/copy/copy_stage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -218,33 +221,38 @@ void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed,
     }
 }
 
-std::uint64_t SizeOf(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? 0 : size;
+// The size of an entry of an open directory, 0 when it cannot be had.
+std::uint64_t SizeIn(int directoryFd, const std::string& name) {
+    struct stat info {};
+    return directoryFd >= 0 && ::fstatat(directoryFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+               ? static_cast<std::uint64_t>(info.st_size)
+               : 0;
 }
 
 // The bytes a winner copied into the destination, for the progress line's
-// bytes and rate: looked up once it is there (sizes the scan knew are
-// taken as they are).
-std::uint64_t CopiedBytes(const std::string& source, const Candidate& candidate) {
+// bytes and rate: its files looked up where they now are, through the
+// destination directory the copy has open (sizes the scan knew are taken
+// as they are).
+std::uint64_t CopiedBytes(DirectoryCopiers& copiers, const std::string& source,
+                          const Candidate& candidate) {
     if (candidate.kind == CandidateKind::ArchiveMember) return candidate.memberSize.value_or(0);
     if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
         return *candidate.scannedBytes;
     }
-    const std::filesystem::path path = std::filesystem::path(source) / RelativePath(candidate);
     std::uint64_t bytes = 0;
     if (candidate.kind == CandidateKind::GameFolder) {
         std::error_code error;
-        for (std::filesystem::recursive_directory_iterator it(path, error), end;
+        const std::filesystem::path folder =
+            std::filesystem::path(source) / RelativePath(candidate);
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end;
              !error && it != end; it.increment(error)) {
-            if (it->is_regular_file(error)) bytes += SizeOf(it->path());
+            if (it->is_regular_file(error)) bytes += it->file_size(error);
         }
         return bytes;
     }
-    bytes = SizeOf(path);
-    for (const std::string& track : candidate.companions)
-        bytes += SizeOf(path.parent_path() / track);
+    const int directory = copiers.For(candidate.directory).destinationFd;
+    bytes = SizeIn(directory, candidate.name);
+    for (const std::string& track : candidate.companions) bytes += SizeIn(directory, track);
     return bytes;
 }
 
@@ -269,7 +277,8 @@ bool CopyWinner(CopyPass& pass, int32_t winner) {
     pass.result.chosenFiles.push_back(std::move(status));
     CountPlaced(pass, winner, pass.tables.candidates[putIn], shown);
     if (pass.result.chosenFiles.back().result == CopyResult::Copied) {
-        pass.ui.AddCopiedBytes(CopiedBytes(pass.request.source, pass.tables.candidates[putIn]));
+        pass.ui.AddCopiedBytes(
+            CopiedBytes(pass.copiers, pass.request.source, pass.tables.candidates[putIn]));
     }
     return true;
 }
