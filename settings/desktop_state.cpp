@@ -38,8 +38,11 @@ void AppendEscape(std::string& out, std::string_view text, std::size_t& at) {
         case 'x': {
             // \xHHHH: a UTF-16 code unit, kept as UTF-8.
             std::size_t end = at + 1;
-            while (end < text.size() && end < at + 5 && std::isxdigit(static_cast<unsigned char>(text[end]))) ++end;
-            const unsigned long unit = std::strtoul(std::string(text.substr(at + 1, end - at - 1)).c_str(), nullptr, 16);
+            while (end < text.size() && end < at + 5 &&
+                   std::isxdigit(static_cast<unsigned char>(text[end])))
+                ++end;
+            const unsigned long unit =
+                std::strtoul(std::string(text.substr(at + 1, end - at - 1)).c_str(), nullptr, 16);
             at = end - 1;
             if (unit < 0x80) {
                 out += static_cast<char>(unit);

@@ -124,13 +124,14 @@ std::string WrappingHelpFormatter::make_help(const CLI::App* app, std::string na
     if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
     const bool program = app->get_parent() == nullptr;
     std::string out = make_usage(app, std::move(name)) + "\n" + make_description(app);
-    // The program's help names its commands first, as git's does; under
-    // --help-all they come last, expanded with all their options.
-    if (program && mode == CLI::AppFormatMode::Normal) out += make_subcommands(app, mode);
+    // A help names its commands first, as git's does; under --help-all they
+    // come last, expanded with all their options.
+    const bool commandsFirst = mode == CLI::AppFormatMode::Normal;
+    if (commandsFirst) out += make_subcommands(app, mode);
     out += make_positionals(app);
     out += make_groups(app, mode);
     if (!program) out += ProgramOptions(app);
-    if (!program || mode != CLI::AppFormatMode::Normal) out += make_subcommands(app, mode);
+    if (!commandsFirst) out += make_subcommands(app, mode);
     return out + "\n" + make_footer(app);
 }
 

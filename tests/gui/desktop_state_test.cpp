@@ -3,6 +3,8 @@
 // them to varevor.conf, read back without Qt as the command line reads
 // them: every text as it was, however it had to be quoted or escaped.
 
+#include "settings/desktop_state.h"
+
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/gui/desktop_store.h"
-#include "settings/desktop_state.h"
 #include "tests/support/fixture_files.h"
 
 namespace varevor_test {
@@ -21,8 +22,13 @@ TEST(DesktopState, WhatQtWritesIsReadBackWithoutQt) {
     TempFolder folder;
     const varevor::DesktopStore store(folder.path());
     const std::vector<std::string> sources = {
-        "/home/me/roms",   "/media/x, y/ROMs (all)", " leading and trailing blanks ",
-        "Pokémon \"Red\"", "back\\slash;semi=equals#hash", "@at the start", "tab\there",
+        "/home/me/roms",
+        "/media/x, y/ROMs (all)",
+        " leading and trailing blanks ",
+        "Pokémon \"Red\"",
+        "back\\slash;semi=equals#hash",
+        "@at the start",
+        "tab\there",
         "",
     };
     QStringList sourceList;
