@@ -69,8 +69,10 @@ std::size_t HelpWidth() {
         size.ws_col > 0) {
         width = size.ws_col;
     } else if (const char* columns = std::getenv("COLUMNS")) {
+        // Help that goes to a file or a pipe is read later, anywhere: never
+        // wider than 80 columns.
         const long value = std::strtol(columns, nullptr, 10);
-        if (value > 0) width = static_cast<std::size_t>(value);
+        if (value > 0) width = std::min(static_cast<std::size_t>(value), width);
     }
     return std::clamp(width - 1, kNarrowest, kWidest);
 }

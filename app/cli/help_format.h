@@ -2,7 +2,7 @@
 #pragma once
 // Help text that fits the terminal it is printed on: paragraphs and option
 // descriptions wrapped at word boundaries to the width of stdout's terminal
-// (80 columns when it is none, at most 100 for reading), and --help-all
+// (at most 80 columns when it is none, at most 100 for reading), and --help-all
 // showing the options of every command, nested ones included.
 
 #include <CLI/CLI.hpp>
@@ -12,8 +12,8 @@
 
 namespace varevor {
 
-// The width help is wrapped to: the terminal's, else $COLUMNS, else 80;
-// kept between 40 and 100.
+// The width help is wrapped to: the terminal's, else $COLUMNS up to 80,
+// else 80; kept between 40 and 100.
 std::size_t HelpWidth();
 
 // Wraps every line of `text` to `width` columns at word boundaries; the

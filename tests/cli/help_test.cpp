@@ -261,7 +261,8 @@ TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
 // and names the program's options it takes too.
 TEST_F(CliTest, HelpIsUsageFirstOneLinePerOptionExamplesLast) {
     Launch launch;
-    launch.environment = {"COLUMNS=80"};
+    // Wider than 80 columns is for a terminal only.
+    launch.environment = {"COLUMNS=120"};
     const std::vector<std::vector<std::string>> helps = {
         {"--help"}, {"sort", "--help"}, {"copy-all", "--help"}, {"settings", "show", "--help"}};
     for (const std::vector<std::string>& args : helps) {
