@@ -6,6 +6,7 @@
 // program, the command line and the tests each implement it; the run never
 // knows which one it talks to.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,10 @@ public:
     // Which item of the current pass (1-based) of how many, for a display of
     // "n of N" beside the percent text. Showing it is optional.
     virtual void SetItemCount(int /*item*/, int /*total*/) {}
+    // The bytes of a file the copy stage has just copied (links and clones
+    // move none), for a display of the bytes so far and the rate. Showing
+    // it is optional.
+    virtual void AddCopiedBytes(std::uint64_t /*bytes*/) {}
     virtual void DiscardProgressPanel() = 0;
 
     // The run's figures, once every candidate has its result and before

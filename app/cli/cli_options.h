@@ -15,6 +15,7 @@ struct CliOptions {
     std::string dataDir;
     bool quiet = false;
     bool verbose = false;
+    std::string color = "auto";  // --color: auto, always or never
 
     // sort
     std::string source;

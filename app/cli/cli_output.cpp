@@ -9,12 +9,23 @@
 #include <iostream>
 
 #include "app/cli/cli_options.h"
+#include "app/ui/terminal_colour.h"
 #include "run/escape_text.h"
 
 namespace varevor {
+namespace {
+
+// The program prints its messages from one thread, and the choice is made
+// once, before the first message it colours.
+bool messageColour = false;
+
+}  // namespace
+
+void SetMessageColour(bool on) { messageColour = on; }
 
 void PrintMessage(std::string_view title, std::string_view text) {
-    std::string line = EscapeForTerminal(title, false);
+    const std::string shownTitle = EscapeForTerminal(title, false);
+    std::string line = messageColour ? ColouredTitle(shownTitle) : shownTitle;
     line += ": ";
     line += EscapeForTerminal(text, true);
     if (line.back() != '\n') line += '\n';

@@ -12,6 +12,10 @@ namespace varevor {
 
 void PrintMessage(std::string_view title, std::string_view text);
 
+// Whether PrintMessage colours its titles ("Error", "Warning"): set once,
+// after the parse has read --color, for every message that follows.
+void SetMessageColour(bool on);
+
 // An error of one line that carries text the user gave (a path, a preset
 // name): a line feed in that text is shown escaped as well, so that it can
 // neither act on the terminal nor split the message.

@@ -11,7 +11,7 @@ const std::vector<std::string> kCommands = {"sort", "copy-all", "settings", "hel
 const std::vector<std::string> kSettingsCommands = {"show"};
 // Options that take the next word as their value, wherever they stand
 // before a command.
-const std::vector<std::string> kOptionsWithValues = {"--data-dir", "--preset"};
+const std::vector<std::string> kOptionsWithValues = {"--data-dir", "--preset", "--color"};
 
 bool TakesValue(const std::string& arg) {
     return std::find(kOptionsWithValues.begin(), kOptionsWithValues.end(), arg) !=

@@ -8,6 +8,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/command_suggestion.h"
 #include "app/cli/commands.h"
+#include "app/cli/help_format.h"
 
 namespace varevor {
 
@@ -34,10 +35,13 @@ int RunHelp(CLI::App& app, const std::vector<std::string>& topic) {
         target = next;
     }
     if (target == &app) {
-        std::cout << app.help();
+        std::cout << CommandList(app, app.get_name());
     } else {
-        // The usage line names the whole command, "varevor-cli settings show".
-        std::cout << target->help(path.substr(path.find(' ') + 1));
+        // The usage line names the whole command, "varevor-cli settings show";
+        // asked of the formatter, since the help of the app that parsed
+        // "help" would be the help command's own.
+        const std::string name = path.substr(path.find(' ') + 1) + " " + target->get_name();
+        std::cout << target->get_formatter()->make_help(target, name, CLI::AppFormatMode::Normal);
     }
     return kExitSuccess;
 }

@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kNarrowest = 40;
 constexpr std::size_t kWidest = 100;
 constexpr std::size_t kNameColumn = 26;
+// Command names are short: their descriptions start nearer.
+constexpr std::size_t kCommandColumn = 12;
 
 // One paragraph, words kept whole; a word longer than a line gets a line
 // of its own.
@@ -46,6 +48,18 @@ void WrapParagraph(std::string& out, std::string_view line, std::size_t width, s
     }
 }
 
+// A command's description up to the end of its first sentence: the line
+// it gets in a list of commands.
+std::string FirstSentence(const std::string& text) {
+    const std::size_t end = text.find(". ");
+    return end == std::string::npos ? text : text.substr(0, end + 1);
+}
+
+const CLI::App* ProgramOf(const CLI::App* command) {
+    while (command->get_parent() != nullptr) command = command->get_parent();
+    return command;
+}
+
 }  // namespace
 
 std::size_t HelpWidth() {
@@ -55,8 +69,10 @@ std::size_t HelpWidth() {
         size.ws_col > 0) {
         width = size.ws_col;
     } else if (const char* columns = std::getenv("COLUMNS")) {
+        // Help that goes to a file or a pipe is read later, anywhere: never
+        // wider than 80 columns.
         const long value = std::strtol(columns, nullptr, 10);
-        if (value > 0) width = static_cast<std::size_t>(value);
+        if (value > 0) width = std::min(static_cast<std::size_t>(value), width);
     }
     return std::clamp(width - 1, kNarrowest, kWidest);
 }
@@ -94,11 +110,49 @@ WrappingHelpFormatter::WrappingHelpFormatter(std::size_t width) : width_(width) 
     label("SUBCOMMAND", "COMMAND");
 }
 
+std::string CommandList(const CLI::App& app, const std::string& name) {
+    const auto formatter = std::dynamic_pointer_cast<WrappingHelpFormatter>(app.get_formatter());
+    std::string out = "Usage: " + name + " [OPTIONS] COMMAND\n";
+    if (formatter) out += formatter->make_subcommands(&app, CLI::AppFormatMode::Normal);
+    const std::string program = ProgramOf(&app)->get_name();
+    const std::string below =
+        name.size() > program.size() ? name.substr(program.size() + 1) + " " : "";
+    out += "\n\"" + program + " help " + below + "COMMAND\" prints the help of a command.\n";
+    return out;
+}
+
+std::string WrappingHelpFormatter::make_help(const CLI::App* app, std::string name,
+                                             CLI::AppFormatMode mode) const {
+    if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
+    const bool program = app->get_parent() == nullptr;
+    std::string out = make_usage(app, std::move(name)) + "\n" + make_description(app);
+    // A help names its commands first, as git's does; under --help-all they
+    // come last, expanded with all their options.
+    const bool commandsFirst = mode == CLI::AppFormatMode::Normal;
+    if (commandsFirst) out += make_subcommands(app, mode);
+    out += make_positionals(app);
+    out += make_groups(app, mode);
+    if (!program) out += ProgramOptions(app);
+    if (!commandsFirst) out += make_subcommands(app, mode);
+    return out + "\n" + make_footer(app);
+}
+
+std::string WrappingHelpFormatter::ProgramOptions(const CLI::App* command) const {
+    const CLI::App* program = ProgramOf(command);
+    const std::vector<const CLI::Option*> options =
+        program->get_options([program](const CLI::Option* option) {
+            return option->nonpositional() && option != program->get_help_ptr() &&
+                   option != program->get_help_all_ptr() && option->get_name() != "--version";
+        });
+    if (options.empty()) return {};
+    return make_group("Options of every command, before or after it", false, options);
+}
+
 std::string WrappingHelpFormatter::make_description(const CLI::App* app) const {
     const std::string description = app->get_description();
     // A command's description may be printed indented under --help-all.
     const std::size_t width = app->get_parent() == nullptr ? width_ : width_ - 4;
-    return description.empty() ? std::string() : WrapText(description, width) + "\n\n";
+    return description.empty() ? std::string() : WrapText(description, width) + "\n";
 }
 
 std::string WrappingHelpFormatter::make_footer(const CLI::App* app) const {
@@ -120,10 +174,21 @@ std::string WrappingHelpFormatter::make_option(const CLI::Option* option, bool p
     return out.str();
 }
 
+std::string WrappingHelpFormatter::make_option_opts(const CLI::Option* option) const {
+    // An option text is printed as it is: "--skip-identical[=HOW]".
+    if (!option->get_option_text().empty()) return option->get_option_text();
+    if (option->get_type_size() == 0 || option->get_type_name().empty()) return {};
+    std::string text = " " + get_label(option->get_type_name());
+    if (option->get_expected_max() == CLI::detail::expected_max_vector_size) text += " ...";
+    return text;
+}
+
 std::string WrappingHelpFormatter::make_subcommand(const CLI::App* command) const {
     std::stringstream out;
+    const std::size_t room = width_ > kCommandColumn + 24 ? width_ - kCommandColumn - 2 : 20;
     CLI::detail::format_help(out, command->get_display_name(true),
-                             DescriptionColumn(command->get_description()), column_width_);
+                             WrapText(FirstSentence(command->get_description()), room),
+                             kCommandColumn);
     return out.str();
 }
 

@@ -3,6 +3,8 @@
 // A pipeline: the arguments parsed (cli_options.h), resolved to what the
 // command needs (resolve.h), and the command run over them (commands.h).
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <optional>
@@ -12,6 +14,7 @@
 #include "app/cli/cli_output.h"
 #include "app/cli/commands.h"
 #include "app/cli/resolve.h"
+#include "app/ui/terminal_colour.h"
 
 namespace {
 
@@ -42,6 +45,9 @@ int main(int argc, char** argv) {
     if (const std::optional<int> code = varevor::ParseCommandLine(app, commands, cli, argc, argv)) {
         return *code;
     }
+    varevor::SetMessageColour(varevor::UseColourOn(
+        varevor::ColourChoiceNamed(cli.color).value_or(varevor::ColourChoice::Auto),
+        STDERR_FILENO));
     if (commands.help->parsed()) return varevor::RunHelp(app, cli.helpTopic);
     if (commands.show->parsed()) {
         return Dispatch(varevor::ResolveSettingsShow(cli, commands), varevor::RunSettingsShow);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli/resolve.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "app/cli/cli_output.h"
 #include "app/cli/sort_reports.h"
+#include "app/ui/terminal_colour.h"
 #include "app/ui/terminal_question.h"
 #include "app/version/version.h"
 #include "engine/text_field.h"
@@ -150,6 +153,9 @@ void FillRun(const CliOptions& cli, const ResolvedSettings& settings, bool sorti
     console.quiet = cli.quiet;
     console.verbose = cli.verbose;
     console.dryRun = sorting && cli.dryRun;
+    const ColourChoice colour = ColourChoiceNamed(cli.color).value_or(ColourChoice::Auto);
+    console.colourMessages = UseColourOn(colour, STDERR_FILENO);
+    console.colourReport = UseColourOn(colour, STDOUT_FILENO);
     // Which settings the run used, for the summary and the JSON report.
     const std::string settingsFile = SettingsFilePath(settings.dataDirectory).string();
     const std::string& presetName = settings.presetName;

@@ -8,20 +8,20 @@
 #include "app/cli/cli_output.h"
 #include "app/cli/commands.h"
 #include "app/cli/settings_printer.h"
-#include "run/escape_text.h"
 #include "settings/preset_origin.h"
 
 namespace varevor {
 
 int RunSettingsShow(const ResolvedSettings& settings) {
-    std::cout << "Data directory: " << EscapeForTerminal(settings.dataDirectory.string(), false)
-              << "\n";
     // The preset the stored tables came from, as the desktop program keeps it.
     const std::string preset =
         settings.presetGiven ? settings.presetName : DescribePresetOrigin(settings.stored.preset);
-    std::cout << "Preset: " << EscapeForTerminal(preset, false) << "\n";
-    PrintSettings(std::cout, settings.settings, settings.stored.transfer, settings.stored.scan,
-                  settings.archives, settings.groups);
+    std::string problem;
+    const DesktopState desktop = ReadDesktopState(settings.dataDirectory, problem);
+    if (!problem.empty()) PrintMessage("Warning", problem + " - the desktop state is not shown");
+    PrintSettings(std::cout, {settings.dataDirectory.string(), preset}, settings.settings,
+                  settings.stored.transfer, settings.stored.scan, settings.archives,
+                  settings.groups, desktop);
     return CheckStandardOutput(kExitSuccess);
 }
 

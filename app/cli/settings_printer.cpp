@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/cli/settings_printer.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/release_rules.h"
@@ -14,28 +16,151 @@
 namespace varevor {
 namespace {
 
+using Rows = std::vector<std::pair<std::string, std::string>>;
+
 const char* OnOff(int32_t flag) { return flag != 0 ? "on" : "off"; }
 
 // A stored text as the terminal should show it: control bytes escaped.
 std::string Shown(std::string_view text) { return EscapeForTerminal(text, false); }
 
-void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NAME_FIELD_LEN],
-                    const int32_t* include, const int32_t* exclude, const int32_t* points) {
-    out << title << "\n  row  include  exclude   points  code\n";
-    for (int row = 0; row < SETTINGS_ROWS; ++row) {
-        out << "  " << std::setw(3) << row << "  " << std::setw(7) << OnOff(include[row]) << "  "
-            << std::setw(7) << OnOff(exclude[row]) << "  " << std::setw(7) << points[row] << "  \""
-            << Shown(FieldText(codes[row])) << "\"" << (row == DEFAULT_ROW ? "  (default row)" : "")
+std::string Quoted(std::string_view text) { return "\"" + Shown(text) + "\""; }
+
+// "label: value" lines with every value in one column, the longest label's.
+void PrintAligned(std::ostream& out, const Rows& rows, const std::string& indent = "") {
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.first.size());
+    for (const auto& [label, value] : rows) {
+        out << indent << label << ":" << std::string(width - label.size() + 1, ' ') << value
             << "\n";
     }
 }
 
-// " zip, 7z, loose files", or " none".
+// "2-5, 11": the rows, numbered from 1, as runs of neighbours.
+std::string RowRuns(const std::vector<int>& rows) {
+    std::string text;
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(rows[i] + 1);
+        if (j > i) text += "-" + std::to_string(rows[j] + 1);
+        i = j + 1;
+    }
+    return text;
+}
+
+// The line under a table that names the rows it left out.
+void PrintLeftOut(std::ostream& out, const std::vector<int>& empty) {
+    if (empty.empty()) return;
+    out << "  (empty, not shown: " << (empty.size() == 1 ? "row " : "rows ") << RowRuns(empty)
+        << ")\n";
+}
+
+void PrintCodeTable(std::ostream& out, const char* title, const char (*codes)[NAME_FIELD_LEN],
+                    const int32_t* include, const int32_t* exclude, const int32_t* points) {
+    out << title << "\n  row  include  exclude   points  code\n";
+    std::vector<int> empty;
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        const std::string_view code = FieldText(codes[row]);
+        // The default row counts for every name its table does not match.
+        if (row != DEFAULT_ROW && code.empty() && include[row] == 0 && exclude[row] == 0 &&
+            points[row] == 0) {
+            empty.push_back(row);
+            continue;
+        }
+        out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7) << OnOff(include[row])
+            << "  " << std::setw(7) << OnOff(exclude[row]) << "  " << std::setw(7) << points[row]
+            << "  " << Quoted(code) << (row == DEFAULT_ROW ? "  (default row)" : "") << "\n";
+    }
+    PrintLeftOut(out, empty);
+}
+
+void PrintExtensions(std::ostream& out, const OptionSettings& options) {
+    out << "Extensions\n  row  enabled  extension\n";
+    std::vector<int> empty;
+    for (int row = 0; row < SETTINGS_ROWS; ++row) {
+        const std::string_view extension = FieldText(options.extension[row]);
+        if (extension.empty() && options.extEnabled[row] == 0) {
+            empty.push_back(row);
+            continue;
+        }
+        out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7)
+            << OnOff(options.extEnabled[row]) << "  " << Quoted(extension) << "\n";
+    }
+    PrintLeftOut(out, empty);
+}
+
+void PrintArtDirectories(std::ostream& out, const ArtSettings& art) {
+    out << "Art directories (art clears exclusion: " << OnOff(art.artClearsExclusion)
+        << ", art points in total: " << OnOff(art.artInTotal) << ")\n"
+        << "  row  enabled   points  directory\n";
+    std::vector<int> empty;
+    for (int row = 0; row < ART_DIRS; ++row) {
+        const std::string_view directory = FieldText(art.artDirectory[row]);
+        if (directory.empty() && art.artDirEnabled[row] == 0 && art.artDirPoints[row] == 0) {
+            empty.push_back(row);
+            continue;
+        }
+        out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7)
+            << OnOff(art.artDirEnabled[row]) << "  " << std::setw(7) << art.artDirPoints[row]
+            << "  " << Quoted(directory) << "\n";
+    }
+    PrintLeftOut(out, empty);
+}
+
+void PrintReleases(std::ostream& out, const ReleaseRules& rules) {
+    std::string tags;
+    for (const std::string& tag : rules.gameTags) tags += (tags.empty() ? "" : " ") + Quoted(tag);
+    out << "Releases\n";
+    PrintAligned(
+        out,
+        {{"Whole multi-disc releases", OnOff(rules.wholeDiscReleases)},
+         {"Keep different games apart", OnOff(rules.keepGamesApart)},
+         {"Tags that mark another game", tags.empty() ? "none" : tags},
+         {"Prefer the plain, latest release", OnOff(rules.preferPlainRelease)},
+         {"Compare names as text",
+          std::string(OnOff(rules.namesAsText)) +
+              (rules.namesAsText ? " (Unicode: composed and decomposed accents, case folded)"
+                                 : " (bytes: only a..z ignore case)")}},
+        "  ");
+}
+
+// A list of directories, one a line under its label.
+void AddDirectories(Rows& rows, const std::string& label, const std::vector<std::string>& list) {
+    if (list.empty()) rows.emplace_back(label, "none");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        rows.emplace_back(i == 0 ? label : std::string(), Quoted(list[i]));
+    }
+}
+
+// What only the desktop program uses: how its Options panel opens, where
+// its windows were, the directories it offers again.
+void PrintDesktopState(std::ostream& out, int32_t miscState, const DesktopState& desktop) {
+    Rows rows = {{"Options panel expanded", OnOff(miscState)}};
+    for (const WindowPlace& place : desktop.windows) {
+        rows.emplace_back("Window " + Shown(place.window),
+                          std::to_string(place.width) + " x " + std::to_string(place.height) +
+                              " at " + std::to_string(place.x) + ", " + std::to_string(place.y));
+    }
+    if (desktop.windows.empty()) rows.emplace_back("Windows", "where the desktop places them");
+    AddDirectories(rows, "Recent sources", desktop.recentSources);
+    AddDirectories(rows, "Recent destinations", desktop.recentDestinations);
+    out << "Desktop program\n";
+    std::size_t width = 0;
+    for (const auto& row : rows) width = std::max(width, row.first.size());
+    // The further lines of a list stand under its first value.
+    for (const auto& [label, value] : rows) {
+        out << "  " << label << (label.empty() ? " " : ":")
+            << std::string(width - label.size() + 1, ' ') << value << "\n";
+    }
+}
+
+// "zip, 7z, loose files", or "none".
 std::string ContainerOrder(const std::vector<std::string>& containers) {
-    if (containers.empty()) return " none (a dump found in several containers is taken from each)";
+    if (containers.empty()) return "none (a dump found in several containers is taken from each)";
     std::string text;
     for (const std::string& container : containers) {
-        text += (text.empty() ? " " : ", ") +
+        text += (text.empty() ? "" : ", ") +
                 (container.empty() ? std::string("loose files") : Shown(container));
     }
     return text;
@@ -58,51 +183,44 @@ std::string CloneListText(const CloneListSetting& groups) {
 
 }  // namespace
 
-void PrintSettings(std::ostream& out, const StoredSettings& settings,
+void PrintSettings(std::ostream& out, const SettingsOrigin& origin, const StoredSettings& settings,
                    const TransferOptions& transfer, const ScanChoice& scan,
-                   const ArchiveOptions& archives, const CloneListSetting& groups) {
+                   const ArchiveOptions& archives, const CloneListSetting& groups,
+                   const DesktopState& desktop) {
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
-    const ArtSettings& artOptionStruct = selection.artOptionStruct;
     const TextSettings& textOptionStruct = selection.textOptionStruct;
-    out << "Source directory:      \"" << Shown(FieldText(settings.source)) << "\"\n"
-        << "Destination directory: \"" << Shown(FieldText(settings.destination)) << "\"\n"
-        << "Transfer mode:         " << TransferModeName(transfer.mode) << "\n"
-        << "Skip identical files:  " << OnOff(transfer.skipIdentical) << "\n"
-        << "Identical files found: " << IdenticalCheckName(transfer.identicalCheck)
-        << " (quick: size and time; content: the bytes)\n"
-        << "Archive members:       "
-        << (transfer.repack == MemberRepack::Zip ? "zip (each a one-file zip named after it)"
-                                                 : "none (each extracted as its own file)")
-        << "\n"
-        << "Include subfolders:    " << OnOff(scan.recursive) << "\n"
-        << "Game folders:          "
-        << (scan.foldersAreGames ? "every folder" : "folders holding a file of their own name")
-        << "\n"
-        << "Archives:              "
-        << (archives.mode == ArchiveMode::Merged
-                ? "merged (an archive of several ROMs gives one candidate per ROM)"
-                : "whole (every archive is one file)")
-        << "\n"
-        << "Container order:      " << ContainerOrder(archives.containers) << "\n"
-        << "Clone list:            " << CloneListText(groups) << "\n"
-        << "Own groups:            " << groups.user.same.size() << " same, "
-        << groups.user.apart.size() << " apart\n"
-        << "Point cutoff:          " << selection.pointCutoff << " ("
-        << OnOff(selection.ignorePCFlag) << ")\n"
-        << "Sum points:            " << (optionStruct.sumPoints == 1 ? "on" : "off") << "\n"
-        << "Region wildcards:      " << OnOff(selection.wildCardFlag) << "\n"
-        << "Option wildcards:      " << OnOff(selection.wildCardFlag2) << "\n"
-        << "Text wildcards:        " << OnOff(selection.wildCardFlag3) << "\n"
-        << "Text case sensitive:   " << OnOff(textOptionStruct.caseSensitive) << "\n"
-        << "Options panel expanded: " << OnOff(settings.miscState) << "\n\n";
-
-    out << "Extensions\n  row  enabled  extension\n";
-    for (int row = 0; row < SETTINGS_ROWS; ++row) {
-        out << "  " << std::setw(3) << row << "  " << std::setw(7)
-            << OnOff(optionStruct.extEnabled[row]) << "  \""
-            << Shown(FieldText(optionStruct.extension[row])) << "\"\n";
-    }
+    PrintAligned(
+        out, {{"Data directory", Shown(origin.dataDirectory)},
+              {"Preset", Shown(origin.preset)},
+              {"Source directory", Quoted(FieldText(settings.source))},
+              {"Destination directory", Quoted(FieldText(settings.destination))},
+              {"Transfer mode", TransferModeName(transfer.mode)},
+              {"Skip identical files", OnOff(transfer.skipIdentical)},
+              {"Identical files found", std::string(IdenticalCheckName(transfer.identicalCheck)) +
+                                            " (quick: size and time; content: the bytes)"},
+              {"Archive members", transfer.repack == MemberRepack::Zip
+                                      ? "zip (each a one-file zip named after it)"
+                                      : "none (each extracted as its own file)"},
+              {"Include subfolders", OnOff(scan.recursive)},
+              {"Game folders",
+               scan.foldersAreGames ? "every folder" : "folders holding a file of their own name"},
+              {"Archives", archives.mode == ArchiveMode::Merged
+                               ? "merged (an archive of several ROMs gives one candidate per ROM)"
+                               : "whole (every archive is one file)"},
+              {"Container order", ContainerOrder(archives.containers)},
+              {"Clone list", CloneListText(groups)},
+              {"Own groups", std::to_string(groups.user.same.size()) + " same, " +
+                                 std::to_string(groups.user.apart.size()) + " apart"},
+              {"Point cutoff",
+               std::to_string(selection.pointCutoff) + " (" + OnOff(selection.ignorePCFlag) + ")"},
+              {"Sum points", optionStruct.sumPoints == 1 ? "on" : "off"},
+              {"Region wildcards", OnOff(selection.wildCardFlag)},
+              {"Option wildcards", OnOff(selection.wildCardFlag2)},
+              {"Text wildcards", OnOff(selection.wildCardFlag3)},
+              {"Text case sensitive", OnOff(textOptionStruct.caseSensitive)}});
+    out << "\n";
+    PrintExtensions(out, optionStruct);
     out << "\n";
     PrintCodeTable(out, "Region codes", optionStruct.regionCode, optionStruct.regionInclude,
                    optionStruct.regionExclude, optionStruct.regionPoints);
@@ -112,26 +230,12 @@ void PrintSettings(std::ostream& out, const StoredSettings& settings,
     out << "\n";
     PrintCodeTable(out, "Text tags", textOptionStruct.textTag, textOptionStruct.textInclude,
                    textOptionStruct.textExclude, textOptionStruct.textPoints);
-    out << "\nArt directories (art clears exclusion: " << OnOff(artOptionStruct.artClearsExclusion)
-        << ", art points in total: " << OnOff(artOptionStruct.artInTotal) << ")\n"
-        << "  row  enabled   points  directory\n";
-    for (int row = 0; row < ART_DIRS; ++row) {
-        out << "  " << std::setw(3) << row + 1 << "  " << std::setw(7)
-            << OnOff(artOptionStruct.artDirEnabled[row]) << "  " << std::setw(7)
-            << artOptionStruct.artDirPoints[row] << "  \""
-            << Shown(FieldText(artOptionStruct.artDirectory[row])) << "\"\n";
-    }
-    const ReleaseRules& rules = selection.releaseRules;
-    out << "\nReleases\n"
-        << "  Whole multi-disc releases:     " << OnOff(rules.wholeDiscReleases) << "\n"
-        << "  Keep different games apart:    " << OnOff(rules.keepGamesApart) << "\n"
-        << "  Tags that mark another game:  ";
-    for (const std::string& tag : rules.gameTags) out << " \"" << Shown(tag) << "\"";
-    out << (rules.gameTags.empty() ? " none\n" : "\n")
-        << "  Prefer the plain, latest release: " << OnOff(rules.preferPlainRelease) << "\n"
-        << "  Compare names as text:         " << OnOff(rules.namesAsText)
-        << (rules.namesAsText ? " (Unicode: composed and decomposed accents, case folded)\n"
-                              : " (bytes: only a..z ignore case)\n");
+    out << "\n";
+    PrintArtDirectories(out, selection.artOptionStruct);
+    out << "\n";
+    PrintReleases(out, selection.releaseRules);
+    out << "\n";
+    PrintDesktopState(out, settings.miscState, desktop);
 }
 
 }  // namespace varevor

@@ -12,9 +12,12 @@
 #include <QVariant>
 #include <filesystem>
 
+#include "settings/desktop_state.h"
+
 namespace varevor {
 
-constexpr const char* DESKTOP_STORE_FILE_NAME = "varevor.conf";
+// The file the command line reads the same state from, without Qt.
+constexpr const char* DESKTOP_STORE_FILE_NAME = DESKTOP_STATE_FILE_NAME;
 
 class DesktopStore {
 public:

@@ -13,7 +13,9 @@
 #include <iostream>
 
 #include "app/ui/pager.h"
+#include "app/ui/progress_text.h"
 #include "app/ui/run_summary_text.h"
+#include "app/ui/terminal_colour.h"
 #include "app/ui/terminal_question.h"
 #include "run/copy/copy_stage.h"
 #include "run/escape_text.h"
@@ -127,7 +129,8 @@ bool ConsoleUi::StopRequested() { return interruptRequested != 0; }
 void ConsoleUi::ShowMessage(std::string_view title, std::string_view text) {
     if (options_.quiet && IsQuietTitle(title)) return;
     EndProgressLine();
-    std::string line = EscapeForTerminal(title, false);
+    const std::string shownTitle = EscapeForTerminal(title, false);
+    std::string line = options_.colourMessages ? ColouredTitle(shownTitle) : shownTitle;
     line += ": ";
     line += EscapeForTerminal(text, true);
     if (line.empty() || line.back() != '\n') line += '\n';
@@ -176,6 +179,8 @@ bool ConsoleUi::ShowProgressFace(std::string_view caption) {
     percent_.clear();
     item_ = 0;
     total_ = 0;
+    copiedBytes_ = 0;
+    bytesReported_ = false;
     faceStart_ = Clock::now();
     DrawProgressLine(true);
     return true;
@@ -208,6 +213,12 @@ bool ConsoleUi::SetPercentText(std::string_view text) {
 void ConsoleUi::SetItemCount(int item, int total) {
     item_ = item;
     total_ = total;
+}
+
+void ConsoleUi::AddCopiedBytes(std::uint64_t bytes) {
+    copiedBytes_ += bytes;
+    bytesReported_ = true;
+    DrawProgressLine(false);
 }
 
 void ConsoleUi::DiscardProgressPanel() {
@@ -271,7 +282,9 @@ ResultsButton ConsoleUi::RunResultsPanel(std::string_view reportText,
     // and leaves nothing buffered to fail again at exit.
     std::fflush(stdout);
     std::string pagerFailure;
-    switch (ShowReport(EscapeForTerminal(reportText, true), pagerFailure)) {
+    std::string shown = EscapeForTerminal(reportText, true);
+    if (options_.colourReport) shown = ColourWillCopy(shown);
+    switch (ShowReport(shown, pagerFailure)) {
         case ReportShown::Shown:
             break;
         case ReportShown::Cancelled:
@@ -351,13 +364,14 @@ std::string ConsoleUi::ProgressText() const {
     if (caption_.empty()) return status_;
     std::string text = caption_;
     if (!percent_.empty()) text += "  " + percent_;
+    const std::chrono::duration<double> elapsed = Clock::now() - faceStart_;
     if (total_ > 0) {
         text += "  " + std::to_string(item_) + " of " + std::to_string(total_);
-        const std::chrono::duration<double> elapsed = Clock::now() - faceStart_;
         if (elapsed >= kEstimateAfter && item_ > 0 && item_ < total_) {
             text += "  " + TimeLeft(elapsed.count() * (total_ - item_) / item_);
         }
     }
+    if (bytesReported_) text += "  " + TransferText(copiedBytes_, elapsed.count());
     if (!file_.empty()) text += "  " + file_;
     return text;
 }

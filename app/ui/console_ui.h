@@ -10,6 +10,7 @@
 // nothing printed can move the cursor or drive the terminal.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ struct ConsoleOptions {
     bool dryRun = false;
     TransferMode mode = TransferMode::Copy;  // for the summary's words
     std::string settings;                    // which settings the run used, for the summary
+    bool colourMessages = false;             // colour on stderr: the titles Error and Warning
+    bool colourReport = false;               // colour on stdout: the report's WILL COPY
 };
 
 class ConsoleUi : public UiServices {
@@ -62,6 +65,7 @@ public:
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
     void SetItemCount(int item, int total) override;
+    void AddCopiedBytes(std::uint64_t bytes) override;
     void DiscardProgressPanel() override;
     void ShowRunSummary(const RunSummary& summary) override;
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
@@ -104,6 +108,8 @@ private:
     std::string percent_;
     int item_ = 0;
     int total_ = 0;
+    std::uint64_t copiedBytes_ = 0;  // of the progress face shown
+    bool bytesReported_ = false;     // the face's stage reports bytes
     Clock::time_point faceStart_;
     std::optional<RunSummary> summary_;  // held back until the report has been shown
     std::string stage_;

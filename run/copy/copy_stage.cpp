@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/copy/copy_stage.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -217,6 +221,41 @@ void CountPlaced(CopyPass& pass, int32_t winner, const Candidate& placed,
     }
 }
 
+// The size of an entry of an open directory, 0 when it cannot be had.
+std::uint64_t SizeIn(int directoryFd, const std::string& name) {
+    struct stat info {};
+    return directoryFd >= 0 && ::fstatat(directoryFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0
+               ? static_cast<std::uint64_t>(info.st_size)
+               : 0;
+}
+
+// The bytes a winner copied into the destination, for the progress line's
+// bytes and rate: its files looked up where they now are, through the
+// destination directory the copy has open (sizes the scan knew are taken
+// as they are).
+std::uint64_t CopiedBytes(DirectoryCopiers& copiers, const std::string& source,
+                          const Candidate& candidate) {
+    if (candidate.kind == CandidateKind::ArchiveMember) return candidate.memberSize.value_or(0);
+    if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
+        return *candidate.scannedBytes;
+    }
+    std::uint64_t bytes = 0;
+    if (candidate.kind == CandidateKind::GameFolder) {
+        std::error_code error;
+        const std::filesystem::path folder =
+            std::filesystem::path(source) / RelativePath(candidate);
+        for (std::filesystem::recursive_directory_iterator it(folder, error), end;
+             !error && it != end; it.increment(error)) {
+            if (it->is_regular_file(error)) bytes += it->file_size(error);
+        }
+        return bytes;
+    }
+    const int directory = copiers.For(candidate.directory).destinationFd;
+    bytes = SizeIn(directory, candidate.name);
+    for (const std::string& track : candidate.companions) bytes += SizeIn(directory, track);
+    return bytes;
+}
+
 // Puts one winner (or its stand-in) in place and counts it. False when a
 // cancel stopped it before it was put in place.
 bool CopyWinner(CopyPass& pass, int32_t winner) {
@@ -237,6 +276,10 @@ bool CopyWinner(CopyPass& pass, int32_t winner) {
     }
     pass.result.chosenFiles.push_back(std::move(status));
     CountPlaced(pass, winner, pass.tables.candidates[putIn], shown);
+    if (pass.result.chosenFiles.back().result == CopyResult::Copied) {
+        pass.ui.AddCopiedBytes(
+            CopiedBytes(pass.copiers, pass.request.source, pass.tables.candidates[putIn]));
+    }
     return true;
 }
 

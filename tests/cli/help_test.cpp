@@ -201,9 +201,6 @@ TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
                  "Writes varevor.log to the data directory, and results.txt with --report or "
                  "--dry-run."))
         << text;
-    const std::string top = flat(Run({"--help"}).out);
-    EXPECT_FALSE(Contains(top, "\"varevor.log\" and \"results.txt\" are written")) << top;
-    EXPECT_TRUE(Contains(top, "\"results.txt\" is written only with --report or --dry-run")) << top;
 
     ASSERT_EQ(Run(SortArgs()).exitCode, 0);
     EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
@@ -256,6 +253,100 @@ TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
     const CliResult all = RunCli(scratch, {"--help-all"}, Launch{});
     EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print the settings of this preset"))
         << all.out;
+}
+
+// Every help starts with its usage, keeps each option on one line of 80
+// columns when not on a terminal (no constraint glued to an option's name),
+// and ends with the examples; a command's help is the same asked either way
+// and names the program's options it takes too.
+TEST_F(CliTest, HelpIsUsageFirstOneLinePerOptionExamplesLast) {
+    Launch launch;
+    // Wider than 80 columns is for a terminal only.
+    launch.environment = {"COLUMNS=120"};
+    const std::vector<std::vector<std::string>> helps = {
+        {"--help"}, {"sort", "--help"}, {"copy-all", "--help"}, {"settings", "show", "--help"}};
+    for (const std::vector<std::string>& args : helps) {
+        const CliResult result = RunCli(scratch, args, launch);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::vector<std::string> lines = SplitLines(result.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Usage: varevor-cli", 0), 0u) << lines[0];
+        bool inOptions = false;
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), 80u) << line;
+            EXPECT_FALSE(Contains(line, "Excludes:") || Contains(line, "Needs:")) << line;
+            if (line.empty() || line.back() == ':') {
+                inOptions = line.rfind("Options", 0) == 0 || line == "Positionals:";
+                continue;
+            }
+            // An option's line holds its name and its description: a
+            // description on a line of its own would start further in.
+            if (inOptions) {
+                EXPECT_NE(line.rfind("    ", 0), 0u) << line;
+            }
+        }
+        if (args[0] != "--help") {
+            std::vector<std::string> asked = {"help"};
+            asked.insert(asked.end(), args.begin(), args.end() - 1);
+            EXPECT_EQ(RunCli(scratch, asked, launch).out, result.out);
+            EXPECT_TRUE(Contains(result.out, "--data-dir DIR")) << result.out;
+        }
+    }
+    for (const std::vector<std::string>& args : {helps[0], helps[1]}) {
+        const std::string out = RunCli(scratch, args, launch).out;
+        const std::size_t examples = out.find("\nExamples:\n");
+        ASSERT_NE(examples, std::string::npos) << out;
+        for (const std::string& line : SplitLines(out.substr(examples + 11))) {
+            EXPECT_TRUE(line.rfind("  $ varevor-cli ", 0) == 0 || line.rfind("      ", 0) == 0)
+                << line;
+        }
+    }
+    const std::vector<std::string> top = SplitLines(Run({"--help"}).out);
+    const std::size_t usage =
+        std::find_if(top.begin(), top.end(), [](const std::string& l) { return !l.empty(); }) -
+        top.begin();
+    EXPECT_LT(top.size(), 50u) << "the prose belongs in the manual page";
+    EXPECT_EQ(usage, 0u);
+}
+
+// A bare "varevor-cli" lists the commands on stderr and fails, as a usage
+// error does (stdout may be a script's); "help" lists them on stdout and
+// succeeds, since the list is what was asked for. "settings" alone lists
+// its own.
+TEST_F(CliTest, BareProgramAndHelpListTheCommands) {
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        bool onStdout;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {{}, 2, false, {"sort", "copy-all", "settings", "help"}},
+        {{"-q"}, 2, false, {"sort", "copy-all", "settings", "help"}},
+        {{"help"}, 0, true, {"sort", "copy-all", "settings", "help"}},
+        {{"settings"}, 2, false, {"show"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        const CliResult result = Run(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        const std::string& list = c.onStdout ? result.out : result.err;
+        EXPECT_EQ(c.onStdout ? result.err : result.out, "");
+        const std::vector<std::string> lines = SplitLines(list);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind("Usage: varevor-cli", 0), 0u) << list;
+        EXPECT_LE(lines.size(), c.commands.size() + 6) << list;
+        for (const std::string& command : c.commands) {
+            const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.rfind("  " + command + " ", 0) == 0;
+            });
+            ASSERT_NE(line, lines.end()) << command << "\n" << list;
+            // One line, its description beside the name.
+            EXPECT_GT(line->find_first_not_of(' ', command.size() + 2), command.size() + 2);
+            EXPECT_NE(line + 1, lines.end());
+            EXPECT_NE((line + 1)->rfind("            ", 0), 0u) << *(line + 1);
+        }
+    }
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredSettings) {
 TEST_F(CliTest, SettingsShowPrintsAPreset) {
     const CliResult result = Run({"settings", "show", "--preset", "goodtools"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    for (const char* part : {"Preset: goodtools", "\"*U*\"", "\"b*\"", "Region wildcards:      on",
-                             "Keep different games apart:    on", "\"SGX\""}) {
+    for (const char* part :
+         {"Preset:                goodtools", "\"*U*\"", "\"b*\"", "Region wildcards:      on",
+          "Keep different games apart:       on", "\"SGX\""}) {
         EXPECT_TRUE(Contains(result.out, part)) << part << "\n" << result.out;
     }
     EXPECT_TRUE(EntryNames(data).empty());
@@ -209,6 +210,69 @@ TEST_F(CliTest, SettingsShowPrintsTheCloneListAndTheOwnGroups) {
     for (const auto& c : cases) {
         ExpectShownOver(*this, c.sidecar, c.args, {c.list, c.groups});
     }
+}
+
+// Each block's values stand in one column; the tables number their rows
+// 1 to 11 as the desktop program does and leave out the rows with nothing
+// in them, naming them; what only the desktop program uses (the Options
+// panel, its windows, its recent directories) has a heading of its own.
+TEST_F(CliTest, SettingsShowAlignsNumbersAndLeavesOutEmptyRows) {
+    varevor::StoredSettings settings = varevor::DefaultStoredSettings();
+    varevor::OptionSettings& options = settings.selection.optionStruct;
+    options.extEnabled[3] = 1;
+    varevor::SetFieldText(options.extension[3], "7z");
+    options.extEnabled[5] = 1;  // enabled without an extension: not empty
+    settings.miscState = 1;
+    ASSERT_TRUE(varevor::SaveOptionInfo({data, nullptr}, settings));
+    storedSettings = ReadFile(data / "varevor.dat");
+    WriteFile(data / "varevor.conf",
+              "[recent]\nsource=/roms/a, \"/roms/b, c\"\ndestination=@Invalid()\n\n"
+              "[windows]\nMainWindow=@Rect(10 20 800 600)\n");
+
+    const CliResult result = Run({"settings", "show"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> lines = SplitLines(result.out);
+    const auto block = [&lines](const std::string& heading) {
+        std::vector<std::string> below;
+        auto at = std::find(lines.begin(), lines.end(), heading);
+        if (at == lines.end()) return below;
+        for (++at; at != lines.end() && !at->empty(); ++at) below.push_back(*at);
+        return below;
+    };
+    // The first block: every value starts in the column after the longest label.
+    const std::size_t column = std::string("Destination directory: ").size();
+    for (auto line = lines.begin(); line != lines.end() && !line->empty(); ++line) {
+        const std::size_t colon = line->find(':');
+        ASSERT_NE(colon, std::string::npos) << *line;
+        EXPECT_EQ(line->find_first_not_of(' ', colon + 1), column) << *line;
+        EXPECT_FALSE(Contains(*line, "Options panel")) << *line;
+    }
+    EXPECT_EQ(block("Extensions"), (std::vector<std::string>{
+                                       "  row  enabled  extension",
+                                       "    1       on  \"zip\"",
+                                       "    4       on  \"7z\"",
+                                       "    6       on  \"\"",
+                                       "  (empty, not shown: rows 2-3, 5, 7-11)",
+                                   }));
+    EXPECT_EQ(block("Text tags"), (std::vector<std::string>{
+                                      "  row  include  exclude   points  code",
+                                      "    1      off      off        0  \"Demo\"",
+                                      "   11      off      off        0  \"\"  (default row)",
+                                      "  (empty, not shown: rows 2-10)",
+                                  }));
+    const std::vector<std::string> regions = block("Region codes");
+    ASSERT_FALSE(regions.empty());
+    EXPECT_EQ(regions[1], "    1       on      off       10  \"U\"");
+    EXPECT_EQ(regions.back(), "  (empty, not shown: rows 7-10)");
+    EXPECT_EQ(block("Desktop program"), (std::vector<std::string>{
+                                            "  Options panel expanded: on",
+                                            "  Window MainWindow:      800 x 600 at 10, 20",
+                                            "  Recent sources:         \"/roms/a\"",
+                                            "                          \"/roms/b, c\"",
+                                            "  Recent destinations:    none",
+                                        }));
+    ExpectSettingsUntouched();
 }
 
 // sort takes --clone-list and refuses it without a value, as the other

@@ -65,8 +65,10 @@ TEST_P(CliPager, ReportThenQuestionOnTheTerminal) {
     Launch launch;
     launch.terminalAnswer = "y";
     launch.stdoutOnTerminal = true;
-    launch.environment = {std::string("PAGER=") +
-                          (std::string(c.pager) == "script" ? script.string() : c.pager)};
+    // The report as the run wrote it: its colour on a terminal is a test of its own.
+    launch.environment = {
+        std::string("PAGER=") + (std::string(c.pager) == "script" ? script.string() : c.pager),
+        "NO_COLOR=1"};
     std::vector<std::string> args = SortArgs({"--report"});
 
     const CliResult result = Run(args, launch);

@@ -4,6 +4,7 @@
 // script and can press the progress panel's cancel button at a chosen
 // event-processing call.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -33,6 +34,7 @@ public:
     std::vector<std::string> captions;
     std::vector<std::string> currentFiles;
     std::vector<std::string> percents;
+    std::vector<std::uint64_t> copiedBytes;  // one entry per AddCopiedBytes call
     std::vector<std::string> reportsShown;
     std::vector<RunSummary> summaries;
     std::size_t reportsShownAtSummary = 0;  // reports shown before the last summary
@@ -57,6 +59,7 @@ public:
     bool SetCurrentFile(std::string_view name) override;
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
+    void AddCopiedBytes(std::uint64_t bytes) override { copiedBytes.push_back(bytes); }
     void DiscardProgressPanel() override;
     void ShowRunSummary(const RunSummary& summary) override {
         summaries.push_back(summary);

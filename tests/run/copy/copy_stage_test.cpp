@@ -105,6 +105,13 @@ TEST_F(CopyStageTest, DirectoryWithAWinnersNameInTheDestination) {
     Snapshot expected = ExpectedCopies({"Alpha (U).zip", "Charlie (U).zip", "Delta (U).zip"});
     expected["Bravo (U).zip"] = "<dir>";
     EXPECT_EQ(TakeSnapshot(destination), expected);
+    // The progress line counts the bytes of the three copies, not of the failure.
+    std::uint64_t copied = 0;
+    for (const std::uint64_t bytes : ui.copiedBytes) copied += bytes;
+    EXPECT_EQ(ui.copiedBytes.size(), 3u);
+    EXPECT_EQ(copied, fs::file_size(source / "Alpha (U).zip") +
+                          fs::file_size(source / "Charlie (U).zip") +
+                          fs::file_size(source / "Delta (U).zip"));
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 

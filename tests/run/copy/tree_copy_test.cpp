@@ -103,6 +103,21 @@ TEST_F(TreeCopyTest, DestinationMirrorsTheTreeWithOneWinnerPerGameAndFolder) {
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
 }
 
+// The progress line's bytes: one count per winner of the whole tree, a
+// disc with its tracks and a game folder with its files, adding up to what
+// the destination holds.
+TEST_F(TreeCopyTest, CopiedBytesCountEveryWinnerOfTheTree) {
+    varevor::PerformCopy(context);
+
+    EXPECT_EQ(ui.copiedBytes.size(), 7u);
+    std::uint64_t total = 0;
+    for (const std::uint64_t bytes : ui.copiedBytes) {
+        EXPECT_GT(bytes, 0u);
+        total += bytes;
+    }
+    EXPECT_EQ(total, BytesBelow(destination));
+}
+
 TEST_F(TreeCopyTest, LinkLoopInTheSourceDoesNotHoldTheRunUp) {
     fs::create_directory_symlink("..", source / kSaturn / "back up");
     fs::create_directory_symlink(".", source / kGba / "A" / "here again");
