@@ -219,11 +219,13 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     sort->add_option("--destination", o.destination,
                      "Destination directory, which must exist (default: the stored one)")
         ->type_name("DIR");
-    CLI::Option* report = sort->add_flag(
+    sort->add_flag(
         "--report", o.report,
         "Write results.txt, show it (through the pager on a terminal) and the summary, then "
         "ask on the terminal before copying");
-    sort->add_flag("-y,--yes", o.yes, "With --report: copy without asking")->needs(report);
+    sort->add_flag("-y,--yes", o.yes,
+                   "Copy without asking after --report; without --report there is nothing to ask, "
+                   "and it changes nothing");
     sort->add_flag("-n,--dry-run", o.dryRun,
                    "Run every stage up to varevor.log, results.txt and the summary, and copy "
                    "nothing");

@@ -294,15 +294,16 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                                            "give one of classic, goodtools, "
                                                            "no-intro"),
                                                       NothingCopied},
-                                           // --yes answers the question after the report: without
-                                           // --report it is refused, also where the run itself
-                                           // could go ahead.
-                                           Invocation{"YesWithoutTheReportIsRefused",
+                                           // --yes answers the question after the report;
+                                           // without --report there is nothing to ask, and a
+                                           // script that always passes it still copies.
+                                           Invocation{"YesWithoutTheReportCopies",
                                                       [](CliTest& t, Launch&) {
-                                                          return t.SortArgs({"--yes"});
+                                                          return std::vector<std::string>{
+                                                              "sort", "-y", t.source.string(),
+                                                              t.destination.string()};
                                                       },
-                                                      2, Nothing, Line("--yes requires --report"),
-                                                      NothingCopied, NothingInTheDataDirectory},
+                                                      0, Nothing, CopyComplete, Winners},
                                            Invocation{
                                                "SecondRunOnTheDataDirectoryIsRefused",
                                                [](CliTest& t, Launch& launch) {

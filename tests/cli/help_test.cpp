@@ -66,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
         UsageCase{"UnknownPreset", {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
         UsageCase{"PresetNameWithAPath", {"settings", "show", "--preset", "../classic"}},
-        UsageCase{"YesWithoutReport", {"sort", "--source", "/tmp", "--yes"}},
         UsageCase{"QuietAndVerbose", {"-q", "-v", "sort", "--source", "/tmp", "-n"}},
         UsageCase{"SourceGivenTwice", {"sort", "--source", "/tmp", "-n", "/tmp"}},
         UsageCase{"MistypedCommand", {"srot", "--source", "/tmp"}},
