@@ -302,7 +302,9 @@ void DefineSort(CLI::App& app, CliOptions& o, CliCommands& commands) {
 
 void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.copyAll = app.add_subcommand(
-        "copy-all", "Copy every regular file of the source directory, unscored.");
+        "copy-all",
+        "Copy every regular file of the source directory, unscored: a summary, then a question "
+        "on the terminal before anything is copied.");
     CLI::App* copyAll = commands.copyAll;
     copyAll->group("Commands");
     copyAll->add_option("--source", o.copySource, "Source directory (default: the stored one)")
@@ -311,6 +313,8 @@ void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
         ->add_option("--destination", o.copyDestination,
                      "Destination directory, which must exist (default: the stored one)")
         ->type_name("DIR");
+    copyAll->add_flag("-y,--yes", o.yes, "Copy without asking");
+    copyAll->add_flag("-n,--dry-run", o.dryRun, "Print the summary and copy nothing");
     AddTransferOptions(copyAll, o);
     AddDirectoryWords(copyAll, o);
 }

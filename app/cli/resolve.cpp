@@ -149,7 +149,7 @@ void FillRun(const CliOptions& cli, const ResolvedSettings& settings, bool sorti
     console.timings = sorting && cli.timings;
     console.quiet = cli.quiet;
     console.verbose = cli.verbose;
-    console.dryRun = sorting && cli.dryRun;
+    console.dryRun = cli.dryRun;
     // Which settings the run used, for the summary and the JSON report.
     const std::string settingsFile = SettingsFilePath(settings.dataDirectory).string();
     const std::string& presetName = settings.presetName;
@@ -221,13 +221,21 @@ Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& c
 }
 
 Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands) {
+    // As with sort --report: a question nobody can answer is refused now,
+    // not after the listing.
+    if (!cli.yes && !cli.dryRun && !HaveTerminal()) {
+        return CliRefusal{kExitBadUsage,
+                          "copy-all asks on the terminal before copying, and there is no "
+                          "terminal: add --yes to copy without asking, or --dry-run to copy "
+                          "nothing"};
+    }
     Resolution<ResolvedSettings> settings = ResolveSettings(cli, commands);
     if (auto* refusal = std::get_if<CliRefusal>(&settings)) return *refusal;
     const ResolvedSettings& resolved = std::get<ResolvedSettings>(settings);
     Resolution<ResolvedRun> run =
         ResolveDirectories(cli.copySource, cli.copyDestination, resolved, true);
     if (auto* refusal = std::get_if<CliRefusal>(&run)) return *refusal;
-    ResolvedCopyAll copyAll{std::move(std::get<ResolvedRun>(run))};
+    ResolvedCopyAll copyAll{std::move(std::get<ResolvedRun>(run)), cli.dryRun, cli.yes};
     const std::string unusable = UnusableDestination(copyAll.run.console.destination, false);
     if (!unusable.empty()) return CliRefusal{kExitFailed, unusable};
     FillRun(cli, resolved, false, copyAll.run);

@@ -67,6 +67,8 @@ struct ResolvedSort {
 
 struct ResolvedCopyAll {
     ResolvedRun run;
+    bool dryRun = false;
+    bool yes = false;  // copy without asking
 };
 
 template <typename Resolved>

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                                       [](CliTest& t, Launch& launch) {
                                                           SortLargeFiles(t, launch, SIGINT);
                                                           return std::vector<std::string>{
-                                                              "copy-all", "--source",
+                                                              "copy-all", "--yes", "--source",
                                                               t.source.string(), "--destination",
                                                               t.destination.string()};
                                                       },
@@ -424,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                            Invocation{
                                                "CopyAllToAMissingDestination",
                                                [](CliTest& t, Launch&) {
-                                                   return ToFolderEntry(t, {"copy-all"}, "missing");
+                                                   return ToFolderEntry(t, {"copy-all", "--yes"}, "missing");
                                                },
                                                1, Nothing,
                                                UnusableDestination("missing",

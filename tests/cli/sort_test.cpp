@@ -218,7 +218,8 @@ TEST_F(CliTest, FirstStartIsANoteWhereTheStoredSettingsCount) {
         {{"settings", "show"}, true},
         {{"sort", "--source", source.string(), "--dry-run", "--preset", "classic"}, false},
         {{"settings", "show", "--preset", "no-intro"}, false},
-        {{"copy-all", "--source", source.string(), "--destination", destination.string()}, false},
+        {{"copy-all", "--yes", "--source", source.string(), "--destination", destination.string()},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
