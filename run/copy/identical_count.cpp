@@ -22,10 +22,10 @@ struct Directories {
 
 bool Open(const std::string& source, const std::string& destination, TransferMode mode,
           Directories& open) {
-    open.source.Reset(::open(source.empty() ? "." : source.c_str(),
-                             O_PATH | O_DIRECTORY | O_CLOEXEC));
-    open.destination.Reset(::open(destination.empty() ? "." : destination.c_str(),
-                                  O_PATH | O_DIRECTORY | O_CLOEXEC));
+    open.source.Reset(
+        ::open(source.empty() ? "." : source.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    open.destination.Reset(
+        ::open(destination.empty() ? "." : destination.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (open.source.Get() < 0 || open.destination.Get() < 0) return false;
     if (mode != TransferMode::SymbolicLink) return true;
     char* real = ::realpath(source.empty() ? "." : source.c_str(), nullptr);
