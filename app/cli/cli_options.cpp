@@ -20,16 +20,25 @@ constexpr const char* kDescription =
     "varevor-cli - pick the best dump of every game in a ROM directory and copy it.\n"
     "\n"
     "Settings come from \"varevor.dat\" and \"varevor.toml\" in the data directory (the "
-    "defaults when they are missing); edit them with the desktop program, or use a preset "
-    "(--preset, listed below) instead. The command line never writes those files. Without "
-    "\"varevor.dat\" a note says the defaults are used, except where the stored settings do "
-    "not count (--preset, copy-all). Every sort writes \"varevor.log\" to the data directory; "
-    "\"results.txt\" is written only with --report or --dry-run.\n"
+    "defaults when they are missing); edit them with the desktop program, store a preset as "
+    "them with \"settings import PRESET\", or use a preset for one run (--preset, listed "
+    "below) instead; a preset is a name or a preset file (anything holding a \"/\" or ending "
+    "in \".toml\"), and \"settings export FILE\" writes the stored settings as one. Only "
+    "settings import writes \"varevor.dat\". Without it the first sort on the stored tables "
+    "notes once that the defaults are used and how to choose others (and keeps in "
+    "\"varevor.toml\" that it did); -q says nothing, and where the stored tables do not count "
+    "(--preset, copy-all) nothing is said. Every sort writes \"varevor.log\" to the data "
+    "directory; \"results.txt\" is written only with --report or --dry-run.\n"
     "\n"
     "Messages go to stderr as \"Title: text\"; before anything is copied, and at the end of "
     "a dry run, a summary on stderr counts the games, the chosen, excluded, below-cutoff and "
     "outranked files, the bytes to copy, and names the destination, the report, the log and "
-    "the settings used. While a run works, a progress line (\"n of N\", and the time left on "
+    "the settings used; copy-all's summary counts the files and their bytes. With "
+    "--skip-identical both count the files the destination already holds, which are skipped, "
+    "and those to write, and the question before the copy asks about those to write (by size "
+    "and modification time, or for links the same file or target; with =content the copy "
+    "compares the bytes and its closing message counts what it skipped). While a run works, a "
+    "progress line (\"n of N\", and the time left on "
     "long stages) is shown on stderr when it is a terminal; with TERM=dumb it uses no escape "
     "sequences.\n"
     "\n"
@@ -96,9 +105,10 @@ constexpr const char* kDescription =
     "directory or a folder below it could not be read, the destination is missing or not "
     "writable, another run holds the data directory, stdout could not be written, the pager "
     "failed, varevor.log could not be written, or a --json/--csv report could not be "
-    "written); 2 bad usage (also a refused report path or preset name, and --report without "
-    "--yes where the question cannot be asked); 3 the question before the copy was answered "
-    "no; 130 cancelled by Ctrl-C, 143 by SIGTERM, 129 by SIGHUP (also when the signal arrives "
+    "written); 2 bad usage (also a refused report path or preset, an export over an existing "
+    "file without --force, and --report or copy-all without --yes where the question cannot be "
+    "asked); 3 the question before the copy was answered no; 130 cancelled by Ctrl-C, 143 by "
+    "SIGTERM, 129 by SIGHUP (also when the signal arrives "
     "after the work is done, while the reports are written).";
 
 std::string Footer() {
@@ -231,7 +241,8 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
                    "nothing");
     std::string presetHelp =
         "Score and select by this preset instead of the stored settings (the stored directories "
-        "still apply); nothing is written to the settings files. Presets:";
+        "still apply): a preset's name, or a preset file (anything holding a \"/\" or ending in "
+        "\".toml\"); nothing is written to the settings files. Presets:";
     for (const std::string& name : PresetNames()) presetHelp += " " + name;
     commands.presetOption = sort->add_option("--preset", o.preset, presetHelp)->type_name("PRESET");
 }
@@ -319,8 +330,35 @@ void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
     AddDirectoryWords(copyAll, o);
 }
 
+// settings import and settings export: preset files in and out of the
+// stored settings.
+void DefineImportExport(CliCommands& commands, CliOptions& o) {
+    commands.import = commands.settings->add_subcommand(
+        "import",
+        "Store a preset's tables, switches, release rules, archive choice and clone list as the "
+        "settings: in varevor.dat and varevor.toml of the data directory, whose directories and "
+        "other settings stay as they are.");
+    commands.import->group("Commands");
+    commands.import
+        ->add_option("PRESET", o.importFile,
+                     "A preset file (anything holding a \"/\" or ending in \".toml\") or a "
+                     "preset's name")
+        ->type_name("PRESET")
+        ->required();
+    commands.exportTo = commands.settings->add_subcommand(
+        "export",
+        "Write the stored tables, switches, release rules, archive choice and clone list as a "
+        "preset file, which --preset and settings import take.");
+    commands.exportTo->group("Commands");
+    commands.exportTo->add_option("FILE", o.exportFile, "The preset file to write")
+        ->type_name("FILE")
+        ->required();
+    commands.exportTo->add_flag("--force", o.force, "Replace FILE when it exists");
+}
+
 void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) {
-    commands.settings = app.add_subcommand("settings", "Inspect the stored settings.");
+    commands.settings =
+        app.add_subcommand("settings", "Inspect, import or export the stored settings.");
     commands.settings->group("Commands");
     commands.settings->require_subcommand(1);
     commands.show = commands.settings->add_subcommand(
@@ -328,13 +366,16 @@ void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) 
     commands.show->group("Commands");
     commands.showPresetOption =
         commands.show
-            ->add_option("--preset", o.showPreset, "Print the settings of this preset instead")
+            ->add_option("--preset", o.showPreset,
+                         "Print the settings of this preset (a name or a file) instead")
             ->type_name("PRESET");
     commands.showCloneListOption =
         commands.show
             ->add_option("--clone-list", o.cloneList,
                          "Print the settings with this clone list, as sort --clone-list takes it")
             ->type_name("LIST");
+
+    DefineImportExport(commands, o);
 
     commands.help = app.add_subcommand("help", "Print the help of a command: help sort.");
     commands.help->group("Commands");

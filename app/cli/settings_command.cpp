@@ -7,6 +7,7 @@
 
 #include "app/cli/cli_output.h"
 #include "app/cli/commands.h"
+#include "app/cli/first_start_note.h"
 #include "app/cli/settings_printer.h"
 #include "run/escape_text.h"
 #include "settings/preset_origin.h"
@@ -14,6 +15,8 @@
 namespace varevor {
 
 int RunSettingsShow(const ResolvedSettings& settings) {
+    // Shown, not remembered: showing the settings writes nothing.
+    if (settings.firstStart) TellFirstStart(settings.dataDirectory, false);
     std::cout << "Data directory: " << EscapeForTerminal(settings.dataDirectory.string(), false)
               << "\n";
     // The preset the stored tables came from, as the desktop program keeps it.

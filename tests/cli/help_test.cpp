@@ -204,8 +204,9 @@ TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
     EXPECT_FALSE(Contains(top, "\"varevor.log\" and \"results.txt\" are written")) << top;
     EXPECT_TRUE(Contains(top, "\"results.txt\" is written only with --report or --dry-run")) << top;
 
+    StoreSampleSettings();
     ASSERT_EQ(Run(SortArgs()).exitCode, 0);
-    EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"varevor.dat", "varevor.log"}));
 }
 
 // A mistyped command gets the nearest one, as git does; an unlike word
