@@ -24,9 +24,8 @@ void TellFirstStart(const std::filesystem::path& dataDirectory, bool remember) {
     // Only a sidecar that reads cleanly is written: a damaged one is the
     // user's to see, not to be moved aside for a note.
     bool clean = true;
-    const SettingsContext reading{dataDirectory,
-                                  [&clean](std::string_view, std::string_view) { clean = false; },
-                                  nullptr};
+    const SettingsContext reading{
+        dataDirectory, [&clean](std::string_view, std::string_view) { clean = false; }, nullptr};
     SidecarSettings sidecar = ReadSidecar(reading);
     if (!clean) return;
     sidecar.firstStartTold = true;

@@ -57,8 +57,8 @@ int RunSettingsExport(const ResolvedExport& exported, bool quiet) {
                                     " until that is fixed");
     }
     if (!quiet) {
-        PrintMessage("Settings Exported", "the stored settings were written to " + exported.path +
-                                              " as a preset");
+        PrintMessage("Settings Exported",
+                     "the stored settings were written to " + exported.path + " as a preset");
     }
     return kExitSuccess;
 }

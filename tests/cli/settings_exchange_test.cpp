@@ -115,16 +115,25 @@ TEST_F(CliTest, ImportAndExportRefuseWhatWouldLoseAFile) {
         int exitCode;
         std::string error;
     } cases[] = {
-        {"ExistingFile", {"settings", "export", existing.string()}, 2,
+        {"ExistingFile",
+         {"settings", "export", existing.string()},
+         2,
          existing.string() + " already exists: nothing was written (--force replaces it)"},
-        {"DirectoryWithForce", {"settings", "export", "--force", folderEntry.string()}, 1,
+        {"DirectoryWithForce",
+         {"settings", "export", "--force", folderEntry.string()},
+         1,
          folderEntry.string() + " is not replaced: it is a directory"},
         {"SettingsFileWithForce",
-         {"settings", "export", "--force", (data / "varevor.dat").string()}, 2,
+         {"settings", "export", "--force", (data / "varevor.dat").string()},
+         2,
          (data / "varevor.dat").string() + " is refused: it is varevor.dat of the data directory"},
-        {"MissingPreset", {"settings", "import", (scratch / "none.toml").string()}, 2,
+        {"MissingPreset",
+         {"settings", "import", (scratch / "none.toml").string()},
+         2,
          "the preset file " + (scratch / "none.toml").string() + " does not exist"},
-        {"NoPreset", {"settings", "import", existing.string()}, 2,
+        {"NoPreset",
+         {"settings", "import", existing.string()},
+         2,
          existing.string() + ": line 1: "},
     };
     for (const auto& c : cases) {
@@ -148,8 +157,9 @@ TEST_F(CliTest, ImportAndExportRefuseWhatWouldLoseAFile) {
     // will be refused.
     const CliResult forced = Run({"settings", "export", "--force", existing.string()});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
-    EXPECT_TRUE(Contains(forced.err, "Warning: the stored tables break a rule every preset keeps "
-                                     "(You cannot both include and exclude an item."))
+    EXPECT_TRUE(Contains(forced.err,
+                         "Warning: the stored tables break a rule every preset keeps "
+                         "(You cannot both include and exclude an item."))
         << forced.err;
     varevor::Preset preset;
     std::string error;
