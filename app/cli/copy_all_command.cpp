@@ -46,24 +46,19 @@ bool PlanCopyAll(const RunContext& context, CopyAllPlan& plan) {
 // The answer to the question before the copy, as an exit code; success
 // when the copy may go ahead.
 int Ask(const CopyAllPlan& plan, const RunContext& context, ConsoleUi& ui) {
-    switch (AskOnTerminal(CopyAllQuestion(plan, context.transfer.mode),
-                          [&ui] { return ui.StopRequested(); })) {
-        case TerminalAnswer::Yes:
-            return kExitSuccess;
-        case TerminalAnswer::No: {
-            const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
-            ui.ShowMessage(message.title, message.text);
-            return kExitDeclined;
-        }
-        case TerminalAnswer::NoTerminal:
-            ui.ShowMessage("Error",
-                           "there is no terminal to ask whether to copy: --yes answers the "
-                           "question on the command line");
-            return kExitBadUsage;
-        case TerminalAnswer::Interrupted:
-            break;
+    const TerminalAnswer answer = AskOnTerminal(CopyAllQuestion(plan, context.transfer.mode),
+                                                [&ui] { return ui.StopRequested(); });
+    if (answer == TerminalAnswer::Yes) return kExitSuccess;
+    if (answer == TerminalAnswer::NoTerminal) {
+        ui.ShowMessage("Error",
+                       "there is no terminal to ask whether to copy: --yes answers the question "
+                       "on the command line");
+        return kExitBadUsage;
     }
-    return 128 + ui.ReceivedSignal();
+    // A "no" and Ctrl-C at the question both leave every file where it is.
+    const CopyMessage message = DescribeDeclinedCopy(context.transfer.mode);
+    ui.ShowMessage(message.title, message.text);
+    return answer == TerminalAnswer::No ? kExitDeclined : 128 + ui.ReceivedSignal();
 }
 
 int CopyAll(const ResolvedCopyAll& copyAll, RunContext& context, ConsoleUi& ui) {

@@ -133,15 +133,18 @@ TEST_F(CliTest, CopyAllAsksBeforeCopying) {
         const char* what;
         const char* answer;  // typed on the terminal; nullptr: no terminal
         bool yes;
+        bool interrupt;  // Ctrl-C once the question shows
         int exitCode;
         bool copied;
         const char* said;  // on stderr
     } cases[] = {
-        {"AnsweredYes", "y", false, 0, true, "Copy Complete: 7 files copied"},
-        {"AnsweredNo", "n", false, 3, false,
+        {"AnsweredYes", "y", false, false, 0, true, "Copy Complete: 7 files copied"},
+        {"AnsweredNo", "n", false, false, 3, false,
          "Copy Cancelled: File copy cancelled - no files copied"},
-        {"YesWithoutTerminal", nullptr, true, 0, true, "Copy Complete: 7 files copied"},
-        {"NoTerminalNoYes", nullptr, false, 2, false,
+        {"InterruptedAtTheQuestion", "", false, true, 130, false,
+         "Copy Cancelled: File copy cancelled - no files copied"},
+        {"YesWithoutTerminal", nullptr, true, false, 0, true, "Copy Complete: 7 files copied"},
+        {"NoTerminalNoYes", nullptr, false, false, 2, false,
          "Error: copy-all asks on the terminal before copying, and there is no terminal"},
     };
     for (const auto& c : cases) {
@@ -149,7 +152,11 @@ TEST_F(CliTest, CopyAllAsksBeforeCopying) {
         fs::remove_all(destination);
         fs::create_directories(destination);
         Launch launch;
-        if (c.answer != nullptr) launch.terminalAnswer = c.answer;
+        if (c.answer != nullptr) {
+            launch.terminalAnswer = c.answer;
+            launch.onTerminal = true;
+        }
+        launch.interruptAtQuestion = c.interrupt;
         std::vector<std::string> args = {"copy-all", source.string(), destination.string()};
         if (c.yes) args.push_back("--yes");
 
