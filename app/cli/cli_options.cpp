@@ -174,8 +174,9 @@ void DefineProgramOptions(CLI::App& app, CliOptions& o) {
                    "directory\" above)")
         ->type_name("DIR");
     CLI::Option* quiet = app.add_flag("-q,--quiet", o.quiet,
-                                      "No progress line, no summary and no closing message when "
-                                      "all went well; errors, warnings and the question remain");
+                                      "No progress line, no notes, no summary and no closing "
+                                      "message when all went well; errors, warnings and the "
+                                      "question remain");
     app.add_flag("-v,--verbose", o.verbose, "Name every file as the copy stage puts it in place")
         ->excludes(quiet);
 }
