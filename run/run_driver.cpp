@@ -17,6 +17,7 @@
 #include "run/art/art_index.h"
 #include "run/art/art_listing.h"
 #include "run/copy/copy_stage.h"
+#include "run/copy/identical_count.h"
 #include "run/overlap.h"
 #include "run/progress.h"
 #include "run/report/clone_list_text.h"
@@ -76,6 +77,11 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary.beyondLimit = outcome.ignored;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
+    const IdenticalCount identical =
+        CountIdenticalChosen(context.tables.candidates, WinnersToCopy(context.tables),
+                             context.source, context.destination, context.transfer);
+    outcome.summary.identical = identical.files;
+    outcome.summary.identicalBytes = identical.bytes;
     if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;
     if (UsesCloneLists(context.tables)) {
         outcome.summary.cloneLists = CloneListLines(context.tables, false);

@@ -129,6 +129,10 @@ struct RunSummary {
     int notRegularFiles = 0;  // matching names that are no regular file, skipped
     std::uint64_t bytes = 0;  // the chosen files' sizes in the source
     int sizesUnknown = 0;     // chosen files whose size could not be read
+    // Chosen files the destination already holds, which --skip-identical
+    // leaves alone (IdenticalCount), and their bytes, part of `bytes`.
+    int identical = 0;
+    std::uint64_t identicalBytes = 0;
     std::string source;
     std::string destination;
     std::filesystem::path logFile;      // "varevor.log", when written

@@ -359,6 +359,38 @@ bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::
     return false;
 }
 
+bool IsPresetPath(std::string_view argument) {
+    const std::string_view extension = kPresetExtension;
+    return argument.find('/') != std::string_view::npos ||
+           (argument.size() >= extension.size() &&
+            argument.substr(argument.size() - extension.size()) == extension);
+}
+
+bool LoadPresetFile(const std::filesystem::path& path, Preset& preset, std::string& error) {
+    std::string text;
+    std::string reason;
+    const RegularFileState state = ReadRegularFile(path, MAX_SETTINGS_TEXT_BYTES, text, reason);
+    if (state == RegularFileState::Missing) {
+        error = "the preset file " + path.string() + " does not exist";
+        return false;
+    }
+    if (state != RegularFileState::Read) {
+        error = "could not read the preset file " + path.string() + ": " + reason;
+        return false;
+    }
+    if (!ParsePreset(text, preset, error)) {
+        error = path.string() + ": " + error;
+        return false;
+    }
+    preset.name = path.stem().string();
+    return true;
+}
+
+bool LoadPresetArgument(std::string_view argument, Preset& preset, std::string& error) {
+    if (IsPresetPath(argument)) return LoadPresetFile(std::string(argument), preset, error);
+    return LoadPreset(argument, preset, error);
+}
+
 void ApplyPreset(const Preset& preset, SelectionSettings& settings) {
     StoreOptionsValues(preset.values, settings);
     settings.releaseRules = preset.releases;

@@ -53,6 +53,18 @@ bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
 bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
                     Preset& preset, std::string& error);
 
+// Whether a --preset argument names a file rather than an installed
+// preset: anything holding a "/" or ending in ".toml".
+bool IsPresetPath(std::string_view argument);
+
+// Reads the preset file at `path` (a regular file of at most 1 MiB, as
+// LoadPresetFrom reads one); its name is the file's name without ".toml".
+bool LoadPresetFile(const std::filesystem::path& path, Preset& preset, std::string& error);
+
+// The preset a command-line argument names: a file (IsPresetPath) or an
+// installed preset's name.
+bool LoadPresetArgument(std::string_view argument, Preset& preset, std::string& error);
+
 // Puts a preset's tables, switches and release rules into settings.
 // Nothing is written. How archives are taken (preset.archives) is no
 // selection setting: the front end gives it to the scan and the sidecar.

@@ -24,6 +24,8 @@ constexpr const char* kTransferSection = "transfer";
 constexpr const char* kPresetSection = "preset";
 constexpr const char* kScanSection = "scan";
 constexpr const char* kGroupsSection = "groups";
+constexpr const char* kNotesSection = "notes";
+constexpr const char* kFirstStartToldKey = "first_start_told";
 
 void ReadPresetOrigin(const toml::table& table, PresetOrigin& origin,
                       std::vector<std::string>& problems) {
@@ -154,6 +156,11 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
             problems.push_back(std::string(kGroupsSection) + " must be a table");
         }
     }
+    if (const toml::node* node = root.get(kNotesSection)) {
+        const toml::table* notes = node->as_table();
+        const toml::node* told = notes != nullptr ? notes->get(kFirstStartToldKey) : nullptr;
+        if (told != nullptr) settings.firstStartTold = told->value_exact<bool>().value_or(false);
+    }
     error.clear();
     for (const std::string& problem : problems) {
         if (!error.empty()) error += "; ";
@@ -227,6 +234,15 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
         toml::table table;
         WriteGroups(table, settings.groups);
         root.insert_or_assign(kGroupsSection, std::move(table));
+    }
+    // A note told is kept; a file that never told one keeps its text.
+    if (settings.firstStartTold) {
+        toml::node* notes = root.get(kNotesSection);
+        if (notes == nullptr || !notes->is_table()) {
+            root.insert_or_assign(kNotesSection, toml::table{});
+            notes = root.get(kNotesSection);
+        }
+        notes->as_table()->insert_or_assign(kFirstStartToldKey, true);
     }
 
     std::ostringstream out;

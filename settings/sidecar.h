@@ -43,6 +43,9 @@ struct SidecarSettings {
     ScanChoice scan;           // [scan]: recursive, folders
     ArchiveOptions archives;   // [scan]: archives, containers
     CloneListSetting groups;   // [groups]: clone_list, same, apart
+    // [notes] first_start_told: the command line has said once that there
+    // is no varevor.dat and how to choose settings, and says it no more.
+    bool firstStartTold = false;
 };
 
 // The values of [scan] folders: "games" takes every folder for a game;

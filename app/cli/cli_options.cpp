@@ -78,7 +78,7 @@ void DefineProgramOptions(CLI::App& app, CliOptions& o) {
     app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     app.add_option("--data-dir", o.dataDir, "Where settings and logs are kept")->type_name("DIR");
     CLI::Option* quiet =
-        app.add_flag("-q,--quiet", o.quiet, "Print only errors, warnings and the question");
+        app.add_flag("-q,--quiet", o.quiet, "Only errors, warnings and the question; no notes");
     app.add_flag("-v,--verbose", o.verbose, "Name every file as it is put in place")
         ->excludes(quiet);
     app.add_option("--color", o.color, "Colour: auto (on a terminal), always or never")
@@ -126,12 +126,11 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     sort->add_option("--destination", o.destination,
                      "Existing destination (default: the stored one)")
         ->type_name("DIR");
-    CLI::Option* report =
-        sort->add_flag("--report", o.report, "Show the report and the summary, then ask to copy");
-    sort->add_flag("-y,--yes", o.yes, "With --report: copy without asking")->needs(report);
+    sort->add_flag("--report", o.report, "Show the report and the summary, then ask to copy");
+    sort->add_flag("-y,--yes", o.yes, "Copy without asking (harmless without --report)");
     sort->add_flag("-n,--dry-run", o.dryRun, "Write the log, report and summary; copy nothing");
     commands.presetOption =
-        sort->add_option("--preset", o.preset, "Score by a preset's tables (Presets, below)")
+        sort->add_option("--preset", o.preset, "Score by this preset (a name or a file)")
             ->type_name("PRESET");
 }
 
@@ -179,7 +178,7 @@ void DefineSort(CLI::App& app, CliOptions& o, CliCommands& commands) {
 
 void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.copyAll = app.add_subcommand(
-        "copy-all", "Copy every regular file of the source directory, unscored.");
+        "copy-all", "Copy every file of the source directory, unscored, after asking.");
     CLI::App* copyAll = commands.copyAll;
     copyAll->group("Commands");
     copyAll->add_option("--source", o.copySource, "Source directory (default: the stored one)")
@@ -188,12 +187,35 @@ void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
         ->add_option("--destination", o.copyDestination,
                      "Existing destination (default: the stored one)")
         ->type_name("DIR");
+    copyAll->add_flag("-y,--yes", o.yes, "Copy without asking");
+    copyAll->add_flag("-n,--dry-run", o.dryRun, "Print the summary and copy nothing");
     AddTransferOptions(copyAll, o);
     AddDirectoryWords(copyAll, o);
 }
 
+// settings import and settings export: preset files in and out of the
+// stored settings.
+void DefineImportExport(CliCommands& commands, CliOptions& o) {
+    commands.import = commands.settings->add_subcommand(
+        "import", "Store a preset's tables and choices as the settings.");
+    commands.import->group("Commands");
+    commands.import
+        ->add_option("PRESET", o.importFile,
+                     "A preset's name or a preset file (a path or NAME.toml)")
+        ->type_name("PRESET")
+        ->required();
+    commands.exportTo = commands.settings->add_subcommand(
+        "export", "Write the stored tables and choices as a preset file.");
+    commands.exportTo->group("Commands");
+    commands.exportTo->add_option("FILE", o.exportFile, "The preset file to write")
+        ->type_name("FILE")
+        ->required();
+    commands.exportTo->add_flag("--force", o.force, "Replace FILE when it exists");
+}
+
 void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) {
-    commands.settings = app.add_subcommand("settings", "Print the stored settings: settings show.");
+    commands.settings =
+        app.add_subcommand("settings", "Show, import or export the stored settings.");
     commands.settings->group("Commands");
     commands.settings->require_subcommand(1);
     commands.show = commands.settings->add_subcommand(
@@ -201,13 +223,15 @@ void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) 
     commands.show->group("Commands");
     commands.showPresetOption =
         commands.show
-            ->add_option("--preset", o.showPreset, "Print the settings of this preset instead")
+            ->add_option("--preset", o.showPreset, "Print a preset's settings (a name or a file)")
             ->type_name("PRESET");
     commands.showCloneListOption =
         commands.show
             ->add_option("--clone-list", o.cloneList,
                          "Print them with this clone list, as sort takes it")
             ->type_name("LIST");
+
+    DefineImportExport(commands, o);
 
     commands.help = app.add_subcommand("help", "Print the help of a command: help sort.");
     commands.help->group("Commands");

@@ -46,6 +46,11 @@ struct CliOptions {
     // settings show
     std::string showPreset;
 
+    // settings import FILE, settings export FILE
+    std::string importFile;
+    std::string exportFile;
+    bool force = false;  // export: replace an existing file
+
     // The directories given as words after "sort" or "copy-all"; moved
     // into the fields above by the parse.
     std::string sourceWord;
@@ -59,6 +64,8 @@ struct CliCommands {
     CLI::App* copyAll = nullptr;
     CLI::App* settings = nullptr;
     CLI::App* show = nullptr;
+    CLI::App* import = nullptr;
+    CLI::App* exportTo = nullptr;
     CLI::App* help = nullptr;
     // Options whose presence counts even with an empty value.
     const CLI::Option* presetOption = nullptr;

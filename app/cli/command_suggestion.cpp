@@ -8,7 +8,7 @@ namespace varevor {
 namespace {
 
 const std::vector<std::string> kCommands = {"sort", "copy-all", "settings", "help"};
-const std::vector<std::string> kSettingsCommands = {"show"};
+const std::vector<std::string> kSettingsCommands = {"show", "import", "export"};
 // Options that take the next word as their value, wherever they stand
 // before a command.
 const std::vector<std::string> kOptionsWithValues = {"--data-dir", "--preset", "--color"};

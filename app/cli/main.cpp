@@ -19,8 +19,8 @@
 namespace {
 
 // Runs the command over its resolved arguments, or says why it cannot run.
-template <typename Resolved>
-int Dispatch(const varevor::Resolution<Resolved>& resolution, int (*command)(const Resolved&)) {
+template <typename Resolved, typename Command>
+int Dispatch(const varevor::Resolution<Resolved>& resolution, Command command) {
     if (const auto* refusal = std::get_if<varevor::CliRefusal>(&resolution)) {
         varevor::PrintError(refusal->text);
         return refusal->code;
@@ -51,6 +51,17 @@ int main(int argc, char** argv) {
     if (commands.help->parsed()) return varevor::RunHelp(app, cli.helpTopic);
     if (commands.show->parsed()) {
         return Dispatch(varevor::ResolveSettingsShow(cli, commands), varevor::RunSettingsShow);
+    }
+    if (commands.import->parsed()) {
+        return Dispatch(varevor::ResolveSettingsImport(cli), [&cli](const auto& import) {
+            return varevor::RunSettingsImport(import, cli.quiet);
+        });
+    }
+    if (commands.exportTo->parsed()) {
+        return Dispatch(varevor::ResolveSettingsExport(cli, commands),
+                        [&cli](const auto& exported) {
+                            return varevor::RunSettingsExport(exported, cli.quiet);
+                        });
     }
     if (commands.sort->parsed()) {
         return Dispatch(varevor::ResolveSort(cli, commands), varevor::RunSort);

@@ -12,6 +12,8 @@
 #include "app/version/version.h"
 #include "engine/text_field.h"
 #include "run/destination_check.h"
+#include "run/report/debug_log.h"
+#include "run/report/results_report.h"
 #include "run/select/file_limit.h"
 #include "settings/data_directory.h"
 #include "settings/presets.h"
@@ -63,15 +65,17 @@ Resolution<ResolvedSettings> ResolveSettings(const CliOptions& cli, const CliCom
     resolved.dataDirectory = data.directory;
     resolved.presetName = preset.name;
     resolved.presetGiven = preset.given;
-    // A first start is normal, not an error; and where the stored scoring
-    // settings are not used (a preset, copy-all), their absence is not news.
-    const bool storedSettingsUsed = !preset.given && !commands.copyAll->parsed();
-    const SettingsContext settingsContext{data.directory, PrintMessage,
-                                          storedSettingsUsed ? "Note" : nullptr};
+    // A first start is normal, not an error: a sort says so once
+    // (first_start_note.h), and only where the stored tables are used.
+    const SettingsContext settingsContext{data.directory, PrintMessage, nullptr};
     resolved.settings = DefaultStoredSettings();
-    resolved.settingsFileRead =
-        ReadOptionInfo(settingsContext, resolved.settings) == SettingsFileState::Read;
+    const SettingsFileState state = ReadOptionInfo(settingsContext, resolved.settings);
+    resolved.settingsFileRead = state == SettingsFileState::Read;
     resolved.stored = ReadSidecar(settingsContext);
+    const bool storedTablesUsed = !preset.given && !commands.copyAll->parsed() &&
+                                  !commands.import->parsed() && !commands.exportTo->parsed();
+    resolved.firstStart = state == SettingsFileState::Missing && storedTablesUsed &&
+                          !resolved.stored.firstStartTold && !cli.quiet;
     // How archives are taken: the preset's choice where one is given, else
     // the stored one.
     resolved.archives = resolved.stored.archives;
@@ -84,7 +88,7 @@ Resolution<ResolvedSettings> ResolveSettings(const CliOptions& cli, const CliCom
     }
     Preset chosen;
     std::string error;
-    if (!LoadPreset(preset.name, chosen, error)) return CliRefusal{kExitBadUsage, error};
+    if (!LoadPresetArgument(preset.name, chosen, error)) return CliRefusal{kExitBadUsage, error};
     ApplyPreset(chosen, resolved.settings.selection);
     resolved.archives = chosen.archives;
     resolved.groups.mode = chosen.groups.mode;
@@ -152,7 +156,7 @@ void FillRun(const CliOptions& cli, const ResolvedSettings& settings, bool sorti
     console.timings = sorting && cli.timings;
     console.quiet = cli.quiet;
     console.verbose = cli.verbose;
-    console.dryRun = sorting && cli.dryRun;
+    console.dryRun = cli.dryRun;
     const ColourChoice colour = ColourChoiceNamed(cli.color).value_or(ColourChoice::Auto);
     console.colourMessages = UseColourOn(colour, STDERR_FILENO);
     console.colourReport = UseColourOn(colour, STDOUT_FILENO);
@@ -184,6 +188,20 @@ Resolution<ResolvedRun> ResolveDirectories(const std::string& source,
     return run;
 }
 
+// The program's own files are never the target of an export, also with
+// --force: replacing one would lose the settings or the run's record.
+std::string DataDirectoryFileRefusal(const std::string& path, const ResolvedSettings& settings) {
+    const char* const own[] = {SETTINGS_FILE_NAME, SIDECAR_FILE_NAME, DEBUG_LOG_FILE_NAME,
+                               RESULTS_FILE_NAME};
+    std::error_code error;
+    for (const char* name : own) {
+        if (std::filesystem::equivalent(path, settings.dataDirectory / name, error)) {
+            return path + " is refused: it is " + name + " of the data directory";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
@@ -211,6 +229,7 @@ Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& c
     sort.run = std::move(std::get<ResolvedRun>(run));
     sort.dryRun = cli.dryRun;
     sort.quiet = cli.quiet;
+    sort.firstStartNote = resolved.firstStart;
     sort.json = {"--json", "JSON", commands.jsonOption->count() != 0, cli.jsonReport};
     sort.csv = {"--csv", "CSV", commands.csvOption->count() != 0, cli.csvReport};
     // Every report path is checked before anything is written, so a refused
@@ -227,17 +246,57 @@ Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& c
 }
 
 Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands) {
+    // As with sort --report: a question nobody can answer is refused now,
+    // not after the listing.
+    if (!cli.yes && !cli.dryRun && !HaveTerminal()) {
+        return CliRefusal{kExitBadUsage,
+                          "copy-all asks on the terminal before copying, and there is no "
+                          "terminal: add --yes to copy without asking, or --dry-run to copy "
+                          "nothing"};
+    }
     Resolution<ResolvedSettings> settings = ResolveSettings(cli, commands);
     if (auto* refusal = std::get_if<CliRefusal>(&settings)) return *refusal;
     const ResolvedSettings& resolved = std::get<ResolvedSettings>(settings);
     Resolution<ResolvedRun> run =
         ResolveDirectories(cli.copySource, cli.copyDestination, resolved, true);
     if (auto* refusal = std::get_if<CliRefusal>(&run)) return *refusal;
-    ResolvedCopyAll copyAll{std::move(std::get<ResolvedRun>(run))};
+    ResolvedCopyAll copyAll{std::move(std::get<ResolvedRun>(run)), cli.dryRun, cli.yes};
     const std::string unusable = UnusableDestination(copyAll.run.console.destination, false);
     if (!unusable.empty()) return CliRefusal{kExitFailed, unusable};
     FillRun(cli, resolved, false, copyAll.run);
     return copyAll;
+}
+
+Resolution<ResolvedImport> ResolveSettingsImport(const CliOptions& cli) {
+    const DataDirectoryChoice data = ResolveDataDirectory(cli.dataDir);
+    if (!data.error.empty()) return CliRefusal{kExitBadUsage, data.error};
+    ResolvedImport resolved;
+    resolved.dataDirectory = data.directory;
+    std::string error;
+    if (!LoadPresetArgument(cli.importFile, resolved.preset, error)) {
+        return CliRefusal{kExitBadUsage, error};
+    }
+    return resolved;
+}
+
+Resolution<ResolvedExport> ResolveSettingsExport(const CliOptions& cli,
+                                                 const CliCommands& commands) {
+    Resolution<ResolvedSettings> settings = ResolveSettings(cli, commands);
+    if (auto* refusal = std::get_if<CliRefusal>(&settings)) return *refusal;
+    ResolvedExport resolved{std::move(std::get<ResolvedSettings>(settings)), cli.exportFile,
+                            cli.force};
+    const std::string refused = DataDirectoryFileRefusal(resolved.path, resolved.settings);
+    if (!refused.empty()) return CliRefusal{kExitBadUsage, refused};
+    // Said before anything is written, with the exit code of a refused
+    // argument; the writer checks again.
+    std::error_code error;
+    if (!resolved.replace &&
+        std::filesystem::exists(std::filesystem::symlink_status(resolved.path, error))) {
+        return CliRefusal{kExitBadUsage, resolved.path +
+                                             " already exists: nothing was written "
+                                             "(--force replaces it)"};
+    }
+    return resolved;
 }
 
 }  // namespace varevor

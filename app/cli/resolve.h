@@ -12,6 +12,7 @@
 #include "app/cli/cli_options.h"
 #include "app/ui/console_ui.h"
 #include "run/run_context.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 
@@ -36,6 +37,9 @@ struct ResolvedSettings {
     std::string presetName;
     bool presetGiven = false;
     bool settingsFileRead = false;
+    // There is no varevor.dat, the stored tables are used and the first
+    // start has not been told yet (nor is the command quiet).
+    bool firstStart = false;
 };
 
 // A report the sort writes besides its own files: --json or --csv.
@@ -61,12 +65,28 @@ struct ResolvedSort {
     ResolvedRun run;
     bool dryRun = false;
     bool quiet = false;
+    bool firstStartNote = false;  // say once that the defaults are used, and how to choose
     ReportChoice json;
     ReportChoice csv;
 };
 
 struct ResolvedCopyAll {
     ResolvedRun run;
+    bool dryRun = false;
+    bool yes = false;  // copy without asking
+};
+
+// settings import: the preset to store and where.
+struct ResolvedImport {
+    std::filesystem::path dataDirectory;
+    Preset preset;
+};
+
+// settings export: the stored settings and the file to write them to.
+struct ResolvedExport {
+    ResolvedSettings settings;
+    std::string path;
+    bool replace = false;  // --force
 };
 
 template <typename Resolved>
@@ -76,5 +96,8 @@ Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
                                                  const CliCommands& commands);
 Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& commands);
 Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands);
+Resolution<ResolvedImport> ResolveSettingsImport(const CliOptions& cli);
+Resolution<ResolvedExport> ResolveSettingsExport(const CliOptions& cli,
+                                                 const CliCommands& commands);
 
 }  // namespace varevor

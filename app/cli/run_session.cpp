@@ -33,7 +33,7 @@ int RunLocked(const ResolvedRun& run, const RunBody& body) {
     request.scan = run.scan;
     request.groups = run.groups;
     request.lookFurther = {"--recursive",
-                           "the extension table (the desktop program's Options, or a --preset)"};
+                           "the extension table (a --preset, or \"varevor-cli settings import\")"};
     RunContext context{ui, std::move(request)};
     return body(context, ui);
 }

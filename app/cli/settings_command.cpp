@@ -7,12 +7,15 @@
 
 #include "app/cli/cli_output.h"
 #include "app/cli/commands.h"
+#include "app/cli/first_start_note.h"
 #include "app/cli/settings_printer.h"
 #include "settings/preset_origin.h"
 
 namespace varevor {
 
 int RunSettingsShow(const ResolvedSettings& settings) {
+    // Shown, not remembered: showing the settings writes nothing.
+    if (settings.firstStart) TellFirstStart(settings.dataDirectory, false);
     // The preset the stored tables came from, as the desktop program keeps it.
     const std::string preset =
         settings.presetGiven ? settings.presetName : DescribePresetOrigin(settings.stored.preset);

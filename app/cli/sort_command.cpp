@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_output.h"
 #include "app/cli/commands.h"
+#include "app/cli/first_start_note.h"
 #include "app/cli/run_session.h"
 #include "app/cli/sort_reports.h"
 #include "run/preflight.h"
@@ -46,6 +47,8 @@ std::string RefuseOverlap(const RunContext& context, const ConsoleOptions& conso
 }
 
 int Sort(const ResolvedSort& sort, RunContext& context, ConsoleUi& ui) {
+    // Said once per data directory, by the first sort on the defaults.
+    if (sort.firstStartNote) TellFirstStart(sort.run.dataDirectory, true);
     const std::string overlap = RefuseOverlap(context, sort.run.console);
     if (!overlap.empty()) {
         PrintError(overlap);

@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                                       [](CliTest& t, Launch& launch) {
                                                           SortLargeFiles(t, launch, SIGINT);
                                                           return std::vector<std::string>{
-                                                              "copy-all", "--source",
+                                                              "copy-all", "--yes", "--source",
                                                               t.source.string(), "--destination",
                                                               t.destination.string()};
                                                       },
@@ -294,15 +294,16 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                                            "give one of classic, goodtools, "
                                                            "no-intro"),
                                                       NothingCopied},
-                                           // --yes answers the question after the report: without
-                                           // --report it is refused, also where the run itself
-                                           // could go ahead.
-                                           Invocation{"YesWithoutTheReportIsRefused",
+                                           // --yes answers the question after the report;
+                                           // without --report there is nothing to ask, and a
+                                           // script that always passes it still copies.
+                                           Invocation{"YesWithoutTheReportCopies",
                                                       [](CliTest& t, Launch&) {
-                                                          return t.SortArgs({"--yes"});
+                                                          return std::vector<std::string>{
+                                                              "sort", "-y", t.source.string(),
+                                                              t.destination.string()};
                                                       },
-                                                      2, Nothing, Line("--yes requires --report"),
-                                                      NothingCopied, NothingInTheDataDirectory},
+                                                      0, Nothing, CopyComplete, Winners},
                                            Invocation{
                                                "SecondRunOnTheDataDirectoryIsRefused",
                                                [](CliTest& t, Launch& launch) {
@@ -423,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliContract,
                                            Invocation{
                                                "CopyAllToAMissingDestination",
                                                [](CliTest& t, Launch&) {
-                                                   return ToFolderEntry(t, {"copy-all"}, "missing");
+                                                   return ToFolderEntry(t, {"copy-all", "--yes"}, "missing");
                                                },
                                                1, Nothing,
                                                UnusableDestination("missing",

@@ -66,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CopyAllWithoutDestination", {"copy-all", "--source", "/tmp"}},
         UsageCase{"UnknownPreset", {"sort", "--preset", "nope", "--source", "/tmp", "--dry-run"}},
         UsageCase{"PresetNameWithAPath", {"settings", "show", "--preset", "../classic"}},
-        UsageCase{"YesWithoutReport", {"sort", "--source", "/tmp", "--yes"}},
         UsageCase{"QuietAndVerbose", {"-q", "-v", "sort", "--source", "/tmp", "-n"}},
         UsageCase{"SourceGivenTwice", {"sort", "--source", "/tmp", "-n", "/tmp"}},
         UsageCase{"MistypedCommand", {"srot", "--source", "/tmp"}},
@@ -202,8 +201,9 @@ TEST_F(CliTest, HelpTellsWhichFilesARunWrites) {
                  "--dry-run."))
         << text;
 
+    StoreSampleSettings();
     ASSERT_EQ(Run(SortArgs()).exitCode, 0);
-    EXPECT_EQ(EntryNames(data), std::set<std::string>{"varevor.log"});
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"varevor.dat", "varevor.log"}));
 }
 
 // A mistyped command gets the nearest one, as git does; an unlike word
@@ -251,8 +251,7 @@ TEST_F(CliTest, HelpOfACommandFitsTheTerminalWidth) {
     }
     EXPECT_FALSE(Contains(sort.out, "TEXT")) << sort.out;
     const CliResult all = RunCli(scratch, {"--help-all"}, Launch{});
-    EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print the settings of this preset"))
-        << all.out;
+    EXPECT_TRUE(Contains(all.out, "--preset PRESET         Print a preset's settings")) << all.out;
 }
 
 // Every help starts with its usage, keeps each option on one line of 80
@@ -324,7 +323,7 @@ TEST_F(CliTest, BareProgramAndHelpListTheCommands) {
         {{}, 2, false, {"sort", "copy-all", "settings", "help"}},
         {{"-q"}, 2, false, {"sort", "copy-all", "settings", "help"}},
         {{"help"}, 0, true, {"sort", "copy-all", "settings", "help"}},
-        {{"settings"}, 2, false, {"show"}},
+        {{"settings"}, 2, false, {"show", "import", "export"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

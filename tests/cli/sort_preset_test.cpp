@@ -154,5 +154,63 @@ TEST_F(CliTest, PresetsCompareNamesAsTextAndClassicAsBytes) {
     EXPECT_EQ(TakeSnapshot(source), before);
 }
 
+// The file of an installed preset, for a test to copy.
+fs::path InstalledPresetFile(const std::string& name) {
+    for (const fs::path& directory : varevor::PresetDirectories()) {
+        if (fs::exists(directory / (name + ".toml"))) return directory / (name + ".toml");
+    }
+    return {};
+}
+
+// A preset given as a file (anything holding a "/" or ending in ".toml")
+// scores as the installed preset of the same text does; a file that is not
+// there, or is no file, is refused before the run does anything.
+TEST_F(CliTest, PresetGivenAsAFile) {
+    fs::remove_all(source);
+    fs::create_directories(source);
+    for (const std::string& name : kClassicFixture) WriteFile(source / name, name);
+    const fs::path presets = folder.Make("presets");
+    fs::copy_file(InstalledPresetFile("goodtools"), presets / "mine.toml");
+    fs::create_directories(presets / "folder.toml");
+    const std::vector<std::string> args = {"sort", "--source", source.string(), "--dry-run",
+                                           "--preset"};
+    const auto run = [&](const std::string& preset) {
+        std::vector<std::string> withPreset = args;
+        withPreset.push_back(preset);
+        Launch launch;
+        launch.workingDirectory = presets;
+        fs::remove(data / "results.txt");
+        return Run(withPreset, launch);
+    };
+    ASSERT_EQ(run("goodtools").exitCode, 0);
+    const std::string byName = ReadFile(data / "results.txt");
+    ASSERT_EQ(run("classic").exitCode, 0);
+    ASSERT_NE(ReadFile(data / "results.txt"), byName) << "the fixture tells the presets apart";
+
+    for (const std::string& file :
+         {(presets / "mine.toml").string(), std::string("mine.toml"), std::string("./mine.toml")}) {
+        SCOPED_TRACE(file);
+        const CliResult result = run(file);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ReadFile(data / "results.txt"), byName);
+    }
+    const struct {
+        std::string preset;
+        std::string error;
+    } refused[] = {
+        {(presets / "none.toml").string(),
+         "Error: the preset file " + (presets / "none.toml").string() + " does not exist"},
+        {"none.toml", "Error: the preset file none.toml does not exist"},
+        {"folder.toml", "Error: could not read the preset file folder.toml: it is a directory"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.preset);
+        const CliResult result = run(c.preset);
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_EQ(ErrorLines(result.err), std::vector<std::string>{c.error}) << result.err;
+        EXPECT_FALSE(fs::exists(data / "results.txt"));
+    }
+}
+
 }  // namespace
 }  // namespace varevor_test

@@ -202,33 +202,58 @@ TEST_F(CliTest, UserTextInMessagesIsEscaped) {
     }
 }
 
-// A first start (no varevor.dat) is normal: a note, and only where the
-// stored settings would have been used. With a preset or in copy-all they
-// are not, and nothing is said.
-TEST_F(CliTest, FirstStartIsANoteWhereTheStoredSettingsCount) {
+// A first start (no varevor.dat) is normal: a note that says how to choose
+// tables, and only where the stored tables are used. A sort says it once per
+// data directory; -q says nothing and leaves it for a later run; showing the
+// settings says it without using it up. With a preset, in copy-all, or once
+// a preset has been imported, nothing is said.
+TEST_F(CliTest, FirstStartIsANoteOnceWhereTheStoredTablesCount) {
     const std::string note =
         "Note: Could not find varevor.dat (this is normal when running for the first time) - "
         "loading "
         "defaults";
-    const struct {
+    const std::string hint =
+        "Note: choose the tables for one run with --preset NAME or --preset FILE (presets: "
+        "classic, goodtools, no-intro), or store a preset as the settings with \"varevor-cli "
+        "settings import PRESET\"";
+    const std::vector<std::string> dryRun = {"sort", "--source", source.string(), "--dry-run"};
+    const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    struct Step {
         std::vector<std::string> args;
         bool noted;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;  // in one data directory, in this order
     } cases[] = {
-        {{"sort", "--source", source.string(), "--dry-run"}, true},
-        {{"settings", "show"}, true},
-        {{"sort", "--source", source.string(), "--dry-run", "--preset", "classic"}, false},
-        {{"settings", "show", "--preset", "no-intro"}, false},
-        {{"copy-all", "--source", source.string(), "--destination", destination.string()}, false},
+        {"SortSaysItOnce", {{dryRun, true}, {dryRun, false}}},
+        {"QuietLeavesItForLater", {{with({"-q"}, dryRun), false}, {dryRun, true}}},
+        {"ShowDoesNotUseItUp",
+         {{{"settings", "show"}, true}, {{"settings", "show"}, true}, {dryRun, true}}},
+        {"NotWithAPreset",
+         {{with(dryRun, {"--preset", "classic"}), false},
+          {{"settings", "show", "--preset", "no-intro"}, false}}},
+        {"NotInCopyAll",
+         {{{"copy-all", "--yes", "-n", source.string(), destination.string()}, false}}},
+        {"NotAfterAnImport", {{{"settings", "import", "goodtools"}, false}, {dryRun, false}}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args.back());
-        const CliResult result = Run(c.args);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        const std::vector<std::string> lines = SplitLines(result.err);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), c.noted ? 1 : 0) << result.err;
-        EXPECT_FALSE(Contains(result.err, "Error")) << result.err;
-        if (!c.noted) {
-            EXPECT_FALSE(Contains(result.err, "varevor.dat")) << result.err;
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::create_directories(data);
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.args[0] + " " + step.args.back());
+            const CliResult result = Run(step.args);
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            const std::vector<std::string> lines = SplitLines(result.err);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), note), step.noted ? 1 : 0)
+                << result.err;
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), hint), step.noted ? 1 : 0)
+                << result.err;
+            EXPECT_FALSE(Contains(result.err, "Error")) << result.err;
         }
     }
 }

@@ -31,6 +31,7 @@
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/run_lock.h"
+#include "run/text_format.h"
 #include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/stored_settings.h"
@@ -132,8 +133,8 @@ TEST_F(CliTest, StoredSkipOfIdenticalFilesCanBeTurnedOffForOneRun) {
 // program) reads the bytes. A destination file changed in place, with its
 // size and time put back, shows which one ran.
 TEST_F(CliTest, SkipTrustsSizeAndTimeUnlessContentIsAsked) {
-    const std::vector<std::string> copyAll = {"copy-all", "--source", source.string(),
-                                              "--destination", destination.string()};
+    const std::vector<std::string> copyAll = {
+        "copy-all", "--yes", "--source", source.string(), "--destination", destination.string()};
     ASSERT_EQ(Run(copyAll).exitCode, 0);
     const fs::path changed = destination / "readme.txt";
     const auto changeInPlace = [&] {
@@ -177,6 +178,52 @@ TEST_F(CliTest, SkipTrustsSizeAndTimeUnlessContentIsAsked) {
     EXPECT_TRUE(Contains(wrong.err, "--skip-identical: takes =quick or =content, not bytes"))
         << wrong.err;
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// With --skip-identical the summary and the question before the copy count
+// what will be written and what the destination already holds, in the
+// words of the mode: of the two winners, one is gone from the destination.
+TEST_F(CliTest, SortQuestionCountsTheFilesAlreadyIdentical) {
+    StoreSampleSettings();
+    const struct {
+        const char* mode;
+        const char* verb;
+    } cases[] = {{"copy", "Copy"}, {"hardlink", "Link"}, {"symlink", "Link"}};
+    const std::string gone = "Other (J).zip";
+    const std::uint64_t kept = fs::file_size(source / "Game (U) [!].zip");
+    const std::uint64_t missing = fs::file_size(source / gone);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        const std::vector<std::string> args = SortArgs({"--mode", c.mode, "--skip-identical"});
+        ASSERT_EQ(Run(args).exitCode, 0);
+        fs::remove(destination / gone);
+        Launch launch;
+        launch.terminalAnswer = "n";
+        launch.stdoutOnTerminal = true;
+        launch.environment = {"PAGER=cat"};
+        std::vector<std::string> asking = args;
+        asking.push_back("--report");
+
+        const CliResult result = Run(asking, launch);
+
+        EXPECT_EQ(result.exitCode, 3) << result.err << result.terminal;
+        std::string shown = result.terminal;  // the terminal turns "\n" into "\r\n"
+        shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+        EXPECT_TRUE(Contains(result.err, "  Already identical:  1 file, " +
+                                             varevor::ReadableBytes(kept) +
+                                             ": skipped, not written again\n  To write:           "
+                                             "1 file, " +
+                                             varevor::ReadableBytes(missing) + "\n"))
+            << result.err;
+        EXPECT_TRUE(Contains(shown, std::string(c.verb) + " 1 of the 2 files marked WILL COPY (" +
+                                        varevor::ReadableBytes(missing) +
+                                        "; 1 already identical, skipped) to " +
+                                        destination.string() + "? [y/N] "))
+            << shown;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destination / gone)));
+    }
 }
 
 }  // namespace

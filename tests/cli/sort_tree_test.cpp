@@ -292,8 +292,8 @@ TEST_F(CliTest, NothingFoundSuggestsRecursiveAndTheExtensionTable) {
                                ". Passed over: 1 file whose extension is not enabled (1 .7z), 1 "
                                "folder not entered (--recursive enters it)\n"
                                "Sort with --recursive to look into the folders; enable their "
-                               "extensions in the extension table (the desktop program's Options, "
-                               "or a --preset) to sort the files\n"))
+                               "extensions in the extension table (a --preset, or \"varevor-cli "
+                               "settings import\") to sort the files\n"))
         << flat.err;
     EXPECT_EQ(ReadFile(scratch / "run.csv"),
               "name,set,region,option,text,art,total,result,action,reason,art_slots,"
