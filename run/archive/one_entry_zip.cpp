@@ -14,11 +14,11 @@
 namespace varevor {
 namespace {
 
-constexpr std::size_t kEndSize = 22;      // end of central directory record
-constexpr std::size_t kEntrySize = 46;    // central directory entry, before its name
-constexpr std::size_t kLocalSize = 30;    // local header, before its name
-constexpr std::size_t kTailRead = 4096;   // one page: the whole of most one-file zips
-constexpr std::uint16_t kUnixHost = 3;    // "version made by" host of Unix
+constexpr std::size_t kEndSize = 22;     // end of central directory record
+constexpr std::size_t kEntrySize = 46;   // central directory entry, before its name
+constexpr std::size_t kLocalSize = 30;   // local header, before its name
+constexpr std::size_t kTailRead = 4096;  // one page: the whole of most one-file zips
+constexpr std::uint16_t kUnixHost = 3;   // "version made by" host of Unix
 constexpr std::uint16_t kMsDosHost = 0;
 // General purpose flags that change nothing of a listing: compression
 // options (bits 1, 2), a data descriptor after the data (bit 3) and UTF-8
@@ -166,8 +166,8 @@ std::optional<CentralEntry> ReadCentralEntry(std::string_view entry) {
     central.extras = ReadExtras(entry.substr(kEntrySize + nameLength, extraLength));
     const bool plain =
         (central.flags & ~kHarmlessFlags) == 0 && (central.method == 0 || central.method == 8) &&
-        central.packedSize != 0xffffffffu && central.size != 0xffffffffu &&
-        Le16(entry, 34) == 0 && Le32(entry, 42) == 0 && IsPlainAsciiName(central.name) &&
+        central.packedSize != 0xffffffffu && central.size != 0xffffffffu && Le16(entry, 34) == 0 &&
+        Le32(entry, 42) == 0 && IsPlainAsciiName(central.name) &&
         IsRegularEntry(Le16(entry, 4), Le32(entry, 38)) && central.extras.plain;
     if (!plain) return std::nullopt;
     return central;
@@ -193,11 +193,10 @@ bool LocalHeaderAgrees(const CentralEntry& central, std::string_view tail, std::
     const auto matches = [&](std::size_t at, std::uint32_t value) {
         return Le32(header, at) == value || (described && Le32(header, at) == 0);
     };
-    const bool same = matches(14, central.crc) && matches(18, central.packedSize) &&
-                      matches(22, central.size);
+    const bool same =
+        matches(14, central.crc) && matches(18, central.packedSize) && matches(22, central.size);
     const std::uint64_t dataStart = kLocalSize + central.name.size() + extraLength;
-    if (!agrees || !same || dataStart + central.packedSize > directoryStart)
-        return false;
+    if (!agrees || !same || dataStart + central.packedSize > directoryStart) return false;
     std::string extra;
     if (!BytesAt(kLocalSize + central.name.size(), extraLength, tail, tailStart, read, extra))
         return false;
@@ -209,7 +208,8 @@ bool LocalHeaderAgrees(const CentralEntry& central, std::string_view tail, std::
 
 std::optional<ArchiveMember> ReadOneEntryZip(std::uint64_t fileSize, const ReadBytesAt& read) {
     if (fileSize < kEndSize + kEntrySize + kLocalSize) return std::nullopt;
-    const std::size_t tailLength = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kTailRead));
+    const std::size_t tailLength =
+        static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kTailRead));
     const std::uint64_t tailStart = fileSize - tailLength;
     std::string tailBytes;
     if (!read(tailStart, tailLength, tailBytes) || tailBytes.size() != tailLength)

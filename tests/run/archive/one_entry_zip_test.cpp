@@ -4,6 +4,8 @@
 // leaves the answer to libarchive; and no change of a byte or cut of the
 // file makes it answer where libarchive would say something else.
 
+#include "run/archive/one_entry_zip.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "run/archive/archive_contents.h"
-#include "run/archive/one_entry_zip.h"
 #include "tests/support/archive_fixtures.h"
 
 namespace varevor_test {
@@ -43,7 +44,9 @@ std::string LibarchiveOf(const std::string& bytes) {
     return Describe(varevor::SortMembers(std::move(listing.members)));
 }
 
-std::string QuickOf(const ArchiveMember& member) { return Describe(varevor::SortMembers({member})); }
+std::string QuickOf(const ArchiveMember& member) {
+    return Describe(varevor::SortMembers({member}));
+}
 
 struct ZipCase {
     const char* label;
@@ -76,23 +79,47 @@ std::vector<ZipCase> ZipCases() {
         {"libarchive stored", {{dump, bytes}}, ArchiveMaker::LibarchiveZipStored, {}, true},
         {"libarchive, a note", {{"readme.txt", bytes}}, ArchiveMaker::LibarchiveZip, {}, true},
         {"libarchive, a sheet", {{"Game (U).cue", bytes}}, ArchiveMaker::LibarchiveZip, {}, true},
-        {"libarchive, 9000 bytes", {{dump, DistinctContents(dump, 9000)}},
-         ArchiveMaker::LibarchiveZipStored, {}, true},
+        {"libarchive, 9000 bytes",
+         {{dump, DistinctContents(dump, 9000)}},
+         ArchiveMaker::LibarchiveZipStored,
+         {},
+         true},
         {"Info-ZIP", {{dump, bytes}}, ArchiveMaker::LibarchiveZip, {"-9"}, true},
-        {"Info-ZIP without extra fields", {{dump, bytes}}, ArchiveMaker::LibarchiveZip,
-         {"-X"}, true},
-        {"Info-ZIP, encrypted", {{dump, bytes}}, ArchiveMaker::LibarchiveZip,
-         {"-P", "secret"}, false},
-        {"two files", {{dump, bytes}, {"Alex Kidd (J).sms", bytes}}, ArchiveMaker::LibarchiveZip,
-         {}, false},
-        {"a name beyond ASCII", {{"Pok\xc3\xa9mon (E).gb", bytes}}, ArchiveMaker::LibarchiveZip,
-         {}, false},
-        {"a name with a folder", {{"USA/Game (U).sms", bytes}}, ArchiveMaker::LibarchiveZip, {},
+        {"Info-ZIP without extra fields",
+         {{dump, bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {"-X"},
+         true},
+        {"Info-ZIP, encrypted",
+         {{dump, bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {"-P", "secret"},
          false},
-        {"a folder", {{"Game", "", MemberSpec::Kind::Directory}}, ArchiveMaker::LibarchiveZip,
-         {}, false},
-        {"a link", {{"Game (U).sms", "", MemberSpec::Kind::SymbolicLink, "x.sms"}},
-         ArchiveMaker::LibarchiveZip, {}, false},
+        {"two files",
+         {{dump, bytes}, {"Alex Kidd (J).sms", bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false},
+        {"a name beyond ASCII",
+         {{"Pok\xc3\xa9mon (E).gb", bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false},
+        {"a name with a folder",
+         {{"USA/Game (U).sms", bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false},
+        {"a folder",
+         {{"Game", "", MemberSpec::Kind::Directory}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false},
+        {"a link",
+         {{"Game (U).sms", "", MemberSpec::Kind::SymbolicLink, "x.sms"}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false},
     };
 }
 

@@ -42,9 +42,9 @@ std::string Optional(const std::optional<std::int64_t>& value) {
 std::string Describe(const ScanResult& result) {
     std::string text;
     for (const varevor::Candidate& c : result.candidates) {
-        text += c.name + " | " + c.container + " | kind " + std::to_string(static_cast<int>(c.kind)) +
-                " | " + Optional(c.memberSize) + " | " + Optional(c.memberModified) + " | " +
-                c.problem + "\n";
+        text += c.name + " | " + c.container + " | kind " +
+                std::to_string(static_cast<int>(c.kind)) + " | " + Optional(c.memberSize) + " | " +
+                Optional(c.memberModified) + " | " + c.problem + "\n";
     }
     const varevor::PassedOver& over = result.passedOver;
     text += "stored " + std::to_string(result.stored) + ", skipped " +
@@ -67,9 +67,8 @@ const std::vector<std::string> kOrder{"zip", "7z", ""};
 const std::vector<std::string> kLooseFirst{"", "7z", "zip"};
 
 const ArchiveOptions kModes[] = {
-    {ArchiveMode::Whole, {}},          {ArchiveMode::Whole, kOrder},
-    {ArchiveMode::Merged, {}},         {ArchiveMode::Merged, kOrder},
-    {ArchiveMode::Merged, kLooseFirst},
+    {ArchiveMode::Whole, {}},      {ArchiveMode::Whole, kOrder},       {ArchiveMode::Merged, {}},
+    {ArchiveMode::Merged, kOrder}, {ArchiveMode::Merged, kLooseFirst},
 };
 
 void OneFileZip(const fs::path& path, const std::string& member) {
@@ -213,12 +212,13 @@ TEST(ArchiveReading, ReadsEachArchiveOnceAndSaysThemInOrder) {
 // the scan reads none of those left.
 TEST(ArchiveReading, ReadsNoFurtherArchiveOnceCancelled) {
     const TempFolder folder;
-    for (int k = 0; k < 400; ++k) WriteFile(folder.path() / ("Game " + std::to_string(k) + ".zip"), "x");
+    for (int k = 0; k < 400; ++k)
+        WriteFile(folder.path() / ("Game " + std::to_string(k) + ".zip"), "x");
     g_reads = 0;
     g_cancel.Reset();
     g_cancelAfter = 10;
-    const ScanResult result = ScanWith(folder.path(), {ArchiveMode::Merged, {}},
-                                       ArchiveReading{CountedRead, &g_cancel});
+    const ScanResult result =
+        ScanWith(folder.path(), {ArchiveMode::Merged, {}}, ArchiveReading{CountedRead, &g_cancel});
     // Each thread may have started one read when the tenth cancelled.
     EXPECT_LE(g_reads.load(), 10 + varevor::FileSystemThreads());
     EXPECT_EQ(result.problems.size(), static_cast<std::size_t>(g_reads.load()));
