@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,30 @@ struct ZipCase {
     ArchiveMaker maker = ArchiveMaker::LibarchiveZip;
     std::vector<std::string> infoZipSwitches;  // made by Info-ZIP's zip with these, when set
     bool settled = false;                      // read from its last bytes
+    std::function<void(std::string&)> patch;   // changes the bytes made, when set
 };
+
+void SetLe(std::string& bytes, std::size_t at, std::uint32_t value, int width) {
+    for (int k = 0; k < width; ++k) bytes[at + k] = static_cast<char>((value >> (8 * k)) & 0xff);
+}
+
+// A zip comment (the zip's own end record not having one yet).
+std::function<void(std::string&)> Comment(const std::string& comment) {
+    return [comment](std::string& bytes) {
+        SetLe(bytes, bytes.size() - 2, static_cast<std::uint32_t>(comment.size()), 2);
+        bytes += comment;
+    };
+}
+
+// The one entry as made on MS-DOS, with only the archive attribute set.
+void MadeOnMsDos(std::string& bytes) {
+    const std::size_t end = bytes.rfind("PK\x05\x06");
+    const std::size_t entry = static_cast<unsigned char>(bytes[end + 16]) |
+                              static_cast<std::size_t>(static_cast<unsigned char>(bytes[end + 17]))
+                                  << 8;
+    SetLe(bytes, entry + 4, 0x0014, 2);
+    SetLe(bytes, entry + 38, 0x20, 4);
+}
 
 void MakeZip(const fs::path& path, const ZipCase& zip) {
     if (zip.infoZipSwitches.empty()) return MakeArchive(path, zip.maker, zip.members);
@@ -71,6 +95,14 @@ void MakeZip(const fs::path& path, const ZipCase& zip) {
     fs::remove_all(staging);
 }
 
+void MakePatchedZip(const fs::path& path, const ZipCase& zip) {
+    MakeZip(path, zip);
+    if (!zip.patch) return;
+    std::string bytes = ReadFile(path);
+    zip.patch(bytes);
+    WriteFile(path, bytes);
+}
+
 std::vector<ZipCase> ZipCases() {
     const std::string dump = "Alex Kidd in Miracle World (UE) [!].sms";
     const std::string bytes = DistinctContents(dump, 700);
@@ -79,6 +111,19 @@ std::vector<ZipCase> ZipCases() {
         {"libarchive stored", {{dump, bytes}}, ArchiveMaker::LibarchiveZipStored, {}, true},
         {"libarchive, a note", {{"readme.txt", bytes}}, ArchiveMaker::LibarchiveZip, {}, true},
         {"libarchive, a sheet", {{"Game (U).cue", bytes}}, ArchiveMaker::LibarchiveZip, {}, true},
+        {"with a comment, as TorrentZip writes one",
+         {{dump, bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         true,
+         Comment("TORRENTZIPPED-1A2B3C4D")},
+        {"with a comment holding an end record",
+         {{dump, bytes}},
+         ArchiveMaker::LibarchiveZip,
+         {},
+         false,
+         Comment(std::string("PK\x05\x06", 4) + std::string(18, '\0'))},
+        {"made on MS-DOS", {{dump, bytes}}, ArchiveMaker::LibarchiveZip, {}, true, MadeOnMsDos},
         {"libarchive, 9000 bytes",
          {{dump, DistinctContents(dump, 9000)}},
          ArchiveMaker::LibarchiveZipStored,
@@ -135,7 +180,7 @@ TEST(OneEntryZip, ReadsAsLibarchiveListsAndLeavesTheRestToIt) {
         if (!Available(zip)) continue;
         const TempFolder folder;
         const fs::path path = folder.path() / "Game.zip";
-        MakeZip(path, zip);
+        MakePatchedZip(path, zip);
         const std::optional<ArchiveMember> quick = varevor::ReadOneEntryZipFile(path.string());
         EXPECT_EQ(quick.has_value(), zip.settled);
         EXPECT_EQ(Describe(varevor::ReadArchiveContents(path.string())),
@@ -154,7 +199,7 @@ TEST(OneEntryZip, NoChangedByteOrCutGivesAnAnswerLibarchiveWouldNotGive) {
         if (!zip.settled || !Available(zip) || zip.members[0].contents.size() > 1000) continue;
         SCOPED_TRACE(zip.label);
         const TempFolder folder;
-        MakeZip(folder.path() / "Game.zip", zip);
+        MakePatchedZip(folder.path() / "Game.zip", zip);
         const std::string original = ReadFile(folder.path() / "Game.zip");
         std::vector<std::string> variants;
         for (std::size_t at = 0; at < original.size(); ++at) {
