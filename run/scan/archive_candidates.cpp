@@ -60,6 +60,7 @@ void DirectoryArchives::ReadAhead(const std::vector<std::size_t>& entries) {
             done[i] = 1;
         }
     });
+    read_.reserve(read_.size() + entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (done[i] != 0) read_.emplace(entries[i], Read{std::move(contents[i]), false});
     }
@@ -72,18 +73,20 @@ const ArchiveContents& DirectoryArchives::ContentsOf(std::size_t k) {
         if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return notRead;
         known = read_.emplace(k, Read{reading_.read(listing_.PathOf(k)), false}).first;
     }
-    Read& read = known->second;
-    if (!read.counted) {
-        read.counted = true;
-        if (!read.contents.readable) {
-            ++result_.unreadableArchives;
-            result_.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing_.PathOf(k) + ": " +
-                                       read.contents.reason + " - it is taken whole, as one file");
-        } else if (merged_ && read.contents.IsMerged()) {
-            result_.passedOver.otherMembers += read.contents.otherMembers;
-        }
+    SayOnce(k, known->second);
+    return known->second.contents;
+}
+
+void DirectoryArchives::SayOnce(std::size_t k, Read& read) {
+    if (read.counted) return;
+    read.counted = true;
+    if (!read.contents.readable) {
+        ++result_.unreadableArchives;
+        result_.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing_.PathOf(k) + ": " +
+                                   read.contents.reason + " - it is taken whole, as one file");
+    } else if (merged_ && read.contents.IsMerged()) {
+        result_.passedOver.otherMembers += read.contents.otherMembers;
     }
-    return read.contents;
 }
 
 void TakeArchiveMembers(const ArchiveContents& contents, std::string_view archive,

@@ -56,6 +56,9 @@ private:
         ArchiveContents contents;
         bool counted = false;  // said and counted in the result
     };
+    // Says entry k in the result (unreadable, or the other files of a
+    // merged archive) the first time it is asked for.
+    void SayOnce(std::size_t k, Read& read);
 
     const SourceListing& listing_;
     ScanResult& result_;
