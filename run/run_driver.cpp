@@ -130,8 +130,10 @@ bool ScanSource(Pass& pass) {
     // A destination inside the source is never walked: its files are the
     // run's copies, not the collection's.
     context.destinationInsideSource = LiesInside(context.destination, context.source);
+    ScanOptions scanOptions = context.scan;
+    scanOptions.cancel = &context.cancel;
     ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source,
-                                          context.scan, context.destination);
+                                          scanOptions, context.destination);
     TakeScan(pass, scan);
     pass.artSearch.CandidatesReady(context.tables.candidates);
     if (scan.failed) {

@@ -15,6 +15,7 @@
 
 #include "engine/archive_options.h"
 #include "engine/candidates.h"
+#include "run/cancel_token.h"
 #include "settings/clone_lists.h"
 
 namespace varevor {
@@ -72,6 +73,8 @@ struct ScanOptions {
     bool recursive = false;
     bool foldersAreGames = false;
     ArchiveOptions archives{};
+    // The run's cancel: once set, the scan reads no further archive.
+    const CancelToken* cancel = nullptr;
 };
 
 // What the limit left out of a run.

@@ -58,9 +58,9 @@ echo "== bounded fuzz runs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DVAREVOR_FUZZ=ON -DVAREVOR_BUILD_TESTS=OFF -DVAREVOR_BUILD_GUI=OFF -DVAREVOR_WERROR=ON
 cmake --build build-fuzz --target varevor_settings_reader_fuzz varevor_selection_fuzz \
-    varevor_sheet_reader_fuzz varevor_archive_listing_fuzz
+    varevor_sheet_reader_fuzz varevor_archive_listing_fuzz varevor_one_entry_zip_fuzz
 seconds=${FUZZ_SECONDS:-60}
-for target in settings_reader selection sheet_reader archive_listing; do
+for target in settings_reader selection sheet_reader archive_listing one_entry_zip; do
     # libarchive's 7z reader sizes its tables from the counts a header claims
     # (calloc, never touched unless filled): only the resident size, still
     # limited, tells a real excess there.
@@ -70,6 +70,7 @@ for target in settings_reader selection sheet_reader archive_listing; do
         selection) corpus=selection; max_len=65536 ;;
         sheet_reader) corpus=sheets; max_len=16384 ;;
         archive_listing) corpus=archive; max_len=65536; malloc_limit=16384 ;;
+        one_entry_zip) corpus=one-file-zip; max_len=16384; malloc_limit=16384 ;;
     esac
     work="build-fuzz/corpus-$target"
     mkdir -p "$work"

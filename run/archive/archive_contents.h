@@ -29,7 +29,18 @@ struct ArchiveContents {
     bool IsMerged() const { return readable && !holdsListFile && roms.size() >= 2; }
 };
 
-// Lists the archive at `path` once (headers only) and sorts its members.
+// The members of a listing, in archive order, sorted into those that can be
+// ROMs and the rest.
+ArchiveContents SortMembers(std::vector<ArchiveMember> members);
+
+// Lists the archive at `path` once (headers only) and sorts its members:
+// the one read of an archive's listing that a scan makes. A plain one-file
+// zip is read from its last bytes (run/archive/one_entry_zip.h), anything
+// else through libarchive; both give the same contents. Safe to call from
+// several threads at once.
 ArchiveContents ReadArchiveContents(const std::string& path);
+
+// The same, always through libarchive.
+ArchiveContents ListArchiveContents(const std::string& path);
 
 }  // namespace varevor

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/scan/archive_candidates.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
 #include "run/scan/scan.h"
+#include "run/worker_threads.h"
 
 namespace varevor {
 namespace {
@@ -22,27 +25,68 @@ std::string_view StemOf(std::string_view name) {
     return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// Archives each thread of a read-ahead takes at the least: one thread's
+// start costs about as much as reading a few one-file zips.
+constexpr std::size_t kArchivesPerThread = 32;
+// Reading 30,000 one-file zips on 15 cores took 0.132 s on one thread,
+// 0.045 s on four and 0.059 s on eight: each read is an open and a close,
+// and those of one process wait on each other for its descriptor table.
+constexpr std::size_t kMostReadAheadThreads = 4;
+
+int ReadAheadThreads(std::size_t archives) {
+    const std::size_t most =
+        std::min(kMostReadAheadThreads, static_cast<std::size_t>(FileSystemThreads()));
+    return static_cast<int>(std::clamp<std::size_t>(archives / kArchivesPerThread, 1, most));
+}
+
 }  // namespace
 
 DirectoryArchives::DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
-                                     ScanResult& result)
+                                     ScanResult& result, const ArchiveReading& reading)
     : listing_(listing),
       result_(result),
+      reading_(reading),
       merged_(archives.mode == ArchiveMode::Merged),
       looking_(merged_ || !archives.containers.empty()) {}
 
+void DirectoryArchives::ReadAhead(const std::vector<std::size_t>& entries) {
+    std::vector<ArchiveContents> contents(entries.size());
+    std::vector<char> done(entries.size(), 0);
+    std::atomic<std::size_t> next{0};
+    RunOnThreads(ReadAheadThreads(entries.size()), [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) {
+            if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return;
+            contents[i] = reading_.read(listing_.PathOf(entries[i]));
+            done[i] = 1;
+        }
+    });
+    read_.reserve(read_.size() + entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (done[i] != 0) read_.emplace(entries[i], Read{std::move(contents[i]), false});
+    }
+}
+
 const ArchiveContents& DirectoryArchives::ContentsOf(std::size_t k) {
-    const auto known = opened_.find(k);
-    if (known != opened_.end()) return known->second;
-    ArchiveContents contents = ReadArchiveContents(listing_.PathOf(k));
-    if (!contents.readable) {
+    auto known = read_.find(k);
+    if (known == read_.end()) {
+        static const ArchiveContents notRead{};
+        if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return notRead;
+        known = read_.emplace(k, Read{reading_.read(listing_.PathOf(k)), false}).first;
+    }
+    SayOnce(k, known->second);
+    return known->second.contents;
+}
+
+void DirectoryArchives::SayOnce(std::size_t k, Read& read) {
+    if (read.counted) return;
+    read.counted = true;
+    if (!read.contents.readable) {
         ++result_.unreadableArchives;
         result_.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing_.PathOf(k) + ": " +
-                                   contents.reason + " - it is taken whole, as one file");
-    } else if (merged_ && contents.IsMerged()) {
-        result_.passedOver.otherMembers += contents.otherMembers;
+                                   read.contents.reason + " - it is taken whole, as one file");
+    } else if (merged_ && read.contents.IsMerged()) {
+        result_.passedOver.otherMembers += read.contents.otherMembers;
     }
-    return opened_.emplace(k, std::move(contents)).first->second;
 }
 
 void TakeArchiveMembers(const ArchiveContents& contents, std::string_view archive,

@@ -13,6 +13,7 @@
 
 #include "engine/archive_options.h"
 #include "run/archive/archive_contents.h"
+#include "run/cancel_token.h"
 #include "run/run_values.h"
 #include "run/scan/one_container.h"
 
@@ -20,28 +21,51 @@ namespace varevor {
 
 struct SourceListing;
 
+// How a scan reads archives: the one function that reads an archive's
+// listing (it is called from several threads at once), and the token that
+// stops the reading when the run is cancelled.
+struct ArchiveReading {
+    ArchiveContents (*read)(const std::string& path) = ReadArchiveContents;
+    const CancelToken* cancel = nullptr;
+};
+
 // The archives of one directory the scan has looked into, each read once.
 class DirectoryArchives {
 public:
     DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
-                      ScanResult& result);
+                      ScanResult& result, const ArchiveReading& reading = {});
 
     // Whether the archives are taken apart.
     bool merged() const { return merged_; }
     // Whether an archive is looked into at all.
     bool looking() const { return looking_; }
-    // What entry k, an archive, holds; read the first time it is asked for.
-    // One that cannot be read is said in the result, counted, and taken
-    // whole; the files a merged archive holds that can be no ROM are
-    // counted as passed over.
+    // Reads the archives of `entries` (in the order the scan will ask for
+    // them, each once) on several threads, so that ContentsOf finds them
+    // read. Once the run is cancelled no further archive is read.
+    void ReadAhead(const std::vector<std::size_t>& entries);
+    // What entry k, an archive, holds; read the first time it is asked for
+    // unless read ahead. One that cannot be read is said in the result,
+    // counted, and taken whole; the files a merged archive holds that can be
+    // no ROM are counted as passed over. Both happen when it is first asked
+    // for, so they come in the scan's order. After a cancel, an archive not
+    // read yet is not read: it stays one file and nothing is said of it.
     const ArchiveContents& ContentsOf(std::size_t k);
 
 private:
+    struct Read {
+        ArchiveContents contents;
+        bool counted = false;  // said and counted in the result
+    };
+    // Says entry k in the result (unreadable, or the other files of a
+    // merged archive) the first time it is asked for.
+    void SayOnce(std::size_t k, Read& read);
+
     const SourceListing& listing_;
     ScanResult& result_;
+    ArchiveReading reading_;
     bool merged_ = false;
     bool looking_ = false;
-    std::unordered_map<std::size_t, ArchiveContents> opened_;  // by entry
+    std::unordered_map<std::size_t, Read> read_;  // by entry
 };
 
 // One ArchiveMember candidate per file of merged archive `archive` (of

@@ -114,13 +114,19 @@ struct DirectoryScan {
     std::vector<DumpPlace> places;  // per candidate of this directory
 };
 
+// The archive extension of entry k when the scan reads what it holds: an
+// archive of an archive extension, no sheet; "" for anything else.
+std::string_view ExtensionToRead(const DirectoryScan& scan, std::size_t k, const ListFile* sheet) {
+    return scan.archives.looking() && sheet == nullptr ? ArchiveExtensionOf(scan.listing.NameAt(k))
+                                                       : std::string_view();
+}
+
 // Entry k, which the slot's pattern takes: a sheet with its tracks, the
 // members of a merged archive, or one file (an archive taken whole too).
 void TakeEntry(DirectoryScan& scan, std::size_t k) {
     const std::string_view name = scan.listing.NameAt(k);
     const ListFile* sheet = scan.sheets.SheetOf(k);
-    const std::string_view archiveExtension =
-        scan.archives.looking() && sheet == nullptr ? ArchiveExtensionOf(name) : std::string_view();
+    const std::string_view archiveExtension = ExtensionToRead(scan, k, sheet);
     const ArchiveContents* contents =
         archiveExtension.empty() ? nullptr : &scan.archives.ContentsOf(k);
     if (scan.archives.merged() && contents != nullptr && contents->IsMerged()) {
@@ -140,17 +146,41 @@ void TakeEntry(DirectoryScan& scan, std::size_t k) {
     ++scan.result.stored;
 }
 
+// Whether the slot's pattern takes entry k (a file or not).
+bool SlotTakes(const DirectoryScan& scan, const ExtensionPattern& pattern, std::size_t k) {
+    return !scan.sheets.IsTravelling(k) && pattern.Matches(scan.listing.NameAt(k));
+}
+
 // One slot's candidates, in directory order; a matching name that is no
 // regular file is skipped and counted.
 void TakeSlot(DirectoryScan& scan, const ExtensionPattern& pattern) {
     for (std::size_t k = 0; k < scan.listing.size(); ++k) {
-        if (scan.sheets.IsTravelling(k) || !pattern.Matches(scan.listing.NameAt(k))) continue;
+        if (!SlotTakes(scan, pattern, k)) continue;
         if (!scan.listing.IsRegularFile(k)) {
             ++scan.result.skipped;
             continue;
         }
         TakeEntry(scan, k);
     }
+}
+
+// Every archive the slots will look into, once, in the order they will:
+// read ahead on several threads, the slots then find them read.
+void ReadArchivesAhead(DirectoryScan& scan, const std::vector<ExtensionPattern>& patterns) {
+    if (!scan.archives.looking()) return;
+    std::vector<std::size_t> entries;
+    std::vector<char> listed(scan.listing.size(), 0);
+    for (const ExtensionPattern& pattern : patterns) {
+        for (std::size_t k = 0; k < scan.listing.size(); ++k) {
+            if (listed[k] != 0 || !SlotTakes(scan, pattern, k) || !scan.listing.IsRegularFile(k) ||
+                ExtensionToRead(scan, k, scan.sheets.SheetOf(k)).empty()) {
+                continue;
+            }
+            listed[k] = 1;
+            entries.push_back(k);
+        }
+    }
+    scan.archives.ReadAhead(entries);
 }
 
 // With a container order, a dump found in several files is taken from one;
@@ -179,27 +209,28 @@ void CountPassedOver(const std::vector<ExtensionPattern>& patterns, SourceListin
 }  // namespace
 
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
-                    const std::string& relative, ScanResult& result,
-                    const ArchiveOptions& archives) {
+                    const std::string& relative, ScanResult& result, const ArchiveOptions& archives,
+                    const ArchiveReading& reading) {
     const std::vector<ExtensionPattern> patterns = EnabledPatterns(options);
     const DirectorySheets sheets = TakeSheetsAndPlaylists(patterns, listing, relative, result);
-    DirectoryArchives opened(listing, archives, result);
+    DirectoryArchives opened(listing, archives, result, reading);
     DirectoryScan scan{listing, relative, sheets, opened, result, {}};
     const std::size_t first = result.candidates.size();
+    ReadArchivesAhead(scan, patterns);
     for (const ExtensionPattern& pattern : patterns) TakeSlot(scan, pattern);
     KeepOneContainerPerDump(scan, first, archives.containers);
     CountPassedOver(patterns, listing, sheets, result);
 }
 
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
-                          const ArchiveOptions& archives) {
+                          const ArchiveOptions& archives, const ArchiveReading& reading) {
     ScanResult result;
     if (listing.failed) {
         result.failed = true;
         result.error = listing.error;
         return result;
     }
-    TakeCandidates(options, listing, std::string(), result, archives);
+    TakeCandidates(options, listing, std::string(), result, archives, reading);
     return result;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "run/run_values.h"
+#include "run/scan/archive_candidates.h"
 
 namespace varevor {
 
@@ -63,7 +64,8 @@ SourceListing ListSource(const std::string& sourceDirectory);
 //
 // Archives: a name the table takes that ends in an archive extension
 // (engine/archive_names.h) is listed, once per scan, when the archives are
-// taken apart (ArchiveMode::Merged) or a container order is set. A merged
+// taken apart (ArchiveMode::Merged) or a container order is set; all of
+// them are read first, on several threads, through `reading`. A merged
 // archive (ArchiveContents::IsMerged) gives one ArchiveMember candidate per
 // file that can be a ROM, named by that file, in archive order; every other
 // archive stays one candidate named by the archive, as without archives.
@@ -73,10 +75,10 @@ SourceListing ListSource(const std::string& sourceDirectory);
 // counted as passed over.
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     const std::string& relative, ScanResult& result,
-                    const ArchiveOptions& archives = {});
+                    const ArchiveOptions& archives = {}, const ArchiveReading& reading = {});
 // The same for a collection of one directory.
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
-                          const ArchiveOptions& archives = {});
+                          const ArchiveOptions& archives = {}, const ArchiveReading& reading = {});
 
 // Whether `name` ends in "." and `extension` under those rules.
 bool MatchesExtension(const char* name, const char* extension);
