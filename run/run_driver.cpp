@@ -16,6 +16,7 @@
 #include "engine/settings_model.h"
 #include "run/art/art_index.h"
 #include "run/art/art_listing.h"
+#include "run/catalog/listing_catalog.h"
 #include "run/copy/copy_stage.h"
 #include "run/overlap.h"
 #include "run/progress.h"
@@ -114,6 +115,26 @@ void TakeScan(Pass& pass, ScanResult& scan) {
     outcome.skipped = scan.skipped;
 }
 
+// The scan, with the archives' listings looked up first in the catalog of
+// the data directory; what it read afresh is saved for the next run, and a
+// catalog that could not be used is said once with the scan's problems.
+ScanResult ScanWithCatalog(RunContext& context) {
+    ScanOptions options = context.scan;
+    std::optional<ListingCatalog> catalog;
+    if (!context.dataDirectory.empty()) {
+        catalog.emplace(context.dataDirectory, context.source);
+        options.catalog = &*catalog;
+    }
+    ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source, options,
+                                          context.destination);
+    if (catalog) {
+        catalog->Save();
+        std::string notice = catalog->notice();
+        if (!notice.empty()) scan.problems.push_back(std::move(notice));
+    }
+    return scan;
+}
+
 // The listing: the source's matching names become the run's candidates.
 // False when the source could not be read; the run has ended then.
 bool ScanSource(Pass& pass) {
@@ -124,8 +145,7 @@ bool ScanSource(Pass& pass) {
     // A destination inside the source is never walked: its files are the
     // run's copies, not the collection's.
     context.destinationInsideSource = LiesInside(context.destination, context.source);
-    ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source,
-                                          context.scan, context.destination);
+    ScanResult scan = ScanWithCatalog(context);
     TakeScan(pass, scan);
     pass.artSearch.CandidatesReady(context.tables.candidates);
     if (scan.failed) {

@@ -25,16 +25,17 @@ std::string_view StemOf(std::string_view name) {
 }  // namespace
 
 DirectoryArchives::DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
-                                     ScanResult& result)
+                                     ScanResult& result, ListingCatalog* catalog)
     : listing_(listing),
       result_(result),
+      catalog_(catalog),
       merged_(archives.mode == ArchiveMode::Merged),
       looking_(merged_ || !archives.containers.empty()) {}
 
 const ArchiveContents& DirectoryArchives::ContentsOf(std::size_t k) {
     const auto known = opened_.find(k);
     if (known != opened_.end()) return known->second;
-    ArchiveContents contents = ReadArchiveContents(listing_.PathOf(k));
+    ArchiveContents contents = ReadListing(catalog_, listing_.PathOf(k));
     if (!contents.readable) {
         ++result_.unreadableArchives;
         result_.problems.push_back(UNREADABLE_ARCHIVE_TEXT + listing_.PathOf(k) + ": " +

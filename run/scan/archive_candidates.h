@@ -13,6 +13,7 @@
 
 #include "engine/archive_options.h"
 #include "run/archive/archive_contents.h"
+#include "run/catalog/listing_catalog.h"
 #include "run/run_values.h"
 #include "run/scan/one_container.h"
 
@@ -24,7 +25,7 @@ struct SourceListing;
 class DirectoryArchives {
 public:
     DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
-                      ScanResult& result);
+                      ScanResult& result, ListingCatalog* catalog = nullptr);
 
     // Whether the archives are taken apart.
     bool merged() const { return merged_; }
@@ -39,6 +40,7 @@ public:
 private:
     const SourceListing& listing_;
     ScanResult& result_;
+    ListingCatalog* catalog_ = nullptr;
     bool merged_ = false;
     bool looking_ = false;
     std::unordered_map<std::size_t, ArchiveContents> opened_;  // by entry

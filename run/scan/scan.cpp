@@ -179,11 +179,11 @@ void CountPassedOver(const std::vector<ExtensionPattern>& patterns, SourceListin
 }  // namespace
 
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
-                    const std::string& relative, ScanResult& result,
-                    const ArchiveOptions& archives) {
+                    const std::string& relative, ScanResult& result, const ArchiveOptions& archives,
+                    ListingCatalog* catalog) {
     const std::vector<ExtensionPattern> patterns = EnabledPatterns(options);
     const DirectorySheets sheets = TakeSheetsAndPlaylists(patterns, listing, relative, result);
-    DirectoryArchives opened(listing, archives, result);
+    DirectoryArchives opened(listing, archives, result, catalog);
     DirectoryScan scan{listing, relative, sheets, opened, result, {}};
     const std::size_t first = result.candidates.size();
     for (const ExtensionPattern& pattern : patterns) TakeSlot(scan, pattern);

@@ -71,9 +71,10 @@ SourceListing ListSource(const std::string& sourceDirectory);
 // taken whole. With a container order, a dump found in several files of
 // the directory is taken from one (run/scan/one_container.h); those left out are
 // counted as passed over.
+// Archive listings are looked up in `catalog` first when there is one.
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     const std::string& relative, ScanResult& result,
-                    const ArchiveOptions& archives = {});
+                    const ArchiveOptions& archives = {}, ListingCatalog* catalog = nullptr);
 // The same for a collection of one directory.
 ScanResult TakeCandidates(const OptionSettings& options, SourceListing& listing,
                           const ArchiveOptions& archives = {});

@@ -146,7 +146,7 @@ private:
     }
 
     void TakeFiles(DirectoryNode& node, SourceListing& listing) {
-        TakeCandidates(options_, listing, node.relative, node.own, scan_.archives);
+        TakeCandidates(options_, listing, node.relative, node.own, scan_.archives, scan_.catalog);
         for (const uint32_t k : listing.subdirectories) {
             auto child = std::make_unique<DirectoryNode>();
             child->name = listing.NameAt(k);

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "run/catalog/listing_catalog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <system_error>
+
+#include "settings/move_aside.h"
+
+namespace varevor {
+namespace {
+
+std::string AbsolutePath(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return path;
+    std::string text = absolute.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// An archive that could not be listed is kept only when the file itself
+// can be opened: then its bytes are the reason, and they are in the key.
+// A permission or a passing error is not, and must be tried again.
+bool WorthKeeping(const ArchiveContents& contents, const std::string& path) {
+    if (contents.readable) return true;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+ListingCatalog::ListingCatalog(std::filesystem::path dataDirectory, const std::string& collection)
+    : dataDirectory_(std::move(dataDirectory)), collection_(AbsolutePath(collection)) {}
+
+ArchiveContents ListingCatalog::ContentsOf(const std::string& path) {
+    const std::optional<FileKey> before = KeyOf(path);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        LoadOnce();
+        if (before && usable_) {
+            const auto known = known_.find({before->device, before->inode});
+            if (known != known_.end() && known->second.key == *before) {
+                ++served_;
+                return known->second.contents;
+            }
+        }
+        ++read_;
+    }
+    CatalogEntry entry;
+    entry.contents = ReadArchiveContents(path);
+    // Kept only when the file was the same before and after the reading: a
+    // file written meanwhile is read again next time.
+    const std::optional<FileKey> after = KeyOf(path);
+    if (before && after && *before == *after && WorthKeeping(entry.contents, path)) {
+        entry.key = *after;
+        entry.path = AbsolutePath(path);
+        entry.collection = collection_;
+        ArchiveContents contents = entry.contents;
+        Keep(std::move(entry));
+        return contents;
+    }
+    return entry.contents;
+}
+
+void ListingCatalog::Keep(CatalogEntry entry) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (usable_) fresh_.push_back(std::move(entry));
+}
+
+void ListingCatalog::LoadOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    Load();
+}
+
+void ListingCatalog::Load() {
+    const std::filesystem::path file = CatalogPath(dataDirectory_);
+    std::string error = database_.Open(file, true);
+    std::vector<CatalogEntry> entries;
+    if (error.empty()) error = database_.LoadBelow(collection_, entries);
+    if (!error.empty() && database_.damaged() && StartAgainAside(file, error)) return;
+    if (!error.empty()) {
+        notice_ = "Could not use the catalog " + file.string() + ": " + error +
+                  " - every archive was read afresh";
+        return;
+    }
+    usable_ = true;
+    for (CatalogEntry& entry : entries) {
+        known_[{entry.key.device, entry.key.inode}] = std::move(entry);
+    }
+}
+
+// A damaged catalog is moved aside under a free name and a new one
+// started; this run reads everything afresh either way.
+bool ListingCatalog::StartAgainAside(const std::filesystem::path& file, const std::string& error) {
+    std::filesystem::path aside;
+    database_.Close();
+    const std::string moved = MoveAsideUnderFreeName(file, file.string() + ".damaged", aside);
+    if (!moved.empty()) {
+        notice_ = "The catalog " + file.string() + " is damaged (" + error +
+                  ") and could not be moved aside (" + moved + ") - every archive was read afresh";
+        return true;
+    }
+    // Its WAL companions belong to the damaged file, never to a new one.
+    std::error_code ignored;
+    std::filesystem::remove(file.string() + "-wal", ignored);
+    std::filesystem::remove(file.string() + "-shm", ignored);
+    const std::string started = database_.Open(file, true);
+    usable_ = started.empty();
+    notice_ = "The catalog " + file.string() + " was damaged (" + error + "): it was moved to " +
+              aside.string() +
+              (usable_ ? " and a new one started"
+                       : ", and a new one could not be started (" + started + ")") +
+              " - every archive was read afresh";
+    return true;
+}
+
+void ListingCatalog::Save() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!usable_ || fresh_.empty()) return;
+    const std::string error = database_.Store(fresh_);
+    fresh_.clear();
+    if (!error.empty() && notice_.empty()) {
+        notice_ = "Could not save to the catalog " + CatalogPath(dataDirectory_).string() + ": " +
+                  error + " - the next run reads these archives afresh";
+    }
+}
+
+std::string ListingCatalog::notice() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return notice_;
+}
+
+std::size_t ListingCatalog::served() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return served_;
+}
+
+std::size_t ListingCatalog::read() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return read_;
+}
+
+ArchiveContents ReadListing(ListingCatalog* catalog, const std::string& path) {
+    return catalog == nullptr ? ReadArchiveContents(path) : catalog->ContentsOf(path);
+}
+
+}  // namespace varevor

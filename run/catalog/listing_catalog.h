@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The scan's way to an archive's listing: served from the catalog when the
+// file's key (run/catalog/file_key.h) is what it was when the listing was
+// read, else read afresh and kept, so that the next run reads only what
+// changed. A catalog that cannot be used costs the run nothing but the
+// reading: it reads every listing afresh and says once why.
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/archive/archive_contents.h"
+#include "run/catalog/catalog_store.h"
+
+namespace varevor {
+
+class ListingCatalog {
+public:
+    // The catalog of `dataDirectory`, for a run over `collection` (its
+    // source directory). Nothing is opened before the first listing is
+    // asked for.
+    ListingCatalog(std::filesystem::path dataDirectory, const std::string& collection);
+
+    // What the archive at `path` holds. Safe to call from several threads.
+    ArchiveContents ContentsOf(const std::string& path);
+
+    // Writes the listings read afresh, in one transaction; a failure is
+    // said in notice() and the run keeps what it read.
+    void Save();
+
+    // Why the catalog was not used (or not saved to), as one sentence for
+    // the run's problems; empty when it was.
+    std::string notice() const;
+
+    std::size_t served() const;  // listings the catalog gave
+    std::size_t read() const;    // listings read from the archives
+
+private:
+    void LoadOnce();
+    void Load();
+    bool StartAgainAside(const std::filesystem::path& file, const std::string& error);
+    void Keep(CatalogEntry entry);
+
+    const std::filesystem::path dataDirectory_;
+    const std::string collection_;
+    mutable std::mutex mutex_;
+    bool loaded_ = false;
+    bool usable_ = false;
+    CatalogDatabase database_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, CatalogEntry> known_;  // by device, inode
+    std::vector<CatalogEntry> fresh_;
+    std::string notice_;
+    std::size_t served_ = 0;
+    std::size_t read_ = 0;
+};
+
+// The listing of the archive at `path`: through `catalog` when there is
+// one, else read afresh.
+ArchiveContents ReadListing(ListingCatalog* catalog, const std::string& path);
+
+}  // namespace varevor
