@@ -313,6 +313,21 @@ void DefineCopyAll(CLI::App& app, CliOptions& o, CliCommands& commands) {
     AddDirectoryWords(copyAll, o);
 }
 
+// What runs learnt of the collections (the archives' listings), kept in the
+// data directory.
+void DefineCatalog(CLI::App& app, CliCommands& commands) {
+    commands.catalog = app.add_subcommand(
+        "catalog", "Inspect or clear the catalog of what runs read from the collections.");
+    commands.catalog->group("Commands");
+    commands.catalog->require_subcommand(1);
+    commands.catalogShow = commands.catalog->add_subcommand(
+        "show", "Print where the catalog is, its entries, its size and the collections it covers.");
+    commands.catalogShow->group("Commands");
+    commands.catalogClear = commands.catalog->add_subcommand(
+        "clear", "Remove the catalog; the next run reads every archive afresh.");
+    commands.catalogClear->group("Commands");
+}
+
 void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.settings = app.add_subcommand("settings", "Inspect the stored settings.");
     commands.settings->group("Commands");
@@ -329,6 +344,8 @@ void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) 
             ->add_option("--clone-list", o.cloneList,
                          "Print the settings with this clone list, as sort --clone-list takes it")
             ->type_name("LIST");
+
+    DefineCatalog(app, commands);
 
     commands.help = app.add_subcommand("help", "Print the help of a command: help sort.");
     commands.help->group("Commands");

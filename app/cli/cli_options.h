@@ -58,6 +58,9 @@ struct CliCommands {
     CLI::App* copyAll = nullptr;
     CLI::App* settings = nullptr;
     CLI::App* show = nullptr;
+    CLI::App* catalog = nullptr;
+    CLI::App* catalogShow = nullptr;
+    CLI::App* catalogClear = nullptr;
     CLI::App* help = nullptr;
     // Options whose presence counts even with an empty value.
     const CLI::Option* presetOption = nullptr;

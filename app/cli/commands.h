@@ -15,6 +15,8 @@ namespace varevor {
 int RunSort(const ResolvedSort& sort);
 int RunCopyAll(const ResolvedCopyAll& copyAll);
 int RunSettingsShow(const ResolvedSettings& settings);
+int RunCatalogShow(const ResolvedCatalog& catalog);
+int RunCatalogClear(const ResolvedCatalog& catalog);
 // Prints the help of the command that `help WORD...` names; a word that
 // names none is a usage error.
 int RunHelp(CLI::App& app, const std::vector<std::string>& topic);

@@ -46,6 +46,12 @@ int main(int argc, char** argv) {
     if (commands.show->parsed()) {
         return Dispatch(varevor::ResolveSettingsShow(cli, commands), varevor::RunSettingsShow);
     }
+    if (commands.catalogShow->parsed()) {
+        return Dispatch(varevor::ResolveCatalog(cli), varevor::RunCatalogShow);
+    }
+    if (commands.catalogClear->parsed()) {
+        return Dispatch(varevor::ResolveCatalog(cli), varevor::RunCatalogClear);
+    }
     if (commands.sort->parsed()) {
         return Dispatch(varevor::ResolveSort(cli, commands), varevor::RunSort);
     }

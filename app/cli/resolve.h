@@ -69,11 +69,17 @@ struct ResolvedCopyAll {
     ResolvedRun run;
 };
 
+// What the catalog commands need: the data directory alone.
+struct ResolvedCatalog {
+    std::filesystem::path dataDirectory;
+};
+
 template <typename Resolved>
 using Resolution = std::variant<Resolved, CliRefusal>;
 
 Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
                                                  const CliCommands& commands);
+Resolution<ResolvedCatalog> ResolveCatalog(const CliOptions& cli);
 Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& commands);
 Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands);
 
