@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/gui/data_directory_dialog.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
 #include "run/report/debug_log.h"
@@ -45,7 +46,8 @@ void OpenManual(QtUi& ui) {
 }
 
 void OpenDataDirectory(QtUi& ui, const std::filesystem::path& dataDirectory) {
-    ui.OpenUrl(QUrl::fromLocalFile(PathText(dataDirectory.string())));
+    DataDirectoryDialog dialog(ui, dataDirectory);
+    ui.RunModal(dialog);
 }
 
 void OpenLastLog(QtUi& ui, const std::filesystem::path& dataDirectory) {
