@@ -121,7 +121,12 @@ void TakeScan(Pass& pass, ScanResult& scan) {
 ScanResult ScanWithCatalog(RunContext& context) {
     ScanOptions options = context.scan;
     std::optional<ListingCatalog> catalog;
-    if (!context.dataDirectory.empty()) {
+    // Only a scan that looks into archives opens the catalog: one that
+    // takes every archive whole (classic) neither reads nor makes it.
+    const ArchiveOptions& archives = context.scan.archives;
+    const bool looksIntoArchives =
+        archives.mode == ArchiveMode::Merged || !archives.containers.empty();
+    if (!context.dataDirectory.empty() && looksIntoArchives) {
         catalog.emplace(context.dataDirectory, context.source);
         options.catalog = &*catalog;
     }

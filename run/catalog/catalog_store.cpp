@@ -122,11 +122,28 @@ std::string CatalogDatabase::Open(const std::filesystem::path& file, bool create
     // lost last transaction only means archives read again.
     std::string error = Execute("PRAGMA journal_mode=WAL");
     if (error.empty()) error = Execute("PRAGMA synchronous=NORMAL");
-    if (error.empty() && create) error = Execute(kCreate);
-    if (error.empty() && create) {
-        error = Execute(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    int version = 0;
+    if (error.empty()) error = SchemaVersion(version);
+    if (!error.empty() || version == kSchemaVersion) return error;
+    if (version != 0) return "it was written by another version of varevor";
+    // A new catalog: its table, made once, not at every open (a write).
+    if (create) {
+        error = Execute(("BEGIN IMMEDIATE; " + std::string(kCreate) +
+                         "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT")
+                            .c_str());
+        if (!error.empty()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     return error;
+}
+
+std::string CatalogDatabase::SchemaVersion(int& version) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &raw, nullptr);
+    Statement pragma(raw);
+    if (code == SQLITE_OK) code = sqlite3_step(raw);
+    if (code != SQLITE_ROW) return Failed(code);
+    version = sqlite3_column_int(raw, 0);
+    return {};
 }
 
 std::string CatalogDatabase::LoadBelow(const std::string& collection,

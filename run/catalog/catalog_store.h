@@ -64,6 +64,7 @@ public:
 private:
     std::string Failed(int code);
     std::string Execute(const char* sql);
+    std::string SchemaVersion(int& version);
 
     sqlite3* db_ = nullptr;
     bool damaged_ = false;

@@ -35,7 +35,13 @@ bool WorthKeeping(const ArchiveContents& contents, const std::string& path) {
 }  // namespace
 
 ListingCatalog::ListingCatalog(std::filesystem::path dataDirectory, const std::string& collection)
-    : dataDirectory_(std::move(dataDirectory)), collection_(AbsolutePath(collection)) {}
+    : dataDirectory_(std::move(dataDirectory)), collection_(AbsolutePath(collection)) {
+    loading_ = std::async(std::launch::async, [this] { Load(); });
+}
+
+ListingCatalog::~ListingCatalog() {
+    if (loading_.valid()) loading_.wait();
+}
 
 ArchiveContents ListingCatalog::ContentsOf(const std::string& path) {
     const std::optional<FileKey> before = KeyOf(path);
@@ -72,10 +78,12 @@ void ListingCatalog::Keep(CatalogEntry entry) {
     if (usable_) fresh_.push_back(std::move(entry));
 }
 
+// Under the lock: the loading thread has finished before anything it set
+// is read.
 void ListingCatalog::LoadOnce() {
     if (loaded_) return;
     loaded_ = true;
-    Load();
+    loading_.get();
 }
 
 void ListingCatalog::Load() {
@@ -90,6 +98,7 @@ void ListingCatalog::Load() {
         return;
     }
     usable_ = true;
+    known_.reserve(entries.size());
     for (CatalogEntry& entry : entries) {
         known_[{entry.key.device, entry.key.inode}] = std::move(entry);
     }
@@ -122,6 +131,7 @@ bool ListingCatalog::StartAgainAside(const std::filesystem::path& file, const st
 
 void ListingCatalog::Save() {
     const std::lock_guard<std::mutex> lock(mutex_);
+    LoadOnce();
     if (!usable_ || fresh_.empty()) return;
     const std::string error = database_.Store(fresh_);
     fresh_.clear();
@@ -133,7 +143,7 @@ void ListingCatalog::Save() {
 
 std::string ListingCatalog::notice() const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    return notice_;
+    return served_ + read_ == 0 ? std::string() : notice_;
 }
 
 std::size_t ListingCatalog::served() const {

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,9 +24,13 @@ namespace varevor {
 class ListingCatalog {
 public:
     // The catalog of `dataDirectory`, for a run over `collection` (its
-    // source directory). Nothing is opened before the first listing is
-    // asked for.
+    // source directory). The catalog is opened and this collection's
+    // entries loaded on a thread of their own at once, while the scan lists
+    // the source; the first listing asked for waits for them.
     ListingCatalog(std::filesystem::path dataDirectory, const std::string& collection);
+    ~ListingCatalog();
+    ListingCatalog(const ListingCatalog&) = delete;
+    ListingCatalog& operator=(const ListingCatalog&) = delete;
 
     // What the archive at `path` holds. Safe to call from several threads.
     ArchiveContents ContentsOf(const std::string& path);
@@ -34,7 +40,8 @@ public:
     void Save();
 
     // Why the catalog was not used (or not saved to), as one sentence for
-    // the run's problems; empty when it was.
+    // the run's problems; empty when it was, or when no listing was asked
+    // for.
     std::string notice() const;
 
     std::size_t served() const;  // listings the catalog gave
@@ -49,10 +56,17 @@ private:
     const std::filesystem::path dataDirectory_;
     const std::string collection_;
     mutable std::mutex mutex_;
+    std::future<void> loading_;
     bool loaded_ = false;
     bool usable_ = false;
     CatalogDatabase database_;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, CatalogEntry> known_;  // by device, inode
+    struct FileIdHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const {
+            return std::hash<std::uint64_t>()(id.first * 0x9E3779B97F4A7C15ull ^ id.second);
+        }
+    };
+    // By device and inode.
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, CatalogEntry, FileIdHash> known_;
     std::vector<CatalogEntry> fresh_;
     std::string notice_;
     std::size_t served_ = 0;
