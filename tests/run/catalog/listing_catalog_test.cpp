@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/candidates.h"
@@ -133,6 +134,39 @@ TEST_F(ListingCatalogTest, SecondScanTakesTheListingsFromTheCatalogAndFindsTheSa
     EXPECT_EQ(second.taken, first.taken) << "sizes, times and problems as read";
     EXPECT_EQ(second.problems, first.problems);
     EXPECT_EQ(second.notice, "");
+}
+
+// A tree walked on several threads asks one catalog from each of them: the
+// second walk takes every listing from it and finds what the first found.
+TEST_F(ListingCatalogTest, TreeWalkedOnSeveralThreadsSharesOneCatalog) {
+    constexpr int kFolders = 12;
+    for (int i = 0; i < kFolders; ++i) {
+        const fs::path folderPath = source / ("folder " + std::to_string(i));
+        fs::create_directories(folderPath);
+        MakeArchive(folderPath / "Aero Blasters.zip", ArchiveMaker::LibarchiveZip,
+                    FilesNamed(kAeroBlastersDumps));
+        MakeArchive(folderPath / "1941.zip", ArchiveMaker::LibarchiveZip, FilesNamed(k1941Dumps));
+    }
+    const auto walk = [this] {
+        ListingCatalog catalog(data, source.string());
+        varevor::ScanOptions options;
+        options.recursive = true;
+        options.archives = {ArchiveMode::Merged, {}};
+        options.catalog = &catalog;
+        const varevor::ScanResult scan =
+            varevor::ScanSourceDirectory(Taking({"zip"}), source.string(), options);
+        catalog.Save();
+        return std::make_tuple(Taken(scan), catalog.served(), catalog.read(), catalog.notice());
+    };
+    const auto [firstTaken, firstServed, firstRead, firstNotice] = walk();
+    const std::size_t archives = 3 + 2 * kFolders;
+    EXPECT_EQ(firstRead, archives);
+    EXPECT_EQ(firstNotice, "");
+    const auto [secondTaken, secondServed, secondRead, secondNotice] = walk();
+    EXPECT_EQ(secondServed, archives);
+    EXPECT_EQ(secondRead, 0u);
+    EXPECT_EQ(secondTaken, firstTaken);
+    EXPECT_EQ(secondNotice, "");
 }
 
 // How a file changes: each way changes one part of its key only.
