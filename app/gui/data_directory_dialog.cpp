@@ -59,6 +59,8 @@ DataDirectoryDialog::DataDirectoryDialog(QtUi& ui, std::filesystem::path dataDir
     : QDialog(parent), ui_(ui), dataDirectory_(std::move(dataDirectory)) {
     setObjectName(QStringLiteral("DataDirectoryDialog"));
     setWindowTitle(QStringLiteral("Data Directory"));
+    // Wide enough for a usual path on one line.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 72);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PlainLabel(QStringLiteral("Data directory: %1\nThe settings, the log, the "
                                                 "report and the catalog live here.")

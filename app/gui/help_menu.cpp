@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/help_menu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +47,8 @@ void OpenManual(QtUi& ui) {
 }
 
 void OpenDataDirectory(QtUi& ui, const std::filesystem::path& dataDirectory) {
-    DataDirectoryDialog dialog(ui, dataDirectory);
+    // Over the window the menu belongs to.
+    DataDirectoryDialog dialog(ui, dataDirectory, QApplication::activeWindow());
     ui.RunModal(dialog);
 }
 
