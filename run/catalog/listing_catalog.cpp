@@ -88,10 +88,11 @@ void ListingCatalog::LoadOnce() {
 
 void ListingCatalog::Load() {
     const std::filesystem::path file = CatalogPath(dataDirectory_);
+    const std::optional<FileKey> opened = KeyOf(file.string());
     std::string error = database_.Open(file, true);
     std::vector<CatalogEntry> entries;
     if (error.empty()) error = database_.LoadBelow(collection_, entries);
-    if (!error.empty() && database_.damaged() && StartAgainAside(file, error)) return;
+    if (!error.empty() && database_.damaged() && StartAgainAside(file, opened, error)) return;
     if (!error.empty()) {
         notice_ = "Could not use the catalog " + file.string() + ": " + error +
                   " - every archive was read afresh";
@@ -106,9 +107,17 @@ void ListingCatalog::Load() {
 
 // A damaged catalog is moved aside under a free name and a new one
 // started; this run reads everything afresh either way.
-bool ListingCatalog::StartAgainAside(const std::filesystem::path& file, const std::string& error) {
+bool ListingCatalog::StartAgainAside(const std::filesystem::path& file,
+                                     const std::optional<FileKey>& damaged,
+                                     const std::string& error) {
     std::filesystem::path aside;
     database_.Close();
+    // Another run may have moved it aside and started a new one meanwhile:
+    // only the file found damaged is moved.
+    const std::optional<FileKey> now = KeyOf(file.string());
+    if (!damaged || !now || now->device != damaged->device || now->inode != damaged->inode) {
+        return false;
+    }
     const std::string moved = MoveAsideUnderFreeName(file, file.string() + ".damaged", aside);
     if (!moved.empty()) {
         notice_ = "The catalog " + file.string() + " is damaged (" + error +

@@ -11,6 +11,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "run/archive/archive_contents.h"
 #include "run/catalog/catalog_store.h"
+#include "run/catalog/file_key.h"
 
 namespace varevor {
 
@@ -50,7 +52,8 @@ public:
 private:
     void LoadOnce();
     void Load();
-    bool StartAgainAside(const std::filesystem::path& file, const std::string& error);
+    bool StartAgainAside(const std::filesystem::path& file, const std::optional<FileKey>& damaged,
+                         const std::string& error);
     void Keep(CatalogEntry entry);
 
     const std::filesystem::path dataDirectory_;
