@@ -18,11 +18,11 @@ constexpr const char* kCreate =
     "CREATE TABLE IF NOT EXISTS archives ("
     " device INTEGER NOT NULL, inode INTEGER NOT NULL,"
     " size INTEGER NOT NULL, modified_ns INTEGER NOT NULL,"
-    " path TEXT NOT NULL UNIQUE, collection TEXT NOT NULL,"
+    " path TEXT NOT NULL PRIMARY KEY, collection TEXT NOT NULL,"
     " readable INTEGER NOT NULL, reason TEXT NOT NULL,"
     " other_members INTEGER NOT NULL, holds_list_file INTEGER NOT NULL,"
     " roms BLOB NOT NULL,"
-    " PRIMARY KEY (device, inode))";
+    " UNIQUE (device, inode)) WITHOUT ROWID";
 
 struct StatementCloser {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
