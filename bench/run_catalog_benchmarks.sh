@@ -155,6 +155,7 @@ if check_run "one-file zips, goodtools" "$zip_count" "$zips" "${preset_args[@]}"
         unlisted+=("$(timed_dry_run "$zips" "${preset_args[@]}" --clone-list none)")
         classic+=("$(timed_dry_run "$zips" "${classic_args[@]}")")
     done
+    # shellcheck disable=SC2034 # filled through split_times' names
     unlisted_ns=() unlisted_scan=()
     split_times unlisted_ns unlisted_scan "${unlisted[@]}"
     first_ns=() first_scan=() second_ns=() second_scan=() classic_ns=() classic_scan=()
