@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,26 @@ TEST_F(ListingCatalogTest, TreeWalkedOnSeveralThreadsSharesOneCatalog) {
     EXPECT_EQ(secondRead, 0u);
     EXPECT_EQ(secondTaken, firstTaken);
     EXPECT_EQ(secondNotice, "");
+}
+
+// An entry whose members do not read back (a damaged row in a sound
+// database) is no entry: that archive is listed again, the others are
+// taken from the catalog.
+TEST_F(ListingCatalogTest, EntryThatDoesNotReadBackIsListedAgain) {
+    const CatalogScan first = ScanThroughCatalog(source, data);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(varevor::CatalogPath(data).c_str(), &db), SQLITE_OK);
+    const std::string damage = "UPDATE archives SET roms = x'05000000' WHERE path = '" +
+                               (source / "1941.zip").string() + "'";
+    EXPECT_EQ(sqlite3_exec(db, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    const CatalogScan second = ScanThroughCatalog(source, data);
+    EXPECT_EQ(second.read, 1u);
+    EXPECT_EQ(second.served, 2u);
+    EXPECT_EQ(second.taken, first.taken);
+    EXPECT_EQ(second.notice, "");
 }
 
 // How a file changes: each way changes one part of its key only.
