@@ -169,8 +169,23 @@ std::string CatalogDatabase::LoadBelow(const std::string& collection,
     return code == SQLITE_DONE ? std::string() : Failed(code);
 }
 
-std::string CatalogDatabase::Store(const std::vector<CatalogEntry>& entries) {
-    if (entries.empty()) return {};
+// Runs `sql` once per path, the path bound to ?1; SQLITE_OK or the failure.
+int CatalogDatabase::Run(const char* sql, const std::vector<std::string>& paths) {
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db_, sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    for (std::size_t i = 0; code == SQLITE_OK && i < paths.size(); ++i) {
+        sqlite3_bind_text(raw, 1, paths[i].data(), static_cast<int>(paths[i].size()),
+                          SQLITE_TRANSIENT);
+        code = sqlite3_step(raw);
+        if (code == SQLITE_DONE) code = sqlite3_reset(raw);
+    }
+    return code;
+}
+
+std::string CatalogDatabase::Store(const std::vector<CatalogEntry>& entries,
+                                   const std::vector<std::string>& gone) {
+    if (entries.empty() && gone.empty()) return {};
     std::string error = Execute("BEGIN IMMEDIATE");
     if (!error.empty()) return error;
     sqlite3_stmt* raw = nullptr;
@@ -184,6 +199,7 @@ std::string CatalogDatabase::Store(const std::vector<CatalogEntry>& entries) {
         code = sqlite3_step(raw);
         if (code == SQLITE_DONE) code = sqlite3_reset(raw);
     }
+    if (code == SQLITE_OK) code = Run("DELETE FROM archives WHERE path = ?1", gone);
     if (code != SQLITE_OK) {
         error = Failed(code);
         insert.reset();

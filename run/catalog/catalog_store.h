@@ -56,15 +56,18 @@ public:
     // The entries whose path lies below `collection`; entries that do not
     // read back whole are left out.
     std::string LoadBelow(const std::string& collection, std::vector<CatalogEntry>& entries);
-    // Writes `entries` in one transaction, each replacing the row of its
-    // file and the row of its path.
-    std::string Store(const std::vector<CatalogEntry>& entries);
+    // Writes `entries` and removes the rows of the paths `gone`, in one
+    // transaction; each entry replaces the row of its file and the row of
+    // its path.
+    std::string Store(const std::vector<CatalogEntry>& entries,
+                      const std::vector<std::string>& gone = {});
     std::string Summarize(CatalogSummary& summary);
 
 private:
     std::string Failed(int code);
     std::string Execute(const char* sql);
     std::string SchemaVersion(int& version);
+    int Run(const char* sql, const std::vector<std::string>& paths);
 
     sqlite3* db_ = nullptr;
     bool damaged_ = false;

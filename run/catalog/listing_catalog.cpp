@@ -2,8 +2,10 @@
 #include "run/catalog/listing_catalog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -50,9 +52,10 @@ ArchiveContents ListingCatalog::ContentsOf(const std::string& path) {
         LoadOnce();
         if (before && usable_) {
             const auto known = known_.find({before->device, before->inode});
-            if (known != known_.end() && known->second.key == *before) {
+            if (known != known_.end() && known->second.entry.key == *before) {
                 ++served_;
-                return known->second.contents;
+                known->second.taken = true;
+                return known->second.entry.contents;
             }
         }
         ++read_;
@@ -101,7 +104,7 @@ void ListingCatalog::Load() {
     usable_ = true;
     known_.reserve(entries.size());
     for (CatalogEntry& entry : entries) {
-        known_[{entry.key.device, entry.key.inode}] = std::move(entry);
+        known_[{entry.key.device, entry.key.inode}] = KnownEntry{std::move(entry), false};
     }
 }
 
@@ -141,13 +144,30 @@ bool ListingCatalog::StartAgainAside(const std::filesystem::path& file,
 void ListingCatalog::Save() {
     const std::lock_guard<std::mutex> lock(mutex_);
     LoadOnce();
-    if (!usable_ || fresh_.empty()) return;
-    const std::string error = database_.Store(fresh_);
+    if (!usable_) return;
+    const std::vector<std::string> gone = GonePaths();
+    if (fresh_.empty() && gone.empty()) return;
+    const std::string error = database_.Store(fresh_, gone);
     fresh_.clear();
     if (!error.empty() && notice_.empty()) {
         notice_ = "Could not save to the catalog " + CatalogPath(dataDirectory_).string() + ": " +
                   error + " - the next run reads these archives afresh";
     }
+}
+
+// The entries this run did not take whose file no longer exists: a deleted
+// or renamed archive. One that is only out of this run's sight (a folder a
+// run without recursion does not enter) is still there and stays.
+std::vector<std::string> ListingCatalog::GonePaths() const {
+    std::vector<std::string> gone;
+    for (const auto& [id, known] : known_) {
+        if (known.taken) continue;
+        struct stat info {};
+        if (::lstat(known.entry.path.c_str(), &info) != 0 && errno == ENOENT) {
+            gone.push_back(known.entry.path);
+        }
+    }
+    return gone;
 }
 
 std::string ListingCatalog::notice() const {

@@ -37,8 +37,9 @@ public:
     // What the archive at `path` holds. Safe to call from several threads.
     ArchiveContents ContentsOf(const std::string& path);
 
-    // Writes the listings read afresh, in one transaction; a failure is
-    // said in notice() and the run keeps what it read.
+    // Writes the listings read afresh and forgets the collection's entries
+    // whose files are gone, in one transaction; a failure is said in
+    // notice() and the run keeps what it read.
     void Save();
 
     // Why the catalog was not used (or not saved to), as one sentence for
@@ -68,8 +69,15 @@ private:
             return std::hash<std::uint64_t>()(id.first * 0x9E3779B97F4A7C15ull ^ id.second);
         }
     };
+    // An entry of the collection, and whether this run took it.
+    struct KnownEntry {
+        CatalogEntry entry;
+        bool taken = false;
+    };
+    std::vector<std::string> GonePaths() const;
+
     // By device and inode.
-    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, CatalogEntry, FileIdHash> known_;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, KnownEntry, FileIdHash> known_;
     std::vector<CatalogEntry> fresh_;
     std::string notice_;
     std::size_t served_ = 0;

@@ -22,6 +22,7 @@
 
 #include "engine/candidates.h"
 #include "run/catalog/catalog_store.h"
+#include "run/catalog/catalog_upkeep.h"
 #include "run/run_driver.h"
 #include "run/scan/source_tree.h"
 #include "tests/support/archive_fixtures.h"
@@ -188,6 +189,33 @@ TEST_F(ListingCatalogTest, EntryThatDoesNotReadBackIsListedAgain) {
     EXPECT_EQ(second.served, 2u);
     EXPECT_EQ(second.taken, first.taken);
     EXPECT_EQ(second.notice, "");
+}
+
+// A deleted archive's entry goes at the next run over its collection; the
+// entry of an archive in a folder that run does not enter stays.
+TEST_F(ListingCatalogTest, EntryOfADeletedArchiveGoesAndOneOutOfSightStays) {
+    const fs::path below = source / "below";
+    fs::create_directories(below);
+    MakeArchive(below / "Aero Blasters.zip", ArchiveMaker::LibarchiveZip,
+                FilesNamed(kAeroBlastersDumps));
+    {
+        ListingCatalog catalog(data, source.string());
+        varevor::ScanOptions options;
+        options.recursive = true;
+        options.archives = {ArchiveMode::Merged, {}};
+        options.catalog = &catalog;
+        varevor::ScanSourceDirectory(Taking({"zip"}), source.string(), options);
+        catalog.Save();
+        ASSERT_EQ(catalog.read(), 4u);
+    }
+    const auto entries = [this] { return varevor::DescribeCatalog(data).summary.entries; };
+    ASSERT_EQ(entries(), 4);
+
+    fs::remove(source / "1941.zip");
+    const CatalogScan flat = ScanThroughCatalog(source, data);
+    EXPECT_EQ(flat.served, 2u);
+    EXPECT_EQ(flat.notice, "");
+    EXPECT_EQ(entries(), 3) << "1941.zip is forgotten, below/Aero Blasters.zip is kept";
 }
 
 // How a file changes: each way changes one part of its key only.
