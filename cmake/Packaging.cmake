@@ -2,7 +2,8 @@
 # The Debian package, built from the install rules with
 #   cpack -G DEB
 # in the build directory. Dependencies come from the programs' shared
-# libraries (dpkg-shlibdeps); the version is the project's.
+# libraries (dpkg-shlibdeps: libsqlite3-0 for the catalog, among the rest);
+# the version is the project's.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME varevor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -16,6 +16,7 @@
 #include "engine/settings_model.h"
 #include "run/art/art_index.h"
 #include "run/art/art_listing.h"
+#include "run/catalog/listing_catalog.h"
 #include "run/copy/copy_stage.h"
 #include "run/copy/identical_count.h"
 #include "run/overlap.h"
@@ -120,6 +121,32 @@ void TakeScan(Pass& pass, ScanResult& scan) {
     outcome.skipped = scan.skipped;
 }
 
+// The scan, with the archives' listings looked up first in the catalog of
+// the data directory; what it read afresh is saved for the next run, and a
+// catalog that could not be used is said once with the scan's problems.
+ScanResult ScanWithCatalog(RunContext& context) {
+    ScanOptions options = context.scan;
+    options.cancel = &context.cancel;
+    std::optional<ListingCatalog> catalog;
+    // Only a scan that looks into archives opens the catalog: one that
+    // takes every archive whole (classic) neither reads nor makes it.
+    const ArchiveOptions& archives = context.scan.archives;
+    const bool looksIntoArchives =
+        archives.mode == ArchiveMode::Merged || !archives.containers.empty();
+    if (!context.dataDirectory.empty() && looksIntoArchives) {
+        catalog.emplace(context.dataDirectory, context.source);
+        options.catalog = &*catalog;
+    }
+    ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source, options,
+                                          context.destination);
+    if (catalog) {
+        catalog->Save();
+        std::string notice = catalog->notice();
+        if (!notice.empty()) scan.problems.push_back(std::move(notice));
+    }
+    return scan;
+}
+
 // The listing: the source's matching names become the run's candidates.
 // False when the source could not be read; the run has ended then.
 bool ScanSource(Pass& pass) {
@@ -130,10 +157,7 @@ bool ScanSource(Pass& pass) {
     // A destination inside the source is never walked: its files are the
     // run's copies, not the collection's.
     context.destinationInsideSource = LiesInside(context.destination, context.source);
-    ScanOptions scanOptions = context.scan;
-    scanOptions.cancel = &context.cancel;
-    ScanResult scan = ScanSourceDirectory(context.settings.optionStruct, context.source,
-                                          scanOptions, context.destination);
+    ScanResult scan = ScanWithCatalog(context);
     TakeScan(pass, scan);
     pass.artSearch.CandidatesReady(context.tables.candidates);
     if (scan.failed) {

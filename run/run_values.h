@@ -69,12 +69,17 @@ struct ScanResult {
 
 // How far a scan looks: into every directory below the source, whether
 // every subdirectory is taken for a game folder, and how it takes archives.
+class ListingCatalog;
+
 struct ScanOptions {
     bool recursive = false;
     bool foldersAreGames = false;
     ArchiveOptions archives{};
     // The run's cancel: once set, the scan reads no further archive.
     const CancelToken* cancel = nullptr;
+    // Where archive listings are looked up first (run/catalog/); none: each
+    // is read afresh. The driver sets it for the run.
+    ListingCatalog* catalog = nullptr;
 };
 
 // What the limit left out of a run.

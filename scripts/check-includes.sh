@@ -9,7 +9,7 @@
 #
 # and, inside run/, up the rooms of the run, in the order the run goes:
 #
-#   shared < archive < scan < art < select < copy < report < the driver
+#   shared < archive < catalog < scan < art < select < copy < report < the driver
 #
 # "shared" is what every stage reaches from run/'s top: the value types
 # (run_values.h), the run's context and UI services, the cancel token, the
@@ -39,6 +39,7 @@ function layer(path) {
     if (path ~ /^base\//) return 20
     if (path ~ /^settings\//) return 30
     if (path ~ /^run\/archive\//) return 41
+    if (path ~ /^run\/catalog\//) return 41.5
     if (path ~ /^run\/scan\//) return 42
     if (path ~ /^run\/art\//) return 43
     if (path ~ /^run\/select\//) return 44
@@ -56,6 +57,7 @@ function name(rank) {
     if (rank == 30) return "settings"
     if (rank == 40) return "run (shared)"
     if (rank == 41) return "run/archive"
+    if (rank == 41.5) return "run/catalog"
     if (rank == 42) return "run/scan"
     if (rank == 43) return "run/art"
     if (rank == 44) return "run/select"

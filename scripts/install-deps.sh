@@ -8,7 +8,7 @@ set -eu
 
 PACKAGES="build-essential cmake ninja-build pkg-config
 libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtomlplusplus-dev
-libarchive-dev libutf8proc-dev zlib1g-dev
+libarchive-dev libutf8proc-dev zlib1g-dev libsqlite3-dev
 clang libclang-rt-14-dev clang-format
 qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev fonts-dejavu-core
 xvfb xauth

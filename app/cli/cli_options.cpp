@@ -213,6 +213,21 @@ void DefineImportExport(CliCommands& commands, CliOptions& o) {
     commands.exportTo->add_flag("--force", o.force, "Replace FILE when it exists");
 }
 
+// What runs learnt of the collections (the archives' listings), kept in the
+// data directory.
+void DefineCatalog(CLI::App& app, CliCommands& commands) {
+    commands.catalog =
+        app.add_subcommand("catalog", "Show or clear the catalog of what runs have read.");
+    commands.catalog->group("Commands");
+    commands.catalog->require_subcommand(1);
+    commands.catalogShow = commands.catalog->add_subcommand(
+        "show", "Print the catalog's place, size, entries and collections.");
+    commands.catalogShow->group("Commands");
+    commands.catalogClear = commands.catalog->add_subcommand(
+        "clear", "Remove the catalog; the next run reads every archive afresh.");
+    commands.catalogClear->group("Commands");
+}
+
 void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) {
     commands.settings =
         app.add_subcommand("settings", "Show, import or export the stored settings.");
@@ -232,6 +247,7 @@ void DefineSettingsAndHelp(CLI::App& app, CliOptions& o, CliCommands& commands) 
             ->type_name("LIST");
 
     DefineImportExport(commands, o);
+    DefineCatalog(app, commands);
 
     commands.help = app.add_subcommand("help", "Print the help of a command: help sort.");
     commands.help->group("Commands");

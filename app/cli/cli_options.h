@@ -66,6 +66,9 @@ struct CliCommands {
     CLI::App* show = nullptr;
     CLI::App* import = nullptr;
     CLI::App* exportTo = nullptr;
+    CLI::App* catalog = nullptr;
+    CLI::App* catalogShow = nullptr;
+    CLI::App* catalogClear = nullptr;
     CLI::App* help = nullptr;
     // Options whose presence counts even with an empty value.
     const CLI::Option* presetOption = nullptr;

@@ -7,8 +7,9 @@
 namespace varevor {
 namespace {
 
-const std::vector<std::string> kCommands = {"sort", "copy-all", "settings", "help"};
+const std::vector<std::string> kCommands = {"sort", "copy-all", "settings", "catalog", "help"};
 const std::vector<std::string> kSettingsCommands = {"show", "import", "export"};
+const std::vector<std::string> kCatalogCommands = {"show", "clear"};
 // Options that take the next word as their value, wherever they stand
 // before a command.
 const std::vector<std::string> kOptionsWithValues = {"--data-dir", "--preset", "--color"};
@@ -64,10 +65,10 @@ UnknownCommand FindUnknownCommand(const std::vector<std::string>& args) {
         }
         if (!arg.empty() && arg[0] == '-') continue;
         if (std::find(level->begin(), level->end(), arg) == level->end()) return {arg, *level};
-        // Only "settings" has commands of its own; after any other command
-        // the words are its arguments.
-        if (arg != "settings" || level != &kCommands) break;
-        level = &kSettingsCommands;
+        // Only "settings" and "catalog" have commands of their own; after
+        // any other command the words are its arguments.
+        if (level != &kCommands || (arg != "settings" && arg != "catalog")) break;
+        level = arg == "settings" ? &kSettingsCommands : &kCatalogCommands;
     }
     return {};
 }

@@ -17,6 +17,8 @@ int RunCopyAll(const ResolvedCopyAll& copyAll);
 int RunSettingsShow(const ResolvedSettings& settings);
 int RunSettingsImport(const ResolvedImport& import, bool quiet);
 int RunSettingsExport(const ResolvedExport& exported, bool quiet);
+int RunCatalogShow(const ResolvedCatalog& catalog);
+int RunCatalogClear(const ResolvedCatalog& catalog);
 // Prints the help of the command that `help WORD...` names; a word that
 // names none is a usage error.
 int RunHelp(CLI::App& app, const std::vector<std::string>& topic);

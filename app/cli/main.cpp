@@ -63,6 +63,12 @@ int main(int argc, char** argv) {
                             return varevor::RunSettingsExport(exported, cli.quiet);
                         });
     }
+    if (commands.catalogShow->parsed()) {
+        return Dispatch(varevor::ResolveCatalog(cli), varevor::RunCatalogShow);
+    }
+    if (commands.catalogClear->parsed()) {
+        return Dispatch(varevor::ResolveCatalog(cli), varevor::RunCatalogClear);
+    }
     if (commands.sort->parsed()) {
         return Dispatch(varevor::ResolveSort(cli, commands), varevor::RunSort);
     }

@@ -209,6 +209,12 @@ Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
     return ResolveSettings(cli, commands);
 }
 
+Resolution<ResolvedCatalog> ResolveCatalog(const CliOptions& cli) {
+    const DataDirectoryChoice data = ResolveDataDirectory(cli.dataDir);
+    if (!data.error.empty()) return CliRefusal{kExitBadUsage, data.error};
+    return ResolvedCatalog{data.directory};
+}
+
 Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& commands) {
     // The question before the copy is asked on the terminal; without one,
     // only --yes can answer it, and saying so now beats a run that ends at

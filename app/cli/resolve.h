@@ -89,11 +89,17 @@ struct ResolvedExport {
     bool replace = false;  // --force
 };
 
+// What the catalog commands need: the data directory alone.
+struct ResolvedCatalog {
+    std::filesystem::path dataDirectory;
+};
+
 template <typename Resolved>
 using Resolution = std::variant<Resolved, CliRefusal>;
 
 Resolution<ResolvedSettings> ResolveSettingsShow(const CliOptions& cli,
                                                  const CliCommands& commands);
+Resolution<ResolvedCatalog> ResolveCatalog(const CliOptions& cli);
 Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& commands);
 Resolution<ResolvedCopyAll> ResolveCopyAll(const CliOptions& cli, const CliCommands& commands);
 Resolution<ResolvedImport> ResolveSettingsImport(const CliOptions& cli);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gui/help_menu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/gui/data_directory_dialog.h"
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
 #include "run/report/debug_log.h"
@@ -45,7 +47,9 @@ void OpenManual(QtUi& ui) {
 }
 
 void OpenDataDirectory(QtUi& ui, const std::filesystem::path& dataDirectory) {
-    ui.OpenUrl(QUrl::fromLocalFile(PathText(dataDirectory.string())));
+    // Over the window the menu belongs to.
+    DataDirectoryDialog dialog(ui, dataDirectory, QApplication::activeWindow());
+    ui.RunModal(dialog);
 }
 
 void OpenLastLog(QtUi& ui, const std::filesystem::path& dataDirectory) {

@@ -2,8 +2,8 @@
 #pragma once
 // The Help menu's places: the manual (docs/manual.md, installed with the
 // program, or the source tree's for a program run from its build tree),
-// the data directory and the last run's log, each opened with the
-// desktop's own program for it.
+// the data directory (with the catalog) and the last run's log, each
+// opened with the desktop's own program for it.
 
 #include <QString>
 #include <filesystem>
@@ -19,6 +19,8 @@ QString ManualPath(const QString& programDirectory);
 QString ManualPath();
 
 void OpenManual(QtUi& ui);
+// The data directory's dialog (app/gui/data_directory_dialog.h): the
+// folder, the catalog, and buttons to open the one and clear the other.
 void OpenDataDirectory(QtUi& ui, const std::filesystem::path& dataDirectory);
 // An "Error" message instead when no run has written a log there yet.
 void OpenLastLog(QtUi& ui, const std::filesystem::path& dataDirectory);

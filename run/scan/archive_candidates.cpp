@@ -41,6 +41,10 @@ int ReadAheadThreads(std::size_t archives) {
 
 }  // namespace
 
+ArchiveContents ReadOneArchive(const ArchiveReading& reading, const std::string& path) {
+    return reading.catalog != nullptr ? reading.catalog->ContentsOf(path) : reading.read(path);
+}
+
 DirectoryArchives::DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
                                      ScanResult& result, const ArchiveReading& reading)
     : listing_(listing),
@@ -56,7 +60,7 @@ void DirectoryArchives::ReadAhead(const std::vector<std::size_t>& entries) {
     RunOnThreads(ReadAheadThreads(entries.size()), [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
             if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return;
-            contents[i] = reading_.read(listing_.PathOf(entries[i]));
+            contents[i] = ReadOneArchive(reading_, listing_.PathOf(entries[i]));
             done[i] = 1;
         }
     });
@@ -71,7 +75,7 @@ const ArchiveContents& DirectoryArchives::ContentsOf(std::size_t k) {
     if (known == read_.end()) {
         static const ArchiveContents notRead{};
         if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return notRead;
-        known = read_.emplace(k, Read{reading_.read(listing_.PathOf(k)), false}).first;
+        known = read_.emplace(k, Read{ReadOneArchive(reading_, listing_.PathOf(k)), false}).first;
     }
     SayOnce(k, known->second);
     return known->second.contents;

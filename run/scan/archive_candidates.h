@@ -14,6 +14,7 @@
 #include "engine/archive_options.h"
 #include "run/archive/archive_contents.h"
 #include "run/cancel_token.h"
+#include "run/catalog/listing_catalog.h"
 #include "run/run_values.h"
 #include "run/scan/one_container.h"
 
@@ -22,12 +23,19 @@ namespace varevor {
 struct SourceListing;
 
 // How a scan reads archives: the one function that reads an archive's
-// listing (it is called from several threads at once), and the token that
-// stops the reading when the run is cancelled.
+// listing (it is called from several threads at once), the token that
+// stops the reading when the run is cancelled, and the catalog.
 struct ArchiveReading {
     ArchiveContents (*read)(const std::string& path) = ReadArchiveContents;
     const CancelToken* cancel = nullptr;
+    // Where listings are looked up first, and kept (run/catalog/); none:
+    // each is read afresh with `read`.
+    ListingCatalog* catalog = nullptr;
 };
+
+// One archive's listing as `reading` gives it: from the catalog when it
+// holds the file unchanged, else read.
+ArchiveContents ReadOneArchive(const ArchiveReading& reading, const std::string& path);
 
 // The archives of one directory the scan has looked into, each read once.
 class DirectoryArchives {

@@ -73,6 +73,8 @@ SourceListing ListSource(const std::string& sourceDirectory);
 // taken whole. With a container order, a dump found in several files of
 // the directory is taken from one (run/scan/one_container.h); those left out are
 // counted as passed over.
+// Archive listings are read as `reading` says: from its catalog first
+// when it has one.
 void TakeCandidates(const OptionSettings& options, SourceListing& listing,
                     const std::string& relative, ScanResult& result,
                     const ArchiveOptions& archives = {}, const ArchiveReading& reading = {});

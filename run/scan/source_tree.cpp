@@ -147,7 +147,7 @@ private:
 
     void TakeFiles(DirectoryNode& node, SourceListing& listing) {
         TakeCandidates(options_, listing, node.relative, node.own, scan_.archives,
-                       ArchiveReading{ReadArchiveContents, scan_.cancel});
+                       ArchiveReading{ReadArchiveContents, scan_.cancel, scan_.catalog});
         for (const uint32_t k : listing.subdirectories) {
             auto child = std::make_unique<DirectoryNode>();
             child->name = listing.NameAt(k);

@@ -320,10 +320,11 @@ TEST_F(CliTest, BareProgramAndHelpListTheCommands) {
         bool onStdout;
         std::vector<std::string> commands;
     } cases[] = {
-        {{}, 2, false, {"sort", "copy-all", "settings", "help"}},
-        {{"-q"}, 2, false, {"sort", "copy-all", "settings", "help"}},
-        {{"help"}, 0, true, {"sort", "copy-all", "settings", "help"}},
+        {{}, 2, false, {"sort", "copy-all", "settings", "catalog", "help"}},
+        {{"-q"}, 2, false, {"sort", "copy-all", "settings", "catalog", "help"}},
+        {{"help"}, 0, true, {"sort", "copy-all", "settings", "catalog", "help"}},
         {{"settings"}, 2, false, {"show", "import", "export"}},
+        {{"catalog"}, 2, false, {"show", "clear"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);

@@ -80,8 +80,9 @@ TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
     args.back() = "goodtools";
     ASSERT_EQ(Run(args).exitCode, 0);
     EXPECT_NE(ReadFile(data / "results.txt"), todaysReport);
-    EXPECT_EQ(EntryNames(data),
-              (std::set<std::string>{"results.txt", "varevor.log", "varevor.toml"}))
+    // The preset looks into the archives: what it read is kept in the catalog.
+    EXPECT_EQ(EntryNames(data), (std::set<std::string>{"catalog.sqlite", "results.txt",
+                                                       "varevor.log", "varevor.toml"}))
         << "a preset run writes no settings";
 }
 

@@ -182,6 +182,9 @@ TEST_F(DesktopConventionsTest, HelpMenuOpensTheManualTheDataDirectoryAndTheLastL
               fs::path(VAREVOR_SOURCE_DIR) / "docs" / "manual.md");
     EXPECT_TRUE(fs::is_regular_file(openedUrls[0].toLocalFile().toStdString()));
 
+    // The data directory's dialog opens the folder from its button.
+    OnDialog("DataDirectoryDialog",
+             [](QDialog& dialog) { Click(Find<QPushButton>(dialog, "openFolderButton")); });
     MainChild<QAction>("openDataDirectoryAction")->trigger();
     ASSERT_EQ(openedUrls.size(), 2u);
     EXPECT_EQ(fs::path(openedUrls[1].toLocalFile().toStdString()), data);

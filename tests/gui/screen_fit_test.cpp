@@ -217,6 +217,16 @@ TEST_F(ScreenFitTest, AboutBoxFits) {
     EXPECT_TRUE(shown);
 }
 
+TEST_F(ScreenFitTest, DataDirectoryDialogFits) {
+    bool shown = false;
+    OnDialog("DataDirectoryDialog", [&](QDialog& dialog) {
+        shown = true;
+        ExpectOnScreen(dialog, "DataDirectoryDialog");
+    });
+    MainChild<QAction>("openDataDirectoryAction")->trigger();
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ScreenFitTest, ProgressPanelFitsWithEverythingItShows) {
     ui->OpenProgressPanel([] {});
     varevor::ProgressDialog* progress = ui->progressDialog();
