@@ -91,9 +91,12 @@ void PrintExtensions(std::ostream& out, const OptionSettings& options) {
 }
 
 void PrintArtDirectories(std::ostream& out, const ArtSettings& art) {
-    out << "Art directories (art clears exclusion: " << OnOff(art.artClearsExclusion)
-        << ", art points in total: " << OnOff(art.artInTotal) << ")\n"
-        << "  row  enabled   points  directory\n";
+    out << "Art directories\n";
+    PrintAligned(out,
+                 {{"Files with artwork are never excluded", OnOff(art.artClearsExclusion)},
+                  {"Add art points to the total", OnOff(art.artInTotal)}},
+                 "  ");
+    out << "  row  enabled   points  directory\n";
     std::vector<int> empty;
     for (int row = 0; row < ART_DIRS; ++row) {
         const std::string_view directory = FieldText(art.artDirectory[row]);
@@ -114,11 +117,11 @@ void PrintReleases(std::ostream& out, const ReleaseRules& rules) {
     out << "Releases\n";
     PrintAligned(
         out,
-        {{"Whole multi-disc releases", OnOff(rules.wholeDiscReleases)},
+        {{"Copy every disc of a release", OnOff(rules.wholeDiscReleases)},
          {"Keep different games apart", OnOff(rules.keepGamesApart)},
          {"Tags that mark another game", tags.empty() ? "none" : tags},
          {"Prefer the plain, latest release", OnOff(rules.preferPlainRelease)},
-         {"Compare names as text",
+         {"Names as text",
           std::string(OnOff(rules.namesAsText)) +
               (rules.namesAsText ? " (Unicode: composed and decomposed accents, case folded)"
                                  : " (bytes: only a..z ignore case)")}},
@@ -190,35 +193,48 @@ void PrintSettings(std::ostream& out, const SettingsOrigin& origin, const Stored
     const SelectionSettings& selection = settings.selection;
     const OptionSettings& optionStruct = selection.optionStruct;
     const TextSettings& textOptionStruct = selection.textOptionStruct;
+    PrintAligned(out, {{"Data directory", Shown(origin.dataDirectory)},
+                       {"Preset", Shown(origin.preset)},
+                       {"Source directory", Quoted(FieldText(settings.source))},
+                       {"Destination directory", Quoted(FieldText(settings.destination))}});
+    const bool byContent = transfer.identicalCheck == IdenticalCheck::Content;
+    out << "\nCopying\n";
     PrintAligned(
-        out, {{"Data directory", Shown(origin.dataDirectory)},
-              {"Preset", Shown(origin.preset)},
-              {"Source directory", Quoted(FieldText(settings.source))},
-              {"Destination directory", Quoted(FieldText(settings.destination))},
-              {"Transfer mode", TransferModeName(transfer.mode)},
-              {"Skip identical files", OnOff(transfer.skipIdentical)},
-              {"Identical files found", std::string(IdenticalCheckName(transfer.identicalCheck)) +
-                                            " (quick: size and time; content: the bytes)"},
-              {"Archive members", transfer.repack == MemberRepack::Zip
-                                      ? "zip (each a one-file zip named after it)"
-                                      : "none (each extracted as its own file)"},
-              {"Include subfolders", OnOff(scan.recursive)},
-              {"Game folders",
-               scan.foldersAreGames ? "every folder" : "folders holding a file of their own name"},
-              {"Archives", archives.mode == ArchiveMode::Merged
-                               ? "merged (an archive of several ROMs gives one candidate per ROM)"
-                               : "whole (every archive is one file)"},
-              {"Container order", ContainerOrder(archives.containers)},
-              {"Clone list", CloneListText(groups)},
-              {"Own groups", std::to_string(groups.user.same.size()) + " same, " +
-                                 std::to_string(groups.user.apart.size()) + " apart"},
-              {"Point cutoff",
-               std::to_string(selection.pointCutoff) + " (" + OnOff(selection.ignorePCFlag) + ")"},
-              {"Sum points", optionStruct.sumPoints == 1 ? "on" : "off"},
-              {"Region wildcards", OnOff(selection.wildCardFlag)},
-              {"Option wildcards", OnOff(selection.wildCardFlag2)},
-              {"Text wildcards", OnOff(selection.wildCardFlag3)},
-              {"Text case sensitive", OnOff(textOptionStruct.caseSensitive)}});
+        out,
+        {{"Files reach the destination as", TransferModeName(transfer.mode)},
+         {"Skip identical files", OnOff(transfer.skipIdentical)},
+         {"Compare contents",
+          std::string(OnOff(byContent)) +
+              (byContent ? " (the bytes are compared)"
+                         : " (the same size and modification time count as identical)")},
+         {"Extract members as one-file zips", OnOff(transfer.repack == MemberRepack::Zip)}},
+        "  ");
+    out << "\nScanning\n";
+    PrintAligned(
+        out,
+        {{"Include subfolders", OnOff(scan.recursive)},
+         {"Game folders",
+          scan.foldersAreGames ? "every folder" : "folders holding a file of their own name"},
+         {"Open merged archives",
+          archives.mode == ArchiveMode::Merged
+              ? "on (an archive of several ROMs gives one candidate per ROM)"
+              : "off (every archive is one file)"},
+         {"Container order", ContainerOrder(archives.containers)},
+         {"Clone list", CloneListText(groups)},
+         {"Own groups", std::to_string(groups.user.same.size()) + " same, " +
+                            std::to_string(groups.user.apart.size()) + " apart"}},
+        "  ");
+    out << "\nScoring\n";
+    PrintAligned(
+        out,
+        {{"Point cutoff",
+          std::to_string(selection.pointCutoff) + " (" + OnOff(selection.ignorePCFlag) + ")"},
+         {"Add the points of all matching codes", optionStruct.sumPoints == 1 ? "on" : "off"},
+         {"Region codes are wildcards", OnOff(selection.wildCardFlag)},
+         {"Option codes are wildcards", OnOff(selection.wildCardFlag2)},
+         {"Text tags are wildcards", OnOff(selection.wildCardFlag3)},
+         {"Case sensitive", OnOff(textOptionStruct.caseSensitive)}},
+        "  ");
     out << "\n";
     PrintExtensions(out, optionStruct);
     out << "\n";

@@ -75,9 +75,9 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredSettings) {
 TEST_F(CliTest, SettingsShowPrintsAPreset) {
     const CliResult result = Run({"settings", "show", "--preset", "goodtools"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    for (const char* part :
-         {"Preset:                goodtools", "\"*U*\"", "\"b*\"", "Region wildcards:      on",
-          "Keep different games apart:       on", "\"SGX\""}) {
+    for (const char* part : {"Preset:                goodtools", "\"*U*\"", "\"b*\"",
+                             "  Region codes are wildcards:           on",
+                             "Keep different games apart:       on", "\"SGX\""}) {
         EXPECT_TRUE(Contains(result.out, part)) << part << "\n" << result.out;
     }
     EXPECT_TRUE(EntryNames(data).empty());
@@ -120,19 +120,19 @@ TEST_F(CliTest, SettingsShowPrintsTheStoredTransferChoice) {
     };
     for (const auto& c : cases) {
         ExpectShownOver(*this, c.sidecar, c.args,
-                        {std::string("Transfer mode:         ") + c.mode,
-                         std::string("Skip identical files:  ") + c.skip});
+                        {std::string("  Files reach the destination as:   ") + c.mode,
+                         std::string("  Skip identical files:             ") + c.skip});
     }
 }
 
 // How archives are taken and their members written, as varevor.toml or a
 // preset says.
 TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
-    const std::string whole = "Archives:              whole (every archive is one file)";
+    const std::string whole = "  Open merged archives: off (every archive is one file)";
     const std::string merged =
-        "Archives:              merged (an archive of several ROMs gives one candidate per ROM)";
-    const std::string files = "Archive members:       none (each extracted as its own file)";
-    const std::string zips = "Archive members:       zip (each a one-file zip named after it)";
+        "  Open merged archives: on (an archive of several ROMs gives one candidate per ROM)";
+    const std::string files = "  Extract members as one-file zips: off";
+    const std::string zips = "  Extract members as one-file zips: on";
     const struct {
         const char* sidecar;  // nullptr: none
         std::vector<std::string> args;
@@ -143,19 +143,19 @@ TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
         {nullptr,
          {"settings", "show"},
          whole,
-         "Container order:       none (a dump found in several containers is taken from each)",
+         "  Container order:      none (a dump found in several containers is taken from each)",
          files},
         {"[scan]\narchives = \"merged\"\ncontainers = [\"7z\", \"\"]\n[transfer]\nrepack = "
          "\"zip\"\n",
          {"settings", "show"},
          merged,
-         "Container order:       7z, loose files",
+         "  Container order:      7z, loose files",
          zips},
         // A preset's choice of archives stands for the stored one.
         {"[scan]\narchives = \"whole\"\n",
          {"settings", "show", "--preset", "goodtools"},
          merged,
-         "Container order:       zip, 7z, loose files",
+         "  Container order:      zip, 7z, loose files",
          files},
     };
     for (const auto& c : cases) {
@@ -166,9 +166,10 @@ TEST_F(CliTest, SettingsShowPrintsHowArchivesAreTaken) {
 // The clone list and the user's groups as varevor.toml, a preset or
 // --clone-list say: the option stands over both.
 TEST_F(CliTest, SettingsShowPrintsTheCloneListAndTheOwnGroups) {
-    const std::string none = "Clone list:            none (games are grouped by their names alone)";
+    const std::string none =
+        "  Clone list:           none (games are grouped by their names alone)";
     const std::string automatic =
-        "Clone list:            auto (the list named as each folder, else the one its names "
+        "  Clone list:           auto (the list named as each folder, else the one its names "
         "clearly match)";
     const char* stored =
         "[groups]\nclone_list = \"Sega - Saturn (Redump)\"\n"
@@ -180,32 +181,32 @@ TEST_F(CliTest, SettingsShowPrintsTheCloneListAndTheOwnGroups) {
         std::string list;
         std::string groups;
     } cases[] = {
-        {nullptr, {"settings", "show"}, none, "Own groups:            0 same, 0 apart"},
+        {nullptr, {"settings", "show"}, none, "  Own groups:           0 same, 0 apart"},
         {stored,
          {"settings", "show"},
-         "Clone list:            \"Sega - Saturn (Redump)\"",
-         "Own groups:            2 same, 1 apart"},
+         "  Clone list:           \"Sega - Saturn (Redump)\"",
+         "  Own groups:           2 same, 1 apart"},
         // A preset's list stands for the stored one; the own groups stay.
         {stored,
          {"settings", "show", "--preset", "no-intro"},
          automatic,
-         "Own groups:            2 same, 1 apart"},
+         "  Own groups:           2 same, 1 apart"},
         {stored,
          {"settings", "show", "--preset", "classic"},
          none,
-         "Own groups:            2 same, 1 apart"},
+         "  Own groups:           2 same, 1 apart"},
         {stored,
          {"settings", "show", "--clone-list", "none"},
          none,
-         "Own groups:            2 same, 1 apart"},
+         "  Own groups:           2 same, 1 apart"},
         {nullptr,
          {"settings", "show", "--preset", "no-intro", "--clone-list", "lists/my snes.json"},
-         "Clone list:            the file \"lists/my snes.json\"",
-         "Own groups:            0 same, 0 apart"},
+         "  Clone list:           the file \"lists/my snes.json\"",
+         "  Own groups:           0 same, 0 apart"},
         {"[groups]\nclone_list = \"none\"\n",
          {"settings", "show", "--clone-list", "auto"},
          automatic,
-         "Own groups:            0 same, 0 apart"},
+         "  Own groups:           0 same, 0 apart"},
     };
     for (const auto& c : cases) {
         ExpectShownOver(*this, c.sidecar, c.args, {c.list, c.groups});

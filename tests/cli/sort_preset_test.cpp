@@ -148,8 +148,8 @@ TEST_F(CliTest, PresetsCompareNamesAsTextAndClassicAsBytes) {
 
         const CliResult shown = Run({"settings", "show", "--preset", c.preset});
         const bool asText = c.copied != asBytes;
-        EXPECT_TRUE(Contains(
-            shown.out, std::string("Compare names as text:            ") + (asText ? "on" : "off")))
+        EXPECT_TRUE(Contains(shown.out, std::string("  Names as text:                    ") +
+                                            (asText ? "on" : "off")))
             << shown.out;
     }
     EXPECT_EQ(TakeSnapshot(source), before);

@@ -408,9 +408,9 @@ TEST_F(CliTest, RecursiveSortChoosesInEveryFolderOfATree) {
 
     const CliResult show = Run({"settings", "show"});
     EXPECT_EQ(show.exitCode, 0) << show.err;
-    EXPECT_TRUE(Contains(show.out, "\nInclude subfolders:    on\n")) << show.out;
+    EXPECT_TRUE(Contains(show.out, "\n  Include subfolders:   on\n")) << show.out;
     EXPECT_TRUE(
-        Contains(show.out, "\nGame folders:          folders holding a file of their own name\n"))
+        Contains(show.out, "\n  Game folders:         folders holding a file of their own name\n"))
         << show.out;
 }
 
