@@ -88,13 +88,13 @@ void DefineProgramOptions(CLI::App& app, CliOptions& o) {
 
 // How files reach the destination: the options sort and copy-all share.
 void AddTransferOptions(CLI::App* command, CliOptions& o) {
-    command->add_option("--mode", o.modeName, "How to transfer: copy, hardlink, symlink, reflink")
+    command->add_option("--mode", o.modeName, "copy, hardlink, symlink or reflink (default: copy)")
         ->type_name("MODE")
         ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}).description(""));
     // A bare flag is the quick check; "=content" compares the bytes.
     CLI::Option* skip = command
                             ->add_flag("--skip-identical", o.skipIdentical,
-                                       "Leave identical files alone; HOW: quick, content")
+                                       "Skip identical files; HOW: quick, or content")
                             ->transform(CLI::Validator(
                                 [](std::string& value) {
                                     if (value == "true") value = "quick";
@@ -126,9 +126,9 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
     sort->add_option("--destination", o.destination,
                      "Existing destination (default: the stored one)")
         ->type_name("DIR");
-    sort->add_flag("--report", o.report, "Show the report and the summary, then ask to copy");
+    sort->add_flag("--report", o.report, "Show the results and the summary, then ask");
     sort->add_flag("-y,--yes", o.yes, "Copy without asking (harmless without --report)");
-    sort->add_flag("-n,--dry-run", o.dryRun, "Write the log, report and summary; copy nothing");
+    sort->add_flag("-n,--dry-run", o.dryRun, "Write the log, results and summary; copy nothing");
     commands.presetOption =
         sort->add_option("--preset", o.preset, "Score by this preset (a name or a file)")
             ->type_name("PRESET");
@@ -136,15 +136,15 @@ void AddSortRunOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
 
 // How far sort looks and how it takes archives.
 void AddSortScanOptions(CLI::App* sort, CliOptions& o, CliCommands& commands) {
-    CLI::Option* recursive =
-        sort->add_flag("--recursive", o.recursive, "Walk every folder below the source");
+    CLI::Option* recursive = sort->add_flag("--recursive", o.recursive,
+                                            "Include subfolders: every folder below the source");
     sort->add_flag("--no-recursive", o.noRecursive, "Only the source's own files and game folders")
         ->excludes(recursive);
     sort->add_flag("--folders-are-games", o.foldersAreGames, "Take every folder for one game");
-    sort->add_option("--archives", o.archivesName, "merged (one candidate per ROM) or whole")
+    sort->add_option("--archives", o.archivesName, "Open merged archives: merged, or whole")
         ->type_name("MODE")
         ->check(CLI::IsMember({"merged", "whole"}).description(""));
-    sort->add_option("--repack", o.repackName, "Write a merged archive's winner: none or zip")
+    sort->add_option("--repack", o.repackName, "Extract members as one-file zips: zip, or none")
         ->type_name("HOW")
         ->check(CLI::IsMember({"none", "zip"}).description(""));
     commands.cloneListOption = sort->add_option("--clone-list", o.cloneList,
