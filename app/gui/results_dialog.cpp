@@ -10,8 +10,10 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -32,6 +34,9 @@ namespace varevor {
 namespace {
 
 QString Number(int n) { return QLocale().toString(n); }
+
+// How many lines of warnings the panel shows before they scroll.
+constexpr int WARNING_LINES_SHOWN = 6;
 
 }  // namespace
 
@@ -151,17 +156,46 @@ void ResultsDialog::ShowCounts() {
 }
 
 void ResultsDialog::ShowWarnings() {
+    const std::vector<std::string>& warnings = reports_.warnings;
+    ui_->warningsPane->setVisible(!warnings.empty());
+    if (warnings.empty()) return;
     QStringList lines;
-    for (const std::string& warning : reports_.warnings) lines << ToQString(warning).trimmed();
-    ui_->warningLabel->setText(lines.join(QLatin1Char('\n')));
-    ui_->warningLabel->setVisible(!lines.isEmpty());
-    if (lines.isEmpty()) return;
+    for (const std::string& warning : warnings) lines << ToQString(warning).trimmed();
+    const QString all = lines.join(QLatin1Char('\n'));
+    // The count line stays one line whatever the warnings say; the whole
+    // list is in the bounded view under it.
+    const QString count = warnings.size() == 1
+                              ? tr("1 warning")
+                              : tr("%1 warnings").arg(Number(static_cast<int>(warnings.size())));
+    ui_->warningLabel->setText(count + QStringLiteral(": ") + lines.front().section('\n', 0, 0));
+    ui_->warningLabel->setToolTip(lines.front());
     QPalette palette = ui_->warningLabel->palette();
     palette.setColor(QPalette::WindowText, QColor(0xa0, 0x30, 0x00));
     ui_->warningLabel->setPalette(palette);
     QFont bold = ui_->warningLabel->font();
     bold.setBold(true);
     ui_->warningLabel->setFont(bold);
+    QPlainTextEdit* details = ui_->warningDetailsView;
+    details->setPlainText(all);
+    const int lineCount = static_cast<int>(all.count(QLatin1Char('\n'))) + 1;
+    // At most a few lines high, so that no number of warnings pushes the
+    // list and the buttons off the screen; the rest scrolls.
+    const int shownLines = std::min(lineCount, WARNING_LINES_SHOWN);
+    // Lines are not wrapped: room for the sideways scroll bar a long path needs.
+    details->setFixedHeight(shownLines * details->fontMetrics().lineSpacing() +
+                            2 * static_cast<int>(details->document()->documentMargin()) +
+                            2 * details->frameWidth() +
+                            details->horizontalScrollBar()->sizeHint().height());
+    connect(ui_->warningDetailsButton, &QPushButton::toggled, this,
+            &ResultsDialog::ShowWarningDetails);
+    // A few warnings are shown at once; many wait for the button.
+    ui_->warningDetailsButton->setChecked(lineCount <= WARNING_LINES_SHOWN);
+    ShowWarningDetails(ui_->warningDetailsButton->isChecked());
+}
+
+void ResultsDialog::ShowWarningDetails(bool shown) {
+    ui_->warningDetailsView->setVisible(shown);
+    ui_->warningDetailsButton->setText(shown ? tr("Hide &details") : tr("Show &details..."));
 }
 
 void ResultsDialog::ApplyFilter(const QString& text) {

@@ -46,7 +46,10 @@ private:
     // Whether the candidate tables still hold the run this report is of.
     bool ReportIsOfTheTables() const;
     void ShowCounts();
+    // The warnings' count and first line, and every warning in a view of a
+    // few lines under them that the details button shows and hides.
     void ShowWarnings();
+    void ShowWarningDetails(bool shown);
     void ApplyFilter(const QString& text);
     void ShowLine(int row);
     // Each line's game group by the run's clone lists, in the list's

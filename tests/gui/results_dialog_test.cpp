@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -193,31 +195,46 @@ TEST_F(ResultsDialogTest, EnterInTheFilterNeverStartsTheCopy) {
 }
 
 // What the run found out on its way heads the panel, before the user
-// decides, instead of coming as a message after the copy.
+// decides, instead of coming as a message after the copy: a count line
+// and, for a few lines, the whole text at once.
 TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
     const fs::path gone = ArtDirectory(1, 5);
     fs::remove_all(gone);
     WithResults({"Alpha (U) [!].zip"}, [&](QDialog& results) {
-        auto* warning = Find<QLabel>(results, "warningLabel");
-        EXPECT_TRUE(warning->isVisible());
-        EXPECT_EQ(warning->text(),
-                  QString::fromStdString("Could not read the art directory " + gone.string() +
-                                         ": No such file or directory\nArtwork points from it are "
-                                         "missing"));
+        const QString reason = QString::fromStdString(
+            "Could not read the art directory " + gone.string() + ": No such file or directory");
+        auto* count = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(count->isVisible());
+        EXPECT_EQ(count->text(), "1 warning: " + reason);
+        auto* details = Find<QPlainTextEdit>(results, "warningDetailsView");
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(details->toPlainText(), reason + "\nArtwork points from it are missing");
+        EXPECT_EQ(Find<QPushButton>(results, "warningDetailsButton")->text(), "Hide &details");
         EXPECT_TRUE(messages.empty());
     });
     EXPECT_TRUE(messages.empty() || messages.front().title != "Warning");
 }
 
 // Thousands of damaged archives would bury the panel's other warnings: it
-// names twenty and counts the rest.
+// names twenty and counts the rest, in a view of a few lines that waits
+// for the details button and scrolls.
 TEST_F(ResultsDialogTest, ArchivesThatCannotBeReadAreNamedUpToABound) {
     WriteFile(data / "varevor.toml", "[scan]\narchives = \"merged\"\n");
     OpenWindow();
     for (int i = 0; i < 23; ++i)
         WriteFile(source / ("Bad " + std::to_string(i) + " (U).zip"), "no archive at all");
     WithResults({}, [](QDialog& results) {
-        const QStringList lines = Find<QLabel>(results, "warningLabel")->text().split('\n');
+        auto* count = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(count->text().startsWith("21 warnings: Could not read the archive "))
+            << count->text().toStdString();
+        auto* details = Find<QPlainTextEdit>(results, "warningDetailsView");
+        auto* button = Find<QPushButton>(results, "warningDetailsButton");
+        EXPECT_FALSE(details->isVisible());
+        EXPECT_EQ(button->text(), "Show &details...");
+        Click(button);
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(button->text(), "Hide &details");
+        const QStringList lines = details->toPlainText().split('\n');
         ASSERT_EQ(lines.size(), 21);
         for (int k = 0; k < 20; ++k)
             EXPECT_TRUE(lines[k].startsWith("Could not read the archive "))
@@ -225,6 +242,11 @@ TEST_F(ResultsDialogTest, ArchivesThatCannotBeReadAreNamedUpToABound) {
         EXPECT_EQ(lines[20],
                   "... and 3 more archives that could not be read, each taken whole "
                   "(varevor.log names every one)");
+        // Six lines of the 21 are in view; the rest scroll.
+        EXPECT_LT(details->height(), 8 * details->fontMetrics().lineSpacing());
+        EXPECT_GT(details->verticalScrollBar()->maximum(), 0);
+        Click(button);
+        EXPECT_FALSE(details->isVisible());
     });
 }
 

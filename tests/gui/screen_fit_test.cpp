@@ -271,5 +271,36 @@ TEST_F(ScreenFitTest, ResultsPanelFitsWithALongReport) {
     EXPECT_TRUE(checked);
 }
 
+// A run that could not read 1,020 archives, one warning each: the warnings
+// take a few lines of the panel whether their list is open or not, and the
+// panel with its buttons stays on the screen.
+TEST_F(ScreenFitTest, ResultsPanelFitsWithAThousandWarnings) {
+    std::string report = "Result    | Points(reg/opt/txt/art)| Filename\n\n";
+    for (int i = 0; i < 40; ++i)
+        report += "WILL COPY |    19 ( 19/  0/  0/  0)| Game " + std::to_string(i) + " (U).zip\n";
+    varevor::RunReports reports;
+    for (int i = 0; i < 1020; ++i) {
+        reports.warnings.push_back("Could not read the archive /collection/Damaged " +
+                                   std::to_string(i) +
+                                   " (U).zip: Unrecognized archive format - taken whole");
+    }
+    bool checked = false;
+    OnDialog("ResultsDialog", [&](QDialog& results) {
+        checked = true;
+        ExpectOnScreen(results, "ResultsDialog-warnings");
+        auto* details = Find<QWidget>(results, "warningDetailsView");
+        ASSERT_NE(details, nullptr);
+        EXPECT_FALSE(details->isVisible());
+        Click(Find<QPushButton>(results, "warningDetailsButton"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(details->isVisible());
+        ExpectOnScreen(results, "ResultsDialog-warning-details");
+        const QRect inWindow(details->mapTo(&results, QPoint(0, 0)), details->size());
+        EXPECT_TRUE(results.rect().contains(inWindow));
+    });
+    ui->RunResultsPanel(report, reports);
+    EXPECT_TRUE(checked);
+}
+
 }  // namespace
 }  // namespace varevor_gui_test
