@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -25,6 +25,7 @@
 
 #include "app/gui/options_dialog.h"
 #include "app/gui/progress_dialog.h"
+#include "app/gui/results_table_model.h"
 #include "app/panels/options_rules.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
@@ -250,21 +251,22 @@ TEST_F(ScreenFitTest, ResultsPanelFitsWithALongReport) {
     bool checked = false;
     OnDialog("ResultsDialog", [&](QDialog& results) {
         checked = true;
-        auto* view = Find<QListView>(results, "reportView");
+        auto* view = Find<QTreeView>(results, "reportView");
         ASSERT_NE(view, nullptr);
         view->setCurrentIndex(view->model()->index(0, 0));
         ExpectOnScreen(results);
         for (const char* name :
-             {"warningLabel", "reasonLabel", "artImageLabel", "reportHeaderLabel"}) {
+             {"warningLabel", "warningDetailsView", "reasonLabel", "artImageLabel"}) {
             auto* part = Find<QWidget>(results, name);
             ASSERT_NE(part, nullptr);
             EXPECT_TRUE(part->isVisible()) << name;
             const QRect inWindow(part->mapTo(&results, QPoint(0, 0)), part->size());
-            EXPECT_TRUE(results.rect().intersects(inWindow)) << name;
-            if (std::string(name) != "reportHeaderLabel") {
-                EXPECT_TRUE(results.rect().contains(inWindow)) << name;
-            }
+            EXPECT_TRUE(results.rect().contains(inWindow)) << name;
         }
+        // The name column gets what the fixed columns leave, on any screen.
+        const QRect name =
+            view->visualRect(view->model()->index(0, varevor::ResultsTableModel::NameColumn));
+        EXPECT_GT(name.width(), view->viewport()->width() / 4);
         Click(Find<QPushButton>(results, "cancelButton"));
     });
     Click(MainChild<QPushButton>("sortButton"));
