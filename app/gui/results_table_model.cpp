@@ -69,21 +69,31 @@ int CompareNaturally(std::string_view a, std::string_view b) {
 // Chosen files first, then what came nearest to it.
 int ResultRank(int32_t result) {
     switch (result) {
-        case RESULT_WILL_COPY: return 0;
-        case RESULT_OUTRANKED: return 1;
-        case RESULT_LOW_POINTS: return 2;
-        case RESULT_EXCLUDED: return 3;
-        default: return 4;
+        case RESULT_WILL_COPY:
+            return 0;
+        case RESULT_OUTRANKED:
+            return 1;
+        case RESULT_LOW_POINTS:
+            return 2;
+        case RESULT_EXCLUDED:
+            return 3;
+        default:
+            return 4;
     }
 }
 
 bool KindMatches(int32_t result, ResultFilter kind) {
     switch (kind) {
-        case ResultFilter::All: return true;
-        case ResultFilter::Chosen: return result == RESULT_WILL_COPY;
-        case ResultFilter::Excluded: return result == RESULT_EXCLUDED;
-        case ResultFilter::BelowCutoff: return result == RESULT_LOW_POINTS;
-        case ResultFilter::Outranked: return result == RESULT_OUTRANKED;
+        case ResultFilter::All:
+            return true;
+        case ResultFilter::Chosen:
+            return result == RESULT_WILL_COPY;
+        case ResultFilter::Excluded:
+            return result == RESULT_EXCLUDED;
+        case ResultFilter::BelowCutoff:
+            return result == RESULT_LOW_POINTS;
+        case ResultFilter::Outranked:
+            return result == RESULT_OUTRANKED;
     }
     return true;
 }
@@ -342,7 +352,8 @@ QByteArray ResultsTableModel::Part(int candidate, int column) const {
     const bool member = file.pathEnd < file.nameSize;
     const int32_t afterFolder = file.folderEnd + 1;
     switch (column) {
-        case FolderColumn: return QByteArray::fromRawData(name, std::max(file.folderEnd, 0));
+        case FolderColumn:
+            return QByteArray::fromRawData(name, std::max(file.folderEnd, 0));
         case ArchiveColumn:
             return member ? QByteArray::fromRawData(name + afterFolder, file.pathEnd - afterFolder)
                           : QByteArray();
@@ -351,7 +362,8 @@ QByteArray ResultsTableModel::Part(int candidate, int column) const {
                 member ? file.pathEnd + static_cast<int32_t>(kMemberSeparator.size()) : afterFolder;
             return QByteArray::fromRawData(name + start, file.nameSize - start);
         }
-        default: return QByteArray();
+        default:
+            return QByteArray();
     }
 }
 
@@ -383,14 +395,18 @@ QString ResultsTableModel::GameName(int game) const {
 QString ResultsTableModel::GameText(int game, int column) const {
     const Game& of = games_[static_cast<std::size_t>(game)];
     switch (column) {
-        case ResultColumn: return of.files == 1 ? tr("1 file") : tr("%1 files").arg(of.files);
-        case PointsColumn: return of.chosen >= 0 ? Text(of.chosen, PointsColumn) : QString();
-        case FolderColumn: return Text(of.first, FolderColumn);
+        case ResultColumn:
+            return of.files == 1 ? tr("1 file") : tr("%1 files").arg(of.files);
+        case PointsColumn:
+            return of.chosen >= 0 ? Text(of.chosen, PointsColumn) : QString();
+        case FolderColumn:
+            return Text(of.first, FolderColumn);
         case NameColumn:
             return of.chosen >= 0
                        ? tr("%1, chosen: %2").arg(GameName(game), Text(of.chosen, NameColumn))
                        : tr("%1, none chosen").arg(GameName(game));
-        default: return QString();
+        default:
+            return QString();
     }
 }
 
@@ -414,7 +430,8 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
             if (IsNumberColumn(index.column()))
                 return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
             return {};
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -424,16 +441,26 @@ QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation,
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (section) {
-        case ResultColumn: return tr("Result");
-        case PointsColumn: return tr("Points");
-        case RegionColumn: return tr("Region");
-        case OptionColumn: return tr("Option");
-        case TextColumn: return tr("Text");
-        case ArtColumn: return tr("Art");
-        case FolderColumn: return tr("Folder");
-        case ArchiveColumn: return tr("Archive");
-        case NameColumn: return tr("Name");
-        default: return {};
+        case ResultColumn:
+            return tr("Result");
+        case PointsColumn:
+            return tr("Points");
+        case RegionColumn:
+            return tr("Region");
+        case OptionColumn:
+            return tr("Option");
+        case TextColumn:
+            return tr("Text");
+        case ArtColumn:
+            return tr("Art");
+        case FolderColumn:
+            return tr("Folder");
+        case ArchiveColumn:
+            return tr("Archive");
+        case NameColumn:
+            return tr("Name");
+        default:
+            return {};
     }
 }
 

@@ -273,6 +273,9 @@ TEST_F(ResultsDialogTest, EveryFileIsARowUnderItsGame) {
         EXPECT_EQ(ShownFiles(*view),
                   QStringList({"Alpha (J).zip", "Alpha (U) [!].zip", "Beta (4).zip"}));
         EXPECT_TRUE(view->isExpanded(alpha));
+        // A flat run of files has no folder or archive to show.
+        EXPECT_TRUE(view->isColumnHidden(ResultsTableModel::FolderColumn));
+        EXPECT_TRUE(view->isColumnHidden(ResultsTableModel::ArchiveColumn));
         auto* passedOver = Find<QLabel>(results, "passedOverLabel");
         EXPECT_TRUE(passedOver->isVisible());
         EXPECT_EQ(passedOver->text(),
@@ -328,6 +331,8 @@ TEST_F(ResultsDialogTest, AMemberShowsItsFolderAndArchive) {
     WriteFile(system / "Bonk (U).zip", "bonk");
     WithResults({}, [](QDialog& results) {
         auto* view = Find<QTreeView>(results, "reportView");
+        EXPECT_FALSE(view->isColumnHidden(ResultsTableModel::FolderColumn));
+        EXPECT_FALSE(view->isColumnHidden(ResultsTableModel::ArchiveColumn));
         const std::vector<QModelIndex> files = ShownFileRows(*view);
         ASSERT_EQ(files.size(), 3u);
         const struct {
@@ -528,7 +533,8 @@ TEST_F(ResultsDialogTest, EachLineNamesItsGameByTheCloneList) {
     tables.cloneLists[""] = {list, "named as the source"};
     tables.groups.groupOf = {0, 0, -1};
     tables.groups.priority = {1, 1, 1};
-    tables.groups.names = {"Contra III - The Alien Wars"};
+    // The list's name for the game, not any file's title.
+    tables.groups.names = {"Contra III - The Alien Wars (USA)"};
     tables.groups.lists = {list->name};
     varevor::ParseFilenames(run.settings, tables.candidates, tables.records, &tables.groups);
     for (varevor::RomRecord& record : tables.records) record.artPoints = 0;
@@ -548,11 +554,11 @@ TEST_F(ResultsDialogTest, EachLineNamesItsGameByTheCloneList) {
     const QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->rowCount(), 2);
     EXPECT_EQ(Cell(model->index(0, 0), ResultsTableModel::NameColumn),
-              "Contra III - The Alien Wars, chosen: Contra III - The Alien Wars (U).sfc");
+              "Contra III - The Alien Wars (USA), chosen: Contra III - The Alien Wars (U).sfc");
     EXPECT_EQ(model->rowCount(model->index(0, 0)), 2);
     EXPECT_EQ(Cell(model->index(1, 0), ResultsTableModel::NameColumn),
               "Cybernator, chosen: Cybernator (U).sfc");
-    const QString game = "Game: Contra III - The Alien Wars";
+    const QString game = "Game: Contra III - The Alien Wars (USA)";
     const QString why =
         "Outranked by Contra III - The Alien Wars (U).sfc: the same game as Contra Spirits "
         "(J).sfc by the Nintendo - Super Nintendo Entertainment System (No-Intro) clone "
