@@ -39,7 +39,7 @@ QString Number(int n) { return QLocale().toString(n); }
 // How many lines of warnings the panel shows before they scroll.
 constexpr int WARNING_LINES_SHOWN = 6;
 // How many files the table shows with every game open.
-constexpr int OPEN_GAMES_UP_TO = 20000;
+constexpr int OPEN_GAMES_UP_TO = 10000;
 
 }  // namespace
 
@@ -102,7 +102,12 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
     ui_->filterEdit->setFocus();
 }
 
-ResultsDialog::~ResultsDialog() = default;
+ResultsDialog::~ResultsDialog() {
+    // The model goes before the view: the view's persistent indexes of its
+    // open games are then dropped at once instead of one by one, which took
+    // minutes for thousands of games.
+    delete model_;
+}
 
 bool ResultsDialog::ReportIsOfTheTables() const {
     // Every candidate line names the run's candidate at its place.

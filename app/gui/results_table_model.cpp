@@ -106,6 +106,7 @@ int32_t ResultOfLabel(std::string_view line) {
     return 0;
 }
 
+// A game row's internal id is 0; a file row's is its game's row plus one.
 bool IsNumberColumn(int column) {
     return column >= ResultsTableModel::PointsColumn && column <= ResultsTableModel::ArtColumn;
 }
@@ -289,13 +290,14 @@ QModelIndex ResultsTableModel::index(int row, int column, const QModelIndex& par
 }
 
 QModelIndex ResultsTableModel::parent(const QModelIndex& child) const {
-    if (!child.isValid() || child.internalId() == 0) return {};
-    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+    if (!child.isValid() || IsGame(child)) return {};
+    const int game = static_cast<int>(child.internalId() - 1);
+    return createIndex(game, 0, quintptr(0));
 }
 
 int ResultsTableModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return shownGames();
-    if (parent.internalId() != 0 || parent.column() != 0) return 0;
+    if (!IsGame(parent) || parent.column() != 0) return 0;
     const auto game = static_cast<std::size_t>(parent.row());
     const int32_t end = game + 1 < gameStarts_.size() ? gameStarts_[game + 1] : shownFiles();
     return end - gameStarts_[game];
@@ -304,7 +306,7 @@ int ResultsTableModel::rowCount(const QModelIndex& parent) const {
 int ResultsTableModel::columnCount(const QModelIndex&) const { return COLUMN_COUNT; }
 
 int ResultsTableModel::GameRowOf(const QModelIndex& index) const {
-    return static_cast<int>(index.internalId() == 0 ? index.row() : index.internalId() - 1);
+    return static_cast<int>(IsGame(index) ? index.row() : index.internalId() - 1);
 }
 
 bool ResultsTableModel::IsGame(const QModelIndex& index) const {
