@@ -37,9 +37,9 @@ void FillTables(int files, varevor::RunTables& tables) {
     tables.records.reserve(static_cast<std::size_t>(files));
     for (int k = 0; k < files; ++k) {
         const int game = k / 3;
-        varevor::Candidate candidate("Game " + std::to_string(game) + " " + regions[k % 3] + ".zip",
-                                     game % 4 == 0 ? "Systems/System " + std::to_string(game % 7)
-                                                   : std::string());
+        varevor::Candidate candidate(
+            "Game " + std::to_string(game) + " " + regions[k % 3] + ".zip",
+            game % 4 == 0 ? "Systems/System " + std::to_string(game % 7) : std::string());
         if (game % 10 == 1) {
             candidate.kind = varevor::CandidateKind::ArchiveMember;
             candidate.container = "Pack " + std::to_string(game / 100) + ".7z";
@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     const auto* model = qobject_cast<const varevor::ResultsTableModel*>(view->model());
     std::printf("%d files in %d games\n", model->counts().files, model->shownGames());
     std::printf("%-52s %9s %9s\n", "results panel (seconds)", "time", "shown");
-    std::printf("%-52s %9.3f %9d\n", "opened, shown and painted", openSeconds,
-                model->shownFiles());
+    std::printf("%-52s %9.3f %9d\n", "opened, shown and painted", openSeconds, model->shownFiles());
     const auto row = [&](const char* what, double seconds) {
         std::printf("%-52s %9.3f %9d\n", what, seconds, model->shownFiles());
     };
@@ -119,15 +118,14 @@ int main(int argc, char** argv) {
     row("filter emptied", Timed(panel, [&] { filter->clear(); }));
     row("result choice: chosen", Timed(panel, [&] { choice->setCurrentIndex(1); }));
     row("result choice: all files", Timed(panel, [&] { choice->setCurrentIndex(0); }));
-    row("sorted by points, descending",
-        Timed(panel, [&] { view->sortByColumn(varevor::ResultsTableModel::PointsColumn,
-                                              Qt::DescendingOrder); }));
-    row("sorted by name, ascending",
-        Timed(panel, [&] { view->sortByColumn(varevor::ResultsTableModel::NameColumn,
-                                              Qt::AscendingOrder); }));
-    row("report order again", Timed(panel, [&] {
-            view->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    row("sorted by points, descending", Timed(panel, [&] {
+            view->sortByColumn(varevor::ResultsTableModel::PointsColumn, Qt::DescendingOrder);
         }));
+    row("sorted by name, ascending", Timed(panel, [&] {
+            view->sortByColumn(varevor::ResultsTableModel::NameColumn, Qt::AscendingOrder);
+        }));
+    row("report order again",
+        Timed(panel, [&] { view->header()->setSortIndicator(-1, Qt::AscendingOrder); }));
     QElapsedTimer closing;
     closing.start();
     delete shown;

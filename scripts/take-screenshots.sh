@@ -5,8 +5,7 @@
 # scaling, under the offscreen platform, by running the screen-fit suite with
 # VAREVOR_SCREENSHOT_DIR set; the results panel is shot with a long report
 # and with a thousand warnings, their list closed and open. The pictures go
-# to OUT (default
-# build/screenshots); nothing is committed.
+# to OUT (default build/screenshots); nothing is committed.
 #
 # Environment: BUILD (build directory, default build), OUT.
 set -euo pipefail

@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -399,6 +400,47 @@ TEST_F(ResultsDialogTest, HeadingsSortByPointsAndNames) {
                 });
 }
 
+// The model sorts the numbers of the report by value, negative and
+// five-digit ones too, and names naturally whatever their letter case; a
+// member's path splits into its folder, archive and name.
+TEST(ResultsTableModelTest, SortsNumbersByValueAndNamesNaturally) {
+    const struct {
+        const char* name;
+        int32_t total;
+    } files[] = {
+        {"sys/Pack.7z :: game 9 (U).pce", 9}, {"Game 10 (U).zip", 10},
+        {"Game 009 (J).zip", -100},           {"game 2 (E).zip", 12345},
+        {"sys/sub/Game 1 (U).zip", 0},
+    };
+    std::string report = std::string(varevor::RESULTS_HEADER) + "\n";
+    for (const auto& file : files) {
+        varevor::RomRecord record{};
+        record.totalPoints = file.total;
+        record.resultCode = varevor::RESULT_WILL_COPY;
+        varevor::AppendResultLine(report, file.name, record);
+    }
+    ResultsTableModel model(QByteArray::fromStdString(report));
+    ASSERT_EQ(model.counts().files, 5);
+    const auto shown = [&model](int column) {
+        QStringList cells;
+        for (int game = 0; game < model.rowCount(); ++game) {
+            const QModelIndex parent = model.index(game, 0);
+            for (int file = 0; file < model.rowCount(parent); ++file)
+                cells << model.index(file, column, parent).data().toString();
+        }
+        return cells;
+    };
+    model.sort(ResultsTableModel::PointsColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shown(ResultsTableModel::PointsColumn),
+              QStringList({"-100", "0", "9", "10", "12345"}));
+    model.sort(ResultsTableModel::NameColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shown(ResultsTableModel::NameColumn),
+              QStringList({"Game 1 (U).zip", "game 2 (E).zip", "Game 009 (J).zip", "game 9 (U).pce",
+                           "Game 10 (U).zip"}));
+    EXPECT_EQ(shown(ResultsTableModel::FolderColumn), QStringList({"sys/sub", "", "", "sys", ""}));
+    EXPECT_EQ(shown(ResultsTableModel::ArchiveColumn), QStringList({"", "", "", "Pack.7z", ""}));
+}
+
 // The result choice beside the text filter shows the files of one result,
 // and both filters hold together.
 TEST_F(ResultsDialogTest, ResultChoiceShowsTheFilesOfOneResult) {
@@ -447,6 +489,21 @@ TEST_F(ResultsDialogTest, ResultChoiceShowsTheFilesOfOneResult) {
                 }
             }
         });
+}
+
+// Tab walks the panel from the filter, where it opens, as it reads: the
+// result choice, the table, then the buttons.
+TEST_F(ResultsDialogTest, TabWalksTheFiltersTheTableAndTheButtons) {
+    WithResults({"Alpha (U) [!].zip"}, [](QDialog& results) {
+        const char* order[] = {"filterEdit",     "resultFilterCombo", "reportView",
+                               "saveJsonButton", "saveCsvButton",     "continueButton",
+                               "cancelButton"};
+        EXPECT_EQ(results.focusWidget()->objectName(), order[0]);
+        for (std::size_t k = 1; k < std::size(order); ++k) {
+            QTest::keyClick(results.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(results.focusWidget()->objectName(), order[k]) << k;
+        }
+    });
 }
 
 // Each control that has a key has one of its own, the new ones included.
