@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +73,29 @@ double Timed(QWidget& panel, Change change) {
     return timer.nsecsElapsed() / 1e9;
 }
 
+// What the filter would cost as a QSortFilterProxyModel over a list of the
+// same names: it walks every name's QString for each text typed, and puts
+// back the rows an emptied filter shows again one range at a time.
+void ProxyFilterFigures(const varevor::ResultsTableModel& model) {
+    QStringList names;
+    names.reserve(model.counts().files);
+    for (int k = 0; k < model.counts().files; ++k)
+        names << QString::fromUtf8(model.DisplayNameOf(k));
+    QStringListModel list(names);
+    QSortFilterProxyModel proxy;
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy.setSourceModel(&list);
+    for (const char* text : {"game 12345", "(j)", ""}) {
+        QElapsedTimer timer;
+        timer.start();
+        proxy.setFilterFixedString(QString::fromLatin1(text));
+        std::printf(
+            "%-52s %9.3f %9d\n",
+            (std::string("for comparison, a proxy model's filter \"") + text + "\"").c_str(),
+            timer.nsecsElapsed() / 1e9, proxy.rowCount());
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +103,11 @@ int main(int argc, char** argv) {
     CLI::App options{"Time the desktop program's results panel over many files",
                      "varevor-results-bench"};
     int files = 1000000;
+    bool compareProxy = false;
     options.add_option("--files", files, "Files of the run")->capture_default_str();
+    options.add_flag("--compare-proxy", compareProxy,
+                     "Also time a QSortFilterProxyModel's filter over the same names (emptying "
+                     "it takes minutes for a million)");
     CLI11_PARSE(options, argc, argv);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes
@@ -126,6 +155,8 @@ int main(int argc, char** argv) {
         }));
     row("report order again",
         Timed(panel, [&] { view->header()->setSortIndicator(-1, Qt::AscendingOrder); }));
+    if (compareProxy) ProxyFilterFigures(*model);
+
     QElapsedTimer closing;
     closing.start();
     delete shown;
