@@ -173,22 +173,26 @@ void ResultsDialog::ShowWarnings() {
     QFont bold = ui_->warningLabel->font();
     bold.setBold(true);
     ui_->warningLabel->setFont(bold);
-    QPlainTextEdit* details = ui_->warningDetailsView;
-    details->setPlainText(all);
+    ui_->warningDetailsView->setPlainText(all);
     const int lineCount = static_cast<int>(all.count(QLatin1Char('\n'))) + 1;
+    SizeWarningDetails(lineCount);
+    connect(ui_->warningDetailsButton, &QPushButton::toggled, this,
+            &ResultsDialog::ShowWarningDetails);
+    // A few warnings are shown at once; many wait for the button.
+    ui_->warningDetailsButton->setChecked(lineCount <= WARNING_LINES_SHOWN);
+    ShowWarningDetails(ui_->warningDetailsButton->isChecked());
+}
+
+void ResultsDialog::SizeWarningDetails(int lineCount) {
+    QPlainTextEdit* details = ui_->warningDetailsView;
     // At most a few lines high, so that no number of warnings pushes the
-    // list and the buttons off the screen; the rest scrolls.
+    // table and the buttons off the screen; the rest scrolls.
     const int shownLines = std::min(lineCount, WARNING_LINES_SHOWN);
     // Lines are not wrapped: room for the sideways scroll bar a long path needs.
     details->setFixedHeight(shownLines * details->fontMetrics().lineSpacing() +
                             2 * static_cast<int>(details->document()->documentMargin()) +
                             2 * details->frameWidth() +
                             details->horizontalScrollBar()->sizeHint().height());
-    connect(ui_->warningDetailsButton, &QPushButton::toggled, this,
-            &ResultsDialog::ShowWarningDetails);
-    // A few warnings are shown at once; many wait for the button.
-    ui_->warningDetailsButton->setChecked(lineCount <= WARNING_LINES_SHOWN);
-    ShowWarningDetails(ui_->warningDetailsButton->isChecked());
 }
 
 void ResultsDialog::ShowWarningDetails(bool shown) {

@@ -51,6 +51,8 @@ private:
     // few lines under them that the details button shows and hides.
     void ShowWarnings();
     void ShowWarningDetails(bool shown);
+    // The view of the warnings: as high as their lines, up to a bound.
+    void SizeWarningDetails(int lineCount);
     // The table over the model: its column widths and its sorting.
     void SetUpTable();
     // Opens every game of the table when it shows few enough files.
