@@ -3,8 +3,9 @@
 # Takes a screenshot of every window and dialog of the desktop program on a
 # 1366x768 and a 1920x1080 screen, each without scaling and at 150%
 # scaling, under the offscreen platform, by running the screen-fit suite with
-# VAREVOR_SCREENSHOT_DIR set. The pictures go to OUT (default
-# build/screenshots); nothing is committed.
+# VAREVOR_SCREENSHOT_DIR set; the results panel is shot with a long report
+# and with a thousand warnings, their list closed and open. The pictures go
+# to OUT (default build/screenshots); nothing is committed.
 #
 # Environment: BUILD (build directory, default build), OUT.
 set -euo pipefail

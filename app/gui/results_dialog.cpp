@@ -4,20 +4,23 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
+#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
 #include "app/gui/qt_ui.h"
-#include "app/gui/report_lines_model.h"
+#include "app/gui/results_table_model.h"
 #include "app/gui/screen_fit.h"
 #include "app/gui/stored_fields.h"
 #include "engine/candidates.h"
@@ -33,6 +36,11 @@ namespace {
 
 QString Number(int n) { return QLocale().toString(n); }
 
+// How many lines of warnings the panel shows before they scroll.
+constexpr int WARNING_LINES_SHOWN = 6;
+// How many files the table shows with every game open.
+constexpr int OPEN_GAMES_UP_TO = 10000;
+
 }  // namespace
 
 ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunReports reports)
@@ -42,27 +50,17 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
       saveDirectory_(QDir::homePath()),
       ui_(std::make_unique<Ui::ResultsDialog>()) {
     ui_->setupUi(this);
-    model_ = new ReportLinesModel(std::move(report), this);
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    ui_->reportView->setFont(fixed);
-    ui_->reportHeaderLabel->setFont(fixed);
-    ui_->reportHeaderLabel->setText(model_->HeadingText());
-    const QFontMetrics metrics(fixed);
-    // Fixed-width: the longest line is as wide as that many M, plus the
-    // item's text margins.
-    model_->SetRowSize(
-        QSize(metrics.horizontalAdvance(QString(model_->longestLine(), QLatin1Char('M'))) + 16,
-              metrics.height() + 2));
-    ui_->reportView->setTextElideMode(Qt::ElideNone);
-    ui_->reportView->setModel(model_);
+    model_ = new ResultsTableModel(std::move(report), this);
     ofTables_ = ReportIsOfTheTables();
     if (ofTables_) {
         std::vector<int32_t> games(static_cast<std::size_t>(model_->counts().files));
         for (std::size_t k = 0; k < games.size(); ++k)
             games[k] = reports_.run->tables.records[k].setNumber;
-        model_->SetGames(std::move(games));
+        model_->SetGames(games);
         ShowGroups();
+        model_->SetExplanation([this](int candidate) { return Explanation(candidate); });
     }
+    SetUpTable();
     ui_->countsLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     ui_->resultsSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     ui_->resultsSplitter->setStretchFactor(0, 1);
@@ -76,16 +74,16 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
     SizeArtPane();
     ShowCounts();
     ShowWarnings();
-    ApplyFilter(QString());
-    ShowLine(-1);
-    PlaceHeading();
+    // A new order or filter is a new table: its games open again.
+    connect(model_, &QAbstractItemModel::modelReset, this, &ResultsDialog::OpenGames);
+    ApplyFilter();
+    ShowLine(QModelIndex());
 
     connect(ui_->filterEdit, &QLineEdit::textChanged, this, &ResultsDialog::ApplyFilter);
-    connect(
-        ui_->reportView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [this](const QModelIndex& current) { ShowLine(current.isValid() ? current.row() : -1); });
-    connect(ui_->reportView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            &ResultsDialog::PlaceHeading);
+    connect(ui_->resultFilterCombo, &QComboBox::currentIndexChanged, this,
+            &ResultsDialog::ApplyFilter);
+    connect(ui_->reportView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ResultsDialog::ShowLine);
     connect(ui_->artChoiceCombo, &QComboBox::currentIndexChanged, this,
             &ResultsDialog::ShowArtFile);
     ui_->saveJsonButton->setEnabled(static_cast<bool>(reports_.json));
@@ -104,7 +102,12 @@ ResultsDialog::ResultsDialog(QtUi& ui, QWidget* parent, QByteArray report, RunRe
     ui_->filterEdit->setFocus();
 }
 
-ResultsDialog::~ResultsDialog() = default;
+ResultsDialog::~ResultsDialog() {
+    // The model goes before the view: the view's persistent indexes of its
+    // open games are then dropped at once instead of one by one, which took
+    // minutes for thousands of games.
+    delete model_;
+}
 
 bool ResultsDialog::ReportIsOfTheTables() const {
     // Every candidate line names the run's candidate at its place.
@@ -116,7 +119,7 @@ bool ResultsDialog::ReportIsOfTheTables() const {
         return false;
     }
     for (int candidate = 0; candidate < files; ++candidate) {
-        const QByteArray name = model_->FileNameOfLine(candidate + ReportLinesModel::HEADING_LINES);
+        const QByteArray name = model_->DisplayNameOf(candidate);
         const std::string expected =
             DisplayName(tables.candidates[static_cast<std::size_t>(candidate)]);
         if (name !=
@@ -151,47 +154,128 @@ void ResultsDialog::ShowCounts() {
 }
 
 void ResultsDialog::ShowWarnings() {
+    const std::vector<std::string>& warnings = reports_.warnings;
+    ui_->warningsPane->setVisible(!warnings.empty());
+    if (warnings.empty()) return;
     QStringList lines;
-    for (const std::string& warning : reports_.warnings) lines << ToQString(warning).trimmed();
-    ui_->warningLabel->setText(lines.join(QLatin1Char('\n')));
-    ui_->warningLabel->setVisible(!lines.isEmpty());
-    if (lines.isEmpty()) return;
+    for (const std::string& warning : warnings) lines << ToQString(warning).trimmed();
+    const QString all = lines.join(QLatin1Char('\n'));
+    // The count line stays one line whatever the warnings say; the whole
+    // list is in the bounded view under it.
+    const QString count = warnings.size() == 1
+                              ? tr("1 warning")
+                              : tr("%1 warnings").arg(Number(static_cast<int>(warnings.size())));
+    ui_->warningLabel->setText(count + QStringLiteral(": ") + lines.front().section('\n', 0, 0));
+    ui_->warningLabel->setToolTip(lines.front());
     QPalette palette = ui_->warningLabel->palette();
     palette.setColor(QPalette::WindowText, QColor(0xa0, 0x30, 0x00));
     ui_->warningLabel->setPalette(palette);
     QFont bold = ui_->warningLabel->font();
     bold.setBold(true);
     ui_->warningLabel->setFont(bold);
+    ui_->warningDetailsView->setPlainText(all);
+    const int lineCount = static_cast<int>(all.count(QLatin1Char('\n'))) + 1;
+    SizeWarningDetails(lineCount);
+    connect(ui_->warningDetailsButton, &QPushButton::toggled, this,
+            &ResultsDialog::ShowWarningDetails);
+    // A few warnings are shown at once; many wait for the button.
+    ui_->warningDetailsButton->setChecked(lineCount <= WARNING_LINES_SHOWN);
+    ShowWarningDetails(ui_->warningDetailsButton->isChecked());
 }
 
-void ResultsDialog::ApplyFilter(const QString& text) {
-    model_->SetFilter(text);
-    const int shown = model_->rowCount();
+void ResultsDialog::SizeWarningDetails(int lineCount) {
+    QPlainTextEdit* details = ui_->warningDetailsView;
+    // At most a few lines high, so that no number of warnings pushes the
+    // table and the buttons off the screen; the rest scrolls.
+    const int shownLines = std::min(lineCount, WARNING_LINES_SHOWN);
+    // Lines are not wrapped: room for the sideways scroll bar a long path needs.
+    details->setFixedHeight(shownLines * details->fontMetrics().lineSpacing() +
+                            2 * static_cast<int>(details->document()->documentMargin()) +
+                            2 * details->frameWidth() +
+                            details->horizontalScrollBar()->sizeHint().height());
+}
+
+void ResultsDialog::ShowWarningDetails(bool shown) {
+    ui_->warningDetailsView->setVisible(shown);
+    ui_->warningDetailsButton->setText(shown ? tr("Hide &details") : tr("Show &details..."));
+}
+
+void ResultsDialog::SetUpTable() {
+    QTreeView* view = ui_->reportView;
+    view->setModel(model_);
+    QHeaderView* header = view->header();
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(ResultsTableModel::NameColumn, QHeaderView::Stretch);
+    // Widths from the font, never from the rows: a million rows open at once.
+    const QFontMetrics metrics(view->font());
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    // A heading needs room for its title, its margins and the sort arrow.
+    const int headingExtra = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize) +
+                             3 * header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const auto fit = [&](int column, const QString& widest) {
+        const QString title = model_->headerData(column, Qt::Horizontal).toString();
+        header->resizeSection(
+            column, std::max(metrics.horizontalAdvance(widest) + margin,
+                             header->fontMetrics().horizontalAdvance(title) + headingExtra));
+    };
+    fit(ResultsTableModel::ResultColumn, QStringLiteral("WILL COPY   "));
+    for (int column : {ResultsTableModel::PointsColumn, ResultsTableModel::RegionColumn,
+                       ResultsTableModel::OptionColumn, ResultsTableModel::TextColumn,
+                       ResultsTableModel::ArtColumn}) {
+        fit(column, model_->WidestNumber(column));
+    }
+    // A folder or an archive column only for a run that has them.
+    for (int column : {ResultsTableModel::FolderColumn, ResultsTableModel::ArchiveColumn}) {
+        fit(column, QString(16, QLatin1Char('x')));
+        header->setSectionHidden(column, !model_->AnyFileHas(column));
+    }
+    // No sort indicator at first: the report's own order.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+}
+
+void ResultsDialog::OpenGames() {
+    // Opening every game walks every row once; beyond a few thousand files
+    // the games stay closed (each names its chosen file) until a filter
+    // narrows them.
+    if (model_->shownFiles() <= OPEN_GAMES_UP_TO) ui_->reportView->expandAll();
+}
+
+void ResultsDialog::ApplyFilter() {
+    const QString text = ui_->filterEdit->text();
+    const auto kind =
+        static_cast<ResultFilter>(std::max(0, ui_->resultFilterCombo->currentIndex()));
+    model_->SetFilter(text, kind);
+    const int shown = model_->shownFiles();
+    const bool filtered = !text.isEmpty() || kind != ResultFilter::All;
     ui_->shownLabel->setText(
-        text.isEmpty() ? QString()
-                       : tr("%1 of %2 files").arg(Number(shown), Number(model_->counts().files)));
+        filtered ? tr("%1 of %2 files").arg(Number(shown), Number(model_->counts().files))
+                 : QString());
     // With a filter, the first file found is selected and its art shown.
-    if (!text.isEmpty() && shown > 0) {
-        ui_->reportView->setCurrentIndex(model_->index(0));
+    if (filtered && shown > 0) {
+        ui_->reportView->setCurrentIndex(model_->FirstFile());
     } else {
-        ShowLine(-1);
+        ShowLine(QModelIndex());
     }
 }
 
-void ResultsDialog::ShowLine(int row) {
-    int candidate = row >= 0 ? model_->CandidateOfRow(row) : -1;
+void ResultsDialog::ShowLine(const QModelIndex& index) {
+    int candidate = model_->CandidateOf(index);
     // What the tables say of a candidate belongs to this line only while
     // they still hold the run the report is of.
     if (!ofTables_) candidate = -1;
-    ui_->reasonLabel->setText(
-        candidate >= 0
-            ? ToQString(ExplainSelection(reports_.run->settings, reports_.run->tables.candidates,
-                                         reports_.run->tables.records, candidate,
-                                         &reports_.run->tables.groups)) +
-                  GroupLine(candidate)
-            : QString());
-    ShowArtOfCandidate(row < 0 ? -1 : candidate);
-    if (row >= 0 && candidate < 0) ui_->artCaptionLabel->setText(QString());
+    ui_->reasonLabel->setText(Explanation(candidate));
+    ShowArtOfCandidate(index.isValid() ? candidate : -1);
+    if (index.isValid() && candidate < 0) ui_->artCaptionLabel->setText(QString());
+}
+
+QString ResultsDialog::Explanation(int candidate) const {
+    if (candidate < 0 || !ofTables_) return QString();
+    const RunTables& tables = reports_.run->tables;
+    return ToQString(ExplainSelection(reports_.run->settings, tables.candidates, tables.records,
+                                      candidate, &tables.groups)) +
+           GroupLine(candidate);
 }
 
 void ResultsDialog::ShowGroups() {
@@ -199,7 +283,7 @@ void ResultsDialog::ShowGroups() {
     if (!UsesCloneLists(tables)) return;
     std::vector<QString> groups(static_cast<std::size_t>(model_->counts().files));
     for (std::size_t k = 0; k < groups.size(); ++k) groups[k] = ToQString(GroupNameOf(tables, k));
-    model_->SetGroups(std::move(groups));
+    model_->SetGroupNames(std::move(groups));
 }
 
 QString ResultsDialog::GroupLine(int candidate) const {
@@ -273,18 +357,6 @@ void ResultsDialog::ScaleArt() {
     ui_->artImageLabel->setPixmap(QPixmap::fromImage(scaled));
 }
 
-void ResultsDialog::PlaceHeading() {
-    QListView* view = ui_->reportView;
-    // Where the view draws the text of its items: inside its frame, after
-    // the style's text margin.
-    const int textMargin =
-        view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
-    QLabel* heading = ui_->reportHeaderLabel;
-    heading->resize(heading->sizeHint());
-    heading->move(view->frameWidth() + textMargin - view->horizontalScrollBar()->value(), 0);
-    ui_->reportHeaderStrip->setFixedHeight(heading->height());
-}
-
 void ResultsDialog::SizeArtPane() {
     const QRect room = AvailableScreenRect(this);
     // The artwork keeps one width whatever the selected line's caption
@@ -321,7 +393,7 @@ bool ResultsDialog::eventFilter(QObject* watched, QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // Enter in the filter filters; it never reaches a button of the panel.
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ApplyFilter(ui_->filterEdit->text());
+            ApplyFilter();
             return true;
         }
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The results panel: the report line by line in a fixed-width font under
-// its column heading, the counts of what the run decided and its warnings
-// at the top, a filter that finds a game's files, why the selected line got
-// its mark, and the artwork that gave the selected file its art points.
+// The results panel: the report as a table of games and their files that
+// sorts by any column, the counts of what the run decided and its warnings
+// at the top, filters that find a game's files and the files of one
+// result, why the selected line got its mark, and the artwork that gave the
+// selected file its art points.
 // Under the counts stands what the scan passed over, when it passed
 // anything over.
 // Continue copies, Cancel ends the run; a dry run's panel can only be
@@ -27,7 +28,7 @@ class ResultsDialog;
 namespace varevor {
 
 class QtUi;
-class ReportLinesModel;
+class ResultsTableModel;
 
 class ResultsDialog : public QDialog {
     Q_OBJECT
@@ -46,9 +47,23 @@ private:
     // Whether the candidate tables still hold the run this report is of.
     bool ReportIsOfTheTables() const;
     void ShowCounts();
+    // The warnings' count and first line, and every warning in a view of a
+    // few lines under them that the details button shows and hides.
     void ShowWarnings();
-    void ApplyFilter(const QString& text);
-    void ShowLine(int row);
+    void ShowWarningDetails(bool shown);
+    // The view of the warnings: as high as their lines, up to a bound.
+    void SizeWarningDetails(int lineCount);
+    // The table over the model: its column widths and its sorting.
+    void SetUpTable();
+    // Opens every game of the table when it shows few enough files.
+    void OpenGames();
+    // Shows the files the filter text and the result choice keep.
+    void ApplyFilter();
+    // Why the line's file (a game's: its chosen file) got its mark, and
+    // its artwork.
+    void ShowLine(const QModelIndex& index);
+    // Why a candidate got its mark, and its game by the clone lists.
+    QString Explanation(int candidate) const;
     // Each line's game group by the run's clone lists, in the list's
     // tooltips; and the line naming a candidate's group under its reason.
     void ShowGroups();
@@ -56,8 +71,6 @@ private:
     void ShowArtOfCandidate(int candidate);
     void ShowArtFile(int index);
     void ScaleArt();
-    // Keeps the column heading over the columns as the list scrolls sideways.
-    void PlaceHeading();
     void SizeArtPane();
     // Asks for a file name and writes the report `make` gives there;
     // `kind` is "JSON" or "CSV".
@@ -67,7 +80,7 @@ private:
     RunReports reports_;
     QString saveDirectory_;  // where the last report went, suggested for the next
     std::unique_ptr<Ui::ResultsDialog> ui_;
-    ReportLinesModel* model_ = nullptr;
+    ResultsTableModel* model_ = nullptr;
     bool ofTables_ = false;
     std::vector<ArtFile> artFiles_;
     QImage art_;

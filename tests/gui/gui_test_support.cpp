@@ -6,12 +6,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMessageBox>
 #include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +20,11 @@
 #include <sstream>
 
 #include "app/gui/desktop_store.h"
+#include "app/gui/results_table_model.h"
 #include "engine/candidates.h"
 #include "engine/release_rules.h"
 #include "engine/settings_model.h"
+#include "run/report/results_report.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -163,20 +165,60 @@ void Retype(QWidget* widget, const QString& text) {
     }
 }
 
-QString ShownLines(const QListView& view) {
-    QString text;
+QString ShownFileName(const QModelIndex& file) {
+    using varevor::ResultsTableModel;
+    const auto cell = [&file](int column) {
+        return file.siblingAtColumn(column).data().toString();
+    };
+    const QString folder = cell(ResultsTableModel::FolderColumn);
+    const QString archive = cell(ResultsTableModel::ArchiveColumn);
+    QString path = folder.isEmpty() ? QString() : folder + "/";
+    if (!archive.isEmpty()) path += archive + QString::fromLatin1(varevor::MEMBER_SEPARATOR);
+    return path + cell(ResultsTableModel::NameColumn);
+}
+
+std::vector<QModelIndex> ShownFileRows(const QTreeView& view) {
+    std::vector<QModelIndex> rows;
     const QAbstractItemModel* model = view.model();
-    for (int row = 0; model != nullptr && row < model->rowCount(); ++row) {
-        text += model->index(row, 0).data().toString() + QLatin1Char('\n');
+    for (int game = 0; model != nullptr && game < model->rowCount(); ++game) {
+        const QModelIndex parent = model->index(game, 0);
+        for (int file = 0; file < model->rowCount(parent); ++file)
+            rows.push_back(model->index(file, 0, parent));
     }
-    return text;
+    return rows;
+}
+
+QStringList ShownFiles(const QTreeView& view) {
+    QStringList files;
+    for (const QModelIndex& row : ShownFileRows(view)) files << ShownFileName(row);
+    return files;
 }
 
 QString ShownReport(const QDialog& results) {
-    const auto* heading = Find<QLabel>(results, "reportHeaderLabel");
-    const auto* view = Find<QListView>(results, "reportView");
-    if (heading == nullptr || view == nullptr) return {};
-    return heading->text() + "\n\n" + ShownLines(*view);
+    using varevor::ResultsTableModel;
+    const auto* view = Find<QTreeView>(results, "reportView");
+    if (view == nullptr) return {};
+    std::string report = std::string(varevor::RESULTS_HEADER) + "\n";
+    for (const QModelIndex& row : ShownFileRows(*view)) {
+        const auto number = [&row](int column) {
+            return row.siblingAtColumn(column).data().toString().toInt();
+        };
+        varevor::RomRecord record{};
+        const QString label =
+            row.siblingAtColumn(ResultsTableModel::ResultColumn).data().toString();
+        for (int32_t code : {varevor::RESULT_EXCLUDED, varevor::RESULT_LOW_POINTS,
+                             varevor::RESULT_OUTRANKED, varevor::RESULT_WILL_COPY}) {
+            if (QString::fromLatin1(varevor::ResultLabel(code)).trimmed() == label)
+                record.resultCode = code;
+        }
+        record.totalPoints = number(ResultsTableModel::PointsColumn);
+        record.regionPoints = number(ResultsTableModel::RegionColumn);
+        record.optionPoints = number(ResultsTableModel::OptionColumn);
+        record.textPoints = number(ResultsTableModel::TextColumn);
+        record.artPoints = number(ResultsTableModel::ArtColumn);
+        varevor::AppendResultLine(report, ShownFileName(row).toStdString(), record);
+    }
+    return QString::fromStdString(report);
 }
 
 void GuiTest::SetUp() {

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <filesystem>
 #include <functional>
@@ -27,7 +28,8 @@
 #include "settings/stored_settings.h"
 
 class QAbstractButton;
-class QListView;
+class QTreeView;
+class QModelIndex;
 class QMessageBox;
 class QWidget;
 
@@ -103,11 +105,15 @@ void Type(QWidget* widget, const QString& text);
 // empty replacement deletes the field's text.
 void Retype(QWidget* widget, const QString& text);
 
-// The lines a list view shows, each followed by a line feed.
-QString ShownLines(const QListView& view);
-// What the results panel shows of the report: its column heading (shown
-// apart from the lines), a blank line and the lines in view, as the report
-// file holds them.
+// The file rows of the results table in the order shown, game by game;
+// a file as results.txt names it, put together from its folder, archive
+// and name cells.
+std::vector<QModelIndex> ShownFileRows(const QTreeView& view);
+QString ShownFileName(const QModelIndex& file);
+QStringList ShownFiles(const QTreeView& view);
+// What the results panel shows of the report, as the report file holds
+// it: its column heading, a blank line and a line for each file row in
+// view, from the row's cells.
 QString ShownReport(const QDialog& results);
 // What the window system sends when the user clicks a window's close box:
 // a spontaneous close event to the native window.

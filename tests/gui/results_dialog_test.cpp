@@ -10,17 +10,23 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
+#include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "app/gui/qt_ui.h"
+#include "app/gui/results_table_model.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
 #include "engine/settings_model.h"
@@ -32,7 +38,7 @@
 namespace varevor_gui_test {
 namespace {
 
-const char kHeading[] = "Result    | Points(reg/opt/txt/art)| Filename\n\n";
+using varevor::ResultsTableModel;
 
 class ResultsDialogTest : public GuiTest {
 protected:
@@ -80,19 +86,23 @@ protected:
     fs::path source;
 };
 
-// Clicks the line of the report view that ends with this file name.
+// Clicks the row of the file that results.txt names so.
 void SelectFile(QDialog& results, const QString& fileName) {
-    auto* view = Find<QListView>(results, "reportView");
+    auto* view = Find<QTreeView>(results, "reportView");
     ASSERT_NE(view, nullptr);
-    for (int row = 0; row < view->model()->rowCount(); ++row) {
-        const QModelIndex index = view->model()->index(row, 0);
-        if (!index.data().toString().endsWith("| " + fileName)) continue;
+    for (const QModelIndex& index : ShownFileRows(*view)) {
+        if (ShownFileName(index) != fileName) continue;
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->visualRect(index).center());
         return;
     }
-    ADD_FAILURE() << "no line for " << fileName.toStdString();
+    ADD_FAILURE() << "no row for " << fileName.toStdString();
+}
+
+// What a row shows in a column.
+QString Cell(const QModelIndex& row, int column) {
+    return row.siblingAtColumn(column).data().toString();
 }
 
 void SavePicture(const fs::path& path, QSize size, QColor color) {
@@ -131,7 +141,7 @@ TEST_F(ResultsDialogTest, FilterShowsTheFilesOfTheGamesTyped) {
     const std::vector<std::string> names = {"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip",
                                             "Beta (J) [a].zip", "Alphabet (E).zip"};
     WithResults(names, [this](QDialog& results) {
-        auto* view = Find<QListView>(results, "reportView");
+        auto* view = Find<QTreeView>(results, "reportView");
         auto* filter = Find<QLineEdit>(results, "filterEdit");
         const struct {
             QString typed;
@@ -152,12 +162,9 @@ TEST_F(ResultsDialogTest, FilterShowsTheFilesOfTheGamesTyped) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.typed.toStdString());
             Retype(filter, c.typed);
-            // The column heading stays above the lines, whatever they are.
-            EXPECT_EQ(Find<QLabel>(results, "reportHeaderLabel")->text() + "\n\n", kHeading);
-            const QStringList lines = ShownLines(*view).split('\n', Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.size(), c.files.size());
-            for (int i = 0; i < c.files.size(); ++i)
-                EXPECT_TRUE(lines[i].endsWith("| " + c.files[i]));
+            // The column headings stay above the rows, whatever they are.
+            EXPECT_TRUE(view->header()->isVisible());
+            EXPECT_EQ(ShownFiles(*view), c.files);
             EXPECT_EQ(Find<QLabel>(results, "shownLabel")->text(), c.shown);
         }
         // Emptying the filter shows the whole report again.
@@ -182,7 +189,7 @@ TEST_F(ResultsDialogTest, EnterInTheFilterNeverStartsTheCopy) {
             EXPECT_EQ(filter->text(), "beta");
         }
         // Nor anywhere else in the panel but on a button itself.
-        QTest::keyClick(Find<QListView>(results, "reportView"), Qt::Key_Return);
+        QTest::keyClick(Find<QTreeView>(results, "reportView"), Qt::Key_Return);
         EXPECT_TRUE(results.isVisible());
         for (QPushButton* button : results.findChildren<QPushButton*>()) {
             EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
@@ -193,31 +200,46 @@ TEST_F(ResultsDialogTest, EnterInTheFilterNeverStartsTheCopy) {
 }
 
 // What the run found out on its way heads the panel, before the user
-// decides, instead of coming as a message after the copy.
+// decides, instead of coming as a message after the copy: a count line
+// and, for a few lines, the whole text at once.
 TEST_F(ResultsDialogTest, WarningsOfTheRunHeadThePanel) {
     const fs::path gone = ArtDirectory(1, 5);
     fs::remove_all(gone);
     WithResults({"Alpha (U) [!].zip"}, [&](QDialog& results) {
-        auto* warning = Find<QLabel>(results, "warningLabel");
-        EXPECT_TRUE(warning->isVisible());
-        EXPECT_EQ(warning->text(),
-                  QString::fromStdString("Could not read the art directory " + gone.string() +
-                                         ": No such file or directory\nArtwork points from it are "
-                                         "missing"));
+        const QString reason = QString::fromStdString(
+            "Could not read the art directory " + gone.string() + ": No such file or directory");
+        auto* count = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(count->isVisible());
+        EXPECT_EQ(count->text(), "1 warning: " + reason);
+        auto* details = Find<QPlainTextEdit>(results, "warningDetailsView");
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(details->toPlainText(), reason + "\nArtwork points from it are missing");
+        EXPECT_EQ(Find<QPushButton>(results, "warningDetailsButton")->text(), "Hide &details");
         EXPECT_TRUE(messages.empty());
     });
     EXPECT_TRUE(messages.empty() || messages.front().title != "Warning");
 }
 
 // Thousands of damaged archives would bury the panel's other warnings: it
-// names twenty and counts the rest.
+// names twenty and counts the rest, in a view of a few lines that waits
+// for the details button and scrolls.
 TEST_F(ResultsDialogTest, ArchivesThatCannotBeReadAreNamedUpToABound) {
     WriteFile(data / "varevor.toml", "[scan]\narchives = \"merged\"\n");
     OpenWindow();
     for (int i = 0; i < 23; ++i)
         WriteFile(source / ("Bad " + std::to_string(i) + " (U).zip"), "no archive at all");
     WithResults({}, [](QDialog& results) {
-        const QStringList lines = Find<QLabel>(results, "warningLabel")->text().split('\n');
+        auto* count = Find<QLabel>(results, "warningLabel");
+        EXPECT_TRUE(count->text().startsWith("21 warnings: Could not read the archive "))
+            << count->text().toStdString();
+        auto* details = Find<QPlainTextEdit>(results, "warningDetailsView");
+        auto* button = Find<QPushButton>(results, "warningDetailsButton");
+        EXPECT_FALSE(details->isVisible());
+        EXPECT_EQ(button->text(), "Show &details...");
+        Click(button);
+        EXPECT_TRUE(details->isVisible());
+        EXPECT_EQ(button->text(), "Hide &details");
+        const QStringList lines = details->toPlainText().split('\n');
         ASSERT_EQ(lines.size(), 21);
         for (int k = 0; k < 20; ++k)
             EXPECT_TRUE(lines[k].startsWith("Could not read the archive "))
@@ -225,34 +247,51 @@ TEST_F(ResultsDialogTest, ArchivesThatCannotBeReadAreNamedUpToABound) {
         EXPECT_EQ(lines[20],
                   "... and 3 more archives that could not be read, each taken whole "
                   "(varevor.log names every one)");
+        // Six lines of the 21 are in view; the rest scroll.
+        EXPECT_LT(details->height(), 8 * details->fontMetrics().lineSpacing());
+        EXPECT_GT(details->verticalScrollBar()->maximum(), 0);
+        Click(button);
+        EXPECT_FALSE(details->isVisible());
     });
 }
 
-// The heading is no line of the list: it can be neither selected nor
-// scrolled away, and every row is a file. What the report says after its
-// files (what was passed over) stands under the counts, not in the list.
-TEST_F(ResultsDialogTest, EveryRowOfTheListIsAFile) {
+// Every game is a row of its own, its files under it: the game's row names
+// the game and its chosen file. The headings are no row: they can be
+// neither selected nor scrolled away. What the report says after its files
+// (what was passed over) stands under the counts, not in the table.
+TEST_F(ResultsDialogTest, EveryFileIsARowUnderItsGame) {
     fs::create_directories(source / "Other games");
     WriteFile(source / "notes.txt", "notes");
     WithResults({"Alpha (U) [!].zip", "Alpha (J).zip", "Beta (4).zip"}, [](QDialog& results) {
-        auto* view = Find<QListView>(results, "reportView");
-        ASSERT_EQ(view->model()->rowCount(), 3);
+        auto* view = Find<QTreeView>(results, "reportView");
+        const QAbstractItemModel* model = view->model();
+        ASSERT_EQ(model->rowCount(), 2);
+        const QModelIndex alpha = model->index(0, 0);
+        const QModelIndex beta = model->index(1, 0);
+        EXPECT_EQ(Cell(alpha, ResultsTableModel::NameColumn), "Alpha, chosen: Alpha (U) [!].zip");
+        EXPECT_EQ(Cell(alpha, ResultsTableModel::ResultColumn), "2 files");
+        EXPECT_EQ(Cell(beta, ResultsTableModel::NameColumn), "Beta, chosen: Beta (4).zip");
+        EXPECT_EQ(ShownFiles(*view),
+                  QStringList({"Alpha (J).zip", "Alpha (U) [!].zip", "Beta (4).zip"}));
+        EXPECT_TRUE(view->isExpanded(alpha));
+        // A flat run of files has no folder or archive to show.
+        EXPECT_TRUE(view->isColumnHidden(ResultsTableModel::FolderColumn));
+        EXPECT_TRUE(view->isColumnHidden(ResultsTableModel::ArchiveColumn));
         auto* passedOver = Find<QLabel>(results, "passedOverLabel");
         EXPECT_TRUE(passedOver->isVisible());
         EXPECT_EQ(passedOver->text(),
                   "Passed over: 1 file whose extension is not enabled (1 .txt), 1 folder not "
                   "entered (\"Include subfolders\" enters it)");
-        for (int row = 0; row < 3; ++row) {
-            EXPECT_TRUE(view->model()->index(row, 0).data().toString().contains(".zip")) << row;
-        }
+        // The keys walk the games and their files in the order shown.
+        view->setFocus();
         QTest::keyClick(view, Qt::Key_Home);
-        EXPECT_TRUE(view->currentIndex().data().toString().endsWith("| Alpha (J).zip"));
-        // The lines of every other game are shaded, so games stand apart.
-        const auto shade = [view](int row) {
-            return view->model()->index(row, 0).data(Qt::BackgroundRole);
-        };
-        EXPECT_EQ(shade(0), shade(1));
-        EXPECT_NE(shade(1), shade(2));
+        EXPECT_EQ(view->currentIndex(), alpha);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(ShownFileName(view->currentIndex()), "Alpha (J).zip");
+        // The game's row speaks for its chosen file.
+        view->setCurrentIndex(beta);
+        EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(),
+                  "Chosen: the only file of its game that is not excluded or below the cutoff");
         // The artwork keeps its width whatever line is selected.
         auto* art = Find<QWidget>(results, "artPane");
         EXPECT_EQ(art->minimumWidth(), art->maximumWidth());
@@ -272,15 +311,219 @@ TEST_F(ResultsDialogTest, MembersOfAMergedArchiveAreNamedWithTheirArchive) {
     WithResults({}, [](QDialog& results) {
         EXPECT_EQ(Find<QLabel>(results, "countsLabel")->text(),
                   "3 files in 2 games: 2 chosen, 0 excluded, 0 below the cutoff, 1 outranked");
-        auto* view = Find<QListView>(results, "reportView");
-        QStringList files;
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            files << view->model()->index(row, 0).data().toString().section("| ", 2);
-        }
-        EXPECT_EQ(files,
+        auto* view = Find<QTreeView>(results, "reportView");
+        EXPECT_EQ(ShownFiles(*view),
                   QStringList({"Aero Blasters.zip :: Aero Blasters (J).pce",
                                "Aero Blasters.zip :: Aero Blasters (U) [!].pce", "Beta (4).zip"}));
         EXPECT_FALSE(Find<QLabel>(results, "warningLabel")->isVisible());
+    });
+}
+
+// A member of an archive in a folder below the source: its folder, its
+// archive and its own name each in their column.
+TEST_F(ResultsDialogTest, AMemberShowsItsFolderAndArchive) {
+    WriteFile(data / "varevor.toml", "[scan]\narchives = \"merged\"\n");
+    OpenWindow();
+    Click(MainChild<QCheckBox>("includeSubfoldersCheck"));
+    const fs::path system = folder.Make("source/NEC - PC Engine");
+    varevor_test::WriteArchive(
+        system / "Aero Blasters.zip", varevor_test::ArchiveMaker::LibarchiveZip,
+        {{"Aero Blasters (U) [!].pce", "u"}, {"Aero Blasters (J).pce", "j"}});
+    WriteFile(system / "Bonk (U).zip", "bonk");
+    WithResults({}, [](QDialog& results) {
+        auto* view = Find<QTreeView>(results, "reportView");
+        EXPECT_FALSE(view->isColumnHidden(ResultsTableModel::FolderColumn));
+        EXPECT_FALSE(view->isColumnHidden(ResultsTableModel::ArchiveColumn));
+        const std::vector<QModelIndex> files = ShownFileRows(*view);
+        ASSERT_EQ(files.size(), 3u);
+        const struct {
+            QString folder, archive, name;
+        } expected[] = {
+            {"NEC - PC Engine", "Aero Blasters.zip", "Aero Blasters (J).pce"},
+            {"NEC - PC Engine", "Aero Blasters.zip", "Aero Blasters (U) [!].pce"},
+            {"NEC - PC Engine", "", "Bonk (U).zip"},
+        };
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(Cell(files[k], ResultsTableModel::FolderColumn), expected[k].folder);
+            EXPECT_EQ(Cell(files[k], ResultsTableModel::ArchiveColumn), expected[k].archive);
+            EXPECT_EQ(Cell(files[k], ResultsTableModel::NameColumn), expected[k].name);
+        }
+        // The game's row shows where its files are.
+        EXPECT_EQ(Cell(view->model()->index(0, 0), ResultsTableModel::FolderColumn),
+                  "NEC - PC Engine");
+    });
+}
+
+// A click on a column's heading sorts the files by it, points by their
+// value and names naturally ("Game 2" before "Game 10"), a second click
+// the other way round; the files of a game stay together under it, and
+// the games follow their first file.
+TEST_F(ResultsDialogTest, HeadingsSortByPointsAndNames) {
+    const QString one = "Game 1 (U) [!].zip", two = "Game 2 (U).zip", twoJ = "Game 2 (J).zip";
+    const QString ten = "Game 10 (J).zip", hundred = "Game 100 (U).zip";
+    WithResults({"Game 1 (U) [!].zip", "Game 2 (U).zip", "Game 2 (J).zip", "Game 10 (J).zip",
+                 "Game 100 (U).zip"},
+                [&](QDialog& results) {
+                    auto* view = Find<QTreeView>(results, "reportView");
+                    QHeaderView* header = view->header();
+                    // The report's order before any click.
+                    EXPECT_EQ(ShownFiles(*view), QStringList({one, ten, hundred, twoJ, two}));
+                    const struct {
+                        int column;
+                        QStringList ascending;  // and the other way round, descending
+                        QStringList descending;
+                    } cases[] = {
+                        {ResultsTableModel::NameColumn,
+                         {one, twoJ, two, ten, hundred},
+                         {hundred, ten, two, twoJ, one}},
+                        // 20 points for (U) [!], 19 for (U), 13 for (J); equal
+                        // points keep the report's order.
+                        {ResultsTableModel::PointsColumn,
+                         {ten, twoJ, two, hundred, one},
+                         {one, hundred, two, twoJ, ten}},
+                    };
+                    for (const auto& c : cases) {
+                        SCOPED_TRACE(c.column);
+                        for (int click = 0; click < 2; ++click) {
+                            const int x = header->sectionViewportPosition(c.column) +
+                                          header->sectionSize(c.column) / 2;
+                            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                              QPoint(x, header->height() / 2));
+                            EXPECT_EQ(header->sortIndicatorSection(), c.column);
+                            EXPECT_EQ(ShownFiles(*view),
+                                      header->sortIndicatorOrder() == Qt::AscendingOrder
+                                          ? c.ascending
+                                          : c.descending);
+                        }
+                    }
+                });
+}
+
+// The model sorts the numbers of the report by value, negative and
+// five-digit ones too, and names naturally whatever their letter case; a
+// member's path splits into its folder, archive and name.
+TEST(ResultsTableModelTest, SortsNumbersByValueAndNamesNaturally) {
+    const struct {
+        const char* name;
+        int32_t total;
+    } files[] = {
+        {"sys/Pack.7z :: game 9 (U).pce", 9}, {"Game 10 (U).zip", 10},
+        {"Game 009 (J).zip", -100},           {"game 2 (E).zip", 12345},
+        {"sys/sub/Game 1 (U).zip", 0},
+    };
+    std::string report = std::string(varevor::RESULTS_HEADER) + "\n";
+    for (const auto& file : files) {
+        varevor::RomRecord record{};
+        record.totalPoints = file.total;
+        record.resultCode = varevor::RESULT_WILL_COPY;
+        varevor::AppendResultLine(report, file.name, record);
+    }
+    ResultsTableModel model(QByteArray::fromStdString(report));
+    ASSERT_EQ(model.counts().files, 5);
+    const auto shown = [&model](int column) {
+        QStringList cells;
+        for (int game = 0; game < model.rowCount(); ++game) {
+            const QModelIndex parent = model.index(game, 0);
+            for (int file = 0; file < model.rowCount(parent); ++file)
+                cells << model.index(file, column, parent).data().toString();
+        }
+        return cells;
+    };
+    model.sort(ResultsTableModel::PointsColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shown(ResultsTableModel::PointsColumn),
+              QStringList({"-100", "0", "9", "10", "12345"}));
+    model.sort(ResultsTableModel::NameColumn, Qt::AscendingOrder);
+    EXPECT_EQ(shown(ResultsTableModel::NameColumn),
+              QStringList({"Game 1 (U).zip", "game 2 (E).zip", "Game 009 (J).zip", "game 9 (U).pce",
+                           "Game 10 (U).zip"}));
+    EXPECT_EQ(shown(ResultsTableModel::FolderColumn), QStringList({"sys/sub", "", "", "sys", ""}));
+    EXPECT_EQ(shown(ResultsTableModel::ArchiveColumn), QStringList({"", "", "", "Pack.7z", ""}));
+}
+
+// The result choice beside the text filter shows the files of one result,
+// and both filters hold together.
+TEST_F(ResultsDialogTest, ResultChoiceShowsTheFilesOfOneResult) {
+    settings().selection.optionStruct.optionInclude[9] = 0;  // "b"
+    settings().selection.optionStruct.optionExclude[9] = 1;
+    Click(MainChild<QCheckBox>("cutoffEnableCheck"));
+    Retype(MainChild<QSpinBox>("cutoffSpin"), "1");
+    WithResults(
+        {"Alpha (U) [!].zip", "Alpha (J).zip", "Alpha (U) [b].zip", "Beta (4).zip", "Beta (J).zip",
+         "Gamma (J) [h].zip"},
+        [](QDialog& results) {
+            auto* view = Find<QTreeView>(results, "reportView");
+            auto* choice = Find<QComboBox>(results, "resultFilterCombo");
+            auto* filter = Find<QLineEdit>(results, "filterEdit");
+            const struct {
+                QString shown;  // the choice as the combo names it
+                QString typed;
+                QStringList files;
+                QString count;
+            } cases[] = {
+                {"Chosen (WILL COPY)", "", {"Alpha (U) [!].zip", "Beta (4).zip"}, "2 of 6 files"},
+                {"Chosen (WILL COPY)", "beta", {"Beta (4).zip"}, "1 of 6 files"},
+                {"Excluded", "", {"Alpha (U) [b].zip"}, "1 of 6 files"},
+                {"Below the cutoff (Low Points)", "", {"Gamma (J) [h].zip"}, "1 of 6 files"},
+                {"Outranked", "", {"Alpha (J).zip", "Beta (J).zip"}, "2 of 6 files"},
+                {"Outranked", "gamma", {}, "0 of 6 files"},
+                {"All files",
+                 "",
+                 {"Alpha (J).zip", "Alpha (U) [!].zip", "Alpha (U) [b].zip", "Beta (4).zip",
+                  "Beta (J).zip", "Gamma (J) [h].zip"},
+                 ""},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE((c.shown + " " + c.typed).toStdString());
+                Retype(filter, c.typed);
+                const int at = choice->findText(c.shown);
+                ASSERT_GE(at, 0);
+                choice->setCurrentIndex(at);
+                EXPECT_EQ(ShownFiles(*view), c.files);
+                EXPECT_EQ(Find<QLabel>(results, "shownLabel")->text(), c.count);
+                // Every file's label is the report's.
+                for (const QModelIndex& row : ShownFileRows(*view)) {
+                    if (c.shown == "All files") continue;
+                    EXPECT_TRUE(c.shown.contains(Cell(row, ResultsTableModel::ResultColumn)))
+                        << Cell(row, ResultsTableModel::ResultColumn).toStdString();
+                }
+            }
+        });
+}
+
+// Tab walks the panel from the filter, where it opens, as it reads: the
+// result choice, the table, then the buttons.
+TEST_F(ResultsDialogTest, TabWalksTheFiltersTheTableAndTheButtons) {
+    WithResults({"Alpha (U) [!].zip"}, [](QDialog& results) {
+        const char* order[] = {"filterEdit",     "resultFilterCombo", "reportView",
+                               "saveJsonButton", "saveCsvButton",     "continueButton",
+                               "cancelButton"};
+        EXPECT_EQ(results.focusWidget()->objectName(), order[0]);
+        for (std::size_t k = 1; k < std::size(order); ++k) {
+            QTest::keyClick(results.focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(results.focusWidget()->objectName(), order[k]) << k;
+        }
+    });
+}
+
+// Each control that has a key has one of its own, the new ones included.
+TEST_F(ResultsDialogTest, EveryMnemonicIsItsOwn) {
+    WithResults({"Alpha (U) [!].zip"}, [](QDialog& results) {
+        std::map<QKeySequence, QString> owners;
+        const auto own = [&owners](const QString& text, const QString& name) {
+            const QKeySequence key = QKeySequence::mnemonic(text);
+            if (key.isEmpty()) return;
+            const auto [at, added] = owners.emplace(key, name);
+            EXPECT_TRUE(added) << name.toStdString() << " and " << at->second.toStdString()
+                               << " share " << key.toString().toStdString();
+        };
+        for (QPushButton* button : results.findChildren<QPushButton*>())
+            own(button->text(), button->objectName());
+        for (QLabel* label : results.findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) own(label->text(), label->objectName());
+        }
+        // Two labels and four buttons: Cancel is Escape.
+        EXPECT_EQ(owners.size(), 6u);
     });
 }
 
@@ -347,7 +590,8 @@ TEST_F(ResultsDialogTest, EachLineNamesItsGameByTheCloneList) {
     tables.cloneLists[""] = {list, "named as the source"};
     tables.groups.groupOf = {0, 0, -1};
     tables.groups.priority = {1, 1, 1};
-    tables.groups.names = {"Contra III - The Alien Wars"};
+    // The list's name for the game, not any file's title.
+    tables.groups.names = {"Contra III - The Alien Wars (USA)"};
     tables.groups.lists = {list->name};
     varevor::ParseFilenames(run.settings, tables.candidates, tables.records, &tables.groups);
     for (varevor::RomRecord& record : tables.records) record.artPoints = 0;
@@ -361,36 +605,53 @@ TEST_F(ResultsDialogTest, EachLineNamesItsGameByTheCloneList) {
     varevor::ResultsDialog results(qtUi, nullptr, QByteArray::fromStdString(report), reports);
     results.show();
 
-    auto* view = Find<QListView>(results, "reportView");
+    auto* view = Find<QTreeView>(results, "reportView");
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->model()->rowCount(), 3);
-    const QString game = "Game: Contra III - The Alien Wars";
-    EXPECT_EQ(view->model()->index(0, 0).data(Qt::ToolTipRole).toString(), game);
-    EXPECT_EQ(view->model()->index(1, 0).data(Qt::ToolTipRole).toString(), game);
-    EXPECT_TRUE(view->model()->index(2, 0).data(Qt::ToolTipRole).isNull());
+    // The clone list's two names are one game, named as the list names it.
+    const QAbstractItemModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(Cell(model->index(0, 0), ResultsTableModel::NameColumn),
+              "Contra III - The Alien Wars (USA), chosen: Contra III - The Alien Wars (U).sfc");
+    EXPECT_EQ(model->rowCount(model->index(0, 0)), 2);
+    EXPECT_EQ(Cell(model->index(1, 0), ResultsTableModel::NameColumn),
+              "Cybernator, chosen: Cybernator (U).sfc");
+    const QString game = "Game: Contra III - The Alien Wars (USA)";
+    const QString why =
+        "Outranked by Contra III - The Alien Wars (U).sfc: the same game as Contra Spirits "
+        "(J).sfc by the Nintendo - Super Nintendo Entertainment System (No-Intro) clone "
+        "list, 19 points against 13 (more region points)\n" +
+        game + ", by the Nintendo - Super Nintendo Entertainment System (No-Intro) clone list";
     SelectFile(results, "Contra Spirits (J).sfc");
-    EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(),
-              "Outranked by Contra III - The Alien Wars (U).sfc: the same game as Contra Spirits "
-              "(J).sfc by the Nintendo - Super Nintendo Entertainment System (No-Intro) clone "
-              "list, 19 points against 13 (more region points)\n" +
-                  game +
-                  ", by the Nintendo - Super Nintendo Entertainment System (No-Intro) "
-                  "clone list");
+    EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(), why);
+    // A file's tooltip: its whole name and why it got its mark.
+    const std::vector<QModelIndex> files = ShownFileRows(*view);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].data(Qt::ToolTipRole).toString(), "Contra Spirits (J).sfc\n" + why);
+    EXPECT_TRUE(files[0].data(Qt::ToolTipRole).toString().contains(game));
+    EXPECT_FALSE(files[2].data(Qt::ToolTipRole).toString().contains("Game:"));
     SelectFile(results, "Cybernator (U).sfc");
     EXPECT_EQ(Find<QLabel>(results, "reasonLabel")->text(),
               "Chosen: the only file of its game that is not excluded or below the cutoff");
 }
 
-TEST_F(ResultsDialogTest, ALongFileNameIsShownWhole) {
+// A long name gives up its middle, not its tags at the end, and is whole
+// in its tooltip; the table needs no sideways scrolling for it.
+TEST_F(ResultsDialogTest, ALongFileNameElidesInTheMiddle) {
     const std::string longName = "Alpha - " + std::string(180, 'x') + " (U).zip";
     WithResults({"Alpha (J).zip", longName}, [&](QDialog& results) {
-        auto* view = Find<QListView>(results, "reportView");
-        const QFontMetrics metrics(view->font());
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            const QModelIndex index = view->model()->index(row, 0);
-            const QString line = index.data().toString();
-            EXPECT_GE(view->visualRect(index).width(), metrics.horizontalAdvance(line)) << row;
-        }
+        auto* view = Find<QTreeView>(results, "reportView");
+        EXPECT_EQ(view->textElideMode(), Qt::ElideMiddle);
+        const std::vector<QModelIndex> files = ShownFileRows(*view);
+        ASSERT_EQ(files.size(), 2u);
+        const QModelIndex name = files[1].siblingAtColumn(ResultsTableModel::NameColumn);
+        EXPECT_EQ(name.data().toString(), QString::fromStdString(longName));
+        EXPECT_TRUE(name.data(Qt::ToolTipRole)
+                        .toString()
+                        .startsWith(QString::fromStdString(longName) + "\n"));
+        const QRect cell = view->visualRect(name);
+        EXPECT_LT(cell.width(), QFontMetrics(view->font()).horizontalAdvance(longName.c_str()));
+        EXPECT_LE(cell.right(), view->viewport()->width());
+        EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0);
     });
 }
 

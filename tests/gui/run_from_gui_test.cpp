@@ -11,11 +11,11 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -198,12 +198,15 @@ TEST_F(RunFromGuiTest, SortRunCopiesTheBestFileOfEveryGame) {
 
         QString shownReport;
         OnDialog("ResultsDialog", [&](QDialog& results) {
-            auto* report = Find<QListView>(results, "reportView");
+            auto* report = Find<QTreeView>(results, "reportView");
             ASSERT_NE(report, nullptr);
             shownReport = ShownReport(results);
-            // The columns line up: narrow and wide letters take the same room.
-            const QFontMetrics metrics(report->font());
-            EXPECT_EQ(metrics.horizontalAdvance("iiii||"), metrics.horizontalAdvance("WWWWMM"));
+            // The points and their parts stand in columns of their own.
+            QStringList headings;
+            for (int column = 0; column < report->model()->columnCount(); ++column)
+                headings << report->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_EQ(headings, QStringList({"Name", "Result", "Points", "Region", "Option", "Text",
+                                             "Art", "Folder", "Archive"}));
             // Nothing is copied before the user decides.
             EXPECT_TRUE(EntriesOf(destination).empty());
             EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeView>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -25,6 +25,7 @@
 
 #include "app/gui/options_dialog.h"
 #include "app/gui/progress_dialog.h"
+#include "app/gui/results_table_model.h"
 #include "app/panels/options_rules.h"
 #include "engine/settings_model.h"
 #include "tests/gui/gui_test_support.h"
@@ -260,24 +261,56 @@ TEST_F(ScreenFitTest, ResultsPanelFitsWithALongReport) {
     bool checked = false;
     OnDialog("ResultsDialog", [&](QDialog& results) {
         checked = true;
-        auto* view = Find<QListView>(results, "reportView");
+        auto* view = Find<QTreeView>(results, "reportView");
         ASSERT_NE(view, nullptr);
         view->setCurrentIndex(view->model()->index(0, 0));
         ExpectOnScreen(results);
         for (const char* name :
-             {"warningLabel", "reasonLabel", "artImageLabel", "reportHeaderLabel"}) {
+             {"warningLabel", "warningDetailsView", "reasonLabel", "artImageLabel"}) {
             auto* part = Find<QWidget>(results, name);
             ASSERT_NE(part, nullptr);
             EXPECT_TRUE(part->isVisible()) << name;
             const QRect inWindow(part->mapTo(&results, QPoint(0, 0)), part->size());
-            EXPECT_TRUE(results.rect().intersects(inWindow)) << name;
-            if (std::string(name) != "reportHeaderLabel") {
-                EXPECT_TRUE(results.rect().contains(inWindow)) << name;
-            }
+            EXPECT_TRUE(results.rect().contains(inWindow)) << name;
         }
+        // The name column gets what the fixed columns leave, on any screen.
+        const QRect name =
+            view->visualRect(view->model()->index(0, varevor::ResultsTableModel::NameColumn));
+        EXPECT_GT(name.width(), view->viewport()->width() / 4);
         Click(Find<QPushButton>(results, "cancelButton"));
     });
     Click(MainChild<QPushButton>("sortButton"));
+    EXPECT_TRUE(checked);
+}
+
+// A run that could not read 1,020 archives, one warning each: the warnings
+// take a few lines of the panel whether their list is open or not, and the
+// panel with its buttons stays on the screen.
+TEST_F(ScreenFitTest, ResultsPanelFitsWithAThousandWarnings) {
+    std::string report = "Result    | Points(reg/opt/txt/art)| Filename\n\n";
+    for (int i = 0; i < 40; ++i)
+        report += "WILL COPY |    19 ( 19/  0/  0/  0)| Game " + std::to_string(i) + " (U).zip\n";
+    varevor::RunReports reports;
+    for (int i = 0; i < 1020; ++i) {
+        reports.warnings.push_back("Could not read the archive /collection/Damaged " +
+                                   std::to_string(i) +
+                                   " (U).zip: Unrecognized archive format - taken whole");
+    }
+    bool checked = false;
+    OnDialog("ResultsDialog", [&](QDialog& results) {
+        checked = true;
+        ExpectOnScreen(results, "ResultsDialog-warnings");
+        auto* details = Find<QWidget>(results, "warningDetailsView");
+        ASSERT_NE(details, nullptr);
+        EXPECT_FALSE(details->isVisible());
+        Click(Find<QPushButton>(results, "warningDetailsButton"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(details->isVisible());
+        ExpectOnScreen(results, "ResultsDialog-warning-details");
+        const QRect inWindow(details->mapTo(&results, QPoint(0, 0)), details->size());
+        EXPECT_TRUE(results.rect().contains(inWindow));
+    });
+    ui->RunResultsPanel(report, reports);
     EXPECT_TRUE(checked);
 }
 
