@@ -88,7 +88,8 @@ void DefineProgramOptions(CLI::App& app, CliOptions& o) {
 
 // How files reach the destination: the options sort and copy-all share.
 void AddTransferOptions(CLI::App* command, CliOptions& o) {
-    command->add_option("--mode", o.modeName, "copy, hardlink, symlink or reflink (default: stored)")
+    command
+        ->add_option("--mode", o.modeName, "copy, hardlink, symlink or reflink (default: stored)")
         ->type_name("MODE")
         ->check(CLI::IsMember({"copy", "hardlink", "symlink", "reflink"}).description(""));
     // A bare flag is the quick check; "=content" compares the bytes.
