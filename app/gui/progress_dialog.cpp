@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "app/ui/progress_text.h"
 #include "ui_progress.h"
 
 namespace varevor {
@@ -51,6 +52,8 @@ void ProgressDialog::ShowProgressFace(const QString& caption) {
     ui_->itemCountLabel->clear();
     ui_->remainingLabel->setVisible(true);
     ui_->remainingLabel->clear();
+    ui_->transferLabel->setVisible(false);
+    ui_->transferLabel->clear();
     passTime_.start();
     ui_->stageCaptionLabel->setText(caption);
     // The title names the stage, so a glance at the window (or the task
@@ -96,6 +99,14 @@ void ProgressDialog::SetItemCount(int item, int total) {
 }
 
 QString ProgressDialog::itemCount() const { return ui_->itemCountLabel->text(); }
+
+void ProgressDialog::SetCopiedBytes(quint64 bytes) {
+    const double seconds = passTime_.isValid() ? passTime_.elapsed() / 1000.0 : 0.0;
+    ui_->transferLabel->setText(QString::fromStdString(TransferText(bytes, seconds)));
+    ui_->transferLabel->setVisible(true);
+}
+
+QString ProgressDialog::transfer() const { return ui_->transferLabel->text(); }
 
 QString ProgressDialog::status() const { return status_; }
 

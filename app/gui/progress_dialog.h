@@ -3,7 +3,8 @@
 // The progress panel of a run: a status line, then, during a pass over the
 // files, a caption, the current file, a bar that 1000 steps fill once and
 // the percent text, the time the pass has left once that can be told, and
-// "n of N". Cancel (or Escape, or the close box) cancels the run.
+// "n of N"; while files are copied, the bytes written and the rate. Cancel (or Escape, or the close
+// box) cancels the run.
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -32,11 +33,15 @@ public:
     void PlotSteps(int steps);
     void SetPercent(const QString& text);
     void SetItemCount(int item, int total);
+    // The bytes the copy has written so far, with the rate since the
+    // copy's face was shown: "1.2 GiB  45.3 MiB/s".
+    void SetCopiedBytes(quint64 bytes);
 
     QString status() const;
     QString currentFile() const;
     QString remaining() const;
     QString itemCount() const;
+    QString transfer() const;
     int plotted() const;
 
     void reject() override;  // Escape and the close box act as Cancel

@@ -196,26 +196,34 @@ void QtUi::ProcessEvents() {
 }
 
 void QtUi::FlushProgress() {
-    if (!filePending_ && !percentPending_ && pendingSteps_ == 0 && pendingItem_ == 0) return;
+    if (!filePending_ && !percentPending_ && pendingSteps_ == 0 && pendingItem_ == 0 &&
+        !bytesPending_)
+        return;
     std::optional<QString> file;
     std::optional<QString> percent;
     if (filePending_) file = ToQString(pendingFile_);
     if (percentPending_) percent = ToQString(pendingPercent_);
-    Post([this, file, percent, steps = pendingSteps_, item = pendingItem_, total = pendingTotal_] {
+    std::optional<quint64> bytes;
+    if (bytesPending_) bytes = copiedBytes_;
+    Post([this, file, percent, steps = pendingSteps_, item = pendingItem_, total = pendingTotal_,
+          bytes] {
         if (!progress_) return;
         if (file) progress_->SetCurrentFile(*file);
         if (percent) progress_->SetPercent(*percent);
         if (steps > 0) progress_->PlotSteps(steps);
         if (item > 0) progress_->SetItemCount(item, total);
+        if (bytes) progress_->SetCopiedBytes(*bytes);
     });
     pendingItem_ = 0;
+    bytesPending_ = false;
     filePending_ = false;
     percentPending_ = false;
     pendingSteps_ = 0;
 }
 
 void QtUi::OpenProgressPanel(std::function<void()> onCancel) {
-    filePending_ = percentPending_ = false;
+    filePending_ = percentPending_ = bytesPending_ = false;
+    copiedBytes_ = 0;
     pendingSteps_ = 0;
     pendingItem_ = 0;
     panelChanged_ = true;
@@ -275,6 +283,12 @@ void QtUi::SetItemCount(int item, int total) {
     // Shown with the next event point, as the percent text is.
     pendingItem_ = item;
     pendingTotal_ = total;
+}
+
+void QtUi::AddCopiedBytes(std::uint64_t bytes) {
+    // Shown with the next event point, with the rate so far.
+    copiedBytes_ += bytes;
+    bytesPending_ = true;
 }
 
 void QtUi::DiscardProgressPanel() {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUrl>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,7 @@ public:
     bool PlotProgressStep() override;
     bool SetPercentText(std::string_view text) override;
     void SetItemCount(int item, int total) override;
+    void AddCopiedBytes(std::uint64_t bytes) override;
     void DiscardProgressPanel() override;
     ResultsButton RunResultsPanel(std::string_view reportText, const RunReports& reports) override;
     bool ResultsPanelShowsWarnings() const override { return true; }
@@ -176,6 +178,8 @@ private:
     int pendingSteps_ = 0;
     int pendingItem_ = 0;  // 0: no "n of N" waiting to be shown
     int pendingTotal_ = 0;
+    std::uint64_t copiedBytes_ = 0;  // by the copy of the panel now open
+    bool bytesPending_ = false;
     bool filePending_ = false;
     bool percentPending_ = false;
 

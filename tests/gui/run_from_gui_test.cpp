@@ -324,18 +324,21 @@ TEST_F(RunFromGuiTest, CancelDuringTheCopyLeavesOnlyWholeFiles) {
 
 // What the progress panel shows while a run works through its files: the
 // window title names the stage, and an "n of N" count stands beside the
-// percent text.
+// percent text; while files are copied, the bytes written so far.
 TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
     const std::vector<std::string> names = LargeCollection();
     AddFiles(names);
     confirmAnswer = false;
 
-    std::set<std::pair<QString, QString>> seen;  // (title, count) pairs
+    std::set<std::pair<QString, QString>> seen;       // (title, count) pairs
+    std::set<std::pair<QString, QString>> transfers;  // (title, bytes and rate) pairs
     atEventPoint = [&] {
         varevor::ProgressDialog* progress = ui->progressDialog();
         if (progress == nullptr) return;
         const QString count = progress->itemCount();
         if (!count.isEmpty()) seen.insert({progress->windowTitle(), count});
+        if (!progress->transfer().isEmpty())
+            transfers.insert({progress->windowTitle(), progress->transfer()});
     };
     Sort();
     atEventPoint = nullptr;
@@ -346,6 +349,13 @@ TEST_F(RunFromGuiTest, ProgressPanelNamesTheStageAndCountsTheFiles) {
     EXPECT_TRUE(
         seen.count({"Searching for artwork files", QStringLiteral("1 of %1").arg(names.size())}));
     for (const auto& [title, count] : seen) EXPECT_NE(title, "Sorting") << count.toStdString();
+    // Only the copy writes bytes; each text counts them ("20 B", "1.2 KiB").
+    ASSERT_FALSE(transfers.empty());
+    for (const auto& [title, text] : transfers) {
+        EXPECT_EQ(title, "Copying files to destination") << text.toStdString();
+        EXPECT_TRUE(text.front().isDigit() && text.contains(QLatin1String("B")))
+            << text.toStdString();
+    }
 }
 
 // Counts the paint events the Cancel button of a progress panel receives.
