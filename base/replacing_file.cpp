@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "base/rename.h"
 #include "base/temporary_names.h"
 #include "base/write_all.h"
 
@@ -69,13 +70,21 @@ bool ReplacingFile::Flush() {
     return error_ == 0;
 }
 
-int ReplacingFile::Commit(bool syncFirst) {
+int ReplacingFile::Commit(bool syncFirst) { return Finish(syncFirst, true); }
+
+int ReplacingFile::CommitWithoutReplacing(bool syncFirst) { return Finish(syncFirst, false); }
+
+int ReplacingFile::Finish(bool syncFirst, bool replace) {
     if (!fd_.Valid()) return error_ != 0 ? error_ : EBADF;
     Flush();
     if (syncFirst && error_ == 0 && ::fsync(fd_.Get()) != 0) error_ = errno;
     const int closeError = fd_.Close();
     if (error_ == 0) error_ = closeError;
-    if (error_ == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;
+    const int renamed =
+        error_ != 0 ? 0
+        : replace   ? ::rename(temporary_.c_str(), path_.c_str())
+                    : RenameFileWithoutReplacing(AT_FDCWD, temporary_.c_str(), path_.c_str());
+    if (renamed != 0) error_ = errno;
     if (error_ == 0) temporary_.clear();  // in place: nothing left to remove
     return error_;
 }

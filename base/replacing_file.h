@@ -46,9 +46,13 @@ public:
     // crash cannot leave an empty file under the target's name, and a device
     // that fails only at the flush to disk is a failure too.
     int Commit(bool syncFirst = false);
+    // The same, but the file is put in place only where no entry has the
+    // target's name: EEXIST (and nothing replaced) when one has appeared.
+    int CommitWithoutReplacing(bool syncFirst = false);
 
 private:
     void WriteThrough(std::string_view bytes);
+    int Finish(bool syncFirst, bool replace);
 
     std::filesystem::path path_;
     std::string temporary_;

@@ -61,7 +61,13 @@ bool WritePresetFile(const std::filesystem::path& path, const std::string& text,
         return false;
     }
     file.Write(text);
-    const int failure = file.Commit(true);
+    // Without leave to replace, a file made in the moment since the look
+    // above stays as it is.
+    const int failure = replace ? file.Commit(true) : file.CommitWithoutReplacing(true);
+    if (failure == EEXIST && !replace) {
+        error = path.string() + " already exists: nothing was written (--force replaces it)";
+        return false;
+    }
     if (failure != 0) {
         error = "could not write " + path.string() + ": " + std::strerror(failure);
         return false;

@@ -150,6 +150,27 @@ TEST(ReplacingFileTest, FailedCommitLeavesNoTemporaryFile) {
     EXPECT_EQ(missing.Commit(), ENOENT);
 }
 
+// Without leave to replace, a file that took the target's name while the
+// new one was written stays as it was, and the new one goes.
+TEST(ReplacingFileTest, CommitWithoutReplacingKeepsAFileMadeMeanwhile) {
+    TempFolder folder;
+    const fs::path target = folder.path() / "mine.toml";
+    {
+        varevor::ReplacingFile file(target);
+        file.Write("new\n");
+        std::ofstream(target) << "made meanwhile\n";
+        EXPECT_EQ(file.CommitWithoutReplacing(true), EEXIST);
+    }
+    EXPECT_EQ(Contents(target), "made meanwhile\n");
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"mine.toml"});
+
+    fs::remove(target);
+    varevor::ReplacingFile file(target);
+    file.Write("new\n");
+    EXPECT_EQ(file.CommitWithoutReplacing(), 0);
+    EXPECT_EQ(Contents(target), "new\n");
+}
+
 // Without an exact mode the umask decides; with one, the umask does not.
 TEST(ReplacingFileTest, ModeUnderTheUmaskOrExact) {
     TempFolder folder;
