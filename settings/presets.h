@@ -5,6 +5,7 @@
 // "goodtools.toml", "no-intro.toml") that are installed with the program.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct Preset {
     ArchiveOptions archives;
     // [groups] clone_list: which clone list a run uses; none without it.
     CloneListSetting groups;
+    // art_in_total: whether art points are added to a file's points instead
+    // of ranking first; a preset without it leaves the art settings alone.
+    std::optional<bool> artInTotal;
 };
 
 // Where presets are looked for, in order: beside the installed program
@@ -53,7 +57,8 @@ bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
 bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
                     Preset& preset, std::string& error);
 
-// Puts a preset's tables, switches and release rules into settings.
+// Puts a preset's tables, switches, release rules and, where it says so,
+// whether art points count in the total into settings.
 // Nothing is written. How archives are taken (preset.archives) is no
 // selection setting: the front end gives it to the scan and the sidecar.
 void ApplyPreset(const Preset& preset, SelectionSettings& settings);
