@@ -61,6 +61,9 @@ struct ResolvedSort {
     ResolvedRun run;
     bool dryRun = false;
     bool quiet = false;
+    // The preset the tables came from (--preset, else the stored one); ""
+    // when not known.
+    std::string activePreset;
     ReportChoice json;
     ReportChoice csv;
 };
