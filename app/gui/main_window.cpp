@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
 #include "app/gui/window_places.h"
+#include "app/panels/options_rules.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy/copy_all.h"
@@ -30,6 +32,9 @@
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "settings/clone_lists.h"
+#include "settings/options_tables.h"
+#include "settings/preset_suggestion.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "ui_main.h"
@@ -91,6 +96,11 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::RepackMembersCallback);
     connect(form_->cloneListCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::CloneListCallback);
+    // Only the user's choice loads a preset; filling the box loads none.
+    connect(form_->presetChoiceCombo, &QComboBox::activated, this,
+            &MainWindow::PresetChoiceCallback);
+    connect(form_->sourceDirEdit, &QLineEdit::editingFinished, this,
+            [this] { OfferPresetFor(form_->sourceDirEdit->text()); });
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -104,6 +114,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
         OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives,
                         &context_.groups, dataDirectory_);
         ShowArchiveChoice();
+        ShowPresetChoice();
     });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this, settings_.selection.artOptionStruct); });
@@ -170,6 +181,84 @@ void MainWindow::LoadSettings() {
     context_.groups = sidecar_.groups;
     context_.groups.givenBy = "the main window";
     ShowCloneListChoice();
+    ShowPresetChoice();
+}
+
+PresetOrigin MainWindow::ActiveOrigin() const {
+    if (!sidecar_.preset.name.empty()) return sidecar_.preset;
+    const OptionsPanelValues shown = CurrentOptionsValues(settings_.selection);
+    for (const std::string& name : PresetNames()) {
+        Preset preset;
+        std::string error;
+        if (LoadPreset(name, preset, error) && SameOptionsValues(shown, preset.values) &&
+            settings_.selection.releaseRules == preset.releases) {
+            return PresetOrigin{name, false};
+        }
+    }
+    return {};
+}
+
+void MainWindow::ShowPresetChoice() {
+    const PresetOrigin origin = ActiveOrigin();
+    QComboBox* combo = form_->presetChoiceCombo;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    // Each preset by its name; the active one as preset_origin says it
+    // ("goodtools, changed"), or "none" first when no preset is known.
+    if (origin.name.empty()) {
+        combo->addItem(QString::fromStdString(DescribePresetOrigin(origin)), QString());
+    }
+    for (const std::string& name : PresetNames()) {
+        const std::string shown = name == origin.name ? DescribePresetOrigin(origin) : name;
+        combo->addItem(QString::fromStdString(shown), QString::fromStdString(name));
+    }
+    combo->setCurrentIndex(std::max(0, combo->findData(QString::fromStdString(origin.name))));
+}
+
+bool MainWindow::UsePreset(const std::string& name) {
+    Preset preset;
+    std::string error;
+    if (!LoadPreset(name, preset, error)) {
+        ui_.ShowMessage("Error", error + "\n");
+        ShowPresetChoice();
+        return false;
+    }
+    ApplyPreset(preset, settings_.selection);
+    context_.scan.archives = preset.archives;
+    sidecar_.preset = PresetOrigin{preset.name, false};
+    ShowArchiveChoice();
+    ShowPresetChoice();
+    return true;
+}
+
+void MainWindow::PresetChoiceCallback(int index) {
+    if (index < 0) return;
+    const std::string chosen = form_->presetChoiceCombo->itemData(index).toString().toStdString();
+    const PresetOrigin origin = ActiveOrigin();
+    if (chosen.empty() || (origin.name == chosen && !origin.changed)) return;
+    if (origin.changed) {
+        // The user's edits of the tables would be gone: asked first.
+        const std::string question = "The scoring settings were changed since the preset " +
+                                     origin.name + " was loaded. Load the preset " + chosen +
+                                     " in their place?";
+        if (ui_.Ask("Preset", question) != Answer::Yes) {
+            ShowPresetChoice();
+            return;
+        }
+    }
+    UsePreset(chosen);
+}
+
+void MainWindow::OfferPresetFor(const QString& source) {
+    const QString folder = QDir::cleanPath(source);
+    if (source.isEmpty() || folder == presetOfferedFor_) return;
+    presetOfferedFor_ = folder;
+    const std::optional<PresetSuggestion> suggestion =
+        SuggestPreset(SampleFileNames(PathBytes(source)), ActiveOrigin().name);
+    if (!suggestion) return;
+    const std::string question =
+        NamesLookLikeText(*suggestion) + ": use the " + suggestion->preset + " preset?";
+    if (ui_.Ask("Preset", question) == Answer::Yes) UsePreset(suggestion->preset);
 }
 
 void MainWindow::ShowCloneListChoice() {
@@ -236,6 +325,7 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCrea
 
 void MainWindow::BrowseSourceCallback() {
     BrowseInto(form_->sourceDirEdit, "Source directory", false);
+    OfferPresetFor(form_->sourceDirEdit->text());
 }
 
 void MainWindow::BrowseDestinationCallback() {
@@ -323,13 +413,25 @@ void MainWindow::DimRunInputs(bool dim) {
         dimmedInputs_.clear();
         return;
     }
-    const std::vector<QWidget*> inputs = {
-        form_->sourceDirEdit,           form_->destinationDirEdit,  form_->browseSourceButton,
-        form_->browseDestinationButton, form_->cutoffSpin,          form_->cutoffEnableCheck,
-        form_->transferModeCombo,       form_->skipIdenticalCheck,  form_->compareContentsCheck,
-        form_->includeSubfoldersCheck,  form_->mergedArchivesCheck, form_->repackMembersCheck,
-        form_->cloneListCombo,          form_->sortButton,          form_->previewButton,
-        form_->copyAllButton,           form_->optionsButton,       form_->artButton};
+    const std::vector<QWidget*> inputs = {form_->sourceDirEdit,
+                                          form_->destinationDirEdit,
+                                          form_->browseSourceButton,
+                                          form_->browseDestinationButton,
+                                          form_->cutoffSpin,
+                                          form_->cutoffEnableCheck,
+                                          form_->transferModeCombo,
+                                          form_->skipIdenticalCheck,
+                                          form_->compareContentsCheck,
+                                          form_->includeSubfoldersCheck,
+                                          form_->mergedArchivesCheck,
+                                          form_->repackMembersCheck,
+                                          form_->cloneListCombo,
+                                          form_->presetChoiceCombo,
+                                          form_->sortButton,
+                                          form_->previewButton,
+                                          form_->copyAllButton,
+                                          form_->optionsButton,
+                                          form_->artButton};
     for (QWidget* input : inputs) {
         if (!input->isEnabled()) continue;
         input->setEnabled(false);

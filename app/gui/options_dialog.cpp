@@ -2,6 +2,7 @@
 #include "app/gui/options_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -120,6 +121,10 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings)
     WrapTablesInScrollArea();
     releaseControls_ = std::make_unique<ReleaseControls>(this, tablesScroll_->widget());
     connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
+            &OptionsDialog::LoadPresetCallback);
+    // A preset chosen is a preset loaded: the chooser never shows one that
+    // the panel does not hold.
+    connect(releaseControls_->presetCombo(), &QComboBox::activated, this,
             &OptionsDialog::LoadPresetCallback);
     livePane_ = new LiveResultsPane(this);
     liveTimer_ = new QTimer(this);
@@ -300,6 +305,7 @@ void OptionsDialog::LoadPresetCallback() {
     std::string error;
     if (!LoadPreset(releaseControls_->ChosenPreset(), preset, error)) {
         ui_.ShowMessage("Error", error + "\n");
+        releaseControls_->ChoosePreset(origin_.name);
         return;
     }
     ShowValues(preset.values);
@@ -307,6 +313,7 @@ void OptionsDialog::LoadPresetCallback() {
     origin_ = PresetOrigin{preset.name, false};
     baseline_ = preset;
     loadedArchives_ = preset.archives;
+    loadedArtInTotal_ = preset.artInTotal;
     ShowOrigin();
 }
 
@@ -322,6 +329,8 @@ void OptionsDialog::RestoreDefaultsCallback() {
     // Archives as the built-in settings take them: whole, unless the
     // default preset as installed says otherwise.
     loadedArchives_ = baseline_ ? baseline_->archives : ArchiveOptions{};
+    // Art ranks first, as the built-in settings have it.
+    loadedArtInTotal_ = false;
     releaseControls_->ChoosePreset(DEFAULT_PRESET_NAME);
     ShowOrigin();
 }
@@ -499,6 +508,9 @@ void OptionsDialog::AcceptOptionsCallback() {
     if (broken == 0) {
         StoreOptions();
         settings_.selection.releaseRules = releaseControls_->Rules();
+        if (loadedArtInTotal_) {
+            settings_.selection.artOptionStruct.artInTotal = *loadedArtInTotal_ ? 1 : 0;
+        }
         if (keptOrigin_ != nullptr) *keptOrigin_ = origin_;
         accept();
         return;

@@ -112,6 +112,9 @@ private:
     std::optional<Preset> baseline_;  // the origin's own settings, when readable
     PresetOrigin* keptOrigin_ = nullptr;
     std::optional<ArchiveOptions> loadedArchives_;
+    // Whether the preset last loaded adds art points to the total; Accept
+    // keeps it. Nothing while no preset (or one that does not say) was loaded.
+    std::optional<bool> loadedArtInTotal_;
     StoredSettings settings_;
     LiveResultsPane* livePane_ = nullptr;
     QTimer* liveTimer_ = nullptr;
