@@ -112,7 +112,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] {
         // A preset loaded and accepted brings its way of taking archives.
         OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives,
-                        &context_.groups, dataDirectory_);
+                        &context_.groups, dataDirectory_, &context_.scan);
         ShowArchiveChoice();
         ShowPresetChoice();
     });

@@ -211,8 +211,8 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
     return it == cells_.end() ? nullptr : it->second;
 }
 
-void OptionsDialog::PopulateOptions(const PresetOrigin& origin, const ArchiveOptions& archives) {
-    livePane_->Open(ui_.SourceDirectory(), settings_.selection, archives);
+void OptionsDialog::PopulateOptions(const PresetOrigin& origin, const ScanOptions& scan) {
+    livePane_->Open(ui_.SourceDirectory(), settings_.selection, scan, ui_.DestinationDirectory());
     ShowValues(CurrentOptionsValues(settings_.selection));
     releaseControls_->Show(settings_.selection.releaseRules);
     origin_ = origin;
@@ -544,11 +544,12 @@ void OptionsDialog::RankOrderCallback() {
 
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
                      ArchiveOptions* archives, const CloneListSetting* groups,
-                     const std::filesystem::path& dataDirectory) {
+                     const std::filesystem::path& dataDirectory, const ScanOptions* scan) {
     OptionsDialog dialog(ui, parent, settings);
     if (groups != nullptr) dialog.liveResults()->SetCloneListSetting(*groups, dataDirectory);
-    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{},
-                           archives != nullptr ? *archives : ArchiveOptions{});
+    ScanOptions scanChoice = scan != nullptr ? *scan : ScanOptions{};
+    if (archives != nullptr) scanChoice.archives = *archives;
+    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{}, scanChoice);
     dialog.KeepOriginIn(origin);
     if (ui.RunModal(dialog) == QDialog::Accepted) {
         settings = dialog.settings();
