@@ -395,6 +395,7 @@ bool MainWindow::LockForRun() {
 
 void MainWindow::StartRun(std::function<void()> work, std::function<void()> finish) {
     runTimer_.start();
+    userWaitAtStart_ = ui_.userWaitMs();
     ui_.AllowRuns();
     DimRunInputs(true);
     worker_.Start(std::move(work), [this, finish = std::move(finish)] {
@@ -493,7 +494,11 @@ void MainWindow::RunSort(bool preview) {
 }
 
 void MainWindow::Finish(RunKind kind) {
-    form_->lastRunLabel->setText(RunSummaryText(kind, context_.outcome, runTimer_.elapsed()));
+    // The run's own work: not the time its questions, messages and results
+    // panel waited for the user.
+    const qint64 waited = ui_.userWaitMs() - userWaitAtStart_;
+    form_->lastRunLabel->setText(
+        RunSummaryText(kind, context_.outcome, std::max<qint64>(0, runTimer_.elapsed() - waited)));
     sourceField_->Remember(form_->sourceDirEdit->text());
     destinationField_->Remember(form_->destinationDirEdit->text());
     UpdateDestinationButton();
@@ -506,7 +511,7 @@ void MainWindow::UpdateDestinationButton() {
 }
 
 void MainWindow::OpenDestinationCallback() {
-    ui_.OpenUrl(QUrl::fromLocalFile(QDir::cleanPath(form_->destinationDirEdit->text())));
+    ui_.OpenUrl(QUrl::fromLocalFile(QDir::cleanPath(form_->destinationDirEdit->text())), true);
 }
 
 void MainWindow::CopyAllCommand() {
@@ -542,7 +547,8 @@ bool MainWindow::CopyAllFiles(const QString& source, const QString& destination)
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                 .arg(source, destination);
-        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return false;
+        // Every file at once, unscored: Enter alone does not start it.
+        if (ui_.Ask("Copy All", question.toStdString(), Answer::No) != Answer::Yes) return false;
         ui_.BeginCopyAllProgress(count);
     }
     context_.source = ui_.SourceDirectory();

@@ -150,6 +150,7 @@ private:
     SettingsFileState settingsFile_ = SettingsFileState::Missing;
     std::optional<DataDirectoryLock> runLock_;  // held while a run works
     QElapsedTimer runTimer_;
+    qint64 userWaitAtStart_ = 0;  // the UI's wait for the user when the run started
     std::vector<QPointer<QWidget>> dimmedInputs_;
     bool closeWhenDone_ = false;  // closed during a run
     QString presetOfferedFor_;    // the source folder last offered a preset for
