@@ -324,8 +324,10 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCrea
 }
 
 void MainWindow::BrowseSourceCallback() {
+    const QString before = form_->sourceDirEdit->text();
     BrowseInto(form_->sourceDirEdit, "Source directory", false);
-    OfferPresetFor(form_->sourceDirEdit->text());
+    // Only a folder chosen now: a cancelled or refused choice offers nothing.
+    if (form_->sourceDirEdit->text() != before) OfferPresetFor(form_->sourceDirEdit->text());
 }
 
 void MainWindow::BrowseDestinationCallback() {

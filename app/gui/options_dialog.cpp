@@ -301,6 +301,8 @@ SelectionSettings OptionsDialog::EditedSelection() const {
 }
 
 void OptionsDialog::LoadPresetCallback() {
+    // Settings from no known preset show none chosen: nothing to load.
+    if (releaseControls_->ChosenPreset().empty()) return;
     Preset preset;
     std::string error;
     if (!LoadPreset(releaseControls_->ChosenPreset(), preset, error)) {

@@ -110,7 +110,7 @@ TEST_F(PresetChoiceTest, AFirstStartOverNoIntroNamesOffersTheNoIntroPreset) {
             EXPECT_EQ(presetBox()->currentText(), "classic");
         }
         // The same folder again is not asked about twice.
-        BrowseSource(MainChild<QLineEdit>("sourceDirEdit")->text());
+        QTest::keyClick(MainChild<QLineEdit>("sourceDirEdit"), Qt::Key_Return);
         EXPECT_EQ(confirms.size(), 1u);
     }
 }
