@@ -416,25 +416,14 @@ void MainWindow::DimRunInputs(bool dim) {
         dimmedInputs_.clear();
         return;
     }
-    const std::vector<QWidget*> inputs = {form_->sourceDirEdit,
-                                          form_->destinationDirEdit,
-                                          form_->browseSourceButton,
-                                          form_->browseDestinationButton,
-                                          form_->cutoffSpin,
-                                          form_->cutoffEnableCheck,
-                                          form_->transferModeCombo,
-                                          form_->skipIdenticalCheck,
-                                          form_->compareContentsCheck,
-                                          form_->includeSubfoldersCheck,
-                                          form_->mergedArchivesCheck,
-                                          form_->repackMembersCheck,
-                                          form_->cloneListCombo,
-                                          form_->presetChoiceCombo,
-                                          form_->sortButton,
-                                          form_->previewButton,
-                                          form_->copyAllButton,
-                                          form_->optionsButton,
-                                          form_->artButton};
+    std::vector<QWidget*> inputs = {
+        form_->sourceDirEdit,           form_->destinationDirEdit,  form_->browseSourceButton,
+        form_->browseDestinationButton, form_->cutoffSpin,          form_->cutoffEnableCheck,
+        form_->transferModeCombo,       form_->skipIdenticalCheck,  form_->compareContentsCheck,
+        form_->includeSubfoldersCheck,  form_->mergedArchivesCheck, form_->repackMembersCheck,
+        form_->cloneListCombo,          form_->sortButton,          form_->previewButton,
+        form_->copyAllButton,           form_->optionsButton,       form_->artButton};
+    inputs.push_back(form_->presetChoiceCombo);  // it changes the tables a run scores by
     for (QWidget* input : inputs) {
         if (!input->isEnabled()) continue;
         input->setEnabled(false);
