@@ -3,25 +3,36 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
 
 #include "base/directory_listing.h"
 #include "settings/presets.h"
 
 namespace varevor {
 
-std::vector<std::string> SampleFileNames(const std::filesystem::path& directory,
-                                         std::size_t limit) {
+std::vector<std::string> SampleFileNames(const std::filesystem::path& directory, std::size_t limit,
+                                         bool belowToo) {
     std::vector<std::string> names;
     std::atomic<bool> enough{limit == 0};
-    ListDirectory(
-        directory.c_str(),
-        [&](std::string_view entry, EntryKind kind) {
-            const std::filesystem::path path = directory / std::string(entry);
-            if (!IsRegularFileEntry(path.c_str(), kind)) return;
-            names.emplace_back(entry);
-            if (names.size() >= limit) enough = true;
-        },
-        nullptr, &enough);
+    std::deque<std::filesystem::path> folders{directory};
+    for (std::size_t listed = 0; !folders.empty() && !enough && listed < kMaxSampledFolders;
+         ++listed) {
+        const std::filesystem::path folder = std::move(folders.front());
+        folders.pop_front();
+        ListDirectory(
+            folder.c_str(),
+            [&](std::string_view entry, EntryKind kind) {
+                const std::filesystem::path path = folder / std::string(entry);
+                if (kind == EntryKind::Directory) {
+                    if (belowToo) folders.push_back(path);
+                    return;
+                }
+                if (!IsRegularFileEntry(path.c_str(), kind)) return;
+                names.emplace_back(entry);
+                if (names.size() >= limit) enough = true;
+            },
+            nullptr, &enough);
+    }
     return names;
 }
 

@@ -22,9 +22,13 @@ struct PresetSuggestion {
 
 // The names of the first `limit` regular files directly in `directory`, in
 // listing order: enough to tell a convention, few enough to list at once.
-// Empty when the directory cannot be listed.
+// With `belowToo` (a run that sorts every folder below the source), the
+// folders below are listed too, nearest first, until the limit is reached
+// or kMaxSampledFolders folders were listed; links to folders are not
+// followed. Empty when the directory cannot be listed.
+constexpr std::size_t kMaxSampledFolders = 200;
 std::vector<std::string> SampleFileNames(const std::filesystem::path& directory,
-                                         std::size_t limit = 2000);
+                                         std::size_t limit = 2000, bool belowToo = false);
 
 // The preset of the convention the names clearly follow, when the settings
 // in use came from another preset (`activePreset`, empty when not known)

@@ -41,8 +41,8 @@ void TellPassedOver(const RunContext& context, bool quiet) {
 // for names the preset that scores them.
 void NoteFittingPreset(const ResolvedSort& sort) {
     if (!sort.dryRun || sort.quiet) return;
-    const std::optional<PresetSuggestion> suggestion =
-        SuggestPreset(SampleFileNames(sort.run.console.source), sort.activePreset);
+    const std::optional<PresetSuggestion> suggestion = SuggestPreset(
+        SampleFileNames(sort.run.console.source, 2000, sort.run.scan.recursive), sort.activePreset);
     if (!suggestion) return;
     PrintMessage("Note", NamesLookLikeText(*suggestion) + ": --preset " + suggestion->preset +
                              " scores them by that convention.");

@@ -253,8 +253,8 @@ void MainWindow::OfferPresetFor(const QString& source) {
     const QString folder = QDir::cleanPath(source);
     if (source.isEmpty() || folder == presetOfferedFor_) return;
     presetOfferedFor_ = folder;
-    const std::optional<PresetSuggestion> suggestion =
-        SuggestPreset(SampleFileNames(PathBytes(source)), ActiveOrigin().name);
+    const std::optional<PresetSuggestion> suggestion = SuggestPreset(
+        SampleFileNames(PathBytes(source), 2000, context_.scan.recursive), ActiveOrigin().name);
     if (!suggestion) return;
     const std::string question =
         NamesLookLikeText(*suggestion) + ": use the " + suggestion->preset + " preset?";

@@ -155,8 +155,9 @@ TEST_F(CliTest, PresetsCompareNamesAsTextAndClassicAsBytes) {
 }
 
 // A dry run over names of one convention, with tables made for another,
-// says once which preset scores them; a run that copies, a quiet one and one
-// whose preset fits say nothing.
+// says once which preset scores them (with --recursive, the names of the
+// folders below count too); a run that copies, a quiet one and one whose
+// preset fits say nothing.
 TEST_F(CliTest, DryRunSuggestsThePresetThatFitsTheNames) {
     const std::string note =
         "Note: The names look like No-Intro names: --preset no-intro scores them by that "
@@ -173,7 +174,8 @@ TEST_F(CliTest, DryRunSuggestsThePresetThatFitsTheNames) {
         const std::vector<std::string>* names;
         const char* storedPreset;  // the [preset] of varevor.toml, nullptr for none
         std::vector<std::string> args;
-        std::string expected;  // the note, "" for none
+        std::string expected;     // the note, "" for none
+        const char* folder = "";  // where below the source the names are
     } cases[] = {
         {"defaults", &noIntro, nullptr, {"--dry-run"}, note},
         {"another stored preset", &noIntro, "goodtools", {"--dry-run"}, note},
@@ -182,6 +184,8 @@ TEST_F(CliTest, DryRunSuggestsThePresetThatFitsTheNames) {
         {"the fitting preset stored", &noIntro, "no-intro", {"--dry-run"}, ""},
         {"quiet", &noIntro, nullptr, {"--dry-run", "-q"}, ""},
         {"a run that copies", &noIntro, nullptr, {}, ""},
+        {"a tree with --recursive", &noIntro, nullptr, {"--dry-run", "--recursive"}, note, "snes"},
+        {"a tree without --recursive", &noIntro, nullptr, {"--dry-run"}, "", "snes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,7 +195,8 @@ TEST_F(CliTest, DryRunSuggestsThePresetThatFitsTheNames) {
         fs::create_directories(source);
         fs::create_directories(destination);
         fs::create_directories(data);
-        for (const std::string& name : *c.names) WriteFile(source / name, name);
+        fs::create_directories(source / c.folder);
+        for (const std::string& name : *c.names) WriteFile(source / c.folder / name, name);
         if (c.storedPreset != nullptr) {
             WriteFile(data / "varevor.toml",
                       std::string("[preset]\nname = '") + c.storedPreset + "'\n");

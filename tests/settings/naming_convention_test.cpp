@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,35 @@ TEST(PresetSuggestion, TheSampleHoldsTheFolderFilesUpToItsLimit) {
     EXPECT_EQ(all, (std::vector<std::string>{"A (USA).zip", "B (USA).zip", "C (USA).zip"}));
     EXPECT_EQ(varevor::SampleFileNames(folder.path(), 2).size(), 2u);
     EXPECT_TRUE(varevor::SampleFileNames(folder.path() / "missing").empty());
+}
+
+// A run over every folder below the source looks at their names too: the
+// folders are listed, nearest first, up to the limit, and a link to a
+// folder is not followed.
+TEST(PresetSuggestion, ARecursiveSampleListsTheFoldersBelow) {
+    varevor_test::TempFolder folder;
+    const std::filesystem::path elsewhere = folder.Make("elsewhere");
+    varevor_test::WriteFile(elsewhere / "Z (U) [!].zip", "rom");
+    const std::filesystem::path source = folder.Make("source");
+    folder.Make("source/snes/deep");
+    varevor_test::WriteFile(source / "A (USA).zip", "rom");
+    varevor_test::WriteFile(source / "snes" / "B (USA).zip", "rom");
+    varevor_test::WriteFile(source / "snes" / "deep" / "C (Japan).zip", "rom");
+    std::filesystem::create_directory_symlink(elsewhere, source / "linked");
+    const struct {
+        bool belowToo;
+        std::size_t limit;
+        std::vector<std::string> expected;  // sorted
+    } cases[] = {
+        {false, 2000, {"A (USA).zip"}},
+        {true, 2000, {"A (USA).zip", "B (USA).zip", "C (Japan).zip"}},
+        {true, 2, {"A (USA).zip", "B (USA).zip"}},  // the nearest first
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names = varevor::SampleFileNames(source, c.limit, c.belowToo);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.expected) << c.belowToo << " " << c.limit;
+    }
 }
 
 }  // namespace
