@@ -357,7 +357,12 @@ void MainWindow::CompareContentsCallback(bool checked) {
     context_.transfer.identicalCheck = checked ? IdenticalCheck::Content : IdenticalCheck::Quick;
 }
 
-void MainWindow::IncludeSubfoldersCallback(bool checked) { context_.scan.recursive = checked; }
+void MainWindow::IncludeSubfoldersCallback(bool checked) {
+    context_.scan.recursive = checked;
+    // The folders below now count (or no longer): the source may be offered
+    // a preset again.
+    presetOfferedFor_.clear();
+}
 
 void MainWindow::MergedArchivesCallback(bool checked) {
     context_.scan.archives.mode = checked ? ArchiveMode::Merged : ArchiveMode::Whole;

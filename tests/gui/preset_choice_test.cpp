@@ -147,6 +147,21 @@ TEST_F(PresetChoiceTest, OnlySourcesTheActivePresetDoesNotFitBringAnOffer) {
     EXPECT_TRUE(confirms.empty());
 }
 
+// A tree of one folder per system holds no names of its own: with Include
+// subfolders the names below count, as the run will sort them.
+TEST_F(PresetChoiceTest, WithIncludeSubfoldersTheNamesBelowCount) {
+    StartWindow();
+    const QString tree = QString::fromStdString(folder.Make("tree").string());
+    const QString snes = SourceOf("no-intro-nintendo-snes.txt.gz", "tree/snes");
+    ASSERT_TRUE(snes.startsWith(tree));
+    BrowseSource(tree);
+    EXPECT_TRUE(confirms.empty());
+    Click(MainChild<QCheckBox>("includeSubfoldersCheck"));
+    Retype(MainChild<QLineEdit>("sourceDirEdit"), QString());
+    BrowseSource(tree);
+    EXPECT_EQ(confirms, (std::vector<Popup>{{"Preset", kNoIntroOffer}}));
+}
+
 TEST_F(PresetChoiceTest, TheMainWindowShowsAndChangesTheActivePreset) {
     StartWindow();
     EXPECT_EQ(presetBox()->currentText(), "classic");
