@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+#include <string_view>
 
 namespace varevor {
 namespace {
@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 44> kRegionWords = {
     "Ireland",  "New Zealand", "South Africa", "Israel",        "Turkey",
     "Croatia",  "Czech",       "Hungary",      "United Kingdom"};
 
-// Calls part(text) for each piece of `tag` between separators.
+// Whether part(piece) holds for every piece of `tag` between separators.
 template <typename Part>
 bool EveryPart(std::string_view tag, std::string_view separator, Part part) {
     while (true) {
