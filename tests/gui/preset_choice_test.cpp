@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Presets a newcomer finds: a source whose names follow a convention that
+// Presets that a user finds: a source whose names follow a convention that
 // the active preset does not fit brings an offer of the preset that does;
 // the main window shows the active preset and loads another; the options
 // panel's chooser loads what it is set to.
