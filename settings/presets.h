@@ -57,8 +57,9 @@ bool LoadPreset(std::string_view name, Preset& preset, std::string& error);
 bool LoadPresetFrom(const std::vector<std::filesystem::path>& directories, std::string_view name,
                     Preset& preset, std::string& error);
 
-// Puts a preset's tables, switches, release rules and, where it says so,
-// whether art points count in the total into settings.
+// Puts a preset's tables, switches and release rules into settings.
+// Where the preset says art_in_total, whether art points count in the
+// total goes there too.
 // Nothing is written. How archives are taken (preset.archives) is no
 // selection setting: the front end gives it to the scan and the sidecar.
 void ApplyPreset(const Preset& preset, SelectionSettings& settings);

@@ -205,9 +205,9 @@ Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& c
     sort.run = std::move(std::get<ResolvedRun>(run));
     sort.dryRun = cli.dryRun;
     sort.quiet = cli.quiet;
-    sort.activePreset = resolved.presetGiven ? resolved.presetName : resolved.stored.preset.name;
     sort.json = {"--json", "JSON", commands.jsonOption->count() != 0, cli.jsonReport};
     sort.csv = {"--csv", "CSV", commands.csvOption->count() != 0, cli.csvReport};
+    sort.activePreset = resolved.presetGiven ? resolved.presetName : resolved.stored.preset.name;
     // Every report path is checked before anything is written, so a refused
     // one costs nothing, not even in a dry run.
     const ConsoleOptions& console = sort.run.console;

@@ -61,11 +61,11 @@ struct ResolvedSort {
     ResolvedRun run;
     bool dryRun = false;
     bool quiet = false;
+    ReportChoice json;
+    ReportChoice csv;
     // The preset the tables came from (--preset, else the stored one); ""
     // when not known.
     std::string activePreset;
-    ReportChoice json;
-    ReportChoice csv;
 };
 
 struct ResolvedCopyAll {
