@@ -230,6 +230,15 @@ bool ReadOptionsTables(const toml::table& root, OptionsPanelValues& values,
            ReadRows(root, "text", CODE_ROWS, texts, error);
 }
 
+// art_in_total, when the preset has it.
+bool ReadArtInTotal(const toml::table& root, std::optional<bool>& artInTotal, std::string& error) {
+    if (root.get("art_in_total") == nullptr) return true;
+    bool value = false;
+    if (!Read(root, "art_in_total", value, error)) return false;
+    artInTotal = value;
+    return true;
+}
+
 // [releases], when the preset has it.
 bool ReadPresetReleases(const toml::table& root, ReleaseRules& releases, std::string& error) {
     const toml::node* node = root.get("releases");
@@ -310,9 +319,11 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
     ArchiveOptions archives;
     CloneListSetting groups;
     std::string description;
+    std::optional<bool> artInTotal;
     if (!ReadOptionsTables(root, values, description, error) ||
-        !ReadPresetReleases(root, releases, error) || !ReadPresetScan(root, archives, error) ||
-        !ReadPresetGroups(root, groups, error) || !IsUsablePreset(values, error)) {
+        !ReadArtInTotal(root, artInTotal, error) || !ReadPresetReleases(root, releases, error) ||
+        !ReadPresetScan(root, archives, error) || !ReadPresetGroups(root, groups, error) ||
+        !IsUsablePreset(values, error)) {
         return false;
     }
     preset.description = description;
@@ -320,6 +331,7 @@ bool ParsePreset(std::string_view text, Preset& preset, std::string& error) {
     preset.releases = releases;
     preset.archives = archives;
     preset.groups = groups;
+    preset.artInTotal = artInTotal;
     return true;
 }
 
@@ -394,6 +406,7 @@ bool LoadPresetArgument(std::string_view argument, Preset& preset, std::string& 
 void ApplyPreset(const Preset& preset, SelectionSettings& settings) {
     StoreOptionsValues(preset.values, settings);
     settings.releaseRules = preset.releases;
+    if (preset.artInTotal) settings.artOptionStruct.artInTotal = *preset.artInTotal ? 1 : 0;
 }
 
 }  // namespace varevor

@@ -5,6 +5,7 @@
 // "goodtools.toml", "no-intro.toml") that are installed with the program.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct Preset {
     ArchiveOptions archives;
     // [groups] clone_list: which clone list a run uses; none without it.
     CloneListSetting groups;
+    // art_in_total: whether art points are added to a file's points instead
+    // of ranking first; a preset without it leaves the art settings alone.
+    std::optional<bool> artInTotal;
 };
 
 // Where presets are looked for, in order: beside the installed program
@@ -66,6 +70,8 @@ bool LoadPresetFile(const std::filesystem::path& path, Preset& preset, std::stri
 bool LoadPresetArgument(std::string_view argument, Preset& preset, std::string& error);
 
 // Puts a preset's tables, switches and release rules into settings.
+// Where the preset says art_in_total, whether art points count in the
+// total goes there too.
 // Nothing is written. How archives are taken (preset.archives) is no
 // selection setting: the front end gives it to the scan and the sidecar.
 void ApplyPreset(const Preset& preset, SelectionSettings& settings);

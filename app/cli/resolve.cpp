@@ -238,6 +238,7 @@ Resolution<ResolvedSort> ResolveSort(const CliOptions& cli, const CliCommands& c
     sort.firstStartNote = resolved.firstStart;
     sort.json = {"--json", "JSON", commands.jsonOption->count() != 0, cli.jsonReport};
     sort.csv = {"--csv", "CSV", commands.csvOption->count() != 0, cli.csvReport};
+    sort.activePreset = resolved.presetGiven ? resolved.presetName : resolved.stored.preset.name;
     // Every report path is checked before anything is written, so a refused
     // one costs nothing, not even in a dry run.
     const ConsoleOptions& console = sort.run.console;

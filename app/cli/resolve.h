@@ -68,6 +68,9 @@ struct ResolvedSort {
     bool firstStartNote = false;  // say once that the defaults are used, and how to choose
     ReportChoice json;
     ReportChoice csv;
+    // The preset the tables came from (--preset, else the stored one); ""
+    // when not known.
+    std::string activePreset;
 };
 
 struct ResolvedCopyAll {

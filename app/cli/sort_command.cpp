@@ -2,6 +2,7 @@
 // varevor-cli sort: scores the source, copies the best of every game and
 // writes the reports asked for.
 
+#include <optional>
 #include <string>
 
 #include "app/cli/cli_output.h"
@@ -14,6 +15,7 @@
 #include "run/report/passed_over_text.h"
 #include "run/run_driver.h"
 #include "run/select/file_limit.h"
+#include "settings/preset_suggestion.h"
 
 namespace varevor {
 namespace {
@@ -36,6 +38,17 @@ void TellPassedOver(const RunContext& context, bool quiet) {
     if (!leftOut.empty()) PrintMessage(LEFT_OUT_LABEL, leftOut);
 }
 
+// A dry run over names of a convention that the tables in use were not made
+// for names the preset that scores them.
+void NoteFittingPreset(const ResolvedSort& sort) {
+    if (!sort.dryRun || sort.quiet) return;
+    const std::optional<PresetSuggestion> suggestion = SuggestPreset(
+        SampleFileNames(sort.run.console.source, 2000, sort.run.scan.recursive), sort.activePreset);
+    if (!suggestion) return;
+    PrintMessage("Note", NamesLookLikeText(*suggestion) + ": --preset " + suggestion->preset +
+                             " scores them by that convention.");
+}
+
 // Decided before the scan: a destination that overlaps the source so that
 // copies would land on the collection is refused; empty when it does not.
 std::string RefuseOverlap(const RunContext& context, const ConsoleOptions& console) {
@@ -55,6 +68,7 @@ int Sort(const ResolvedSort& sort, RunContext& context, ConsoleUi& ui) {
         return kExitFailed;
     }
     context.dryRun = sort.dryRun;
+    NoteFittingPreset(sort);
     PerformCopy(context);
     TellPassedOver(context, sort.quiet);
     const bool reportsWritten = WriteReports(context, sort.json, sort.csv);

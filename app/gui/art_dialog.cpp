@@ -123,17 +123,31 @@ void ArtDialog::StoreArtOptions() { art_ = Snapshot(); }
 
 int ArtDialog::ValidateArtOptions() const { return varevor::ValidateArtOptions(Snapshot()); }
 
-std::string UnreadableArtText(const ArtSettings& art) {
-    std::string listed;
+namespace {
+
+std::string ArtDirectoryOf(const ArtSettings& art, int row) {
+    return std::string(art.artDirectory[row], strnlen(art.artDirectory[row], NAME_FIELD_LEN));
+}
+
+}  // namespace
+
+std::vector<int> UnreadableArtRows(const ArtSettings& art) {
+    std::vector<int> rows;
     for (int row = 0; row < ART_DIRS; ++row) {
         if (art.artDirEnabled[row] == 0) continue;
-        const std::string directory(art.artDirectory[row],
-                                    strnlen(art.artDirectory[row], NAME_FIELD_LEN));
+        const std::string directory = ArtDirectoryOf(art, row);
         if (directory.empty()) continue;  // no directory: nothing to read, as in the run
-        const int error = DirectoryListingError(directory);
-        if (error == 0) continue;
-        listed +=
-            "  #" + std::to_string(row + 1) + " " + directory + ": " + std::strerror(error) + "\n";
+        if (DirectoryListingError(directory) != 0) rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string UnreadableArtText(const ArtSettings& art) {
+    std::string listed;
+    for (const int row : UnreadableArtRows(art)) {
+        const std::string directory = ArtDirectoryOf(art, row);
+        listed += "  #" + std::to_string(row + 1) + " " + directory + ": " +
+                  std::strerror(DirectoryListingError(directory)) + "\n";
     }
     if (listed.empty()) return listed;
     return "These art directories are switched on but cannot be read, so they give no points:\n" +
@@ -146,9 +160,27 @@ void ArtDialog::AcceptArtworkCallback() {
         ui_.ShowMessage("Error", ArtErrorText(broken));
         return;
     }
-    // Kept as asked (a drive may be unplugged for now), but not in silence.
-    const std::string unreadable = UnreadableArtText(Snapshot());
-    if (!unreadable.empty()) ui_.ShowMessage("Warning", unreadable);
+    // Kept if the user says so (a drive may be unplugged for now), but not
+    // in silence; or cleared, or replaced by another folder.
+    const std::vector<int> unreadable = UnreadableArtRows(Snapshot());
+    if (!unreadable.empty()) {
+        const Answer answer = ui_.Ask(
+            "Warning",
+            UnreadableArtText(Snapshot()) +
+                "\nKeep them for when they can be read, clear them, or choose other directories?",
+            Answer::Yes, {tr("&Keep"), tr("C&lear"), tr("C&hoose Other...")});
+        if (answer == Answer::Cancel) {
+            // Back in the panel, with the first one's directory to choose.
+            BrowseArtCallback(unreadable.front());
+            return;
+        }
+        if (answer == Answer::No) {
+            for (const int row : unreadable) {
+                // An emptied field switches its row off.
+                static_cast<QLineEdit*>(Cell(COL_ART_DIRECTORY, row))->clear();
+            }
+        }
+    }
     StoreArtOptions();
     accept();
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/settings_model.h"
 
@@ -52,6 +53,8 @@ private:
 
 // The warning Accept gives for switched-on art directories that cannot be
 // listed, one line each; empty when every one of them can be.
+// The switched-on art directories that cannot be listed, by row.
+std::vector<int> UnreadableArtRows(const ArtSettings& art);
 std::string UnreadableArtText(const ArtSettings& art);
 
 // Opens the art panel as a modal dialog over `art`, which Accept changes

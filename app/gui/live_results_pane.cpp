@@ -111,8 +111,8 @@ LiveResultsPane::LiveResultsPane(QWidget* parent) : QWidget(parent) {
 LiveResultsPane::~LiveResultsPane() = default;
 
 void LiveResultsPane::Open(const std::string& source, const SelectionSettings& stored,
-                           const ArchiveOptions& archives) {
-    const bool opened = results_.Open(source, stored, archives);
+                           const ScanOptions& scan, const std::string& leaveOut) {
+    const bool opened = results_.Open(source, stored, scan, leaveOut);
     filter_->setEnabled(opened);
     view_->setEnabled(opened);
     if (!opened) {

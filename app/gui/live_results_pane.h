@@ -28,8 +28,10 @@ public:
     // Lists the source directory and the art directories and works out what
     // the stored settings choose; without a readable source directory the
     // pane says why and shows nothing else.
+    // `scan`: the main window's subfolders, game folders and archives, as
+    // the run takes them; `leaveOut` (the destination) is never walked.
     void Open(const std::string& source, const SelectionSettings& stored,
-              const ArchiveOptions& archives = {});
+              const ScanOptions& scan = {}, const std::string& leaveOut = std::string());
     // Shows what the edited settings choose.
     void Update(const SelectionSettings& edited);
     // The clone-list choice the run would take; from the next Open, a

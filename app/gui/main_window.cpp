@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "app/gui/qt_ui.h"
 #include "app/gui/stored_fields.h"
 #include "app/gui/window_places.h"
+#include "app/panels/options_rules.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/copy/copy_all.h"
@@ -30,6 +32,9 @@
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "settings/clone_lists.h"
+#include "settings/options_tables.h"
+#include "settings/preset_suggestion.h"
+#include "settings/presets.h"
 #include "settings/settings_file.h"
 #include "settings/sidecar.h"
 #include "ui_main.h"
@@ -91,6 +96,11 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
             &MainWindow::RepackMembersCallback);
     connect(form_->cloneListCombo, &QComboBox::currentIndexChanged, this,
             &MainWindow::CloneListCallback);
+    // Only the user's choice loads a preset; filling the box loads none.
+    connect(form_->presetChoiceCombo, &QComboBox::activated, this,
+            &MainWindow::PresetChoiceCallback);
+    connect(form_->sourceDirEdit, &QLineEdit::editingFinished, this,
+            [this] { OfferPresetFor(form_->sourceDirEdit->text()); });
     connect(form_->exitButton, &QPushButton::clicked, this, &MainWindow::ExitCallback);
     connect(form_->sortButton, &QPushButton::clicked, this, &MainWindow::SortCommand);
     connect(form_->copyAllButton, &QPushButton::clicked, this, &MainWindow::CopyAllCommand);
@@ -102,8 +112,9 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] {
         // A preset loaded and accepted brings its way of taking archives.
         OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives,
-                        &context_.groups, dataDirectory_);
+                        &context_.groups, dataDirectory_, &context_.scan);
         ShowArchiveChoice();
+        ShowPresetChoice();
     });
     connect(form_->artButton, &QPushButton::clicked, this,
             [this] { ArtworkOptionsCallback(ui_, this, settings_.selection.artOptionStruct); });
@@ -170,6 +181,84 @@ void MainWindow::LoadSettings() {
     context_.groups = sidecar_.groups;
     context_.groups.givenBy = "the main window";
     ShowCloneListChoice();
+    ShowPresetChoice();
+}
+
+PresetOrigin MainWindow::ActiveOrigin() const {
+    if (!sidecar_.preset.name.empty()) return sidecar_.preset;
+    const OptionsPanelValues shown = CurrentOptionsValues(settings_.selection);
+    for (const std::string& name : PresetNames()) {
+        Preset preset;
+        std::string error;
+        if (LoadPreset(name, preset, error) && SameOptionsValues(shown, preset.values) &&
+            settings_.selection.releaseRules == preset.releases) {
+            return PresetOrigin{name, false};
+        }
+    }
+    return {};
+}
+
+void MainWindow::ShowPresetChoice() {
+    const PresetOrigin origin = ActiveOrigin();
+    QComboBox* combo = form_->presetChoiceCombo;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    // Each preset by its name; the active one as preset_origin says it
+    // ("goodtools, changed"), or "none" first when no preset is known.
+    if (origin.name.empty()) {
+        combo->addItem(QString::fromStdString(DescribePresetOrigin(origin)), QString());
+    }
+    for (const std::string& name : PresetNames()) {
+        const std::string shown = name == origin.name ? DescribePresetOrigin(origin) : name;
+        combo->addItem(QString::fromStdString(shown), QString::fromStdString(name));
+    }
+    combo->setCurrentIndex(std::max(0, combo->findData(QString::fromStdString(origin.name))));
+}
+
+bool MainWindow::UsePreset(const std::string& name) {
+    Preset preset;
+    std::string error;
+    if (!LoadPreset(name, preset, error)) {
+        ui_.ShowMessage("Error", error + "\n");
+        ShowPresetChoice();
+        return false;
+    }
+    ApplyPreset(preset, settings_.selection);
+    context_.scan.archives = preset.archives;
+    sidecar_.preset = PresetOrigin{preset.name, false};
+    ShowArchiveChoice();
+    ShowPresetChoice();
+    return true;
+}
+
+void MainWindow::PresetChoiceCallback(int index) {
+    if (index < 0) return;
+    const std::string chosen = form_->presetChoiceCombo->itemData(index).toString().toStdString();
+    const PresetOrigin origin = ActiveOrigin();
+    if (chosen.empty() || (origin.name == chosen && !origin.changed)) return;
+    if (origin.changed) {
+        // The user's edits of the tables would be gone: asked first.
+        const std::string question = "The scoring settings were changed since the preset " +
+                                     origin.name + " was loaded. Load the preset " + chosen +
+                                     " in their place?";
+        if (ui_.Ask("Preset", question) != Answer::Yes) {
+            ShowPresetChoice();
+            return;
+        }
+    }
+    UsePreset(chosen);
+}
+
+void MainWindow::OfferPresetFor(const QString& source) {
+    const QString folder = QDir::cleanPath(source);
+    if (source.isEmpty() || folder == presetOfferedFor_) return;
+    presetOfferedFor_ = folder;
+    const std::optional<PresetSuggestion> suggestion = SuggestPreset(
+        SampleFileNames(PathBytes(source), 2000, context_.scan.recursive), ActiveOrigin().name);
+    if (!suggestion) return;
+    const std::string question =
+        NamesLookLikeText(*suggestion) + ": use the " + suggestion->preset + " preset?";
+    if (ui_.Ask("Preset", question) == Answer::Yes) UsePreset(suggestion->preset);
 }
 
 void MainWindow::ShowCloneListChoice() {
@@ -235,7 +324,10 @@ void MainWindow::BrowseInto(QLineEdit* field, const QString& title, bool mayCrea
 }
 
 void MainWindow::BrowseSourceCallback() {
+    const QString before = form_->sourceDirEdit->text();
     BrowseInto(form_->sourceDirEdit, "Source directory", false);
+    // Only a folder chosen now: a cancelled or refused choice offers nothing.
+    if (form_->sourceDirEdit->text() != before) OfferPresetFor(form_->sourceDirEdit->text());
 }
 
 void MainWindow::BrowseDestinationCallback() {
@@ -265,7 +357,12 @@ void MainWindow::CompareContentsCallback(bool checked) {
     context_.transfer.identicalCheck = checked ? IdenticalCheck::Content : IdenticalCheck::Quick;
 }
 
-void MainWindow::IncludeSubfoldersCallback(bool checked) { context_.scan.recursive = checked; }
+void MainWindow::IncludeSubfoldersCallback(bool checked) {
+    context_.scan.recursive = checked;
+    // The folders below now count (or no longer): the source may be offered
+    // a preset again.
+    presetOfferedFor_.clear();
+}
 
 void MainWindow::MergedArchivesCallback(bool checked) {
     context_.scan.archives.mode = checked ? ArchiveMode::Merged : ArchiveMode::Whole;
@@ -305,6 +402,7 @@ bool MainWindow::LockForRun() {
 
 void MainWindow::StartRun(std::function<void()> work, std::function<void()> finish) {
     runTimer_.start();
+    userWaitAtStart_ = ui_.userWaitMs();
     ui_.AllowRuns();
     DimRunInputs(true);
     worker_.Start(std::move(work), [this, finish = std::move(finish)] {
@@ -323,13 +421,14 @@ void MainWindow::DimRunInputs(bool dim) {
         dimmedInputs_.clear();
         return;
     }
-    const std::vector<QWidget*> inputs = {
+    std::vector<QWidget*> inputs = {
         form_->sourceDirEdit,           form_->destinationDirEdit,  form_->browseSourceButton,
         form_->browseDestinationButton, form_->cutoffSpin,          form_->cutoffEnableCheck,
         form_->transferModeCombo,       form_->skipIdenticalCheck,  form_->compareContentsCheck,
         form_->includeSubfoldersCheck,  form_->mergedArchivesCheck, form_->repackMembersCheck,
         form_->cloneListCombo,          form_->sortButton,          form_->previewButton,
         form_->copyAllButton,           form_->optionsButton,       form_->artButton};
+    inputs.push_back(form_->presetChoiceCombo);  // it changes the tables a run scores by
     for (QWidget* input : inputs) {
         if (!input->isEnabled()) continue;
         input->setEnabled(false);
@@ -391,7 +490,11 @@ void MainWindow::RunSort(bool preview) {
 }
 
 void MainWindow::Finish(RunKind kind) {
-    form_->lastRunLabel->setText(RunSummaryText(kind, context_.outcome, runTimer_.elapsed()));
+    // The run's own work: not the time its questions, messages and results
+    // panel waited for the user.
+    const qint64 waited = ui_.userWaitMs() - userWaitAtStart_;
+    form_->lastRunLabel->setText(
+        RunSummaryText(kind, context_.outcome, std::max<qint64>(0, runTimer_.elapsed() - waited)));
     sourceField_->Remember(form_->sourceDirEdit->text());
     destinationField_->Remember(form_->destinationDirEdit->text());
     UpdateDestinationButton();
@@ -404,7 +507,7 @@ void MainWindow::UpdateDestinationButton() {
 }
 
 void MainWindow::OpenDestinationCallback() {
-    ui_.OpenUrl(QUrl::fromLocalFile(QDir::cleanPath(form_->destinationDirEdit->text())));
+    ui_.OpenUrl(QUrl::fromLocalFile(QDir::cleanPath(form_->destinationDirEdit->text())), true);
 }
 
 void MainWindow::CopyAllCommand() {
@@ -440,7 +543,8 @@ bool MainWindow::CopyAllFiles(const QString& source, const QString& destination)
                 .arg(count)
                 .arg(count == 1 ? QStringLiteral("file") : QStringLiteral("files"))
                 .arg(source, destination);
-        if (ui_.Ask("Copy All", question.toStdString()) != Answer::Yes) return false;
+        // Every file at once, unscored: Enter alone does not start it.
+        if (ui_.Ask("Copy All", question.toStdString(), Answer::No) != Answer::Yes) return false;
         ui_.BeginCopyAllProgress(count);
     }
     context_.source = ui_.SourceDirectory();

@@ -73,6 +73,9 @@ public:
     // Which clone list a sort uses (none, auto or one list); kept in
     // varevor.toml.
     void CloneListCallback(int index);
+    // Loads the preset chosen in the main window, as the options panel's
+    // Load preset and Accept do.
+    void PresetChoiceCallback(int index);
     void ExitCallback();
     void SortCommand();
     // A dry run that shows the results panel at once and copies nothing.
@@ -121,6 +124,18 @@ private:
     // Fills the clone-list box (none, auto, the lists found) and shows the
     // stored choice.
     void ShowCloneListChoice();
+    // The preset the scoring settings came from: the one kept in
+    // varevor.toml, else the preset they equal unchanged; none when neither.
+    PresetOrigin ActiveOrigin() const;
+    // Shows the active preset in the preset box and beside it.
+    void ShowPresetChoice();
+    // Puts the preset's tables, switches, release rules, art choice and way
+    // of taking archives into the window's settings; false, after an
+    // "Error" message, when the preset cannot be read.
+    bool UsePreset(const std::string& name);
+    // Offers the preset whose naming convention the source's names clearly
+    // follow when the active one is another; once per source folder.
+    void OfferPresetFor(const QString& source);
 
     QtUi& ui_;
     std::filesystem::path dataDirectory_;
@@ -135,8 +150,10 @@ private:
     SettingsFileState settingsFile_ = SettingsFileState::Missing;
     std::optional<DataDirectoryLock> runLock_;  // held while a run works
     QElapsedTimer runTimer_;
+    qint64 userWaitAtStart_ = 0;  // the UI's wait for the user when the run started
     std::vector<QPointer<QWidget>> dimmedInputs_;
     bool closeWhenDone_ = false;  // closed during a run
+    QString presetOfferedFor_;    // the source folder last offered a preset for
     // Last, so that it is gone before the members a run uses.
     RunWorker worker_;
 };

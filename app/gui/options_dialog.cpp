@@ -2,6 +2,7 @@
 #include "app/gui/options_dialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
@@ -121,6 +122,10 @@ OptionsDialog::OptionsDialog(QtUi& ui, QWidget* parent, StoredSettings settings)
     releaseControls_ = std::make_unique<ReleaseControls>(this, tablesScroll_->widget());
     connect(releaseControls_->loadButton(), &QPushButton::clicked, this,
             &OptionsDialog::LoadPresetCallback);
+    // A preset chosen is a preset loaded: the chooser never shows one that
+    // the panel does not hold.
+    connect(releaseControls_->presetCombo(), &QComboBox::activated, this,
+            &OptionsDialog::LoadPresetCallback);
     livePane_ = new LiveResultsPane(this);
     liveTimer_ = new QTimer(this);
     liveTimer_->setSingleShot(true);
@@ -206,8 +211,8 @@ QWidget* OptionsDialog::Cell(int columnCode, int row) const {
     return it == cells_.end() ? nullptr : it->second;
 }
 
-void OptionsDialog::PopulateOptions(const PresetOrigin& origin, const ArchiveOptions& archives) {
-    livePane_->Open(ui_.SourceDirectory(), settings_.selection, archives);
+void OptionsDialog::PopulateOptions(const PresetOrigin& origin, const ScanOptions& scan) {
+    livePane_->Open(ui_.SourceDirectory(), settings_.selection, scan, ui_.DestinationDirectory());
     ShowValues(CurrentOptionsValues(settings_.selection));
     releaseControls_->Show(settings_.selection.releaseRules);
     origin_ = origin;
@@ -296,10 +301,13 @@ SelectionSettings OptionsDialog::EditedSelection() const {
 }
 
 void OptionsDialog::LoadPresetCallback() {
+    // Settings from no known preset show none chosen: nothing to load.
+    if (releaseControls_->ChosenPreset().empty()) return;
     Preset preset;
     std::string error;
     if (!LoadPreset(releaseControls_->ChosenPreset(), preset, error)) {
         ui_.ShowMessage("Error", error + "\n");
+        releaseControls_->ChoosePreset(origin_.name);
         return;
     }
     ShowValues(preset.values);
@@ -307,6 +315,7 @@ void OptionsDialog::LoadPresetCallback() {
     origin_ = PresetOrigin{preset.name, false};
     baseline_ = preset;
     loadedArchives_ = preset.archives;
+    loadedArtInTotal_ = preset.artInTotal;
     ShowOrigin();
 }
 
@@ -322,6 +331,8 @@ void OptionsDialog::RestoreDefaultsCallback() {
     // Archives as the built-in settings take them: whole, unless the
     // default preset as installed says otherwise.
     loadedArchives_ = baseline_ ? baseline_->archives : ArchiveOptions{};
+    // Art ranks first, as the built-in settings have it.
+    loadedArtInTotal_ = false;
     releaseControls_->ChoosePreset(DEFAULT_PRESET_NAME);
     ShowOrigin();
 }
@@ -499,6 +510,9 @@ void OptionsDialog::AcceptOptionsCallback() {
     if (broken == 0) {
         StoreOptions();
         settings_.selection.releaseRules = releaseControls_->Rules();
+        if (loadedArtInTotal_) {
+            settings_.selection.artOptionStruct.artInTotal = *loadedArtInTotal_ ? 1 : 0;
+        }
         if (keptOrigin_ != nullptr) *keptOrigin_ = origin_;
         accept();
         return;
@@ -532,11 +546,12 @@ void OptionsDialog::RankOrderCallback() {
 
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
                      ArchiveOptions* archives, const CloneListSetting* groups,
-                     const std::filesystem::path& dataDirectory) {
+                     const std::filesystem::path& dataDirectory, const ScanOptions* scan) {
     OptionsDialog dialog(ui, parent, settings);
     if (groups != nullptr) dialog.liveResults()->SetCloneListSetting(*groups, dataDirectory);
-    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{},
-                           archives != nullptr ? *archives : ArchiveOptions{});
+    ScanOptions scanChoice = scan != nullptr ? *scan : ScanOptions{};
+    if (archives != nullptr) scanChoice.archives = *archives;
+    dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{}, scanChoice);
     dialog.KeepOriginIn(origin);
     if (ui.RunModal(dialog) == QDialog::Accepted) {
         settings = dialog.settings();

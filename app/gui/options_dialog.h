@@ -13,6 +13,7 @@
 
 #include "app/panels/options_rules.h"
 #include "engine/archive_options.h"
+#include "run/run_values.h"
 #include "settings/preset_origin.h"
 #include "settings/presets.h"
 #include "settings/stored_settings.h"
@@ -48,8 +49,9 @@ public:
     ~OptionsDialog() override;
 
     // Fills the panel from its settings, which came from `origin`; the live
-    // results take the source's archives as `archives` says.
-    void PopulateOptions(const PresetOrigin& origin = {}, const ArchiveOptions& archives = {});
+    // results scan the source as `scan` says (subfolders, game folders,
+    // archives), as the run does.
+    void PopulateOptions(const PresetOrigin& origin = {}, const ScanOptions& scan = {});
     // The panel's settings: as given, or as accepted. The expanded state is
     // kept as the panel last showed it.
     const StoredSettings& settings() const { return settings_; }
@@ -112,6 +114,9 @@ private:
     std::optional<Preset> baseline_;  // the origin's own settings, when readable
     PresetOrigin* keptOrigin_ = nullptr;
     std::optional<ArchiveOptions> loadedArchives_;
+    // Whether the preset last loaded adds art points to the total; Accept
+    // keeps it. Nothing while no preset (or one that does not say) was loaded.
+    std::optional<bool> loadedArtInTotal_;
     StoredSettings settings_;
     LiveResultsPane* livePane_ = nullptr;
     QTimer* liveTimer_ = nullptr;
@@ -124,10 +129,13 @@ private:
 // panel's expanded state is kept either way.
 //
 // `groups` (null for none): the main window's clone-list choice, which the
-// live results take as the run does, with the lists of `dataDirectory`.
+// live results take as the run does, with the lists of `dataDirectory`;
+// `scan` (null for none): its subfolders and game-folder choice, which they
+// take too.
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings,
                      PresetOrigin* origin = nullptr, ArchiveOptions* archives = nullptr,
                      const CloneListSetting* groups = nullptr,
-                     const std::filesystem::path& dataDirectory = {});
+                     const std::filesystem::path& dataDirectory = {},
+                     const ScanOptions* scan = nullptr);
 
 }  // namespace varevor

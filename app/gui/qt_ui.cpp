@@ -2,12 +2,16 @@
 #include "app/gui/qt_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
+#include <utility>
 
 #include "app/gui/failure_summary.h"
 #include "app/gui/progress_dialog.h"
@@ -55,10 +59,18 @@ int QtUi::RunModal(QDialog& dialog) {
     // The program's own dialogs open where the user last left them.
     const bool remembered = dialog.objectName().endsWith(QLatin1String("Dialog"));
     dialog.ensurePolished();
-    if (remembered) RestoreWindowPlace(&dialog, dialog.objectName(), store_);
+    const bool placed = remembered && RestoreWindowPlace(&dialog, dialog.objectName(), store_);
     // Whatever size it was designed or left at, a dialog opens whole on the
-    // screen it opens on.
-    FitOnScreen(&dialog);
+    // screen it opens on. One with no place of its own (every message box,
+    // a first opening) is not moved: a move would pin it to the screen's
+    // corner instead of letting it open over the middle of its window.
+    if (placed) {
+        FitOnScreen(&dialog);
+    } else {
+        FitSizeOnScreen(&dialog);
+    }
+    QElapsedTimer waiting;
+    waiting.start();
     int result = 0;
     if (!hooks_.modal) {
         result = dialog.exec();
@@ -69,6 +81,7 @@ int QtUi::RunModal(QDialog& dialog) {
         if (dialog.isVisible()) dialog.reject();
         result = dialog.result();
     }
+    userWaitMs_ += waiting.elapsed();
     if (remembered) SaveWindowPlace(&dialog, dialog.objectName(), store_);
     return result;
 }
@@ -102,15 +115,33 @@ std::optional<QString> QtUi::AskSaveFile(const QString& title, const QString& su
     return dialog.selectedFiles().constFirst();
 }
 
-bool QtUi::OpenUrl(const QUrl& url) {
-    const bool opened = hooks_.openUrl ? hooks_.openUrl(url) : QDesktopServices::openUrl(url);
-    if (!opened) {
-        ShowMessage("Error",
-                    "Could not open " +
-                        (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString() +
-                        "\n");
+namespace {
+
+// Why a local place cannot be opened before any program is asked; empty
+// when it is there as it should be.
+std::string LocalPlaceProblem(const QString& path, bool folder) {
+    const QFileInfo place(path);
+    if (!place.exists()) return "it does not exist";
+    if (folder && !place.isDir()) return "it is not a directory";
+    return {};
+}
+
+}  // namespace
+
+bool QtUi::OpenUrl(const QUrl& url, bool folder) {
+    const QString place = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    std::string reason = url.isLocalFile() ? LocalPlaceProblem(place, folder) : std::string();
+    bool opened = false;
+    if (reason.empty()) {
+        opened = hooks_.openUrl ? hooks_.openUrl(url) : QDesktopServices::openUrl(url);
+        if (!opened) reason = "no program is set up to open it on this desktop";
     }
-    return opened;
+    if (opened) return true;
+    const std::string question = "Could not open " + place.toStdString() + ": " + reason +
+                                 ".\n\nCopy " + (url.isLocalFile() ? "the path" : "the address") +
+                                 " to the clipboard?";
+    if (Ask("Error", question) == Answer::Yes) QGuiApplication::clipboard()->setText(place);
+    return false;
 }
 
 void QtUi::ShowMessage(std::string_view title, std::string_view text) {
@@ -148,12 +179,22 @@ void QtUi::ShowMessageHere(std::string_view title, std::string_view text) {
 }
 
 Answer QtUi::Ask(std::string_view title, std::string_view text) {
+    return Ask(title, text, Answer::Yes);
+}
+
+Answer QtUi::Ask(std::string_view title, std::string_view text, Answer preferred,
+                 const AnswerLabels& labels) {
     Answer answer = Answer::Cancel;
     OnWindowThread([&] {
         QMessageBox box(QMessageBox::Question, ToQString(title), ToQString(text),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window_);
         box.setObjectName(QStringLiteral("questionBox"));
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(preferred == Answer::No ? QMessageBox::No : QMessageBox::Yes);
+        for (const auto& [button, label] :
+             {std::pair{QMessageBox::Yes, labels.yes}, std::pair{QMessageBox::No, labels.no},
+              std::pair{QMessageBox::Cancel, labels.cancel}}) {
+            if (!label.isEmpty()) box.button(button)->setText(label);
+        }
         box.setEscapeButton(QMessageBox::Cancel);
         RunModal(box);
         const QMessageBox::StandardButton button = box.standardButton(box.clickedButton());

@@ -70,6 +70,9 @@ public:
     // Runs a modal dialog and returns its result (QDialog::Accepted or
     // Rejected).
     int RunModal(QDialog& dialog);
+    // Window's thread: the milliseconds modal dialogs have waited for the
+    // user so far, so that a run's time can leave them out.
+    qint64 userWaitMs() const { return userWaitMs_; }
     // Asks for a directory, starting at `start` (when it exists); offers to
     // make a new one only when mayCreate.
     std::optional<QString> BrowseDirectory(const QString& title, const QString& start = {},
@@ -78,9 +81,11 @@ public:
     // and showing the files that match `filter` ("JSON files (*.json)").
     std::optional<QString> AskSaveFile(const QString& title, const QString& suggested,
                                        const QString& filter);
-    // Opens a folder, file or web page with the desktop's program for it; an
-    // "Error" message when that fails.
-    bool OpenUrl(const QUrl& url);
+    // Opens a folder, file or web page with the desktop's program for it
+    // (`folder`: the place must be a directory). When that fails, an "Error"
+    // question says why (missing, not a directory, no program for it) and
+    // offers to copy the path to the clipboard.
+    bool OpenUrl(const QUrl& url, bool folder = false);
     // Where the closing message of a copy finds the whole list of failed
     // files ("name: reason"), of which the message itself names only some.
     void SetFailureSource(std::function<std::vector<std::string>()> source) {
@@ -90,6 +95,17 @@ public:
     void ShowMessage(std::string_view title, std::string_view text) override;
     // A Yes / No / Cancel box; Escape and the close box mean Cancel.
     Answer Ask(std::string_view title, std::string_view text) override;
+    // The same with `preferred` (Yes or No) as the button Enter presses:
+    // No where a slip of the key would do much at once. `labels` name the
+    // Yes, No and Cancel buttons by what they do, where those words do not
+    // fit the question; an empty label keeps the button's own.
+    struct AnswerLabels {
+        QString yes;
+        QString no;
+        QString cancel;
+    };
+    Answer Ask(std::string_view title, std::string_view text, Answer preferred,
+               const AnswerLabels& labels = {});
     void SetWaitCursor(bool on) override;
     // Hands the progress gathered since the last event point to the panel
     // (queued: the window's own event loop shows it). User input is never
@@ -160,10 +176,11 @@ private:
     QPointer<QLineEdit> destinationField_;
     // Lives on the window's thread: the receiver of the calls made there.
     QObject windowThread_;
-    // The next four belong to the window's thread.
+    // The next five belong to the window's thread.
     QPointer<ProgressDialog> progress_;
     std::function<std::vector<std::string>()> failureSource_;
     bool waitCursor_ = false;
+    qint64 userWaitMs_ = 0;
     std::atomic<bool> cancelRuns_{false};
 
     // The members below belong to the thread of the run.

@@ -47,12 +47,14 @@ ReleaseControls::ReleaseControls(QWidget* dialog, QWidget* switchArea)
         QObject::tr("The preset the tables and switches came from, and whether "
                     "they were changed since"));
     presetCombo_->setObjectName(QStringLiteral("presetCombo"));
-    presetCombo_->setToolTip(QObject::tr("Built-in settings for a naming convention"));
+    presetCombo_->setToolTip(QObject::tr(
+        "Built-in settings for a naming convention: choosing one fills the panel with it"));
     for (const std::string& name : PresetNames())
         presetCombo_->addItem(QString::fromStdString(name));
     loadPresetButton_->setObjectName(QStringLiteral("loadPresetButton"));
     loadPresetButton_->setToolTip(
-        QObject::tr("Fill the panel with the chosen preset; Accept keeps it, Cancel drops it"));
+        QObject::tr("Fill the panel with the chosen preset again; Accept keeps it, Cancel drops "
+                    "it"));
     loadPresetButton_->setEnabled(presetCombo_->count() > 0);
     loadPresetButton_->setAutoDefault(false);
 }
@@ -84,8 +86,9 @@ std::string ReleaseControls::ChosenPreset() const {
 }
 
 void ReleaseControls::ChoosePreset(const std::string& name) {
-    const int index = presetCombo_->findText(QString::fromStdString(name));
-    if (index >= 0) presetCombo_->setCurrentIndex(index);
+    // Settings from no listed preset select none, so that the chooser never
+    // names a preset the label does not.
+    presetCombo_->setCurrentIndex(presetCombo_->findText(QString::fromStdString(name)));
 }
 
 void ReleaseControls::ShowOrigin(const std::string& description) {

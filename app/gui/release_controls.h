@@ -30,8 +30,9 @@ public:
     void Show(const ReleaseRules& rules);
     ReleaseRules Rules() const;
     std::string ChosenPreset() const;
-    // Selects a preset in the chooser, when it lists it.
+    // Selects a preset in the chooser; none when it does not list it.
     void ChoosePreset(const std::string& name);
+    QComboBox* presetCombo() const { return presetCombo_; }
     // Says which preset the settings came from ("goodtools, changed").
     void ShowOrigin(const std::string& description);
     // Lays the chooser out from the top of the panel's button row.

@@ -47,6 +47,11 @@ void KeepOnScreen(QWidget* widget) {
 }
 
 void FitOnScreen(QWidget* widget) {
+    FitSizeOnScreen(widget);
+    KeepOnScreen(widget);
+}
+
+void FitSizeOnScreen(QWidget* widget) {
     if (widget->minimumSize() != widget->maximumSize()) {
         const QRect room = AvailableScreenRect(widget);
         const QMargins frame = FrameMargins(widget);
@@ -63,7 +68,6 @@ void FitOnScreen(QWidget* widget) {
             widget->resize(wanted);
         }
     }
-    KeepOnScreen(widget);
 }
 
 }  // namespace varevor

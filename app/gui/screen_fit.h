@@ -26,5 +26,9 @@ void KeepOnScreen(QWidget* widget);
 // has room for (never below its minimum size), then keeps it on screen.
 // A widget of a fixed size is only moved.
 void FitOnScreen(QWidget* widget);
+// Only the size part of FitOnScreen: the place is left alone, so that a
+// dialog never moved is still placed by Qt over the middle of its window
+// when it shows (after a message box's last resize).
+void FitSizeOnScreen(QWidget* widget);
 
 }  // namespace varevor

@@ -16,9 +16,9 @@ bool Resizable(const QWidget* window) { return window->minimumSize() != window->
 
 }  // namespace
 
-void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store) {
+bool RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store) {
     const QRect place = store.Value(Key(key)).toRect();
-    if (!place.isValid()) return;
+    if (!place.isValid()) return false;
     const QRect room = AvailableScreenRect(window);
     if (Resizable(window)) {
         const QSize size(std::clamp(place.width(), window->minimumWidth(),
@@ -29,6 +29,7 @@ void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore&
     }
     window->move(place.topLeft());
     KeepOnScreen(window);
+    return true;
 }
 
 void SaveWindowPlace(const QWidget* window, const QString& key, const DesktopStore& store) {

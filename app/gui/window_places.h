@@ -14,8 +14,9 @@ class QWidget;
 namespace varevor {
 
 // Puts a window where it was last left, as far as the screen it opens on
-// still holds it. Windows of a fixed size get their position only.
-void RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store);
+// still holds it. Windows of a fixed size get their position only. False,
+// and nothing moved, when no place was kept for it.
+bool RestoreWindowPlace(QWidget* window, const QString& key, const DesktopStore& store);
 
 // Remembers where a window is now.
 void SaveWindowPlace(const QWidget* window, const QString& key, const DesktopStore& store);

@@ -11,6 +11,7 @@
 #include "engine/art_points.h"
 #include "engine/grouping.h"
 #include "engine/selection.h"
+#include "run/scan/source_tree.h"
 #include "run/select/file_limit.h"
 #include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
@@ -27,8 +28,21 @@ bool SameExtensions(const OptionSettings& a, const OptionSettings& b) {
 
 bool LiveResults::Open(const std::string& source, const SelectionSettings& stored,
                        const ArchiveOptions& archives) {
+    return Open(source, stored, ScanOptions{false, false, archives});
+}
+
+std::vector<Candidate> LiveResults::TakeAll(const OptionSettings& options) {
+    if (!walked_) return TakeCandidates(options, listing_, archives_).candidates;
+    return ScanSourceDirectory(options, source_, scan_, leaveOut_).candidates;
+}
+
+bool LiveResults::Open(const std::string& source, const SelectionSettings& stored,
+                       const ScanOptions& scan, const std::string& leaveOut) {
     ready_ = false;
-    archives_ = archives;
+    scan_ = scan;
+    archives_ = scan.archives;
+    source_ = source;
+    leaveOut_ = leaveOut;
     problem_.clear();
     stored_ = Pass{};
     edited_ = Pass{};
@@ -44,20 +58,24 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
             "Could not read the source directory " + source + ": " + std::strerror(listing_.error);
         return false;
     }
+    // Without subfolders to walk, the one listing is the whole scan; a
+    // folder in it may be a game folder, or a collection with recursion.
+    walked_ = scan.recursive || scan.foldersAreGames || !listing_.subdirectories.empty();
     // Every listed name is matched against the art directories once, so
     // that an edit of the extensions needs no second art search.
     std::vector<Candidate> everyName;
     everyName.reserve(listing_.size());
     for (std::size_t k = 0; k < listing_.size(); ++k)
         everyName.push_back(Candidate{listing_.NameAt(k)});
-    // The files inside merged archives are candidates by their own names,
-    // which the listing does not hold: they are matched too. The stored
-    // settings' candidates are taken here, so each archive is read once.
+    // The files inside merged archives and below the source are candidates
+    // by names that the listing does not hold: they are matched too. The
+    // stored settings' candidates are taken here, so each archive and
+    // folder is read once.
     std::optional<std::vector<Candidate>> storedCandidates;
-    if (archives_.mode == ArchiveMode::Merged) {
-        storedCandidates = TakeCandidates(stored.optionStruct, listing_, archives_).candidates;
+    if (archives_.mode == ArchiveMode::Merged || walked_) {
+        storedCandidates = TakeAll(stored.optionStruct);
         for (const Candidate& candidate : *storedCandidates) {
-            if (candidate.kind == CandidateKind::ArchiveMember)
+            if (candidate.kind == CandidateKind::ArchiveMember || !candidate.directory.empty())
                 everyName.push_back(Candidate{candidate.name});
         }
     }
@@ -68,7 +86,9 @@ bool LiveResults::Open(const std::string& source, const SelectionSettings& store
         // A list that cannot be read leaves the names grouped by themselves,
         // as the run then does; the run says why.
         std::vector<std::string> ignored;
-        lists_ = ChooseCloneLists(*setting_, everyName, dataDirectory_, ignored, source);
+        // Each collection folder finds its own list, as in the run.
+        lists_ = ChooseCloneLists(*setting_, walked_ ? *storedCandidates : everyName,
+                                  dataDirectory_, ignored, source);
         user_ = setting_->user;
     }
     Select(stored_, stored, std::move(storedCandidates));
@@ -81,9 +101,7 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
     const bool retake =
         taken || !pass.taken || !SameExtensions(pass.extensionsOf, settings.optionStruct);
     if (retake) {
-        pass.candidates =
-            taken ? std::move(*taken)
-                  : TakeCandidates(settings.optionStruct, listing_, archives_).candidates;
+        pass.candidates = taken ? std::move(*taken) : TakeAll(settings.optionStruct);
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
         // The run's limit, cut between games as a run cuts it.

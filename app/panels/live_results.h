@@ -2,10 +2,12 @@
 #pragma once
 // The winners that edited settings would choose in a source directory,
 // worked out again after every edit without a run and without writing
-// anything. The directory and the art directories are listed once; an edit
-// of the tables only scores and selects again, an edit of the extensions
-// takes the candidates from the kept listing again, and an edit of the
-// release rules sorts and groups again.
+// anything. The source is scanned as the run scans it (its subfolders, game
+// folders and archives as the main window says). The directory and the art
+// directories are listed once; an edit of the tables only scores and
+// selects again, an edit of the extensions takes the candidates from the
+// kept listing again (a tree is walked again), and an edit of the release
+// rules sorts and groups again.
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +55,12 @@ public:
     // main window's choice says.
     bool Open(const std::string& source, const SelectionSettings& stored,
               const ArchiveOptions& archives = {});
+    // The same with the run's whole scan choice: with `scan.recursive`
+    // every folder below the source is a collection of its own, and game
+    // folders are candidates as in the run. `leaveOut` (the destination) is
+    // never walked.
+    bool Open(const std::string& source, const SelectionSettings& stored, const ScanOptions& scan,
+              const std::string& leaveOut = std::string());
     bool ready() const { return ready_; }
     const std::string& problem() const { return problem_; }
 
@@ -92,10 +100,19 @@ private:
                 std::optional<std::vector<Candidate>> taken = std::nullopt);
     // Sorts the pass's candidates, by game where the lists join titles.
     void SortByGame(Pass& pass, const ReleaseRules& rules) const;
+    // The candidates the extension table takes: from the kept listing of a
+    // flat directory, or by walking the tree again.
+    std::vector<Candidate> TakeAll(const OptionSettings& options);
 
     bool ready_ = false;
     std::string problem_;
     ArchiveOptions archives_;
+    ScanOptions scan_;
+    std::string source_;
+    std::string leaveOut_;
+    // The source has folders the run walks (subfolders, game folders): its
+    // candidates come from the run's walk, not from the one listing.
+    bool walked_ = false;
     FolderCloneLists lists_;
     UserGroups user_;
     std::optional<CloneListSetting> setting_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/text_field.h"
@@ -130,6 +131,26 @@ std::string RankOrderErrorText(int bits) {
     return text;
 }
 
+namespace {
+
+// A row's code as the user reads it in a file name ("(U)", "[!]"); the
+// DEFAULT row in words; nothing for the row of names without a code.
+std::string RankOrderPart(std::string_view code, int row, const char* open, const char* close,
+                          const char* otherwise) {
+    if (row == DEFAULT_ROW) return otherwise;
+    if (code.empty()) return {};
+    return open + std::string(code) + close;
+}
+
+// "(U) [!]", "(U)", "any other region with [b]", "no region or dump code".
+std::string RankOrderLabel(const std::string& region, const std::string& option, bool inWords) {
+    if (region.empty() && option.empty()) return "no region or dump code";
+    if (region.empty() || option.empty()) return region + option;
+    return region + (inWords ? " with " : " ") + option;
+}
+
+}  // namespace
+
 std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values) {
     struct Entry {
         int64_t points;
@@ -143,18 +164,12 @@ std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values) {
                 o.optionExclude[j] != 0) {
                 continue;
             }
-            const std::string region(FieldText(o.regionCode[i]));
-            const std::string option(FieldText(o.optionCode[j]));
-            std::string label;
-            if (region.empty() && option.empty()) {
-                label = "<<no text>>";
-            } else if (region.empty()) {
-                label = "[" + option + "]";
-            } else if (option.empty()) {
-                label = "(" + region + ")";
-            } else {
-                label = "(" + region + ") [" + option + "]";
-            }
+            const std::string region =
+                RankOrderPart(FieldText(o.regionCode[i]), i, "(", ")", "any other region");
+            const std::string option =
+                RankOrderPart(FieldText(o.optionCode[j]), j, "[", "]", "any other dump code");
+            std::string label =
+                RankOrderLabel(region, option, i == DEFAULT_ROW || j == DEFAULT_ROW);
             entries.push_back({int64_t{o.regionPoints[i]} + o.optionPoints[j], std::move(label)});
         }
     }

@@ -54,7 +54,9 @@ extern const int kOptionsColumns[14];
 // The rank order button's error text, with its own wording of some rules.
 std::string RankOrderErrorText(int bits);
 // "%d: %s" lines of every included, non-excluded region/option pairing,
-// highest points first, ties in region-row then option-row order.
+// highest points first, ties in region-row then option-row order. A
+// pairing reads as in a file name ("(U) [!]"), with the DEFAULT rows in
+// words ("any other region with [b]").
 std::vector<std::string> BuildRankOrderLines(const OptionsPanelValues& values);
 
 // Whether two sets of the options panel's values mean the same settings:

@@ -86,6 +86,66 @@ TEST_F(CliTest, ClassicPresetReproducesTodaysLogAndReport) {
         << "a preset run writes no settings";
 }
 
+// A dry run over names of one convention, with tables made for another,
+// says once which preset scores them (with --recursive, the names of the
+// folders below count too); a run that copies, a quiet one and one whose
+// preset fits say nothing.
+TEST_F(CliTest, DryRunSuggestsThePresetThatFitsTheNames) {
+    const std::string note =
+        "Note: The names look like No-Intro names: --preset no-intro scores them by that "
+        "convention.\n";
+    const std::string goodToolsNote =
+        "Note: The names look like GoodTools names: --preset goodtools scores them by that "
+        "convention.\n";
+    const std::vector<std::string> noIntro = {"Sonic (USA).zip", "Sonic (Japan).zip",
+                                              "Sonic (USA) (Rev 1).zip", "Tetris (World).zip"};
+    const std::vector<std::string> goodTools = {"Aladdin (U) [!].zip", "Aladdin (J).zip",
+                                                "Aladdin (UEB) [!].zip", "Tetris (W) [b1].zip"};
+    const struct {
+        const char* what;
+        const std::vector<std::string>* names;
+        const char* storedPreset;  // the [preset] of varevor.toml, nullptr for none
+        std::vector<std::string> args;
+        std::string expected;     // the note, "" for none
+        const char* folder = "";  // where below the source the names are
+    } cases[] = {
+        {"defaults", &noIntro, nullptr, {"--dry-run"}, note},
+        {"another stored preset", &noIntro, "goodtools", {"--dry-run"}, note},
+        {"GoodTools names", &goodTools, "classic", {"--dry-run"}, goodToolsNote},
+        {"the fitting preset given", &noIntro, nullptr, {"--dry-run", "--preset", "no-intro"}, ""},
+        {"the fitting preset stored", &noIntro, "no-intro", {"--dry-run"}, ""},
+        {"quiet", &noIntro, nullptr, {"--dry-run", "-q"}, ""},
+        {"a run that copies", &noIntro, nullptr, {}, ""},
+        {"a tree with --recursive", &noIntro, nullptr, {"--dry-run", "--recursive"}, note, "snes"},
+        {"a tree without --recursive", &noIntro, nullptr, {"--dry-run"}, "", "snes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(source);
+        fs::remove_all(destination);
+        fs::remove_all(data);
+        fs::create_directories(source);
+        fs::create_directories(destination);
+        fs::create_directories(data);
+        fs::create_directories(source / c.folder);
+        for (const std::string& name : *c.names) WriteFile(source / c.folder / name, name);
+        if (c.storedPreset != nullptr) {
+            WriteFile(data / "varevor.toml",
+                      std::string("[preset]\nname = '") + c.storedPreset + "'\n");
+        }
+        const CliResult result = Run(SortArgs(c.args));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::size_t at = result.err.find("Note: The names look like");
+        const std::string said = at == std::string::npos
+                                     ? std::string()
+                                     : result.err.substr(at, result.err.find('\n', at) + 1 - at);
+        EXPECT_EQ(said, c.expected) << result.err;
+        if (at != std::string::npos) {
+            EXPECT_EQ(result.err.find("Note: The names look like", at + 1), std::string::npos);
+        }
+    }
+}
+
 TEST_F(CliTest, NoIntroPresetCopiesWholeReleasesAndPlainLatestReleases) {
     fs::remove_all(source);
     fs::create_directories(source);

@@ -137,8 +137,9 @@ GoldenCase GbaNoIntro() {
 
 // The stored settings are the built-in defaults; the command line scores by
 // the goodtools preset instead, with its game-splitting tags ("[S]",
-// "(SGX)") on Game Gear, Master System and PC Engine names. Art clears
-// exclusions; the cutoff keeps only files above zero.
+// "(SGX)") on Game Gear, Master System and PC Engine names, and with its
+// art points added to the total. Art clears exclusions; the cutoff keeps
+// only files above zero.
 GoldenCase SegaNecGoodtoolsPreset() {
     GoldenCase c;
     c.name = "sega_nec_goodtools_preset";

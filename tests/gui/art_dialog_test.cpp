@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
@@ -301,31 +302,69 @@ TEST_F(ArtDialogTest, ADirectoryGivenToARowSwitchesItOn) {
     });
 }
 
-// Accept keeps a switched-on directory that cannot be read (a drive may be
-// unplugged for now) but says which ones give no points, and why.
-TEST_F(ArtDialogTest, AcceptWarnsAboutSwitchedOnDirectoriesThatCannotBeRead) {
+// Accept says which switched-on directories cannot be read, and why, and
+// lets the user keep them (a drive may be unplugged for now), clear them,
+// or choose another directory for the first of them.
+TEST_F(ArtDialogTest, AcceptAsksAboutSwitchedOnDirectoriesThatCannotBeRead) {
     const QString good = Dir("good");
+    const QString other = Dir("other");
     const QString missing = QString::fromStdString((folder.path() / "art" / "missing").string());
     const QString file = QString::fromStdString((folder.path() / "art" / "a file").string());
     WriteFile(file.toStdString(), "");
-    WithArt([&](QDialog& dialog) {
-        EnableRow(dialog, 0, good);
-        EnableRow(dialog, 2, missing);
-        EnableRow(dialog, 4, file);
-        Retype(Cell<QLineEdit>(dialog, kDirectory, 5), missing + "2");
-        Click(Cell<QCheckBox>(dialog, kEnabled, 5));  // off: not used, not warned of
-        Click(Find<QPushButton>(dialog, "acceptButton"));
-        EXPECT_FALSE(dialog.isVisible());
-    });
-    EXPECT_EQ(
-        messages,
-        (std::vector<Popup>{{"Warning",
-                             "These art directories are switched on but cannot be read, so they "
-                             "give no points:\n  #3 " +
-                                 missing + ": No such file or directory\n  #5 " + file +
-                                 ": Not a directory\n"}}));
-    EXPECT_EQ(QString::fromUtf8(Art().artDirectory[2]), missing);
-    EXPECT_EQ(Art().artDirEnabled[2], 1);
+    const QString listed =
+        "These art directories are switched on but cannot be read, so they "
+        "give no points:\n  #3 " +
+        missing + ": No such file or directory\n  #5 " + file + ": Not a directory\n";
+    const QString question =
+        "\nKeep them for when they can be read, clear them, or choose other directories?";
+    const struct {
+        const char* what;
+        QMessageBox::StandardButton button;
+        QString row3;  // the third row's directory once the panel is closed
+        int row3Enabled;
+        QString row5;
+    } cases[] = {
+        {"keep", QMessageBox::Yes, missing, 1, file},
+        {"clear", QMessageBox::No, "", 0, ""},
+        {"choose another", QMessageBox::Cancel, other, 1, file},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        confirms.clear();
+        directoryTitles.clear();
+        directoryAnswer = other;
+        std::vector<QString> labels;
+        questionHandler = [&](QMessageBox& box) {
+            labels = {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+                      box.button(QMessageBox::Cancel)->text()};
+            // The other directory chosen, the rest is kept.
+            Click(box.button(confirms.size() == 1 ? c.button : QMessageBox::Yes));
+        };
+        WithArt([&](QDialog& dialog) {
+            EnableRow(dialog, 0, good);
+            EnableRow(dialog, 2, missing);
+            EnableRow(dialog, 4, file);
+            Retype(Cell<QLineEdit>(dialog, kDirectory, 5), missing + "2");
+            Click(Cell<QCheckBox>(dialog, kEnabled, 5));  // off: not used, not warned of
+            Click(Find<QPushButton>(dialog, "acceptButton"));
+            if (c.button == QMessageBox::Cancel) {
+                // Back in the panel, with the directory chooser for #3.
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(directoryTitles, std::vector<QString>{"Art Source #3 directory"});
+                EXPECT_EQ(Cell<QLineEdit>(dialog, kDirectory, 2)->text(), other);
+                Click(Find<QPushButton>(dialog, "acceptButton"));
+            }
+            EXPECT_FALSE(dialog.isVisible());
+        });
+        ASSERT_FALSE(confirms.empty());
+        EXPECT_EQ(confirms[0], (Popup{"Warning", listed + question}));
+        EXPECT_EQ(labels, (std::vector<QString>{"&Keep", "C&lear", "C&hoose Other..."}));
+        EXPECT_EQ(QString::fromUtf8(Art().artDirectory[2]), c.row3);
+        EXPECT_EQ(Art().artDirEnabled[2], c.row3Enabled);
+        EXPECT_EQ(QString::fromUtf8(Art().artDirectory[4]), c.row5);
+        EXPECT_EQ(QString::fromUtf8(Art().artDirectory[0]), good);
+        EXPECT_TRUE(messages.empty());
+    }
 }
 
 TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
@@ -342,6 +381,9 @@ TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
         {"200 bytes in 100 characters", QStringLiteral("é").repeated(100), true},
         {"a long path", "/" + QString(600, 'p'), true},
     };
+    // None of these directories exists: Accept's question about them is
+    // answered Keep.
+    confirmAnswer = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         messages.clear();
@@ -365,6 +407,7 @@ TEST_F(ArtDialogTest, BrowsedDirectoryLongerThan199BytesIsRefused) {
 }
 
 TEST_F(ArtDialogTest, DirectoryFieldsHoldAtMost199Utf8Bytes) {
+    confirmAnswer = true;  // Keep the directory, which does not exist
     WithArt([](QDialog& dialog) {
         QLineEdit* field = Cell<QLineEdit>(dialog, kDirectory, 7);
         Type(field, "/" + QStringLiteral("€").repeated(70));

@@ -253,7 +253,7 @@ void GuiTest::StartWindow() {
     };
     hooks.openUrl = [this](const QUrl& url) {
         openedUrls.push_back(url);
-        return true;
+        return desktopOpens;
     };
     hooks.modal = [this](QDialog& dialog) {
         auto* question = qobject_cast<QMessageBox*>(&dialog);

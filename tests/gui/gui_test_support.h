@@ -162,8 +162,10 @@ protected:
     // Save-file requests: (title, suggested path).
     std::vector<std::pair<QString, QString>> saveFileRequests;
     std::vector<QString> dialogsShown;
-    // Folders, files and pages the program asked the desktop to open.
+    // Folders, files and pages the program asked the desktop to open, and
+    // whether the desktop had a program for them.
     std::vector<QUrl> openedUrls;
+    bool desktopOpens = true;
 
     // How the popups are answered. A question is answered Yes or No by
     // clicking that button on the real question box, or by the handler

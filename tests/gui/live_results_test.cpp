@@ -3,6 +3,7 @@
 // the source directory, shown while the tables are edited, without a run
 // and without writing anything.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,42 @@ TEST_F(LiveResultsTest, WithoutAReadableSourceThePaneSaysSoAndThePanelStillWorks
         });
         EXPECT_EQ(settings().selection.optionStruct.regionPoints[0], 7);
         settings().selection.optionStruct.regionPoints[0] = 10;
+    }
+}
+
+// The pane scans the source as the run would: a game folder is a game
+// either way, and with Include subfolders every folder below is a
+// collection whose games count too; a destination below the source is
+// never walked.
+TEST_F(LiveResultsTest, TheWinnersFollowTheMainWindowsScanChoices) {
+    const fs::path tree = folder.Make("tree");
+    for (const char* name : {"Alpha (U).zip", "Alpha (J).zip", "Zed (U)/Zed (U).zip",
+                             "more/Beta (U).zip", "more/Beta (J).zip", "best/Alpha (U).zip"}) {
+        fs::create_directories((tree / name).parent_path());
+        WriteFile(tree / name, name);
+    }
+    UseSource(QString::fromStdString(tree.string()));
+    Retype(MainChild<QLineEdit>("destinationDirEdit"),
+           QString::fromStdString((tree / "best").string()));
+    const struct {
+        bool subfolders;
+        QString headline;
+        QString lastGame;
+    } cases[] = {
+        {false, "No game changes its winner (2 games, 3 files)", "Zed (U) | 19"},
+        {true, "No game changes its winner (3 games, 5 files)", "more/Beta (U).zip | 19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subfolders);
+        auto* check = MainChild<QCheckBox>("includeSubfoldersCheck");
+        if (check->isChecked() != c.subfolders) Click(check);
+        WithDialog("optionsButton", "OptionsDialog", [&](QDialog& dialog) {
+            auto* pane = Find<LiveResultsPane>(dialog, "liveResultsPane");
+            const auto headline = [pane] { return pane->headline()->text(); };
+            ExpectSoon(headline, c.headline);
+            EXPECT_EQ(Winners(*pane).split(QLatin1Char('\n')).constLast(), c.lastGame);
+            Click(Find<QPushButton>(dialog, "exitButton"));
+        });
     }
 }
 

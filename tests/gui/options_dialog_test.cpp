@@ -568,7 +568,7 @@ TEST_F(OptionsDialogTest, RankOrderPreviewOfTheDefaults) {
     EXPECT_EQ(lines[3], "18: (U) [a]");
     EXPECT_EQ(lines[4], "18: (4)");
     EXPECT_EQ(lines[75], "-100: [b]");
-    EXPECT_EQ(lines[76], "-100: (DEFAULT) [b]");
+    EXPECT_EQ(lines[76], "-100: any other region with [b]");
     EXPECT_TRUE(lines.contains("-90: (U) [b]"));
     for (int i = 1; i < lines.size(); ++i) {
         EXPECT_GE(PointsOf(lines[i - 1]), PointsOf(lines[i])) << lines[i].toStdString();
@@ -596,7 +596,7 @@ TEST_F(OptionsDialogTest, RankOrderPreviewShowsEditsThatAreNotAccepted) {
     EXPECT_EQ(lines[0], "40: (U) [!]");
     EXPECT_EQ(lines[1], "39: (U)");
     EXPECT_TRUE(lines.contains("9: [!]"));
-    EXPECT_TRUE(lines.contains("8: <<no text>>"));
+    EXPECT_TRUE(lines.contains("8: no region or dump code"));
     EXPECT_TRUE(lines.filter("[b]").isEmpty());
     // Nothing was accepted.
     EXPECT_EQ(Selection().optionStruct.regionPoints[0], 10);
@@ -613,8 +613,8 @@ TEST_F(OptionsDialogTest, RankOrderPreviewLeavesOutAnExcludedDefaultRow) {
         int lines;  // included rows of the other table times those left of this one
         QString label;
     } rows[] = {
-        {"region DEFAULT row", 3, 6 * 11, "(DEFAULT)"},
-        {"option DEFAULT row", 7, 7 * 10, "[DEFAULT]"},
+        {"region DEFAULT row", 3, 6 * 11, "any other region"},
+        {"option DEFAULT row", 7, 7 * 10, "any other dump code"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

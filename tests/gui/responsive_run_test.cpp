@@ -94,7 +94,7 @@ protected:
         for (const char* name :
              {"sourceDirEdit", "destinationDirEdit", "browseSourceButton", "sortButton",
               "previewButton", "copyAllButton", "optionsButton", "artButton", "transferModeCombo",
-              "includeSubfoldersCheck", "cutoffEnableCheck"}) {
+              "includeSubfoldersCheck", "cutoffEnableCheck", "presetChoiceCombo"}) {
             inputs.push_back(MainChild<QWidget>(name));
         }
         return inputs;

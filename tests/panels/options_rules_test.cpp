@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "engine/settings_model.h"
+#include "engine/text_field.h"
 #include "settings/options_tables.h"
 
 namespace {
@@ -97,6 +100,34 @@ TEST(OptionsRules, EveryBrokenRuleIsSaidInItsOwnWordsAndOrder) {
         EXPECT_EQ(varevor::AcceptOptionsErrorText(bits), accept) << "rules " << bits;
         EXPECT_EQ(varevor::RankOrderErrorText(bits), rankOrder) << "rules " << bits;
     }
+}
+
+// The rank order reads as the user reads file names: the codes as they
+// stand in a name, the DEFAULT rows and the rows of names without a code
+// in words, never the DEFAULT rows' stored code.
+TEST(OptionsRules, RankOrderNamesEachPairingAsTheUserReadsIt) {
+    varevor::OptionsPanelValues values{};
+    const auto row = [](int32_t(&include)[varevor::SETTINGS_ROWS],
+                        char(&code)[varevor::SETTINGS_ROWS][varevor::NAME_FIELD_LEN],
+                        int32_t(&points)[varevor::SETTINGS_ROWS], int index, const char* text,
+                        int32_t value) {
+        include[index] = 1;
+        varevor::SetFieldText(code[index], text);
+        points[index] = value;
+    };
+    varevor::OptionSettings& o = values.options;
+    row(o.regionInclude, o.regionCode, o.regionPoints, 0, "U", 400);
+    row(o.regionInclude, o.regionCode, o.regionPoints, 1, "", 300);
+    row(o.regionInclude, o.regionCode, o.regionPoints, varevor::DEFAULT_ROW, "DEFAULT", 200);
+    row(o.optionInclude, o.optionCode, o.optionPoints, 0, "!", 40);
+    row(o.optionInclude, o.optionCode, o.optionPoints, 1, "", 30);
+    row(o.optionInclude, o.optionCode, o.optionPoints, varevor::DEFAULT_ROW, "DEFAULT", 20);
+    EXPECT_EQ(varevor::BuildRankOrderLines(values),
+              (std::vector<std::string>{"440: (U) [!]", "430: (U)",
+                                        "420: (U) with any other dump code", "340: [!]",
+                                        "330: no region or dump code", "320: any other dump code",
+                                        "240: any other region with [!]", "230: any other region",
+                                        "220: any other region with any other dump code"}));
 }
 
 }  // namespace

@@ -109,6 +109,38 @@ TEST(Presets, NamingPresetsChooseTheirCloneListsAndClassicNone) {
     }
 }
 
+// The naming conventions' presets add art points to the total, so that a
+// picture cannot lift a worse dump over a better one; classic keeps art
+// first, and a preset that does not say leaves the choice as it was.
+TEST(Presets, NamingPresetsAddArtPointsToTheTotal) {
+    const struct {
+        const char* name;  // nullptr: a preset text without art_in_total
+        int32_t before;
+        int32_t after;
+    } cases[] = {{"goodtools", 0, 1},
+                 {"no-intro", 0, 1},
+                 {"classic", 1, 0},
+                 {nullptr, 1, 1},
+                 {nullptr, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name != nullptr ? c.name : "without art_in_total");
+        varevor::Preset preset;
+        std::string error;
+        ASSERT_TRUE(c.name != nullptr
+                        ? varevor::LoadPreset(c.name, preset, error)
+                        : varevor::ParsePreset("extensions = [\"zip\"]\n", preset, error))
+            << error;
+        varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+        settings.artOptionStruct.artInTotal = c.before;
+        varevor::ApplyPreset(preset, settings);
+        EXPECT_EQ(settings.artOptionStruct.artInTotal, c.after);
+    }
+    varevor::Preset preset;
+    std::string error;
+    EXPECT_FALSE(varevor::ParsePreset("extensions = [\"zip\"]\nart_in_total = 1\n", preset, error));
+    EXPECT_NE(error.find("art_in_total"), std::string::npos) << error;
+}
+
 TEST(Presets, BrokenPresetsAreRefusedWithAReason) {
     const struct {
         const char* text;

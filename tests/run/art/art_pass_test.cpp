@@ -15,6 +15,7 @@
 #include "engine/art_points.h"
 #include "run/art/art_index.h"
 #include "run/run_driver.h"
+#include "settings/presets.h"
 #include "tests/run/listing_faults.h"
 #include "tests/support/run_test_support.h"
 
@@ -229,6 +230,36 @@ TEST_F(ArtPassTest, ArtClearsExclusionThroughAWholeRun) {
                                  CopyCompleteText(static_cast<int>(copied.size()))));
     }
     EXPECT_EQ(TakeSnapshot(source), sourceBefore);
+}
+
+// With the naming conventions' presets, art points count in the total: a
+// translation with a picture (5 + 20 points) stays below the verified dump
+// without one (30 points). Classic ranks art first, so there the picture
+// wins.
+TEST_F(ArtPassTest, PresetsDecideWhetherArtOutranksTheTables) {
+    const std::string translation = "Aladdin (U) [T+Bra_ERTrans].zip";
+    const std::string verified = "Aladdin (UEB) [!].zip";
+    AddRoms({translation, verified});
+    const struct {
+        const char* preset;
+        std::string winner;
+    } cases[] = {{"goodtools", verified}, {"classic", translation}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.preset);
+        fs::remove_all(destination);
+        fs::create_directories(destination);
+        varevor::Preset preset;
+        std::string error;
+        ASSERT_TRUE(varevor::LoadPreset(c.preset, preset, error)) << error;
+        context.settings = varevor::DefaultSelectionSettings();
+        varevor::ApplyPreset(preset, context.settings);
+        AddArtSlot(0, 20, {"Aladdin (U) [T+Bra_ERTrans].png"}, "art/boxes");
+
+        varevor::PerformCopy(context);
+
+        EXPECT_EQ(RecordOf(c.winner)->resultCode, varevor::RESULT_WILL_COPY);
+        EXPECT_EQ(TakeSnapshot(destination), ExpectedCopies({c.winner}));
+    }
 }
 
 // An art directory whose listing fails part-way has been read only in part,
