@@ -37,6 +37,7 @@ Preset PresetOfSettings(const SelectionSettings& settings, const SidecarSettings
     preset.values = CurrentOptionsValues(settings);
     preset.releases = sidecar.releases;
     preset.archives = sidecar.archives;
+    preset.artInTotal = settings.artOptionStruct.artInTotal != 0;
     preset.groups.mode = sidecar.groups.mode;
     preset.groups.value = sidecar.groups.value;
     return preset;

@@ -80,6 +80,7 @@ std::string PresetText(const Preset& preset) {
     toml::table root;
     if (!preset.description.empty()) root.insert("description", preset.description);
     WriteTables(root, preset.values);
+    if (preset.artInTotal) root.insert("art_in_total", *preset.artInTotal);
     toml::table releases;
     WriteReleaseRules(releases, preset.releases);
     root.insert("releases", std::move(releases));

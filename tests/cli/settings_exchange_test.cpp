@@ -95,6 +95,7 @@ TEST_F(CliTest, ImportAndExportRoundTripAPresetsTables) {
 
         ASSERT_EQ(written.exitCode, 0) << written.err;
         ExpectSamePreset(Load(exported), original);
+        EXPECT_EQ(Load(exported).artInTotal, original.artInTotal);
         ASSERT_EQ(Run({"settings", "import", exported.string()}).exitCode, 0);
         EXPECT_EQ(ReadFile(data / "varevor.dat"), importedSettings);
     }
