@@ -103,8 +103,10 @@ void TakeScan(Pass& pass, ScanResult& scan) {
     context.tables.playlists = std::move(scan.playlists);
     // Beyond the limit the names are sorted here, to cut between games;
     // the sort step then has nothing left to do.
-    pass.sorted = context.tables.candidates.size() > static_cast<std::size_t>(MAX_ROM_FILES);
-    outcome.leftOut = KeepWholeSets(context.settings.releaseRules, context.tables.candidates);
+    const int limit = context.fileLimit;
+    pass.sorted = limit > 0 && context.tables.candidates.size() > static_cast<std::size_t>(limit);
+    outcome.leftOut =
+        KeepWholeSets(context.settings.releaseRules, context.tables.candidates, limit);
     outcome.passedOver = scan.passedOver;
     outcome.scanProblems = scan.problems;
     outcome.unreadableDirectories = scan.unreadableDirectories;
@@ -140,9 +142,9 @@ bool ScanSource(Pass& pass) {
                         scan.skipped));
     }
     if (context.outcome.ignored > 0) {
-        UpdateStatus(context,
-                     FormatCount("Only the first 50000 matching files are used - %d ignored",
-                                 context.outcome.ignored));
+        UpdateStatus(context, "Only the first " + std::to_string(context.fileLimit) +
+                                  FormatCount(" matching files are used - %d ignored",
+                                              context.outcome.ignored));
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <toml++/toml.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -93,6 +94,24 @@ void ReadScan(const toml::table& table, ScanChoice& scan, std::vector<std::strin
     }
 }
 
+// [scan] file_limit: "none" or a positive number of files. Only read: the
+// programs never change it, and a save keeps it as the user wrote it.
+void ReadFileLimit(const toml::table& table, FileLimitChoice& limit,
+                   std::vector<std::string>& problems) {
+    const toml::node* node = table.get("file_limit");
+    if (node == nullptr) return;
+    const std::optional<std::string> text = node->value_exact<std::string>();
+    const std::optional<int64_t> count = node->value_exact<int64_t>();
+    if (text && *text == NO_FILE_LIMIT) {
+        limit = {true, 0};
+    } else if (count && *count > 0 && *count <= INT32_MAX) {
+        limit = {true, static_cast<int>(*count)};
+    } else {
+        problems.push_back(std::string("scan.file_limit must be \"") + NO_FILE_LIMIT +
+                           "\" or a positive number of files");
+    }
+}
+
 void Report(const MessageHook& message, std::string_view title, std::string_view text) {
     if (message) message(title, text);
 }
@@ -143,6 +162,7 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
         if (const toml::table* scan = node->as_table()) {
             ReadScan(*scan, settings.scan, problems);
             ReadArchiveOptions(*scan, settings.archives, problems);
+            ReadFileLimit(*scan, settings.fileLimit, problems);
         } else {
             problems.push_back(std::string(kScanSection) + " must be a table");
         }

@@ -17,6 +17,7 @@
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
 #include "settings/clone_lists.h"
+#include "settings/file_limit_choice.h"
 #include "settings/preset_origin.h"
 #include "settings/settings_file.h"
 
@@ -43,6 +44,8 @@ struct SidecarSettings {
     ScanChoice scan;           // [scan]: recursive, folders
     ArchiveOptions archives;   // [scan]: archives, containers
     CloneListSetting groups;   // [groups]: clone_list, same, apart
+    // [scan]: file_limit
+    FileLimitChoice fileLimit;
 };
 
 // The values of [scan] folders: "games" takes every folder for a game;

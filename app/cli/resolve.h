@@ -53,6 +53,7 @@ struct ResolvedRun {
     SelectionSettings selection;
     TransferOptions transfer;
     ScanOptions scan;
+    int fileLimit = 0;  // the most matching files the run takes, 0 for every one
     RunIdentity identity;
     CloneListSetting groups;
 };
