@@ -2,6 +2,7 @@
 #include "run/select/game_groups.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/clone_list.h"
 #include "engine/grouping.h"
 #include "engine/release_rules.h"
+#include "run/select/collection_folders.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {
@@ -67,70 +69,77 @@ private:
 };
 
 // The group of every candidate, in the candidates' order; false when none
-// has one.
+// has one. The folders' indexes are made in folder order, so that the
+// groups are numbered as one pass would number them; then every folder
+// looks its names up on the cores.
 bool FindGroups(const FolderCloneLists& lists, const UserGroups& user,
-                const std::vector<Candidate>& candidates, GameGroups& groups) {
+                const std::vector<Candidate>& candidates, const std::vector<FolderRange>& folders,
+                GameGroups& groups) {
     Indexes indexes(lists, user, groups);
+    std::vector<const FolderIndex*> indexOf(folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        indexOf[f] = indexes.ForFolder(candidates[folders[f].begin].directory);
+    }
     groups.groupOf.assign(candidates.size(), -1);
     groups.priority.assign(candidates.size(), 1);
-    bool any = false;
-    const std::string* lastDirectory = nullptr;
-    const FolderIndex* folder = nullptr;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& candidate = candidates[i];
-        if (lastDirectory == nullptr || *lastDirectory != candidate.directory) {
-            folder = indexes.ForFolder(candidate.directory);
-            lastDirectory = &candidate.directory;
+    std::atomic<bool> any{false};
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        const FolderIndex* folder = indexOf[f];
+        if (folder == nullptr) return;
+        for (std::size_t i = folders[f].begin; i < folders[f].end; ++i) {
+            const std::optional<CloneMatch> match = folder->index->Find(candidates[i].name);
+            if (!match) continue;
+            groups.groupOf[i] = folder->first + match->group;
+            groups.priority[i] = match->priority;
+            any = true;
         }
-        if (folder == nullptr) continue;
-        const std::optional<CloneMatch> match = folder->index->Find(candidate.name);
-        if (!match) continue;
-        groups.groupOf[i] = folder->first + match->group;
-        groups.priority[i] = match->priority;
-        any = true;
-    }
+    });
     return any;
 }
 
-// Sorts the candidates and their groups by game, keeping the order of the
-// sort within a game.
-void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
-                 GameGroups& groups) {
-    const std::size_t count = candidates.size();
+// The places of one folder's candidates sorted by game, keeping the order
+// of the sort within a game.
+std::vector<int32_t> FolderByGame(const ReleaseRules& rules,
+                                  const std::vector<Candidate>& candidates,
+                                  const GameGroups& groups, const FolderRange& folder) {
+    const std::size_t count = folder.end - folder.begin;
     std::vector<std::string> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t i = folder.begin + k;
         const int32_t group = groups.groupOf[i];
         if (group < 0) {
-            keys[i] = SetKeyOf(rules, candidates[i].name);
+            keys[k] = SetKeyOf(rules, candidates[i].name);
             continue;
         }
         const std::string& name = groups.names[static_cast<std::size_t>(group)];
-        keys[i].resize(name.size());
-        FoldInto(name, keys[i].data());
-        keys[i] += GameTagsKeyOf(rules, candidates[i].name);
+        keys[k].resize(name.size());
+        FoldInto(name, keys[k].data());
+        keys[k] += GameTagsKeyOf(rules, candidates[i].name);
     }
     std::vector<int32_t> order(count);
     std::iota(order.begin(), order.end(), 0);
+    const int32_t* groupOf = groups.groupOf.data() + folder.begin;
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int directory = candidates[a].directory.compare(candidates[b].directory);
-        if (directory != 0) return directory < 0;
         const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0) return byKey < 0;
-        return groups.groupOf[a] < groups.groupOf[b];
+        return groupOf[a] < groupOf[b];
     });
-    std::vector<Candidate> sorted;
-    sorted.reserve(count);
-    std::vector<int32_t> groupOf(count);
-    std::vector<int32_t> priority(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto from = static_cast<std::size_t>(order[k]);
-        sorted.push_back(std::move(candidates[from]));
-        groupOf[k] = groups.groupOf[from];
-        priority[k] = groups.priority[from];
-    }
-    candidates = std::move(sorted);
-    groups.groupOf = std::move(groupOf);
-    groups.priority = std::move(priority);
+    return order;
+}
+
+// Sorts the candidates and their groups by game, folder by folder.
+void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
+                 const std::vector<FolderRange>& folders, GameGroups& groups) {
+    std::vector<int32_t> order(candidates.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        const std::vector<int32_t> places = FolderByGame(rules, candidates, groups, folders[f]);
+        const auto begin = static_cast<int32_t>(folders[f].begin);
+        for (std::size_t k = 0; k < places.size(); ++k)
+            order[folders[f].begin + k] = begin + places[k];
+    });
+    ApplyOrder(candidates, order);
+    ApplyOrder(groups.groupOf, order);
+    ApplyOrder(groups.priority, order);
 }
 
 }  // namespace
@@ -138,9 +147,10 @@ void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
 GameGroups GroupByGame(const ReleaseRules& rules, const FolderCloneLists& lists,
                        const UserGroups& user, std::vector<Candidate>& candidates) {
     SortFileNames(rules, candidates);
+    const std::vector<FolderRange> folders = FolderRanges(candidates);
     GameGroups groups;
-    if (!FindGroups(lists, user, candidates, groups)) return GameGroups{};
-    OrderByGame(rules, candidates, groups);
+    if (!FindGroups(lists, user, candidates, folders, groups)) return GameGroups{};
+    OrderByGame(rules, candidates, folders, groups);
     return groups;
 }
 
