@@ -28,6 +28,7 @@
 #include "run/scan/source_tree.h"
 #include "run/select/chosen_files.h"
 #include "run/select/file_limit.h"
+#include "run/select/folder_stages.h"
 #include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
 
@@ -179,10 +180,10 @@ void SortNames(Pass& pass) {
 }
 
 // Sorted candidates to scored records (ParseFilenames: the tag, option and
-// text points of every name).
+// text points of every name, folder by folder).
 void ScoreNames(Pass& pass) {
     RunTables& tables = pass.context.tables;
-    ParseFilenames(pass.context.settings, tables.candidates, tables.records, &tables.groups);
+    ParseFolders(pass.context.settings, tables.candidates, tables.records, &tables.groups);
 }
 
 // Scores to art points (GetArtworkRankings: the points of the art files
@@ -196,12 +197,13 @@ void AddArtPoints(Pass& pass) {
     context.outcome.unreadableArtDirectories = pass.artSearch.UnreadableDirectories();
 }
 
-// Art points to the selection (FindBestRoms: the winner of every set).
+// Art points to the selection (FindBestRoms: the winner of every set,
+// folder by folder).
 void SelectBest(Pass& pass) {
     RunContext& context = pass.context;
     RunTables& tables = context.tables;
     tables.winners =
-        FindBestRoms(context.settings, tables.candidates, tables.records, &tables.groups);
+        FindBestInFolders(context.settings, tables.candidates, tables.records, &tables.groups);
     context.outcome.chosen = static_cast<int>(tables.winners.size());
     context.outcome.selected = true;
     // Before anything is written or said: chosen files that would take one
