@@ -139,8 +139,8 @@ namespace {
 // NumberSets by game groups: a group's neighbours are one set; names outside
 // any group are sets by their keys, as without groups.
 int32_t NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                       std::vector<RomRecord>& records, const GameGroups& groups,
-                       std::size_t begin, std::size_t end) {
+                       std::vector<RomRecord>& records, const GameGroups& groups, std::size_t begin,
+                       std::size_t end) {
     SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;

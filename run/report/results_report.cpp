@@ -10,6 +10,7 @@
 #include "run/escape_text.h"
 #include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
+#include "run/report/report_lines.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
 #include "run/report/run_warnings.h"
@@ -18,8 +19,11 @@
 
 namespace varevor {
 
-void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
-    // "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n", without printf.
+namespace {
+
+// The points of a result line: "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| ",
+// without printf.
+void AppendResultPoints(std::string& out, const RomRecord& rom) {
     out += ResultLabel(rom.resultCode);
     out += "|  ";
     AppendPadded(out, rom.totalPoints, 4);
@@ -32,7 +36,19 @@ void AppendResultLine(std::string& out, std::string_view name, const RomRecord& 
     out += '/';
     AppendPadded(out, rom.artPoints, 3);
     out += ")| ";
+}
+
+}  // namespace
+
+void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
+    AppendResultPoints(out, rom);
     AppendOnOneLine(out, name);
+    out += '\n';
+}
+
+void AppendCandidateResultLine(std::string& out, const Candidate& candidate, const RomRecord& rom) {
+    AppendResultPoints(out, rom);
+    AppendDisplayNameOnOneLine(out, candidate);
     out += '\n';
 }
 
@@ -57,9 +73,12 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
     report.reserve(count * 80 + 64);
     report += RESULTS_HEADER;
     report += "\n";
-    for (std::size_t i = 0; i < count; ++i) {
-        AppendResultLine(report, DisplayName(tables.candidates[i]), tables.records[i]);
-    }
+    MakeLinesInPieces(
+        count,
+        [&tables](std::size_t i, std::string& out) {
+            AppendCandidateResultLine(out, tables.candidates[i], tables.records[i]);
+        },
+        [&report](const std::string& piece) { report += piece; });
     // What the scan left alone, after a blank line that ends the candidates.
     const RunOutcome& outcome = context.outcome;
     const std::string passedOver =

@@ -34,8 +34,8 @@ void ParseFolders(const SelectionSettings& settings, const std::vector<Candidate
     const std::vector<FolderRange> folders = FolderRanges(candidates);
     std::vector<int32_t> sets(folders.size());
     ForEachFolder(folders.size(), [&](std::size_t f) {
-        sets[f] = NumberSetsIn(settings.releaseRules, candidates, records, groups,
-                               folders[f].begin, folders[f].end);
+        sets[f] = NumberSetsIn(settings.releaseRules, candidates, records, groups, folders[f].begin,
+                               folders[f].end);
     });
     // Each folder counted from 1; the run counts on across them.
     int32_t before = 0;
@@ -51,14 +51,13 @@ void ParseFolders(const SelectionSettings& settings, const std::vector<Candidate
 
 std::vector<int32_t> FindBestInFolders(const SelectionSettings& settings,
                                        const std::vector<Candidate>& candidates,
-                                       std::vector<RomRecord>& records,
-                                       const GameGroups* groups) {
+                                       std::vector<RomRecord>& records, const GameGroups* groups) {
     records.resize(candidates.size());
     const std::vector<FolderRange> folders = FolderRanges(candidates);
     std::vector<std::vector<int32_t>> chosen(folders.size());
     ForEachFolder(folders.size(), [&](std::size_t f) {
-        chosen[f] = FindBestRomsIn(settings, candidates, records, groups, folders[f].begin,
-                                   folders[f].end);
+        chosen[f] =
+            FindBestRomsIn(settings, candidates, records, groups, folders[f].begin, folders[f].end);
     });
     std::size_t total = 0;
     for (const std::vector<int32_t>& folder : chosen) total += folder.size();
