@@ -77,12 +77,41 @@ std::string_view TitleOf(std::string_view name) {
     return name;
 }
 
-// Each collection folder's distinct titles, folded.
+// Negative, 0 or positive as a sorts before, with or after b once both
+// are folded, in the byte order of the folded texts.
+int CompareFoldedTexts(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int diff = FoldCase(a[i]) - FoldCase(b[i]);
+        if (diff != 0) return diff;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// Each collection folder's distinct titles, folded. The candidates of a
+// folder stand together (as the scan and the sort leave them): each run of
+// them has its titles sorted as views into the names, and only the
+// distinct ones are copied, in order.
 std::map<std::string, std::set<std::string>> FolderTitles(
     const std::vector<Candidate>& candidates) {
     std::map<std::string, std::set<std::string>> folders;
-    for (const Candidate& candidate : candidates) {
-        folders[candidate.directory].insert(Folded(TitleOf(candidate.name)));
+    std::vector<std::string_view> titles;
+    for (std::size_t begin = 0; begin < candidates.size();) {
+        const std::string& directory = candidates[begin].directory;
+        std::size_t end = begin;
+        titles.clear();
+        for (; end < candidates.size() && candidates[end].directory == directory; ++end) {
+            titles.push_back(TitleOf(candidates[end].name));
+        }
+        std::sort(titles.begin(), titles.end(), [](std::string_view a, std::string_view b) {
+            return CompareFoldedTexts(a, b) < 0;
+        });
+        std::set<std::string>& folder = folders[directory];
+        for (std::size_t k = 0; k < titles.size(); ++k) {
+            if (k > 0 && CompareFoldedTexts(titles[k - 1], titles[k]) == 0) continue;
+            folder.insert(folder.end(), Folded(titles[k]));
+        }
+        begin = end;
     }
     return folders;
 }

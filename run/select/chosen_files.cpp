@@ -17,6 +17,7 @@
 #include "engine/selection.h"
 #include "run/archive/archive_reader.h"
 #include "run/escape_text.h"
+#include "run/select/collection_folders.h"
 #include "run/worker_threads.h"
 
 namespace varevor {
@@ -97,15 +98,21 @@ std::vector<std::pair<std::string, std::string>> DestinationEntries(const Candid
     return entries;
 }
 
-std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repack) {
+namespace {
+
+// SetAsideSameNames for the winners [begin, end), all of one directory:
+// only names of one directory can make one entry.
+std::vector<std::string> SetAsideInFolder(RunTables& tables, MemberRepack repack, std::size_t begin,
+                                          std::size_t end) {
     std::vector<std::string> lines;
     // Per entry, the winner that claimed it first; the names of repacked
     // members are kept here.
     std::unordered_map<EntryView, int32_t, EntryHash> claimed;
-    claimed.reserve(tables.winners.size());
+    claimed.reserve(end - begin);
     std::deque<std::string> repacked;
     std::vector<EntryView> entries;
-    for (const int32_t winner : tables.winners) {
+    for (std::size_t w = begin; w < end; ++w) {
+        const int32_t winner = tables.winners[w];
         Candidate& candidate = tables.candidates[winner];
         // What is never written claims no name.
         if (!candidate.problem.empty()) continue;
@@ -137,6 +144,31 @@ std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repac
             continue;
         }
         for (const EntryView& entry : entries) claimed.emplace(entry, winner);
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repack) {
+    // The winners come folder by folder: each folder's run of them is
+    // looked at apart, on the cores, and the lines kept in winner order.
+    std::vector<std::pair<std::size_t, std::size_t>> folders;
+    const std::vector<int32_t>& winners = tables.winners;
+    for (std::size_t w = 0; w < winners.size(); ++w) {
+        if (w == 0 || tables.candidates[winners[w]].directory !=
+                          tables.candidates[winners[w - 1]].directory) {
+            folders.emplace_back(w, w);
+        }
+        folders.back().second = w + 1;
+    }
+    std::vector<std::vector<std::string>> said(folders.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        said[f] = SetAsideInFolder(tables, repack, folders[f].first, folders[f].second);
+    });
+    std::vector<std::string> lines;
+    for (std::vector<std::string>& folder : said) {
+        for (std::string& line : folder) lines.push_back(std::move(line));
     }
     return lines;
 }
