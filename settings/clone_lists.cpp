@@ -2,8 +2,10 @@
 #include "settings/clone_lists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -88,30 +90,55 @@ int CompareFoldedTexts(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// The distinct titles of candidates [begin, end), folded: sorted as views
+// into the names, and only the distinct ones copied, in order.
+std::set<std::string> TitlesOf(const std::vector<Candidate>& candidates, std::size_t begin,
+                               std::size_t end) {
+    std::vector<std::string_view> titles;
+    titles.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) titles.push_back(TitleOf(candidates[i].name));
+    std::sort(titles.begin(), titles.end(),
+              [](std::string_view a, std::string_view b) { return CompareFoldedTexts(a, b) < 0; });
+    std::set<std::string> distinct;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        if (k > 0 && CompareFoldedTexts(titles[k - 1], titles[k]) == 0) continue;
+        distinct.insert(distinct.end(), Folded(titles[k]));
+    }
+    return distinct;
+}
+
 // Each collection folder's distinct titles, folded. The candidates of a
-// folder stand together (as the scan and the sort leave them): each run of
-// them has its titles sorted as views into the names, and only the
-// distinct ones are copied, in order.
+// folder stand together (as the scan and the sort leave them), and each
+// run of them is taken on a thread of its own: a tree has hundreds.
 std::map<std::string, std::set<std::string>> FolderTitles(
     const std::vector<Candidate>& candidates) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (i == 0 || candidates[i].directory != candidates[i - 1].directory)
+            runs.emplace_back(i, i);
+        runs.back().second = i + 1;
+    }
+    std::vector<std::set<std::string>> titles(runs.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t r = next++; r < runs.size(); r = next++) {
+            titles[r] = TitlesOf(candidates, runs[r].first, runs[r].second);
+        }
+    };
+    const unsigned threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), runs.size());
+    std::vector<std::thread> started;
+    for (unsigned t = 1; t < threads; ++t) started.emplace_back(work);
+    work();
+    for (std::thread& thread : started) thread.join();
     std::map<std::string, std::set<std::string>> folders;
-    std::vector<std::string_view> titles;
-    for (std::size_t begin = 0; begin < candidates.size();) {
-        const std::string& directory = candidates[begin].directory;
-        std::size_t end = begin;
-        titles.clear();
-        for (; end < candidates.size() && candidates[end].directory == directory; ++end) {
-            titles.push_back(TitleOf(candidates[end].name));
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        std::set<std::string>& folder = folders[candidates[runs[r].first].directory];
+        if (folder.empty()) {
+            folder = std::move(titles[r]);
+        } else {
+            folder.merge(titles[r]);
         }
-        std::sort(titles.begin(), titles.end(), [](std::string_view a, std::string_view b) {
-            return CompareFoldedTexts(a, b) < 0;
-        });
-        std::set<std::string>& folder = folders[directory];
-        for (std::size_t k = 0; k < titles.size(); ++k) {
-            if (k > 0 && CompareFoldedTexts(titles[k - 1], titles[k]) == 0) continue;
-            folder.insert(folder.end(), Folded(titles[k]));
-        }
-        begin = end;
     }
     return folders;
 }
