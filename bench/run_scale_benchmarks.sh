@@ -9,9 +9,9 @@
 # with the run's peak memory, the ratio to find and the bytes per file.
 #
 # Environment: BUILD (build directory, default build), SIZES (files per
-# tree, "100000 300000 1000000"), PER_FOLDER (5000), RUNS (3), TREES (where
-# the trees are made, default a new directory in $TMPDIR; given, the trees
-# are kept there and reused).
+# tree, "100000 300000 1000000"), PER_FOLDER (5000), RUNS (3), PRESET
+# (no-intro), TREES (where the trees are made, default a new directory in
+# $TMPDIR; given, the trees are kept there and reused).
 set -euo pipefail
 . "$(dirname "$0")/bench_common.sh"
 
@@ -19,6 +19,7 @@ BUILD=${BUILD:-build}
 SIZES=${SIZES:-"100000 300000 1000000"}
 PER_FOLDER=${PER_FOLDER:-5000}
 RUNS=${RUNS:-3}
+PRESET=${PRESET:-no-intro}
 lists_dir="$(cd "$(dirname "$0")" && pwd)/data"
 
 cli="$BUILD/app/varevor-cli"
@@ -96,7 +97,7 @@ for size in $SIZES; do
     found=$(find "$root" -type f | wc -l)
     folders=$(find "$root" -mindepth 1 -type d | wc -l)
     mkdir -p "$work/data" "$work/dst"
-    run=("$cli" sort -n --preset no-intro --recursive --data-dir "$work/data" --source "$root"
+    run=("$cli" sort -n --preset "$PRESET" --recursive --data-dir "$work/data" --source "$root"
         --destination "$work/dst")
     # Warm the cache once so both sides walk the same cached directories.
     "${run[@]}" > /dev/null 2>&1
@@ -110,4 +111,4 @@ for size in $SIZES; do
         "$(ratio "$run_s" "$find_s")" "$(awk -v k="$peak_kib" 'BEGIN {printf "%.1f", k / 1024}')" \
         "$(awk -v k="$peak_kib" -v n="$found" 'BEGIN {printf "%.0f", k * 1024 / n}')"
 done
-echo "machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(load)"
+echo "preset: $PRESET; machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load $(load)"

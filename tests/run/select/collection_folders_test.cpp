@@ -77,8 +77,9 @@ bool SameRecords(const std::vector<RomRecord>& a, const std::vector<RomRecord>& 
         return std::make_tuple(r.setNumber, r.regionPoints, r.optionPoints, r.textPoints,
                                r.excludeFlag, r.artPoints, r.resultCode, r.totalPoints);
     };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](const RomRecord& x, const RomRecord& y) { return fields(x) == fields(y); });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [&](const RomRecord& x, const RomRecord& y) { return fields(x) == fields(y); });
 }
 
 TEST(CollectionFolders, EachFolderAloneAndOnePassGiveTheSameRun) {
@@ -99,7 +100,8 @@ TEST(CollectionFolders, EachFolderAloneAndOnePassGiveTheSameRun) {
 
             // Each folder alone, the folders in the byte order of their paths.
             std::map<std::string, std::vector<Candidate>> byFolder;
-            for (const Candidate& candidate : scanned) byFolder[candidate.directory].push_back(candidate);
+            for (const Candidate& candidate : scanned)
+                byFolder[candidate.directory].push_back(candidate);
             std::vector<Line> expected;
             for (auto& [directory, folder] : byFolder) {
                 const varevor::GameGroups groups = GroupByGame(rules, lists, {}, folder);
@@ -137,7 +139,13 @@ TEST(CollectionFolders, EachFolderAloneAndOnePassGiveTheSameRun) {
 // the order; gathering the folders is a stable sort by directory.
 TEST(CollectionFolders, OrdersAreAppliedInPlaceAndFoldersGatheredStably) {
     const std::vector<std::vector<int32_t>> orders = {
-        {}, {0}, {0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {1, 2, 3, 4, 0}, {1, 0, 3, 2, 4}, {2, 4, 0, 1, 3},
+        {},
+        {0},
+        {0, 1, 2, 3, 4},
+        {4, 3, 2, 1, 0},
+        {1, 2, 3, 4, 0},
+        {1, 0, 3, 2, 4},
+        {2, 4, 0, 1, 3},
     };
     for (const std::vector<int32_t>& order : orders) {
         std::vector<std::string> items;
