@@ -68,10 +68,10 @@ private:
     std::map<const CloneList*, FolderIndex> byList_;
 };
 
-// The group of every candidate, in the candidates' order; false when none
-// has one. The folders' indexes are made in folder order, so that the
-// groups are numbered as one pass would number them; then every folder
-// looks its names up on the cores.
+// The group of every candidate, by its index; false when none has one.
+// The folders' indexes are made in folder order, so that the groups are
+// numbered as one pass over the sorted names would number them; then every
+// folder looks its names up on the cores.
 bool FindGroups(const FolderCloneLists& lists, const UserGroups& user,
                 const std::vector<Candidate>& candidates, const std::vector<FolderRange>& folders,
                 GameGroups& groups) {
@@ -97,15 +97,17 @@ bool FindGroups(const FolderCloneLists& lists, const UserGroups& user,
     return any;
 }
 
-// The places of one folder's candidates sorted by game, keeping the order
-// of the sort within a game.
-std::vector<int32_t> FolderByGame(const ReleaseRules& rules,
-                                  const std::vector<Candidate>& candidates,
-                                  const GameGroups& groups, const FolderRange& folder) {
+// One folder's candidates in name order (byName holds the candidate of
+// each place) put in game order: the candidate of each place, keeping the
+// name order within a game.
+void FolderByGame(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                  const GameGroups& groups, const FolderRange& folder,
+                  const std::vector<int32_t>& byName, std::vector<int32_t>& byGame) {
     const std::size_t count = folder.end - folder.begin;
+    const int32_t* named = byName.data() + folder.begin;
     std::vector<std::string> keys(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t i = folder.begin + k;
+        const auto i = static_cast<std::size_t>(named[k]);
         const int32_t group = groups.groupOf[i];
         if (group < 0) {
             keys[k] = SetKeyOf(rules, candidates[i].name);
@@ -116,41 +118,36 @@ std::vector<int32_t> FolderByGame(const ReleaseRules& rules,
         FoldInto(name, keys[k].data());
         keys[k] += GameTagsKeyOf(rules, candidates[i].name);
     }
-    std::vector<int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    const int32_t* groupOf = groups.groupOf.data() + folder.begin;
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    std::vector<int32_t> places(count);
+    std::iota(places.begin(), places.end(), 0);
+    std::stable_sort(places.begin(), places.end(), [&](int32_t a, int32_t b) {
         const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0) return byKey < 0;
-        return groupOf[a] < groupOf[b];
+        return groups.groupOf[named[a]] < groups.groupOf[named[b]];
     });
-    return order;
-}
-
-// Sorts the candidates and their groups by game, folder by folder.
-void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
-                 const std::vector<FolderRange>& folders, GameGroups& groups) {
-    std::vector<int32_t> order(candidates.size());
-    ForEachFolder(folders.size(), [&](std::size_t f) {
-        const std::vector<int32_t> places = FolderByGame(rules, candidates, groups, folders[f]);
-        const auto begin = static_cast<int32_t>(folders[f].begin);
-        for (std::size_t k = 0; k < places.size(); ++k)
-            order[folders[f].begin + k] = begin + places[k];
-    });
-    ApplyOrder(candidates, order);
-    ApplyOrder(groups.groupOf, order);
-    ApplyOrder(groups.priority, order);
+    for (std::size_t k = 0; k < count; ++k) byGame[folder.begin + k] = named[places[k]];
 }
 
 }  // namespace
 
 GameGroups GroupByGame(const ReleaseRules& rules, const FolderCloneLists& lists,
                        const UserGroups& user, std::vector<Candidate>& candidates) {
-    SortFileNames(rules, candidates);
-    const std::vector<FolderRange> folders = FolderRanges(candidates);
+    // The names are sorted (as SortFileNames does) and then by game, and
+    // the candidates moved once, to their places in game order.
+    const std::vector<FolderRange> folders = GatherFolders(candidates);
+    const std::vector<int32_t> byName = NameOrder(rules, candidates, folders);
     GameGroups groups;
-    if (!FindGroups(lists, user, candidates, folders, groups)) return GameGroups{};
-    OrderByGame(rules, candidates, folders, groups);
+    if (!FindGroups(lists, user, candidates, folders, groups)) {
+        ApplyOrder(candidates, byName);
+        return GameGroups{};
+    }
+    std::vector<int32_t> byGame(candidates.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        FolderByGame(rules, candidates, groups, folders[f], byName, byGame);
+    });
+    ApplyOrder(candidates, byGame);
+    ApplyOrder(groups.groupOf, byGame);
+    ApplyOrder(groups.priority, byGame);
     return groups;
 }
 

@@ -182,14 +182,9 @@ void OrderFolder(const ReleaseRules& rules, FolderSort& folder) {
 
 }  // namespace
 
-void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
-    const std::size_t count = candidates.size();
-    if (count <= 1) return;
-    // The directories of a tree come one after the other, each sorted
-    // within itself: the folders are sorted apart, on the cores. Indices are
-    // sorted, not the candidates; then every candidate is moved once.
-    const std::vector<FolderRange> folders = GatherFolders(candidates);
-    std::vector<int32_t> order(count);
+std::vector<int32_t> NameOrder(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                               const std::vector<FolderRange>& folders) {
+    std::vector<int32_t> order(candidates.size());
     ForEachFolder(folders.size(), [&](std::size_t f) {
         FolderSort folder(candidates, folders[f]);
         OrderFolder(rules, folder);
@@ -197,7 +192,16 @@ void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates
             order[folder.begin + k] = static_cast<int32_t>(folder.begin) + folder.order[k];
         }
     });
-    ApplyOrder(candidates, order);
+    return order;
+}
+
+void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
+    if (candidates.size() <= 1) return;
+    // The directories of a tree come one after the other, each sorted
+    // within itself: the folders are sorted apart, on the cores. Indices are
+    // sorted, not the candidates; then every candidate is moved once.
+    const std::vector<FolderRange> folders = GatherFolders(candidates);
+    ApplyOrder(candidates, NameOrder(rules, candidates, folders));
 }
 
 }  // namespace varevor
