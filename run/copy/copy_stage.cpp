@@ -64,11 +64,12 @@ std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& t
     for (const int32_t winner : tables.winners) {
         const Candidate& candidate = tables.candidates[winner];
         if (candidate.kind == CandidateKind::GameFolder ||
-            candidate.kind == CandidateKind::ArchiveMember || !candidate.problem.empty()) {
+            candidate.kind == CandidateKind::ArchiveMember || !candidate.Extra().problem.empty()) {
             continue;
         }
         std::vector<std::string>& names = expected[candidate.directory];
-        names.insert(names.end(), candidate.companions.begin(), candidate.companions.end());
+        names.insert(names.end(), candidate.Extra().companions.begin(),
+                     candidate.Extra().companions.end());
         names.push_back(candidate.name);
     }
     return expected;
@@ -81,7 +82,8 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
                             const CancelCheck& cancelled, CopyTally& tally, bool& stopped) {
     // A disc that cannot be put in place whole never reaches the destination,
     // not even its directory; nor does a member that cannot be extracted.
-    if (!candidate.problem.empty()) return CopyStatus{CopyResult::Failed, candidate.problem};
+    if (!candidate.Extra().problem.empty())
+        return CopyStatus{CopyResult::Failed, candidate.Extra().problem};
     if (candidate.kind == CandidateKind::ArchiveMember) {
         const MemberExtractions::Outcome outcome = members.PutInPlace(copiers, winner);
         stopped = outcome.cancelled;
@@ -111,7 +113,7 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
     if (candidate.kind == CandidateKind::File) return status;
     if (PutInPlace(status)) {
         ++tally.discs;
-        tally.trackFiles += static_cast<int>(candidate.companions.size());
+        tally.trackFiles += static_cast<int>(candidate.Extra().companions.size());
     }
     return status;
 }
@@ -163,7 +165,8 @@ struct CopyPass {
 int32_t PutStandInPlace(CopyPass& pass, int32_t winner, CopyStatus& status, bool& stopped) {
     const RunTables& tables = pass.tables;
     const Candidate& candidate = tables.candidates[winner];
-    if (!candidate.problem.empty() || candidate.kind == CandidateKind::GameFolder) return -1;
+    if (!candidate.Extra().problem.empty() || candidate.kind == CandidateKind::GameFolder)
+        return -1;
     const std::string unreadable = ReadProblem(pass.request.source, candidate);
     if (unreadable.empty()) return -1;
     const int32_t standIn = pass.standIns.Find(winner);

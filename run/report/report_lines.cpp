@@ -23,7 +23,7 @@ void AppendDisplayNameOnOneLine(std::string& out, const Candidate& candidate) {
         AppendOnOneLine(out, candidate.directory);
         out += '/';
     }
-    AppendOnOneLine(out, member ? candidate.container : candidate.name);
+    AppendOnOneLine(out, member ? candidate.Extra().container : candidate.name);
     if (!member) return;
     out += MEMBER_SEPARATOR;
     AppendOnOneLine(out, candidate.name);

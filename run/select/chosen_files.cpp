@@ -36,7 +36,7 @@ bool SameData(const Candidate& a, const Candidate& b) {
     const bool aMember = a.kind == CandidateKind::ArchiveMember;
     const bool bMember = b.kind == CandidateKind::ArchiveMember;
     if (aMember != bMember) return false;
-    return !aMember || (a.container == b.container && a.name == b.name);
+    return !aMember || (a.Extra().container == b.Extra().container && a.name == b.name);
 }
 
 // An entry by views into the candidates' own strings: the pass over every
@@ -56,7 +56,7 @@ std::vector<std::string> FilesRead(const Candidate& candidate) {
     if (candidate.kind == CandidateKind::GameFolder) return {};
     std::vector<std::string> files{RelativePath(candidate)};
     if (candidate.kind == CandidateKind::DiscSheet) {
-        for (const std::string& track : candidate.companions) {
+        for (const std::string& track : candidate.Extra().companions) {
             files.push_back(candidate.directory.empty() ? track
                                                         : candidate.directory + "/" + track);
         }
@@ -91,7 +91,7 @@ std::vector<std::pair<std::string, std::string>> DestinationEntries(const Candid
                                                   ? ExtractedName(candidate, repack)
                                                   : candidate.name);
     if (candidate.kind == CandidateKind::DiscSheet) {
-        for (const std::string& track : candidate.companions) {
+        for (const std::string& track : candidate.Extra().companions) {
             entries.emplace_back(candidate.directory, track);
         }
     }
@@ -115,7 +115,7 @@ std::vector<std::string> SetAsideInFolder(RunTables& tables, MemberRepack repack
         const int32_t winner = tables.winners[w];
         Candidate& candidate = tables.candidates[winner];
         // What is never written claims no name.
-        if (!candidate.problem.empty()) continue;
+        if (!candidate.Extra().problem.empty()) continue;
         entries.clear();
         std::string_view name = candidate.name;
         if (candidate.kind == CandidateKind::ArchiveMember && repack == MemberRepack::Zip) {
@@ -124,7 +124,7 @@ std::vector<std::string> SetAsideInFolder(RunTables& tables, MemberRepack repack
         }
         entries.emplace_back(candidate.directory, name);
         if (candidate.kind == CandidateKind::DiscSheet) {
-            for (const std::string& track : candidate.companions) {
+            for (const std::string& track : candidate.Extra().companions) {
                 entries.emplace_back(candidate.directory, track);
             }
         }
@@ -137,7 +137,7 @@ std::vector<std::string> SetAsideInFolder(RunTables& tables, MemberRepack repack
             }
         }
         if (clash >= 0) {
-            candidate.problem = SAME_NAME_PROBLEM;
+            candidate.EditExtra().problem = SAME_NAME_PROBLEM;
             lines.push_back(OnOneLine(DisplayName(candidate)) +
                             " will not be copied: " + SAME_NAME_PROBLEM + " (" +
                             OnOneLine(DisplayName(tables.candidates[clash])) + ")");
@@ -177,7 +177,8 @@ std::vector<int32_t> WinnersToCopy(const RunTables& tables) {
     std::vector<int32_t> winners;
     winners.reserve(tables.winners.size());
     for (const int32_t winner : tables.winners) {
-        if (tables.candidates[winner].problem != SAME_NAME_PROBLEM) winners.push_back(winner);
+        if (tables.candidates[winner].Extra().problem != SAME_NAME_PROBLEM)
+            winners.push_back(winner);
     }
     return winners;
 }
@@ -224,7 +225,7 @@ int32_t StandInFinder::Find(int32_t winner) {
     for (const int32_t k :
          StandInsFor(settings_, tables_.candidates, tables_.records, winner, &tables_.groups)) {
         const Candidate& candidate = tables_.candidates[k];
-        if (!candidate.problem.empty() || !Free(candidate) ||
+        if (!candidate.Extra().problem.empty() || !Free(candidate) ||
             !ReadProblem(source_, candidate).empty()) {
             continue;
         }
@@ -248,7 +249,7 @@ std::vector<std::string> UnreadableChosenFiles(const SelectionSettings& settings
     };
     std::vector<Item> items;
     for (const int32_t winner : tables.winners) {
-        if (!tables.candidates[winner].problem.empty()) continue;
+        if (!tables.candidates[winner].Extra().problem.empty()) continue;
         for (std::string& path : FilesRead(tables.candidates[winner])) {
             items.push_back(Item{winner, std::move(path)});
         }

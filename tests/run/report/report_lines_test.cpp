@@ -36,7 +36,7 @@ TEST(ReportLines, EveryLineComesOnceAndInOrder) {
 TEST(ReportLines, NamesAreAppendedAsDisplayNameOnOneLine) {
     varevor::Candidate member("Aero\nBlasters (U).pce", "PC Engine\r");
     member.kind = varevor::CandidateKind::ArchiveMember;
-    member.container = "Aero Blasters.7z";
+    member.EditExtra().container = "Aero Blasters.7z";
     varevor::Candidate sheet("Disc (U).cue");
     sheet.kind = varevor::CandidateKind::DiscSheet;
     const varevor::Candidate file("Game\r\n (J).zip", "a/b");
