@@ -75,6 +75,7 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary =
         SummarizeSelection(context.tables.records, outcome.chosen, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
+    outcome.summary.fileLimit = outcome.leftOut.limit;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
     if (logWritten) outcome.summary.logFile = context.dataDirectory / DEBUG_LOG_FILE_NAME;

@@ -560,6 +560,12 @@ TEST_F(CliTest, FileLimitFollowsThePresetAndTheSidecar) {
         EXPECT_EQ(result.exitCode, 0) << result.err;
         if (c.warning != nullptr) {
             EXPECT_TRUE(Contains(result.err, std::string("Warning: ") + c.warning)) << result.err;
+            // The summary names the same limit: "... at most 40000 files".
+            const std::string warning = c.warning;
+            const std::string limit = warning.substr(warning.find("at most ") + 8);
+            EXPECT_TRUE(Contains(result.err, " beyond the limit of " + limit +
+                                                 " a run takes: neither scored nor copied"))
+                << result.err;
         } else {
             EXPECT_FALSE(Contains(result.err, "ignored")) << result.err;
         }
