@@ -12,8 +12,9 @@
 
 namespace varevor {
 
-// A run takes at most this many candidates; it cuts between whole games
-// and reports the names beyond it.
+// A flat run by the classic settings takes at most this many candidates
+// (other runs take every one unless the settings say otherwise); it cuts
+// between whole games and reports the names beyond it.
 constexpr int MAX_ROM_FILES = 50000;
 // A candidate name field holds any name a Linux file system allows
 // (NAME_MAX is 255 bytes) and its terminator, so a name is never cut.
