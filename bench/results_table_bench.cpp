@@ -44,7 +44,7 @@ void FillTables(int files, varevor::RunTables& tables) {
             game % 4 == 0 ? "Systems/System " + std::to_string(game % 7) : std::string());
         if (game % 10 == 1) {
             candidate.kind = varevor::CandidateKind::ArchiveMember;
-            candidate.container = "Pack " + std::to_string(game / 100) + ".7z";
+            candidate.EditExtra().container = "Pack " + std::to_string(game / 100) + ".7z";
         }
         tables.candidates.push_back(std::move(candidate));
         const int32_t region = k % 3 == 1 ? 13 : 19;

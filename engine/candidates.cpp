@@ -3,9 +3,31 @@
 
 namespace varevor {
 
+const CandidateExtra& Candidate::NoExtra() {
+    static const CandidateExtra none;
+    return none;
+}
+
+Candidate::Candidate(const Candidate& other)
+    : name(other.name),
+      directory(other.directory),
+      kind(other.kind),
+      extra_(other.extra_ ? std::make_unique<CandidateExtra>(*other.extra_) : nullptr) {}
+
+Candidate& Candidate::operator=(const Candidate& other) {
+    if (this != &other) *this = Candidate(other);
+    return *this;
+}
+
+CandidateExtra& Candidate::EditExtra() {
+    if (!extra_) extra_ = std::make_unique<CandidateExtra>();
+    return *extra_;
+}
+
 std::string RelativePath(const Candidate& candidate) {
-    const std::string& name =
-        candidate.kind == CandidateKind::ArchiveMember ? candidate.container : candidate.name;
+    const std::string& name = candidate.kind == CandidateKind::ArchiveMember
+                                  ? candidate.Extra().container
+                                  : candidate.name;
     return candidate.directory.empty() ? name : candidate.directory + "/" + name;
 }
 

@@ -4,6 +4,7 @@
 // candidate, and the chosen candidates of the sets.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,8 +12,9 @@
 
 namespace varevor {
 
-// A run takes at most this many candidates; it cuts between whole games
-// and reports the names beyond it.
+// A flat run by the classic settings takes at most this many candidates
+// (other runs take every one unless the settings say otherwise); it cuts
+// between whole games and reports the names beyond it.
 constexpr int MAX_ROM_FILES = 50000;
 // A candidate name field holds any name a Linux file system allows
 // (NAME_MAX is 255 bytes) and its terminator, so a name is never cut.
@@ -53,20 +55,10 @@ enum class CandidateKind {
     ArchiveMember,  // one file inside a merged archive (the candidate's container)
 };
 
-// One thing that may be chosen: its name, which is what is scored and
-// matched against artwork, and where it lives: the directory below the
-// collection's root ("" for the root itself, "/" between levels), what it
-// is, the archive holding it, and the files of the same directory that
-// travel with it.
-struct Candidate {
-    Candidate() = default;
-    Candidate(std::string name,
-              std::string directory = std::string())  // NOLINT: a name is a candidate of the root
-        : name(std::move(name)), directory(std::move(directory)) {}
-
-    std::string name;
-    std::string directory;
-    CandidateKind kind = CandidateKind::File;
+// What only some candidates have: archive members, disc sheets, and
+// candidates that cannot be put in the destination whole. A plain file has
+// none of it, and a tree of a million files is nearly all plain files.
+struct CandidateExtra {
     // For an archive member: the name of the archive, in `directory`,
     // that holds it; empty for everything else.
     std::string container;
@@ -83,6 +75,36 @@ struct Candidate {
     // that is missing, or that leaves the directory, an encrypted archive
     // member); empty when it can.
     std::string problem;
+};
+
+// One thing that may be chosen: its name, which is what is scored and
+// matched against artwork, and where it lives: the directory below the
+// collection's root ("" for the root itself, "/" between levels), what it
+// is, and what only some candidates have (CandidateExtra), held apart so
+// that a plain file's record stays small.
+struct Candidate {
+    Candidate() = default;
+    Candidate(std::string name,
+              std::string directory = std::string())  // NOLINT: a name is a candidate of the root
+        : name(std::move(name)), directory(std::move(directory)) {}
+    Candidate(const Candidate& other);
+    Candidate& operator=(const Candidate& other);
+    Candidate(Candidate&&) noexcept = default;
+    Candidate& operator=(Candidate&&) noexcept = default;
+    ~Candidate() = default;
+
+    std::string name;
+    std::string directory;
+    CandidateKind kind = CandidateKind::File;
+
+    // What only some candidates have; all empty for the others.
+    const CandidateExtra& Extra() const { return extra_ ? *extra_ : NoExtra(); }
+    // The same to change, made when first asked for.
+    CandidateExtra& EditExtra();
+
+private:
+    static const CandidateExtra& NoExtra();
+    std::unique_ptr<CandidateExtra> extra_;
 };
 
 // The path below the collection's root of what the candidate is taken

@@ -109,10 +109,9 @@ int InSameSet(const ReleaseRules& rules, const char* a, const char* b) {
     return CompareFolded(SetKey(NameView(a)), SetKey(NameView(b))) == 0 ? 1 : 0;
 }
 
-void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
-                std::vector<RomRecord>& records) {
-    records.resize(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+void ScoreNamesIn(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                  std::vector<RomRecord>& records, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
         const char* name = candidates[i].name.c_str();
         RomRecord& record = records[i];
         record.excludeFlag = EXCLUDE_NONE;
@@ -129,18 +128,25 @@ void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>&
     }
 }
 
+void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records) {
+    records.resize(candidates.size());
+    ScoreNamesIn(settings, candidates, records, 0, candidates.size());
+}
+
 namespace {
 
 // NumberSets by game groups: a group's neighbours are one set; names outside
 // any group are sets by their keys, as without groups.
-void NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                    std::vector<RomRecord>& records, const GameGroups& groups) {
+int32_t NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                       std::vector<RomRecord>& records, const GameGroups& groups, std::size_t begin,
+                       std::size_t end) {
     SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const char* name = candidates[i].name.c_str();
-        bool same = i > 0 && candidates[i].directory == candidates[i - 1].directory;
+        bool same = i > begin && candidates[i].directory == candidates[i - 1].directory;
         const int32_t group = groups.GroupAt(i);
         if (same && (group >= 0 || groups.GroupAt(i - 1) >= 0)) {
             same = group == groups.GroupAt(i - 1) &&
@@ -152,29 +158,37 @@ void NumberGameSets(const ReleaseRules& rules, const std::vector<Candidate>& can
         records[i].setNumber = setCounter;
         previous = name;
     }
+    return setCounter;
 }
 
 }  // namespace
 
-void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                std::vector<RomRecord>& records, const GameGroups* groups) {
-    records.resize(candidates.size());
+int32_t NumberSetsIn(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                     std::vector<RomRecord>& records, const GameGroups* groups, std::size_t begin,
+                     std::size_t end) {
     if (groups != nullptr && !groups->Empty()) {
-        NumberGameSets(rules, candidates, records, *groups);
-        return;
+        return NumberGameSets(rules, candidates, records, *groups, begin, end);
     }
     SetBoundaries boundaries(rules);
     const char* previous = "";
     int32_t setCounter = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const char* name = candidates[i].name.c_str();
         // A set never spans two directories: each directory of a tree is a
-        // collection of its own.
-        const bool otherDirectory = i > 0 && candidates[i].directory != candidates[i - 1].directory;
+        // collection of its own, and a range begins with a directory.
+        const bool otherDirectory =
+            i > 0 && (i == begin || candidates[i].directory != candidates[i - 1].directory);
         if (otherDirectory || !boundaries.SameSet(previous, name)) ++setCounter;
         records[i].setNumber = setCounter;
         previous = name;
     }
+    return setCounter;
+}
+
+void NumberSets(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                std::vector<RomRecord>& records, const GameGroups* groups) {
+    records.resize(candidates.size());
+    NumberSetsIn(rules, candidates, records, groups, 0, candidates.size());
 }
 
 int ParseFilenames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,

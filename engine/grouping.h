@@ -3,6 +3,8 @@
 // Sort order of the names, the game-set key, and the parse stage that
 // scores every sorted name and numbers the sets.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,19 @@ std::string SetKeyOf(const ReleaseRules& rules, std::string_view name);
 // numbers and the art points are left as they are.
 void ScoreNames(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
                 std::vector<RomRecord>& records);
+
+// ScoreNames for candidates [begin, end) alone; records already hold one
+// entry per candidate.
+void ScoreNamesIn(const SelectionSettings& settings, const std::vector<Candidate>& candidates,
+                  std::vector<RomRecord>& records, std::size_t begin, std::size_t end);
+
+// NumberSets for candidates [begin, end) alone, the first candidates of a
+// directory, counting from 1 there (as NumberSets does from the first
+// candidate on); records already hold one entry per candidate. Returns the
+// last set number given.
+int32_t NumberSetsIn(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                     std::vector<RomRecord>& records, const GameGroups* groups, std::size_t begin,
+                     std::size_t end);
 
 // Numbers the sets of the sorted candidates: neighbours of one set (and of
 // one directory) share a number, counting from 1. With game groups (not

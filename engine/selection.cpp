@@ -56,8 +56,7 @@ bool Wins(const Pass& pass, bool artInTotal, int64_t score, int32_t art, int i, 
 // same set whose names differ from the chosen one only in the disc tag.
 // The chosen files keep their order by index.
 std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& records,
-                                   const std::vector<int32_t>& chosen) {
-    const int count = static_cast<int>(records.size());
+                                   const std::vector<int32_t>& chosen, int begin, int count) {
     std::vector<int32_t> all;
     all.reserve(chosen.size());
     const bool asText = pass.settings.releaseRules.namesAsText;
@@ -70,7 +69,7 @@ std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& rec
         }
         const int32_t set = records[winner].setNumber;
         int first = winner;
-        while (first > 0 && records[first - 1].setNumber == set) --first;
+        while (first > begin && records[first - 1].setNumber == set) --first;
         for (int k = first; k < count && records[k].setNumber == set; ++k) {
             RomRecord& rom = records[k];
             const bool sameRelease =
@@ -89,6 +88,14 @@ std::vector<int32_t> AddOtherDiscs(const Pass& pass, std::vector<RomRecord>& rec
 std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
                                   const std::vector<Candidate>& candidates,
                                   std::vector<RomRecord>& records, const GameGroups* groups) {
+    records.resize(candidates.size());
+    return FindBestRomsIn(settings, candidates, records, groups, 0, candidates.size());
+}
+
+std::vector<int32_t> FindBestRomsIn(const SelectionSettings& settings,
+                                    const std::vector<Candidate>& candidates,
+                                    std::vector<RomRecord>& records, const GameGroups* groups,
+                                    std::size_t begin, std::size_t end) {
     const Pass pass{settings, candidates, groups};
     const bool cutoffOn = settings.ignorePCFlag != 0;
     const bool artInTotal = settings.artOptionStruct.artInTotal != 0;
@@ -101,9 +108,9 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
     int32_t bestArt = 0;
     int bestIndex = -1;
 
-    records.resize(candidates.size());
-    const int count = static_cast<int>(records.size());
-    for (int i = 0; i < count; ++i) {
+    const int first = static_cast<int>(begin);
+    const int count = static_cast<int>(end);
+    for (int i = first; i < count; ++i) {
         RomRecord& rom = records[i];
         if (rom.excludeFlag != EXCLUDE_NONE) {
             rom.resultCode = RESULT_EXCLUDED;
@@ -149,7 +156,9 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
             rom.resultCode = RESULT_OUTRANKED;
         }
     }
-    return settings.releaseRules.wholeDiscReleases ? AddOtherDiscs(pass, records, chosen) : chosen;
+    return settings.releaseRules.wholeDiscReleases
+               ? AddOtherDiscs(pass, records, chosen, first, count)
+               : chosen;
 }
 
 bool BeatsInSet(const SelectionSettings& settings, const std::vector<Candidate>& candidates,

@@ -3,6 +3,7 @@
 // Best-of-set selection: marks every candidate and lists the chosen file of
 // every set that keeps an eligible file.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::vector<int32_t> FindBestRoms(const SelectionSettings& settings,
                                   const std::vector<Candidate>& candidates,
                                   std::vector<RomRecord>& records,
                                   const GameGroups* groups = nullptr);
+
+// FindBestRoms for candidates [begin, end) alone, whose sets lie wholly
+// inside it (the candidates of whole directories); records already hold
+// one entry per candidate. The chosen candidates are indices into all of
+// them.
+std::vector<int32_t> FindBestRomsIn(const SelectionSettings& settings,
+                                    const std::vector<Candidate>& candidates,
+                                    std::vector<RomRecord>& records, const GameGroups* groups,
+                                    std::size_t begin, std::size_t end);
 
 // Whether eligible candidate i beats eligible candidate best of the same
 // set as FindBestRoms decides it, from the points it left in the records

@@ -27,13 +27,16 @@ void AppendEscape(std::string& out, unsigned char c) {
 }  // namespace
 
 void AppendOnOneLine(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            AppendEscape(out, static_cast<unsigned char>(c));
-        } else {
-            out += c;
-        }
+    // The bytes between two line breaks go in at once: a report appends a
+    // million names, nearly none with a break.
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] != '\r' && text[k] != '\n') continue;
+        out.append(text, from, k - from);
+        AppendEscape(out, static_cast<unsigned char>(text[k]));
+        from = k + 1;
     }
+    out.append(text, from, std::string_view::npos);
 }
 
 std::string EscapeForTerminal(std::string_view text, bool keepLineFeeds) {

@@ -131,6 +131,9 @@ struct RunRequest {
     // A dry run that shows the results panel without asking first and ends
     // quietly when the panel is closed (the desktop program's preview).
     bool preview = false;
+    // The most matching files the run takes, cut between whole games; 0
+    // takes every file. The front end decides it from the settings.
+    int fileLimit = MAX_ROM_FILES;
     RunIdentity identity;                 // named in the reports
     CloneListSetting groups;              // which clone list each folder uses, the user's groups
     std::filesystem::path dataDirectory;  // "varevor.log" and "results.txt" go here

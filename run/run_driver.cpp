@@ -30,6 +30,7 @@
 #include "run/scan/source_tree.h"
 #include "run/select/chosen_files.h"
 #include "run/select/file_limit.h"
+#include "run/select/folder_stages.h"
 #include "run/select/game_groups.h"
 #include "run/select/sort_names.h"
 
@@ -76,6 +77,7 @@ void Summarize(RunContext& context, bool logWritten, const ChosenSizes& sizes) {
     outcome.summary =
         SummarizeSelection(context.tables.records, outcome.chosen, outcome.source, sizes);
     outcome.summary.beyondLimit = outcome.ignored;
+    outcome.summary.fileLimit = outcome.leftOut.limit;
     outcome.summary.notRegularFiles = outcome.skipped;
     outcome.summary.destination = outcome.destination;
     const IdenticalCount identical =
@@ -110,8 +112,10 @@ void TakeScan(Pass& pass, ScanResult& scan) {
     context.tables.playlists = std::move(scan.playlists);
     // Beyond the limit the names are sorted here, to cut between games;
     // the sort step then has nothing left to do.
-    pass.sorted = context.tables.candidates.size() > static_cast<std::size_t>(MAX_ROM_FILES);
-    outcome.leftOut = KeepWholeSets(context.settings.releaseRules, context.tables.candidates);
+    const int limit = context.fileLimit;
+    pass.sorted = limit > 0 && context.tables.candidates.size() > static_cast<std::size_t>(limit);
+    outcome.leftOut =
+        KeepWholeSets(context.settings.releaseRules, context.tables.candidates, limit);
     outcome.passedOver = scan.passedOver;
     outcome.scanProblems = scan.problems;
     outcome.unreadableDirectories = scan.unreadableDirectories;
@@ -172,9 +176,9 @@ bool ScanSource(Pass& pass) {
                         scan.skipped));
     }
     if (context.outcome.ignored > 0) {
-        UpdateStatus(context,
-                     FormatCount("Only the first 50000 matching files are used - %d ignored",
-                                 context.outcome.ignored));
+        UpdateStatus(context, "Only the first " + std::to_string(context.fileLimit) +
+                                  FormatCount(" matching files are used - %d ignored",
+                                              context.outcome.ignored));
     }
     return true;
 }
@@ -209,10 +213,10 @@ void SortNames(Pass& pass) {
 }
 
 // Sorted candidates to scored records (ParseFilenames: the tag, option and
-// text points of every name).
+// text points of every name, folder by folder).
 void ScoreNames(Pass& pass) {
     RunTables& tables = pass.context.tables;
-    ParseFilenames(pass.context.settings, tables.candidates, tables.records, &tables.groups);
+    ParseFolders(pass.context.settings, tables.candidates, tables.records, &tables.groups);
 }
 
 // Scores to art points (GetArtworkRankings: the points of the art files
@@ -226,12 +230,13 @@ void AddArtPoints(Pass& pass) {
     context.outcome.unreadableArtDirectories = pass.artSearch.UnreadableDirectories();
 }
 
-// Art points to the selection (FindBestRoms: the winner of every set).
+// Art points to the selection (FindBestRoms: the winner of every set,
+// folder by folder).
 void SelectBest(Pass& pass) {
     RunContext& context = pass.context;
     RunTables& tables = context.tables;
     tables.winners =
-        FindBestRoms(context.settings, tables.candidates, tables.records, &tables.groups);
+        FindBestInFolders(context.settings, tables.candidates, tables.records, &tables.groups);
     context.outcome.chosen = static_cast<int>(tables.winners.size());
     context.outcome.selected = true;
     // Before anything is written or said: chosen files that would take one

@@ -126,14 +126,16 @@ struct LookFurther {
 };
 
 struct RunSummary {
-    bool ready = false;       // filled in after the selection
-    int games = 0;            // sets
-    int files = 0;            // candidates scored
-    int chosen = 0;           // WILL COPY
-    int excluded = 0;         // Excluded
-    int belowCutoff = 0;      // Low Points
-    int outranked = 0;        // Outranked
-    int beyondLimit = 0;      // matching names the run could not take
+    bool ready = false;   // filled in after the selection
+    int games = 0;        // sets
+    int files = 0;        // candidates scored
+    int chosen = 0;       // WILL COPY
+    int excluded = 0;     // Excluded
+    int belowCutoff = 0;  // Low Points
+    int outranked = 0;    // Outranked
+    int beyondLimit = 0;  // matching names the run could not take
+    // The limit they were beyond.
+    int fileLimit = MAX_ROM_FILES;
     int notRegularFiles = 0;  // matching names that are no regular file, skipped
     std::uint64_t bytes = 0;  // the chosen files' sizes in the source
     int sizesUnknown = 0;     // chosen files whose size could not be read

@@ -2,8 +2,11 @@
 #include "settings/clone_lists.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -77,14 +80,73 @@ std::string_view TitleOf(std::string_view name) {
     return name;
 }
 
-// Each collection folder's distinct titles, folded.
-std::map<std::string, std::set<std::string>> FolderTitles(
-    const std::vector<Candidate>& candidates) {
-    std::map<std::string, std::set<std::string>> folders;
-    for (const Candidate& candidate : candidates) {
-        folders[candidate.directory].insert(Folded(TitleOf(candidate.name)));
+// Negative, 0 or positive as a sorts before, with or after b once both
+// are folded, in the byte order of the folded texts.
+int CompareFoldedTexts(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const int diff = FoldCase(a[i]) - FoldCase(b[i]);
+        if (diff != 0) return diff;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// The distinct titles of candidates [begin, end), folded: sorted as views
+// into the names, and only the distinct ones copied, in order.
+std::set<std::string> TitlesOf(const std::vector<Candidate>& candidates, std::size_t begin,
+                               std::size_t end) {
+    std::vector<std::string_view> titles;
+    titles.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) titles.push_back(TitleOf(candidates[i].name));
+    std::sort(titles.begin(), titles.end(),
+              [](std::string_view a, std::string_view b) { return CompareFoldedTexts(a, b) < 0; });
+    std::set<std::string> distinct;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        if (k > 0 && CompareFoldedTexts(titles[k - 1], titles[k]) == 0) continue;
+        distinct.insert(distinct.end(), Folded(titles[k]));
+    }
+    return distinct;
+}
+
+// Each collection folder's runs of candidates [first, second), by its
+// directory. The candidates of a folder stand together (as the scan and
+// the sort leave them), so a folder has one run.
+using FolderRuns = std::map<std::string, std::vector<std::pair<std::size_t, std::size_t>>>;
+
+FolderRuns FoldersOf(const std::vector<Candidate>& candidates) {
+    FolderRuns folders;
+    for (std::size_t begin = 0; begin < candidates.size();) {
+        std::size_t end = begin + 1;
+        while (end < candidates.size() &&
+               candidates[end].directory == candidates[begin].directory) {
+            ++end;
+        }
+        folders[candidates[begin].directory].emplace_back(begin, end);
+        begin = end;
     }
     return folders;
+}
+
+// The distinct titles of a folder's candidates, folded.
+std::set<std::string> FolderTitles(const std::vector<Candidate>& candidates,
+                                   const std::vector<std::pair<std::size_t, std::size_t>>& runs) {
+    std::set<std::string> titles;
+    for (const auto& [begin, end] : runs) titles.merge(TitlesOf(candidates, begin, end));
+    return titles;
+}
+
+// Calls work(k) for every k of [0, count) on the machine's cores.
+void OnCores(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::atomic<std::size_t> next{0};
+    const auto share = [&] {
+        for (std::size_t k = next++; k < count; k = next++) work(k);
+    };
+    const std::size_t threads =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+    std::vector<std::thread> started;
+    for (std::size_t t = 1; t < threads; ++t) started.emplace_back(share);
+    share();
+    for (std::thread& thread : started) thread.join();
 }
 
 std::string FolderName(const std::string& directory, const std::filesystem::path& source) {
@@ -207,15 +269,16 @@ ChosenCloneList ByFileName(const std::string& folder,
     return {list, "named as the folder"};
 }
 
-std::map<std::string, ChosenCloneList> Auto(
-    const std::map<std::string, std::set<std::string>>& folders,
-    const std::filesystem::path& source, const std::vector<std::filesystem::path>& directories,
-    std::vector<std::string>& problems) {
+std::map<std::string, ChosenCloneList> Auto(const std::vector<Candidate>& candidates,
+                                            const FolderRuns& folders,
+                                            const std::filesystem::path& source,
+                                            const std::vector<std::filesystem::path>& directories,
+                                            std::vector<std::string>& problems) {
     const std::map<std::string, std::filesystem::path> files = ListFiles(directories);
     std::map<std::string, SharedList> read;
     std::map<std::string, ChosenCloneList> chosen;
     std::vector<std::string> unnamed;
-    for (const auto& [directory, titles] : folders) {
+    for (const auto& [directory, runs] : folders) {
         ChosenCloneList byFile = ByFileName(FolderName(directory, source), files, read, problems);
         if (byFile.list) {
             chosen[directory] = std::move(byFile);
@@ -233,11 +296,17 @@ std::map<std::string, ChosenCloneList> Auto(
     }
     const std::vector<LoadedList> lists = LoadAll(rest, problems);
     const TitleIndex index(lists);
-    for (const std::string& directory : unnamed) {
+    // A folder's titles are made only when they are matched, on a thread
+    // of its own, and let go once they are: a tree holds a million.
+    std::vector<ChosenCloneList> matched(unnamed.size());
+    OnCores(unnamed.size(), [&](std::size_t k) {
+        const std::string& directory = unnamed[k];
         ChosenCloneList byName = ByFolderName(FolderName(directory, source), lists);
-        chosen[directory] =
-            byName.list ? std::move(byName) : ByTitles(folders.at(directory), lists, index);
-    }
+        matched[k] = byName.list
+                         ? std::move(byName)
+                         : ByTitles(FolderTitles(candidates, folders.at(directory)), lists, index);
+    });
+    for (std::size_t k = 0; k < unnamed.size(); ++k) chosen[unnamed[k]] = std::move(matched[k]);
     return chosen;
 }
 
@@ -310,10 +379,10 @@ std::map<std::string, ChosenCloneList> ChooseCloneLists(const CloneListSetting& 
                                                         const std::filesystem::path& dataDirectory,
                                                         std::vector<std::string>& problems,
                                                         const std::filesystem::path& source) {
-    const std::map<std::string, std::set<std::string>> folders = FolderTitles(candidates);
+    const FolderRuns folders = FoldersOf(candidates);
     const std::vector<std::filesystem::path> directories = CloneListDirectories(dataDirectory);
     if (setting.mode == CloneListSetting::Mode::Auto) {
-        return Auto(folders, source, directories, problems);
+        return Auto(candidates, folders, source, directories, problems);
     }
     ChosenCloneList everywhere{nullptr, "no clone list is set"};
     if (setting.mode == CloneListSetting::Mode::Named) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <toml++/toml.h>
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <sstream>
@@ -95,6 +96,24 @@ void ReadScan(const toml::table& table, ScanChoice& scan, std::vector<std::strin
     }
 }
 
+// [scan] file_limit: "none" or a positive number of files. Only read: the
+// programs never change it, and a save keeps it as the user wrote it.
+void ReadFileLimit(const toml::table& table, FileLimitChoice& limit,
+                   std::vector<std::string>& problems) {
+    const toml::node* node = table.get("file_limit");
+    if (node == nullptr) return;
+    const std::optional<std::string> text = node->value_exact<std::string>();
+    const std::optional<int64_t> count = node->value_exact<int64_t>();
+    if (text && *text == NO_FILE_LIMIT) {
+        limit = {true, 0};
+    } else if (count && *count > 0 && *count <= INT32_MAX) {
+        limit = {true, static_cast<int>(*count)};
+    } else {
+        problems.push_back(std::string("scan.file_limit must be \"") + NO_FILE_LIMIT +
+                           "\" or a positive number of files");
+    }
+}
+
 void Report(const MessageHook& message, std::string_view title, std::string_view text) {
     if (message) message(title, text);
 }
@@ -145,6 +164,7 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
         if (const toml::table* scan = node->as_table()) {
             ReadScan(*scan, settings.scan, problems);
             ReadArchiveOptions(*scan, settings.archives, problems);
+            ReadFileLimit(*scan, settings.fileLimit, problems);
         } else {
             problems.push_back(std::string(kScanSection) + " must be a table");
         }
@@ -168,6 +188,18 @@ bool ParseSidecar(std::string_view text, SidecarSettings& settings, std::string&
     }
     return problems.empty();
 }
+
+namespace {
+
+std::string SidecarText(const toml::table& root) {
+    std::ostringstream out;
+    out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"
+           "# are kept when it saves this file.\n\n"
+        << root << "\n";
+    return out.str();
+}
+
+}  // namespace
 
 bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings,
                   std::string& text) {
@@ -245,11 +277,7 @@ bool MergeSidecar(std::string_view existingText, const SidecarSettings& settings
         notes->as_table()->insert_or_assign(kFirstStartToldKey, true);
     }
 
-    std::ostringstream out;
-    out << "# varevor settings that varevor.dat has no room for. Keys varevor does not know\n"
-           "# are kept when it saves this file.\n\n"
-        << root << "\n";
-    text = out.str();
+    text = SidecarText(root);
     return readable;
 }
 
@@ -316,6 +344,38 @@ bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings
         return false;
     }
     return true;
+}
+
+bool RememberFirstStartTold(const std::filesystem::path& dataDirectory) {
+    const std::filesystem::path path = SidecarFilePath(dataDirectory);
+    std::string existing;
+    std::string reason;
+    const RegularFileState state = ReadRegularFile(path, MAX_SETTINGS_TEXT_BYTES, existing, reason);
+    if (state != RegularFileState::Read && state != RegularFileState::Missing) return false;
+    toml::table root;
+    try {
+        root = toml::parse(existing);
+    } catch (const toml::parse_error&) {
+        return false;  // a damaged file is the user's to see, not to be rewritten for a note
+    }
+    toml::node* notes = root.get(kNotesSection);
+    std::string text;
+    if (notes == nullptr) {
+        // The user's text stays as it is, byte for byte, with the table
+        // added at its end.
+        text = existing;
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += std::string(text.empty() ? "" : "\n") + "[" + kNotesSection + "]\n" +
+                kFirstStartToldKey + " = true\n";
+    } else if (notes->is_table()) {
+        notes->as_table()->insert_or_assign(kFirstStartToldKey, true);
+        text = SidecarText(root);
+    } else {
+        return false;  // "notes" is something else: not ours to replace
+    }
+    ReplacingFile file(path, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    file.Write(text);
+    return file.Commit(true) == 0;
 }
 
 }  // namespace varevor

@@ -17,6 +17,7 @@
 #include "engine/release_rules.h"
 #include "engine/transfer_mode.h"
 #include "settings/clone_lists.h"
+#include "settings/file_limit_choice.h"
 #include "settings/preset_origin.h"
 #include "settings/settings_file.h"
 
@@ -46,6 +47,8 @@ struct SidecarSettings {
     // [notes] first_start_told: the command line has said once that there
     // is no varevor.dat and how to choose settings, and says it no more.
     bool firstStartTold = false;
+    // [scan]: file_limit
+    FileLimitChoice fileLimit;
 };
 
 // The values of [scan] folders: "games" takes every folder for a game;
@@ -82,5 +85,11 @@ SidecarSettings ReadSidecar(const SettingsContext& context);
 // alone and nothing is saved. Returns false (after a message) when the file
 // could not be written.
 bool SaveSidecar(const SettingsContext& context, const SidecarSettings& settings);
+
+// Keeps in varevor.toml that the first-start note was told, touching no
+// other key: a missing file becomes one holding only that. False (nothing
+// written) when the file cannot be read or is damaged, or cannot be
+// written.
+bool RememberFirstStartTold(const std::filesystem::path& dataDirectory);
 
 }  // namespace varevor

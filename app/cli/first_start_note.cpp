@@ -20,17 +20,8 @@ void TellFirstStart(const std::filesystem::path& dataDirectory, bool remember) {
                              (presets.empty() ? std::string() : " (presets: " + presets + ")") +
                              ", or store a preset as the settings with \"varevor-cli settings "
                              "import PRESET\"");
-    if (!remember) return;
-    // Only a sidecar that reads cleanly is written: a damaged one is the
-    // user's to see, not to be moved aside for a note.
-    bool clean = true;
-    const SettingsContext reading{
-        dataDirectory, [&clean](std::string_view, std::string_view) { clean = false; }, nullptr};
-    SidecarSettings sidecar = ReadSidecar(reading);
-    if (!clean) return;
-    sidecar.firstStartTold = true;
     // Failing to remember costs only the note again next time.
-    SaveSidecar({dataDirectory, nullptr, nullptr}, sidecar);
+    if (remember) RememberFirstStartTold(dataDirectory);
 }
 
 }  // namespace varevor

@@ -170,6 +170,10 @@ void FillRun(const CliOptions& cli, const ResolvedSettings& settings, bool sorti
     run.transfer = ResolveTransfer(cli, settings.stored.transfer);
     console.mode = run.transfer.mode;
     run.scan = ResolveScan(cli, settings);
+    const std::string& preset =
+        settings.presetGiven ? settings.presetName : settings.stored.preset.name;
+    run.fileLimit = RunFileLimit(settings.stored.fileLimit, preset,
+                                 !run.scan.recursive && !run.scan.foldersAreGames);
     run.groups = settings.groups;
     run.identity = {kVersion, presetName, settings.settingsFileRead ? settingsFile : std::string()};
 }

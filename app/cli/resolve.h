@@ -57,6 +57,7 @@ struct ResolvedRun {
     SelectionSettings selection;
     TransferOptions transfer;
     ScanOptions scan;
+    int fileLimit = 0;  // the most matching files the run takes, 0 for every one
     RunIdentity identity;
     CloneListSetting groups;
 };

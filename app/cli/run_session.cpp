@@ -31,6 +31,7 @@ int RunLocked(const ResolvedRun& run, const RunBody& body) {
     request.transfer = run.transfer;
     request.identity = run.identity;
     request.scan = run.scan;
+    request.fileLimit = run.fileLimit;
     request.groups = run.groups;
     request.lookFurther = {"--recursive",
                            "the extension table (a --preset, or \"varevor-cli settings import\")"};

@@ -471,6 +471,8 @@ void MainWindow::RunSort(bool preview) {
     context_.dryRun = preview;
     context_.preview = preview;
     context_.settings = settings_.selection;
+    context_.fileLimit = RunFileLimit(sidecar_.fileLimit, sidecar_.preset.name,
+                                      !context_.scan.recursive && !context_.scan.foldersAreGames);
     context_.source = ui_.SourceDirectory();
     context_.destination = ui_.DestinationDirectory();
     // The checks list and look at the directories, which may be slow: they

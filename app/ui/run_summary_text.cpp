@@ -108,7 +108,8 @@ std::string RunSummaryText(const RunSummary& summary, const SummaryContext& cont
     if (summary.beyondLimit > 0) {
         AddLine(out, "Left out",
                 CountOf(summary.beyondLimit, "matching file", "matching files") +
-                    " beyond the limit of 50000 files a run takes: neither scored nor copied");
+                    " beyond the limit of " + std::to_string(summary.fileLimit) +
+                    " files a run takes: neither scored nor copied");
     }
     if (summary.notRegularFiles > 0) {
         AddLine(

@@ -61,22 +61,23 @@ bool Refused(const std::optional<CopyStatus>& kept) {
 }  // namespace
 
 CopyStatus PutDiscInPlace(FileCopier& copier, const Candidate& disc) {
-    if (!disc.problem.empty()) return CopyStatus{CopyResult::Failed, disc.problem};
+    if (!disc.Extra().problem.empty()) return CopyStatus{CopyResult::Failed, disc.Extra().problem};
     // Where entries in the destination are kept, one of other data under a
     // name of the disc refuses it before any of its files is put in place;
     // those found to hold the disc's data already are not looked at again.
     std::vector<std::optional<CopyStatus>> kept;
-    for (const std::string& track : disc.companions) {
+    for (const std::string& track : disc.Extra().companions) {
         kept.push_back(copier.KeptEntry(track));
         if (Refused(kept.back())) return TrackFailure(track, *kept.back());
     }
     const std::optional<CopyStatus> keptSheet = copier.KeptEntry(disc.name);
     if (Refused(keptSheet)) return *keptSheet;
     CopyResult whole = CopyResult::AlreadyInPlace;
-    for (std::size_t k = 0; k < disc.companions.size(); ++k) {
-        const CopyStatus status = kept[k] ? *kept[k] : copier.Copy(disc.companions[k]);
+    for (std::size_t k = 0; k < disc.Extra().companions.size(); ++k) {
+        const CopyStatus status = kept[k] ? *kept[k] : copier.Copy(disc.Extra().companions[k]);
         if (status.cancelled) return status;
-        if (status.result == CopyResult::Failed) return TrackFailure(disc.companions[k], status);
+        if (status.result == CopyResult::Failed)
+            return TrackFailure(disc.Extra().companions[k], status);
         whole = CombinedResult(whole, status.result);
     }
     const CopyStatus sheet = keptSheet ? *keptSheet : copier.Copy(disc.name);

@@ -266,9 +266,10 @@ std::string DescribeDryRun(const RunTables& tables, TransferMode mode) {
     int members = 0;
     for (const int32_t winner : tables.winners) {
         const Candidate& candidate = tables.candidates[winner];
-        setAside += candidate.problem == SAME_NAME_PROBLEM ? 1 : 0;
+        setAside += candidate.Extra().problem == SAME_NAME_PROBLEM ? 1 : 0;
         members +=
-            candidate.kind == CandidateKind::ArchiveMember && candidate.problem.empty() ? 1 : 0;
+            candidate.kind == CandidateKind::ArchiveMember && candidate.Extra().problem.empty() ? 1
+                                                                                                : 0;
     }
     const int count = static_cast<int>(tables.winners.size()) - setAside;
     // The chosen files are the "WILL COPY" lines of the report.

@@ -68,11 +68,12 @@ std::map<std::string, std::vector<std::string>> ExpectedFiles(const RunTables& t
     for (const int32_t winner : tables.winners) {
         const Candidate& candidate = tables.candidates[winner];
         if (candidate.kind == CandidateKind::GameFolder ||
-            candidate.kind == CandidateKind::ArchiveMember || !candidate.problem.empty()) {
+            candidate.kind == CandidateKind::ArchiveMember || !candidate.Extra().problem.empty()) {
             continue;
         }
         std::vector<std::string>& names = expected[candidate.directory];
-        names.insert(names.end(), candidate.companions.begin(), candidate.companions.end());
+        names.insert(names.end(), candidate.Extra().companions.begin(),
+                     candidate.Extra().companions.end());
         names.push_back(candidate.name);
     }
     return expected;
@@ -85,7 +86,8 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
                             const CancelCheck& cancelled, CopyTally& tally, bool& stopped) {
     // A disc that cannot be put in place whole never reaches the destination,
     // not even its directory; nor does a member that cannot be extracted.
-    if (!candidate.problem.empty()) return CopyStatus{CopyResult::Failed, candidate.problem};
+    if (!candidate.Extra().problem.empty())
+        return CopyStatus{CopyResult::Failed, candidate.Extra().problem};
     if (candidate.kind == CandidateKind::ArchiveMember) {
         const MemberExtractions::Outcome outcome = members.PutInPlace(copiers, winner);
         stopped = outcome.cancelled;
@@ -115,7 +117,7 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
     if (candidate.kind == CandidateKind::File) return status;
     if (PutInPlace(status)) {
         ++tally.discs;
-        tally.trackFiles += static_cast<int>(candidate.companions.size());
+        tally.trackFiles += static_cast<int>(candidate.Extra().companions.size());
     }
     return status;
 }
@@ -167,7 +169,8 @@ struct CopyPass {
 int32_t PutStandInPlace(CopyPass& pass, int32_t winner, CopyStatus& status, bool& stopped) {
     const RunTables& tables = pass.tables;
     const Candidate& candidate = tables.candidates[winner];
-    if (!candidate.problem.empty() || candidate.kind == CandidateKind::GameFolder) return -1;
+    if (!candidate.Extra().problem.empty() || candidate.kind == CandidateKind::GameFolder)
+        return -1;
     const std::string unreadable = ReadProblem(pass.request.source, candidate);
     if (unreadable.empty()) return -1;
     const int32_t standIn = pass.standIns.Find(winner);
@@ -235,9 +238,10 @@ std::uint64_t SizeIn(int directoryFd, const std::string& name) {
 // as they are).
 std::uint64_t CopiedBytes(DirectoryCopiers& copiers, const std::string& source,
                           const Candidate& candidate) {
-    if (candidate.kind == CandidateKind::ArchiveMember) return candidate.memberSize.value_or(0);
-    if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
-        return *candidate.scannedBytes;
+    const CandidateExtra& extra = candidate.Extra();
+    if (candidate.kind == CandidateKind::ArchiveMember) return extra.memberSize.value_or(0);
+    if (candidate.kind == CandidateKind::DiscSheet && extra.scannedBytes) {
+        return *extra.scannedBytes;
     }
     std::uint64_t bytes = 0;
     if (candidate.kind == CandidateKind::GameFolder) {
@@ -252,7 +256,7 @@ std::uint64_t CopiedBytes(DirectoryCopiers& copiers, const std::string& source,
     }
     const int directory = copiers.For(candidate.directory).destinationFd;
     bytes = SizeIn(directory, candidate.name);
-    for (const std::string& track : candidate.companions) bytes += SizeIn(directory, track);
+    for (const std::string& track : extra.companions) bytes += SizeIn(directory, track);
     return bytes;
 }
 

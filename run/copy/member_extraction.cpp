@@ -29,8 +29,8 @@ bool MayBeTheMember(int fd, const Candidate& member, const std::string& name, bo
     if (::fstatat(fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(there.st_mode)) {
         return false;
     }
-    return repacked || !member.memberSize ||
-           static_cast<std::uint64_t>(there.st_size) == *member.memberSize;
+    return repacked || !member.Extra().memberSize ||
+           static_cast<std::uint64_t>(there.st_size) == *member.Extra().memberSize;
 }
 
 }  // namespace
@@ -45,8 +45,8 @@ MemberExtractions::MemberExtractions(const std::vector<Candidate>& candidates,
     for (const int32_t i : winners) {
         if (i < 0 || static_cast<std::size_t>(i) >= candidates.size()) continue;
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
-        if (candidate.kind == CandidateKind::ArchiveMember && candidate.problem.empty()) {
-            winnersOf_[{candidate.directory, candidate.container}].push_back(i);
+        if (candidate.kind == CandidateKind::ArchiveMember && candidate.Extra().problem.empty()) {
+            winnersOf_[{candidate.directory, candidate.Extra().container}].push_back(i);
         }
     }
 }
@@ -56,7 +56,7 @@ MemberExtractions::Outcome MemberExtractions::PutInPlace(DirectoryCopiers& copie
     auto done = outcomes_.find(candidate);
     if (done == outcomes_.end()) {
         const Candidate& member = candidates_[static_cast<std::size_t>(candidate)];
-        ExtractArchive(copiers.For(member.directory), {member.directory, member.container});
+        ExtractArchive(copiers.For(member.directory), {member.directory, member.Extra().container});
         done = outcomes_.find(candidate);
         if (done == outcomes_.end()) {
             return Outcome{CopyStatus{CopyResult::Failed, "not a chosen member of its archive"}};
@@ -221,8 +221,8 @@ const char* MemberExtractions::Refused(int fd, bool sameDirectory, const std::st
 // costs what writing it again does, so the content check writes it again.
 bool MemberExtractions::IsUpToDate(const DirectoryCopiers::Pair& pair, const Candidate& member,
                                    const std::string& name) const {
-    if (options_.identicalCheck != IdenticalCheck::Quick || !member.memberSize ||
-        !member.memberModified) {
+    if (options_.identicalCheck != IdenticalCheck::Quick || !member.Extra().memberSize ||
+        !member.Extra().memberModified) {
         return false;
     }
     struct stat there {};
@@ -231,15 +231,15 @@ bool MemberExtractions::IsUpToDate(const DirectoryCopiers::Pair& pair, const Can
         return false;
     }
     if (options_.repack == MemberRepack::None) {
-        return static_cast<std::uint64_t>(there.st_size) == *member.memberSize &&
-               there.st_mtim.tv_sec == *member.memberModified;
+        return static_cast<std::uint64_t>(there.st_size) == *member.Extra().memberSize &&
+               there.st_mtim.tv_sec == *member.Extra().memberModified;
     }
     std::string path = destination_.empty() ? std::string(".") : destination_;
     if (!pair.relative.empty()) path += "/" + pair.relative;
     const ArchiveListing zip = ListArchive(path + "/" + name, 2);
     return zip.ok() && zip.members.size() == 1 && zip.members[0].regularFile &&
-           zip.members[0].name == member.name && zip.members[0].size == member.memberSize &&
-           zip.members[0].modified == member.memberModified;
+           zip.members[0].name == member.name && zip.members[0].size == member.Extra().memberSize &&
+           zip.members[0].modified == member.Extra().memberModified;
 }
 
 }  // namespace varevor

@@ -37,11 +37,12 @@ void ScannedSources::LookUpFiles() const {
             case CandidateKind::GameFolder:
                 break;  // a directory: IsSourceDirectory
             case CandidateKind::ArchiveMember:
-                add(directory + candidate.container);
+                add(directory + candidate.Extra().container);
                 break;
             default:
                 add(directory + candidate.name);
-                for (const std::string& track : candidate.companions) add(directory + track);
+                for (const std::string& track : candidate.Extra().companions)
+                    add(directory + track);
                 break;
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/report/clone_list_text.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "engine/case_fold.h"
 #include "engine/clone_groups.h"
+#include "run/select/collection_folders.h"
 #include "run/text_format.h"
 
 namespace varevor {
@@ -42,11 +44,13 @@ std::vector<std::string> CloneListLines(const RunTables& tables, bool labelled) 
     return lines;
 }
 
-std::vector<JoinedGames> CountJoinedGames(const RunTables& tables) {
+namespace {
+
+// The games of candidates [first, count) that joined several titles, by
+// the list that joined them.
+void CountJoinedIn(const RunTables& tables, std::size_t first, std::size_t count,
+                   std::map<std::string, JoinedGames>& byList) {
     const GameGroups& groups = tables.groups;
-    std::map<std::string, JoinedGames> byList;
-    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
-    std::size_t first = 0;
     while (first < count) {
         std::size_t end = first + 1;
         while (end < count && tables.records[end].setNumber == tables.records[first].setNumber)
@@ -65,6 +69,27 @@ std::vector<JoinedGames> CountJoinedGames(const RunTables& tables) {
             }
         }
         first = end;
+    }
+}
+
+}  // namespace
+
+std::vector<JoinedGames> CountJoinedGames(const RunTables& tables) {
+    std::map<std::string, JoinedGames> byList;
+    if (tables.groups.Empty()) return {};
+    // A game never spans two folders: each folder is counted on a thread
+    // of its own, and the counts added up.
+    const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
+    std::vector<FolderRange> folders = FolderRanges(tables.candidates);
+    std::vector<std::map<std::string, JoinedGames>> counted(folders.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        CountJoinedIn(tables, folders[f].begin, std::min(folders[f].end, count), counted[f]);
+    });
+    for (const std::map<std::string, JoinedGames>& folder : counted) {
+        for (const auto& [list, joined] : folder) {
+            byList[list].games += joined.games;
+            byList[list].files += joined.files;
+        }
     }
     std::vector<JoinedGames> all;
     for (auto& [list, joined] : byList) {

@@ -53,7 +53,7 @@ void AppendPlaceColumns(std::string& out, const Candidate& candidate) {
     AppendCsvField(out, candidate.directory);
     out += ',';
     if (candidate.kind == CandidateKind::ArchiveMember) {
-        AppendCsvField(out, candidate.container);
+        AppendCsvField(out, candidate.Extra().container);
         out += ',';
         AppendCsvField(out, candidate.name);
     } else {

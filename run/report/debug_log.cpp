@@ -10,6 +10,7 @@
 #include "run/escape_text.h"
 #include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
+#include "run/report/report_lines.h"
 #include "run/scan/scan.h"
 #include "run/select/file_limit.h"
 #include "run/text_format.h"
@@ -31,26 +32,27 @@ int SeeDebug(const std::filesystem::path& dataDirectory, const RunTables& tables
         for (const std::string& text : CloneListLines(tables)) log.Write(text + "\n");
         for (const std::string& text : JoinedGamesLines(tables)) log.Write(text + "\n");
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const RomRecord& rom = tables.records[i];
-        line.clear();
-        line += "Region: ";
-        AppendPadded(line, rom.regionPoints, 3);
-        line += " Option: ";
-        AppendPadded(line, rom.optionPoints, 3);
-        line += " Text: ";
-        AppendPadded(line, rom.textPoints, 3);
-        line += " FileNum: ";
-        AppendPadded(line, rom.setNumber, 3);
-        line += " ExcludeFlag: ";
-        AppendPadded(line, rom.excludeFlag, 1);
-        line += " ArtPoints: ";
-        AppendPadded(line, rom.artPoints, 3);
-        line += " File: ";
-        AppendOnOneLine(line, DisplayName(tables.candidates[i]));
-        line += '\n';
-        log.Write(line);
-    }
+    MakeLinesInPieces(
+        count,
+        [&tables](std::size_t i, std::string& out) {
+            const RomRecord& rom = tables.records[i];
+            out += "Region: ";
+            AppendPadded(out, rom.regionPoints, 3);
+            out += " Option: ";
+            AppendPadded(out, rom.optionPoints, 3);
+            out += " Text: ";
+            AppendPadded(out, rom.textPoints, 3);
+            out += " FileNum: ";
+            AppendPadded(out, rom.setNumber, 3);
+            out += " ExcludeFlag: ";
+            AppendPadded(out, rom.excludeFlag, 1);
+            out += " ArtPoints: ";
+            AppendPadded(out, rom.artPoints, 3);
+            out += " File: ";
+            AppendDisplayNameOnOneLine(out, tables.candidates[i]);
+            out += '\n';
+        },
+        [&log](const std::string& piece) { log.Write(piece); });
     // What the scan left alone closes the log, when it left anything.
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, lookFurther);

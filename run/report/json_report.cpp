@@ -281,7 +281,7 @@ void AppendArchivePlace(std::string& out, const Candidate& candidate) {
         return;
     }
     out += ", ";
-    AppendTextMember(out, "archive", candidate.container);
+    AppendTextMember(out, "archive", candidate.Extra().container);
     out += ", ";
     AppendTextMember(out, "member", candidate.name);
 }

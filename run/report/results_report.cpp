@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/replacing_file.h"
 #include "engine/candidates.h"
@@ -10,6 +12,7 @@
 #include "run/escape_text.h"
 #include "run/report/clone_list_text.h"
 #include "run/report/passed_over_text.h"
+#include "run/report/report_lines.h"
 #include "run/report/report_path.h"
 #include "run/report/run_report.h"
 #include "run/report/run_warnings.h"
@@ -18,8 +21,11 @@
 
 namespace varevor {
 
-void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
-    // "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| %s\n", without printf.
+namespace {
+
+// The points of a result line: "%s|  %4.1d (%3.1d/%3.1d/%3.1d/%3.1d)| ",
+// without printf.
+void AppendResultPoints(std::string& out, const RomRecord& rom) {
     out += ResultLabel(rom.resultCode);
     out += "|  ";
     AppendPadded(out, rom.totalPoints, 4);
@@ -32,7 +38,19 @@ void AppendResultLine(std::string& out, std::string_view name, const RomRecord& 
     out += '/';
     AppendPadded(out, rom.artPoints, 3);
     out += ")| ";
+}
+
+}  // namespace
+
+void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom) {
+    AppendResultPoints(out, rom);
     AppendOnOneLine(out, name);
+    out += '\n';
+}
+
+void AppendCandidateResultLine(std::string& out, const Candidate& candidate, const RomRecord& rom) {
+    AppendResultPoints(out, rom);
+    AppendDisplayNameOnOneLine(out, candidate);
     out += '\n';
 }
 
@@ -47,41 +65,70 @@ void AppendCloneLists(std::string& report, const RunTables& tables) {
     for (const std::string& line : JoinedGamesLines(tables)) report += line + "\n";
 }
 
+// The closing lines of the report: what the scan left alone, after a
+// blank line that ends the candidates, what the limit left out, what
+// becomes of the chosen files that cannot be copied as chosen, and the
+// clone lists.
+std::string ReportEnd(const RunContext& context, const std::string& passedOver) {
+    std::string end;
+    const RunOutcome& outcome = context.outcome;
+    if (!passedOver.empty())
+        end += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
+    const std::string leftOut = LeftOutText(outcome.leftOut);
+    if (!leftOut.empty()) {
+        end +=
+            (passedOver.empty() ? "\n" : "") + std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n";
+    }
+    if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) end += "\n";
+    for (const std::string& note : outcome.chosenFileNotes) end += note + "\n";
+    AppendCloneLists(end, context.tables);
+    return end;
+}
+
+// Joins the pieces of the report into one text of exactly their size,
+// letting each piece go once it is in.
+std::string Joined(std::vector<std::string>& pieces) {
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string& piece : pieces) {
+        text += piece;
+        std::string().swap(piece);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::optional<RunDecision> ShowInfo(RunContext& context) {
     UiServices& ui = context.ui;
     const RunTables& tables = context.tables;
     const std::size_t count = std::min(tables.candidates.size(), tables.records.size());
-    std::string report;
-    report.reserve(count * 80 + 64);
-    report += RESULTS_HEADER;
-    report += "\n";
-    for (std::size_t i = 0; i < count; ++i) {
-        AppendResultLine(report, DisplayName(tables.candidates[i]), tables.records[i]);
-    }
-    // What the scan left alone, after a blank line that ends the candidates.
     const RunOutcome& outcome = context.outcome;
     const std::string passedOver =
         PassedOverText(outcome.passedOver, outcome.unreadableDirectories, context.lookFurther);
-    if (!passedOver.empty())
-        report += "\n" + std::string(PASSED_OVER_LABEL) + ": " + passedOver + "\n";
-    const std::string leftOut = LeftOutText(outcome.leftOut);
-    if (!leftOut.empty()) {
-        report +=
-            (passedOver.empty() ? "\n" : "") + std::string(LEFT_OUT_LABEL) + ": " + leftOut + "\n";
-    }
-    // What becomes of the chosen files that cannot be copied as chosen,
-    // after the same blank line.
-    if (passedOver.empty() && leftOut.empty() && !outcome.chosenFileNotes.empty()) report += "\n";
-    for (const std::string& note : outcome.chosenFileNotes) report += note + "\n";
-    AppendCloneLists(report, tables);
-
+    // A dry run shows the report only when the user asked to see it; a
+    // report that is not shown goes to its file alone, never into memory
+    // whole.
+    const bool panelShown = !context.dryRun || context.outcome.showResults;
     const std::filesystem::path path = context.dataDirectory / RESULTS_FILE_NAME;
     // Through a temporary file and a rename: the report on disk is always
     // one run's whole report, and a failed write leaves the old one.
     ReplacingFile file(path);
-    file.Write(report);
+    std::vector<std::string> pieces;
+    const auto take = [&](const std::string& piece) {
+        file.Write(piece);
+        if (panelShown) pieces.push_back(piece);
+    };
+    take(std::string(RESULTS_HEADER) + "\n");
+    MakeLinesInPieces(
+        count,
+        [&tables](std::size_t i, std::string& out) {
+            AppendCandidateResultLine(out, tables.candidates[i], tables.records[i]);
+        },
+        take);
+    take(ReportEnd(context, passedOver));
     if (file.Commit() != 0) {
         // Without a report there is nothing to decide on: end the run here
         // instead of leaving the user on a progress panel with nothing to do.
@@ -92,6 +139,7 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
                                     " - no files copied\n");
         return std::nullopt;
     }
+    const std::string report = Joined(pieces);
 
     context.outcome.summary.resultsFile = path;
     ui.SetWaitCursor(false);
@@ -104,7 +152,6 @@ std::optional<RunDecision> ShowInfo(RunContext& context) {
     reports.dryRun = context.dryRun;
     reports.run = &context;
     reports.passedOver = passedOver;
-    const bool panelShown = !context.dryRun || context.outcome.showResults;
     // What the run found out on its way is said before anything is decided.
     if (panelShown && ui.ResultsPanelShowsWarnings()) {
         reports.warnings = RunWarnings(context.outcome, context.lookFurther);

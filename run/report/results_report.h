@@ -18,6 +18,8 @@ constexpr const char* RESULTS_HEADER = "Result    | Points(reg/opt/txt/art)| Fil
 // Appends the report line of one candidate, line feed included; a CR or LF
 // in the name is escaped so that the line stays one line.
 void AppendResultLine(std::string& out, std::string_view name, const RomRecord& rom);
+// The same for a candidate, named as DisplayName names it.
+void AppendCandidateResultLine(std::string& out, const Candidate& candidate, const RomRecord& rom);
 
 // What the user decided on the results: go on (to the copy, or to the end
 // of a dry run), or end the run without copying anything.

@@ -87,15 +87,15 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         }
         if (candidate.kind == CandidateKind::ArchiveMember) {
             // What is extracted, as the archive's listing gives its size.
-            if (candidate.memberSize) {
-                sizes.bytes += *candidate.memberSize;
+            if (candidate.Extra().memberSize) {
+                sizes.bytes += *candidate.Extra().memberSize;
             } else {
                 ++sizes.unknown;
             }
             continue;
         }
-        if (candidate.kind == CandidateKind::DiscSheet && candidate.scannedBytes) {
-            sizes.bytes += *candidate.scannedBytes;
+        if (candidate.kind == CandidateKind::DiscSheet && candidate.Extra().scannedBytes) {
+            sizes.bytes += *candidate.Extra().scannedBytes;
             continue;
         }
         const auto [at, added] = groupOf.emplace(candidate.directory, groups.size());
@@ -103,7 +103,7 @@ ChosenSizes SizeOfChosenFiles(const std::vector<Candidate>& candidates,
         std::vector<std::string_view>& files = groups[at->second].files;
         files.push_back(candidate.name);
         // A disc's track files travel with its sheet.
-        for (const std::string& track : candidate.companions) files.push_back(track);
+        for (const std::string& track : candidate.Extra().companions) files.push_back(track);
     }
 
     // One look-up per file is the kernel's work: a few threads take the

@@ -50,7 +50,7 @@ std::vector<std::string> RunWarnings(const RunOutcome& outcome, const LookFurthe
         warnings.push_back(
             std::to_string(outcome.ignored) +
             (outcome.ignored == 1 ? " matching file was ignored" : " matching files were ignored") +
-            ": a run takes at most 50000 files\n");
+            ": a run takes at most " + std::to_string(outcome.leftOut.limit) + " files\n");
     }
     return warnings;
 }

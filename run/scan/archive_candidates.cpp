@@ -99,12 +99,12 @@ void TakeArchiveMembers(const ArchiveContents& contents, std::string_view archiv
     for (const ArchiveMember& member : contents.roms) {
         Candidate candidate{member.name, relative};
         candidate.kind = CandidateKind::ArchiveMember;
-        candidate.container = std::string(archive);
-        candidate.memberSize = member.size;
-        candidate.memberModified = member.modified;
-        if (member.encrypted) candidate.problem = "the member is encrypted";
-        places.push_back(
-            DumpPlace{FoldedName(member.name), std::string(extension), candidate.container});
+        candidate.EditExtra().container = std::string(archive);
+        candidate.EditExtra().memberSize = member.size;
+        candidate.EditExtra().memberModified = member.modified;
+        if (member.encrypted) candidate.EditExtra().problem = "the member is encrypted";
+        places.push_back(DumpPlace{FoldedName(member.name), std::string(extension),
+                                   candidate.Extra().container});
         result.candidates.push_back(std::move(candidate));
         ++result.stored;
     }

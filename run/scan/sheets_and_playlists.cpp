@@ -79,11 +79,11 @@ Candidate SheetCandidate(const ListFile& sheet, const SourceListing& listing, st
                          const std::string& relative) {
     Candidate candidate{std::move(name), relative};
     candidate.kind = CandidateKind::DiscSheet;
-    candidate.companions.reserve(sheet.companions.size());
+    candidate.EditExtra().companions.reserve(sheet.companions.size());
     for (const uint32_t track : sheet.companions)
-        candidate.companions.emplace_back(listing.NameAt(track));
-    candidate.problem = sheet.problem;
-    if (sheet.read) candidate.scannedBytes = sheet.bytes;
+        candidate.EditExtra().companions.emplace_back(listing.NameAt(track));
+    candidate.EditExtra().problem = sheet.problem;
+    if (sheet.read) candidate.EditExtra().scannedBytes = sheet.bytes;
     return candidate;
 }
 

@@ -219,6 +219,22 @@ void GatherDirectory(DirectoryNode& node, ScanResult& result) {
     }
 }
 
+// How many candidates the gathering takes from the tree below `root`.
+std::size_t CandidatesBelow(const DirectoryNode& root) {
+    std::size_t count = 0;
+    std::vector<const DirectoryNode*> pending{&root};
+    while (!pending.empty()) {
+        const DirectoryNode* node = pending.back();
+        pending.pop_back();
+        count += node->own.candidates.size();
+        for (const auto& child : node->children) {
+            if (child->role == DirectoryNode::Role::GameFolder) ++count;
+            if (child->role == DirectoryNode::Role::Collection) pending.push_back(child.get());
+        }
+    }
+    return count;
+}
+
 }  // namespace
 
 ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string& sourceDirectory,
@@ -234,6 +250,9 @@ ScanResult ScanSourceDirectory(const OptionSettings& options, const std::string&
     root.path = sourceDirectory;
     TreeWalk(options, scan, leaveOut).Run(root, listing);
 
+    // Room for every candidate at once: a tree of a million files would
+    // otherwise hold the candidates twice while the table grows.
+    result.candidates.reserve(CandidatesBelow(root));
     // Depth first, without recursion in the program: a deep tree cannot
     // exhaust the stack.
     std::vector<DirectoryNode*> pending{&root};

@@ -17,6 +17,7 @@
 #include "engine/selection.h"
 #include "run/archive/archive_reader.h"
 #include "run/escape_text.h"
+#include "run/select/collection_folders.h"
 #include "run/worker_threads.h"
 
 namespace varevor {
@@ -35,7 +36,7 @@ bool SameData(const Candidate& a, const Candidate& b) {
     const bool aMember = a.kind == CandidateKind::ArchiveMember;
     const bool bMember = b.kind == CandidateKind::ArchiveMember;
     if (aMember != bMember) return false;
-    return !aMember || (a.container == b.container && a.name == b.name);
+    return !aMember || (a.Extra().container == b.Extra().container && a.name == b.name);
 }
 
 // An entry by views into the candidates' own strings: the pass over every
@@ -55,7 +56,7 @@ std::vector<std::string> FilesRead(const Candidate& candidate) {
     if (candidate.kind == CandidateKind::GameFolder) return {};
     std::vector<std::string> files{RelativePath(candidate)};
     if (candidate.kind == CandidateKind::DiscSheet) {
-        for (const std::string& track : candidate.companions) {
+        for (const std::string& track : candidate.Extra().companions) {
             files.push_back(candidate.directory.empty() ? track
                                                         : candidate.directory + "/" + track);
         }
@@ -90,25 +91,31 @@ std::vector<std::pair<std::string, std::string>> DestinationEntries(const Candid
                                                   ? ExtractedName(candidate, repack)
                                                   : candidate.name);
     if (candidate.kind == CandidateKind::DiscSheet) {
-        for (const std::string& track : candidate.companions) {
+        for (const std::string& track : candidate.Extra().companions) {
             entries.emplace_back(candidate.directory, track);
         }
     }
     return entries;
 }
 
-std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repack) {
+namespace {
+
+// SetAsideSameNames for the winners [begin, end), all of one directory:
+// only names of one directory can make one entry.
+std::vector<std::string> SetAsideInFolder(RunTables& tables, MemberRepack repack, std::size_t begin,
+                                          std::size_t end) {
     std::vector<std::string> lines;
     // Per entry, the winner that claimed it first; the names of repacked
     // members are kept here.
     std::unordered_map<EntryView, int32_t, EntryHash> claimed;
-    claimed.reserve(tables.winners.size());
+    claimed.reserve(end - begin);
     std::deque<std::string> repacked;
     std::vector<EntryView> entries;
-    for (const int32_t winner : tables.winners) {
+    for (std::size_t w = begin; w < end; ++w) {
+        const int32_t winner = tables.winners[w];
         Candidate& candidate = tables.candidates[winner];
         // What is never written claims no name.
-        if (!candidate.problem.empty()) continue;
+        if (!candidate.Extra().problem.empty()) continue;
         entries.clear();
         std::string_view name = candidate.name;
         if (candidate.kind == CandidateKind::ArchiveMember && repack == MemberRepack::Zip) {
@@ -117,7 +124,7 @@ std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repac
         }
         entries.emplace_back(candidate.directory, name);
         if (candidate.kind == CandidateKind::DiscSheet) {
-            for (const std::string& track : candidate.companions) {
+            for (const std::string& track : candidate.Extra().companions) {
                 entries.emplace_back(candidate.directory, track);
             }
         }
@@ -130,7 +137,7 @@ std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repac
             }
         }
         if (clash >= 0) {
-            candidate.problem = SAME_NAME_PROBLEM;
+            candidate.EditExtra().problem = SAME_NAME_PROBLEM;
             lines.push_back(OnOneLine(DisplayName(candidate)) +
                             " will not be copied: " + SAME_NAME_PROBLEM + " (" +
                             OnOneLine(DisplayName(tables.candidates[clash])) + ")");
@@ -141,11 +148,37 @@ std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repac
     return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> SetAsideSameNames(RunTables& tables, MemberRepack repack) {
+    // The winners come folder by folder: each folder's run of them is
+    // looked at apart, on the cores, and the lines kept in winner order.
+    std::vector<std::pair<std::size_t, std::size_t>> folders;
+    const std::vector<int32_t>& winners = tables.winners;
+    for (std::size_t w = 0; w < winners.size(); ++w) {
+        if (w == 0 || tables.candidates[winners[w]].directory !=
+                          tables.candidates[winners[w - 1]].directory) {
+            folders.emplace_back(w, w);
+        }
+        folders.back().second = w + 1;
+    }
+    std::vector<std::vector<std::string>> said(folders.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        said[f] = SetAsideInFolder(tables, repack, folders[f].first, folders[f].second);
+    });
+    std::vector<std::string> lines;
+    for (std::vector<std::string>& folder : said) {
+        for (std::string& line : folder) lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
 std::vector<int32_t> WinnersToCopy(const RunTables& tables) {
     std::vector<int32_t> winners;
     winners.reserve(tables.winners.size());
     for (const int32_t winner : tables.winners) {
-        if (tables.candidates[winner].problem != SAME_NAME_PROBLEM) winners.push_back(winner);
+        if (tables.candidates[winner].Extra().problem != SAME_NAME_PROBLEM)
+            winners.push_back(winner);
     }
     return winners;
 }
@@ -192,7 +225,7 @@ int32_t StandInFinder::Find(int32_t winner) {
     for (const int32_t k :
          StandInsFor(settings_, tables_.candidates, tables_.records, winner, &tables_.groups)) {
         const Candidate& candidate = tables_.candidates[k];
-        if (!candidate.problem.empty() || !Free(candidate) ||
+        if (!candidate.Extra().problem.empty() || !Free(candidate) ||
             !ReadProblem(source_, candidate).empty()) {
             continue;
         }
@@ -216,7 +249,7 @@ std::vector<std::string> UnreadableChosenFiles(const SelectionSettings& settings
     };
     std::vector<Item> items;
     for (const int32_t winner : tables.winners) {
-        if (!tables.candidates[winner].problem.empty()) continue;
+        if (!tables.candidates[winner].Extra().problem.empty()) continue;
         for (std::string& path : FilesRead(tables.candidates[winner])) {
             items.push_back(Item{winner, std::move(path)});
         }

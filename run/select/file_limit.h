@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The limit of MAX_ROM_FILES candidates a run takes, cut between games: the
+// The limit of candidates a run takes (RunRequest::fileLimit: MAX_ROM_FILES
+// for a flat run by the classic settings), cut between games: the
 // candidates are sorted and grouped into sets as the run does it, whole
 // sets are kept in that order (the folders of a tree by their path, each
 // whole, then whole games of the folder that crosses the limit), and what

@@ -2,6 +2,7 @@
 #include "run/select/game_groups.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/clone_list.h"
 #include "engine/grouping.h"
 #include "engine/release_rules.h"
+#include "run/select/collection_folders.h"
 #include "run/select/sort_names.h"
 
 namespace varevor {
@@ -66,81 +68,86 @@ private:
     std::map<const CloneList*, FolderIndex> byList_;
 };
 
-// The group of every candidate, in the candidates' order; false when none
-// has one.
+// The group of every candidate, by its index; false when none has one.
+// The folders' indexes are made in folder order, so that the groups are
+// numbered as one pass over the sorted names would number them; then every
+// folder looks its names up on the cores.
 bool FindGroups(const FolderCloneLists& lists, const UserGroups& user,
-                const std::vector<Candidate>& candidates, GameGroups& groups) {
+                const std::vector<Candidate>& candidates, const std::vector<FolderRange>& folders,
+                GameGroups& groups) {
     Indexes indexes(lists, user, groups);
+    std::vector<const FolderIndex*> indexOf(folders.size());
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        indexOf[f] = indexes.ForFolder(candidates[folders[f].begin].directory);
+    }
     groups.groupOf.assign(candidates.size(), -1);
     groups.priority.assign(candidates.size(), 1);
-    bool any = false;
-    const std::string* lastDirectory = nullptr;
-    const FolderIndex* folder = nullptr;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const Candidate& candidate = candidates[i];
-        if (lastDirectory == nullptr || *lastDirectory != candidate.directory) {
-            folder = indexes.ForFolder(candidate.directory);
-            lastDirectory = &candidate.directory;
+    std::atomic<bool> any{false};
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        const FolderIndex* folder = indexOf[f];
+        if (folder == nullptr) return;
+        for (std::size_t i = folders[f].begin; i < folders[f].end; ++i) {
+            const std::optional<CloneMatch> match = folder->index->Find(candidates[i].name);
+            if (!match) continue;
+            groups.groupOf[i] = folder->first + match->group;
+            groups.priority[i] = match->priority;
+            any = true;
         }
-        if (folder == nullptr) continue;
-        const std::optional<CloneMatch> match = folder->index->Find(candidate.name);
-        if (!match) continue;
-        groups.groupOf[i] = folder->first + match->group;
-        groups.priority[i] = match->priority;
-        any = true;
-    }
+    });
     return any;
 }
 
-// Sorts the candidates and their groups by game, keeping the order of the
-// sort within a game.
-void OrderByGame(const ReleaseRules& rules, std::vector<Candidate>& candidates,
-                 GameGroups& groups) {
-    const std::size_t count = candidates.size();
+// One folder's candidates in name order (byName holds the candidate of
+// each place) put in game order: the candidate of each place, keeping the
+// name order within a game.
+void FolderByGame(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                  const GameGroups& groups, const FolderRange& folder,
+                  const std::vector<int32_t>& byName, std::vector<int32_t>& byGame) {
+    const std::size_t count = folder.end - folder.begin;
+    const int32_t* named = byName.data() + folder.begin;
     std::vector<std::string> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto i = static_cast<std::size_t>(named[k]);
         const int32_t group = groups.groupOf[i];
         if (group < 0) {
-            keys[i] = SetKeyOf(rules, candidates[i].name);
+            keys[k] = SetKeyOf(rules, candidates[i].name);
             continue;
         }
         const std::string& name = groups.names[static_cast<std::size_t>(group)];
-        keys[i].resize(name.size());
-        FoldInto(name, keys[i].data());
-        keys[i] += GameTagsKeyOf(rules, candidates[i].name);
+        keys[k].resize(name.size());
+        FoldInto(name, keys[k].data());
+        keys[k] += GameTagsKeyOf(rules, candidates[i].name);
     }
-    std::vector<int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int directory = candidates[a].directory.compare(candidates[b].directory);
-        if (directory != 0) return directory < 0;
+    std::vector<int32_t> places(count);
+    std::iota(places.begin(), places.end(), 0);
+    std::stable_sort(places.begin(), places.end(), [&](int32_t a, int32_t b) {
         const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0) return byKey < 0;
-        return groups.groupOf[a] < groups.groupOf[b];
+        return groups.groupOf[named[a]] < groups.groupOf[named[b]];
     });
-    std::vector<Candidate> sorted;
-    sorted.reserve(count);
-    std::vector<int32_t> groupOf(count);
-    std::vector<int32_t> priority(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const auto from = static_cast<std::size_t>(order[k]);
-        sorted.push_back(std::move(candidates[from]));
-        groupOf[k] = groups.groupOf[from];
-        priority[k] = groups.priority[from];
-    }
-    candidates = std::move(sorted);
-    groups.groupOf = std::move(groupOf);
-    groups.priority = std::move(priority);
+    for (std::size_t k = 0; k < count; ++k) byGame[folder.begin + k] = named[places[k]];
 }
 
 }  // namespace
 
 GameGroups GroupByGame(const ReleaseRules& rules, const FolderCloneLists& lists,
                        const UserGroups& user, std::vector<Candidate>& candidates) {
-    SortFileNames(rules, candidates);
+    // The names are sorted (as SortFileNames does) and then by game, and
+    // the candidates moved once, to their places in game order.
+    const std::vector<FolderRange> folders = GatherFolders(candidates);
+    const std::vector<int32_t> byName = NameOrder(rules, candidates, folders);
     GameGroups groups;
-    if (!FindGroups(lists, user, candidates, groups)) return GameGroups{};
-    OrderByGame(rules, candidates, groups);
+    if (!FindGroups(lists, user, candidates, folders, groups)) {
+        ApplyOrder(candidates, byName);
+        return GameGroups{};
+    }
+    std::vector<int32_t> byGame(candidates.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        FolderByGame(rules, candidates, groups, folders[f], byName, byGame);
+    });
+    ApplyOrder(candidates, byGame);
+    ApplyOrder(groups.groupOf, byGame);
+    ApplyOrder(groups.priority, byGame);
     return groups;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/grouping.h"
 #include "engine/release_rules.h"
 #include "engine/unicode_name.h"
+#include "run/select/collection_folders.h"
 
 namespace varevor {
 namespace {
@@ -44,10 +45,12 @@ uint64_t KeyPrefix(std::string_view key) {
 // collection of ASCII names costs no more time or memory than by bytes.
 class TextKeys {
 public:
-    explicit TextKeys(const std::vector<Candidate>& candidates)
-        : candidates_(candidates), keyOf_(candidates.size(), -1) {
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            const std::string& name = candidates[i].name;
+    // The keys of candidates [begin, begin + count), asked for by their
+    // place in that range.
+    TextKeys(const std::vector<Candidate>& candidates, std::size_t begin, std::size_t count)
+        : candidates_(candidates), begin_(begin), keyOf_(count, -1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& name = candidates[begin + i].name;
             if (IsAscii(name)) continue;
             keyOf_[i] = static_cast<int32_t>(keys_.size());
             keys_.push_back(TextComparisonKey(name).key);
@@ -55,7 +58,8 @@ public:
     }
 
     uint64_t Prefix(std::size_t i) const {
-        return keyOf_[i] < 0 ? FoldedPrefix(candidates_[i].name.c_str()) : KeyPrefix(Key(i));
+        return keyOf_[i] < 0 ? FoldedPrefix(candidates_[begin_ + i].name.c_str())
+                             : KeyPrefix(Key(i));
     }
 
     // Negative, 0 or positive as the key of name a sorts before, with or
@@ -86,56 +90,50 @@ private:
 
     // The made key, or the ASCII name itself (to be folded).
     std::string_view Key(std::size_t i) const {
-        return keyOf_[i] < 0 ? std::string_view(candidates_[i].name)
+        return keyOf_[i] < 0 ? std::string_view(candidates_[begin_ + i].name)
                              : std::string_view(keys_[static_cast<std::size_t>(keyOf_[i])]);
     }
 
     const std::vector<Candidate>& candidates_;
+    std::size_t begin_;
     std::vector<int32_t> keyOf_;  // index into keys_, -1 for an ASCII name
     std::vector<std::string> keys_;
 };
 
-// The directories of a tree come one after the other, each sorted within
-// itself; a flat collection has only the root, and no directory to compare.
-class DirectoryOrder {
-public:
-    explicit DirectoryOrder(const std::vector<Candidate>& candidates) : candidates_(candidates) {
-        for (const Candidate& candidate : candidates) tree_ |= !candidate.directory.empty();
-    }
-    // Negative, 0 or positive as the directory of a sorts before, with or
-    // after that of b.
-    int Compare(int32_t a, int32_t b) const {
-        if (!tree_) return 0;
-        return candidates_[static_cast<std::size_t>(a)].directory.compare(
-            candidates_[static_cast<std::size_t>(b)].directory);
-    }
+// One collection folder's candidates [begin, end) as a sort sees them:
+// each by its place in the folder, `order` holding those places sorted.
+// Every candidate of a folder has the folder's directory, so the names
+// alone decide.
+struct FolderSort {
+    const std::vector<Candidate>& candidates;
+    std::size_t begin;
+    std::vector<int32_t> order;  // places in the folder, 0 first
 
-private:
-    const std::vector<Candidate>& candidates_;
-    bool tree_ = false;
+    FolderSort(const std::vector<Candidate>& candidates, const FolderRange& folder)
+        : candidates(candidates), begin(folder.begin), order(folder.end - folder.begin) {
+        std::iota(order.begin(), order.end(), 0);
+    }
+    std::size_t size() const { return order.size(); }
+    const std::string& NameAt(std::size_t i) const { return candidates[begin + i].name; }
 };
 
 // Names compared as text: the comparisons read the keys (their first eight
 // bytes as a number first), made once per name, never fold a name twice.
-void OrderAsText(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                 std::vector<int32_t>& order) {
-    const std::size_t count = candidates.size();
-    const DirectoryOrder directories(candidates);
-    const TextKeys names(candidates);
+void OrderAsText(const ReleaseRules& rules, FolderSort& folder) {
+    const std::size_t count = folder.size();
+    const TextKeys names(folder.candidates, folder.begin, count);
     std::vector<std::string> sets;
     if (rules.keepGamesApart) {
         sets.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            sets[i] = SeparatingSetKey(candidates[i].name, rules.gameTags, true);
+            sets[i] = SeparatingSetKey(folder.NameAt(i), rules.gameTags, true);
         }
     }
     std::vector<uint64_t> prefixes(count);
     for (std::size_t i = 0; i < count; ++i) {
         prefixes[i] = rules.keepGamesApart ? KeyPrefix(sets[i]) : names.Prefix(i);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int directory = directories.Compare(a, b);
-        if (directory != 0) return directory < 0;
+    std::stable_sort(folder.order.begin(), folder.order.end(), [&](int32_t a, int32_t b) {
         if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
         if (rules.keepGamesApart) {
             const int bySet = sets[a].compare(sets[b]);
@@ -148,57 +146,62 @@ void OrderAsText(const ReleaseRules& rules, const std::vector<Candidate>& candid
 // Names of one set must stand together, and a tag that marks another game
 // can sort in between ("Game (U) [!]", "Game (U) [C]", "Game (U) [a1]"):
 // order by set key first.
-void OrderBySetKey(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
-                   std::vector<int32_t>& order) {
-    const DirectoryOrder directories(candidates);
-    std::vector<std::string> keys(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        keys[i] = SeparatingSetKey(candidates[i].name, rules.gameTags);
+void OrderBySetKey(const ReleaseRules& rules, FolderSort& folder) {
+    std::vector<std::string> keys(folder.size());
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        keys[i] = SeparatingSetKey(folder.NameAt(i), rules.gameTags);
     }
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int directory = directories.Compare(a, b);
-        if (directory != 0) return directory < 0;
+    std::stable_sort(folder.order.begin(), folder.order.end(), [&](int32_t a, int32_t b) {
         const int byKey = keys[a].compare(keys[b]);
         if (byKey != 0) return byKey < 0;
-        return Comparison_Function(candidates[a].name.c_str(), candidates[b].name.c_str()) < 0;
+        return Comparison_Function(folder.NameAt(a).c_str(), folder.NameAt(b).c_str()) < 0;
     });
 }
 
 // Names by their bytes, case aside, the first eight bytes as a number first.
-void OrderByName(const std::vector<Candidate>& candidates, std::vector<int32_t>& order) {
-    const DirectoryOrder directories(candidates);
-    std::vector<uint64_t> prefixes(candidates.size());
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        prefixes[i] = FoldedPrefix(candidates[i].name.c_str());
+void OrderByName(FolderSort& folder) {
+    std::vector<uint64_t> prefixes(folder.size());
+    for (std::size_t i = 0; i < folder.size(); ++i) {
+        prefixes[i] = FoldedPrefix(folder.NameAt(i).c_str());
     }
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        const int directory = directories.Compare(a, b);
-        if (directory != 0) return directory < 0;
+    std::stable_sort(folder.order.begin(), folder.order.end(), [&](int32_t a, int32_t b) {
         if (prefixes[a] != prefixes[b]) return prefixes[a] < prefixes[b];
-        return Comparison_Function(candidates[a].name.c_str(), candidates[b].name.c_str()) < 0;
+        return Comparison_Function(folder.NameAt(a).c_str(), folder.NameAt(b).c_str()) < 0;
     });
+}
+
+void OrderFolder(const ReleaseRules& rules, FolderSort& folder) {
+    if (rules.namesAsText) {
+        OrderAsText(rules, folder);
+    } else if (rules.keepGamesApart) {
+        OrderBySetKey(rules, folder);
+    } else {
+        OrderByName(folder);
+    }
 }
 
 }  // namespace
 
+std::vector<int32_t> NameOrder(const ReleaseRules& rules, const std::vector<Candidate>& candidates,
+                               const std::vector<FolderRange>& folders) {
+    std::vector<int32_t> order(candidates.size());
+    ForEachFolder(folders.size(), [&](std::size_t f) {
+        FolderSort folder(candidates, folders[f]);
+        OrderFolder(rules, folder);
+        for (std::size_t k = 0; k < folder.size(); ++k) {
+            order[folder.begin + k] = static_cast<int32_t>(folder.begin) + folder.order[k];
+        }
+    });
+    return order;
+}
+
 void SortFileNames(const ReleaseRules& rules, std::vector<Candidate>& candidates) {
-    const std::size_t count = candidates.size();
-    if (count <= 1) return;
-    // Sort indices, not the candidates, then move every candidate once.
-    std::vector<int32_t> order(count);
-    std::iota(order.begin(), order.end(), 0);
-    if (rules.namesAsText) {
-        OrderAsText(rules, candidates, order);
-    } else if (rules.keepGamesApart) {
-        OrderBySetKey(rules, candidates, order);
-    } else {
-        OrderByName(candidates, order);
-    }
-    std::vector<Candidate> sorted;
-    sorted.reserve(count);
-    for (const int32_t from : order)
-        sorted.push_back(std::move(candidates[static_cast<std::size_t>(from)]));
-    candidates = std::move(sorted);
+    if (candidates.size() <= 1) return;
+    // The directories of a tree come one after the other, each sorted
+    // within itself: the folders are sorted apart, on the cores. Indices are
+    // sorted, not the candidates; then every candidate is moved once.
+    const std::vector<FolderRange> folders = GatherFolders(candidates);
+    ApplyOrder(candidates, NameOrder(rules, candidates, folders));
 }
 
 }  // namespace varevor

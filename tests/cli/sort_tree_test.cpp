@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -28,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/candidates.h"
 #include "engine/settings_model.h"
 #include "engine/text_field.h"
 #include "run/run_lock.h"
@@ -36,6 +38,7 @@
 #include "settings/stored_settings.h"
 #include "tests/support/archive_fixtures.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/name_lists.h"
 
 namespace varevor_test {
 namespace {
@@ -461,57 +464,122 @@ TEST_F(CliTest, FolderBelowTheSourceThatCannotBeReadExitsOne) {
 
 // Text the user typed is shown with its control characters escaped, so that
 // no escape sequence reaches the terminal through a message.
-// A tree with more files than a run takes: its folders are kept whole in
-// the order of their paths, the folder that crosses the limit keeps its
-// first games whole, and the closing lines, the log, results.txt and the
-// JSON report name what was left out.
-TEST_F(CliTest, TreeBeyondTheFileLimitKeepsWholeFoldersAndNamesTheOthers) {
+// The real name lists of bench/data, 28,898 names.
+const char* const kNameListFiles[] = {
+    "goodtools-atari-2600.txt.gz",     "goodtools-nec-pc-engine.txt.gz",
+    "goodtools-sega-game-gear.txt.gz", "goodtools-sega-master-system.txt.gz",
+    "no-intro-nintendo-gba.txt.gz",    "no-intro-nintendo-nes.txt.gz",
+    "no-intro-nintendo-snes.txt.gz",   "redump-sega-cd.txt.gz",
+    "redump-sega-saturn.txt.gz",
+};
+
+// A tree beyond the classic limit of 50000 files, made of the real name
+// lists (two copies of each, one folder per list and copy): a --recursive
+// run takes every file, scores every folder and mirrors every one in the
+// destination with its chosen files.
+TEST_F(CliTest, RecursiveRunTakesEveryFileOfATreeBeyondTheClassicLimit) {
     const fs::path tree = folder.Make("tree");
-    const std::pair<const char*, int> singles[] = {
-        {"A", 20000}, {"B", 20000}, {"D", 300}, {"E", 50}};
-    for (const auto& [name, files] : singles) {
-        fs::create_directories(tree / name);
-        for (int i = 0; i < files; ++i)
-            std::ofstream(tree / name / ("Game " + std::to_string(100000 + i) + ".zip")).flush();
+    std::map<std::string, int> files;
+    for (const char* list : kNameListFiles) {
+        const std::vector<std::string> names = NameList(list);
+        for (const char* copy : {"1", "2"}) {
+            const std::string name =
+                std::string(list).substr(0, std::strlen(list) - 7) + " " + copy;
+            fs::create_directories(tree / name);
+            for (const std::string& game : names)
+                std::ofstream(tree / name / (game + ".zip")).flush();
+            files[name] = static_cast<int>(names.size());
+        }
     }
-    fs::create_directories(tree / "C");
-    for (int i = 0; i < 5100; ++i) {
-        const std::string game = "Game " + std::to_string(100000 + i);
-        std::ofstream(tree / "C" / (game + " (U) [!].zip")).flush();
-        std::ofstream(tree / "C" / (game + " (U) [b1].zip")).flush();
-    }
+    int total = 0;
+    for (const auto& folderFiles : files) total += folderFiles.second;
+    ASSERT_GT(total, varevor::MAX_ROM_FILES);
     const fs::path json = scratch / "run.json";
 
-    const CliResult result =
-        Run({"sort", "--source", tree.string(), "--destination", destination.string(),
-             "--recursive", "--dry-run", "--json", json.string()});
+    const CliResult result = Run({"sort", "--source", tree.string(), "--destination",
+                                  destination.string(), "--recursive", "--json", json.string()});
 
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(Contains(result.err,
-                         "Warning: 550 matching files were ignored: a run takes at most "
-                         "50000 files\n"))
-        << result.err;
-    const std::string named =
-        "Left out: 550 matching files of 450 games beyond the limit of 50000 files a run takes, "
-        "neither scored nor copied: in \"C\" the 100 games from \"C/Game 105000 (U) [!].zip\" on "
-        "(\"C/Game 105000 (U) [!].zip\", \"C/Game 105000 (U) [b1].zip\", \"C/Game 105001 (U) "
-        "[!].zip\" and 197 more files); the folders \"D\" (300 files) and \"E\" (50 files)";
-    EXPECT_EQ(LastLine(result.err), named);
-    EXPECT_EQ(SplitLines(ReadFile(data / "varevor.log")).back(), named);
-    EXPECT_EQ(SplitLines(ReadFile(data / "results.txt")).back(), named);
-
+    EXPECT_FALSE(Contains(result.err, "ignored")) << result.err;
+    EXPECT_FALSE(Contains(ReadFile(data / "results.txt"), "Left out"));
     const nlohmann::json report = nlohmann::json::parse(ReadFile(json));
-    std::map<std::string, int> kept;
-    for (const nlohmann::json& candidate : report.at("candidates"))
-        ++kept[candidate.at("directory")];
-    EXPECT_EQ(kept, (std::map<std::string, int>{{"A", 20000}, {"B", 20000}, {"C", 10000}}));
-    const nlohmann::json& leftOut = report.at("left_out");
-    EXPECT_EQ(leftOut.at("files"), 550);
-    EXPECT_EQ(leftOut.at("cut_folder").at("directory"), "C");
-    EXPECT_EQ(leftOut.at("cut_folder").at("files"), 200);
-    EXPECT_EQ(leftOut.at("folders"),
-              nlohmann::json::parse(
-                  R"([{"directory": "D", "files": 300}, {"directory": "E", "files": 50}])"));
+    EXPECT_FALSE(report.contains("left_out"));
+    std::map<std::string, int> scored;
+    std::map<std::string, int> chosen;
+    for (const nlohmann::json& candidate : report.at("candidates")) {
+        const std::string directory = candidate.at("directory");
+        ++scored[directory];
+        if (candidate.at("result") == "will_copy") ++chosen[directory];
+    }
+    EXPECT_EQ(scored, files);
+    std::map<std::string, int> copied;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(destination)) {
+        if (entry.is_regular_file()) ++copied[entry.path().parent_path().filename().string()];
+    }
+    EXPECT_EQ(copied.size(), files.size());
+    EXPECT_EQ(copied, chosen);
+}
+
+// Whether a run is cut at a limit: only a flat run by the classic settings
+// is, unless varevor.toml's [scan] file_limit says otherwise; the warning
+// names the limit the run took.
+TEST_F(CliTest, FileLimitFollowsThePresetAndTheSidecar) {
+    const fs::path flat = folder.Make("flat");
+    const int kFiles = varevor::MAX_ROM_FILES + 1;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(flat / ("Game " + std::to_string(100000 + i) + ".zip")).flush();
+    const struct {
+        const char* label;
+        const char* sidecar;  // nullptr: none
+        std::vector<std::string> args;
+        const char* warning;  // nullptr: every file taken
+    } cases[] = {
+        {"classic", nullptr, {}, "1 matching file was ignored: a run takes at most 50000 files"},
+        {"stored no-intro", "[preset]\nname = \"no-intro\"\n", {}, nullptr},
+        {"stored classic",
+         "[preset]\nname = \"classic\"\nchanged = true\n",
+         {},
+         "1 matching file was ignored: a run takes at most 50000 files"},
+        {"given no-intro", nullptr, {"--preset", "no-intro"}, nullptr},
+        {"no limit", "[scan]\nfile_limit = \"none\"\n", {}, nullptr},
+        {"a number",
+         "[scan]\nfile_limit = 40000\n",
+         {"--preset", "no-intro"},
+         "10001 matching files were ignored: a run takes at most 40000 files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(data / "varevor.toml");
+        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
+        std::vector<std::string> args = {"sort",          "--source",           flat.string(),
+                                         "--destination", destination.string(), "--dry-run"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+
+        const CliResult result = Run(args);
+
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        if (c.warning != nullptr) {
+            EXPECT_TRUE(Contains(result.err, std::string("Warning: ") + c.warning)) << result.err;
+            // The summary names the same limit: "... at most 40000 files".
+            const std::string warning = c.warning;
+            const std::string limit = warning.substr(warning.find("at most ") + 8);
+            EXPECT_TRUE(Contains(result.err, " beyond the limit of " + limit +
+                                                 " a run takes: neither scored nor copied"))
+                << result.err;
+        } else {
+            EXPECT_FALSE(Contains(result.err, "ignored")) << result.err;
+        }
+        // The limit is read, never written; the user's text stays as it was
+        // (the first-start note may add that it was told, at the end).
+        if (c.sidecar != nullptr) {
+            std::string kept = ReadFile(data / "varevor.toml");
+            const std::string told = "\n[notes]\nfirst_start_told = true\n";
+            if (kept.size() > told.size() &&
+                kept.compare(kept.size() - told.size(), told.size(), told) == 0)
+                kept.resize(kept.size() - told.size());
+            EXPECT_EQ(kept, c.sidecar);
+        }
+    }
 }
 
 }  // namespace

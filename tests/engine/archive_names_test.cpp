@@ -114,7 +114,7 @@ TEST(ArchiveOptions, ContainersRankInTheOrderGivenAndTheOthersLast) {
 TEST(CandidateNames, AMemberIsNamedWithItsArchiveAndTakenFromIt) {
     varevor::Candidate member{"Aero Blasters (U).pce", "NEC PC Engine"};
     member.kind = varevor::CandidateKind::ArchiveMember;
-    member.container = "Aero Blasters.7z";
+    member.EditExtra().container = "Aero Blasters.7z";
     EXPECT_EQ(varevor::RelativePath(member), "NEC PC Engine/Aero Blasters.7z");
     EXPECT_EQ(varevor::DisplayName(member),
               "NEC PC Engine/Aero Blasters.7z :: Aero Blasters (U).pce");

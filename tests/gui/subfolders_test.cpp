@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "engine/candidates.h"
 #include "settings/sidecar.h"
 #include "tests/gui/gui_test_support.h"
 
@@ -106,6 +107,42 @@ TEST_F(SubfoldersTest, PreviewWithSubfoldersListsTheFilesOfTheFolder) {
         Click(MainChild<QPushButton>("previewButton"));
         EXPECT_TRUE(shown);
         EXPECT_TRUE(messages.empty()) << messages.front().text.toStdString();
+    }
+}
+
+// The window decides the run's file limit as the command line does: the
+// classic limit for a flat run by the classic settings or settings of no
+// known preset, every file for a tree or another preset, the sidecar's
+// [scan] file_limit over both.
+TEST_F(SubfoldersTest, RunTakesTheFileLimitOfItsSettings) {
+    const fs::path source = folder.Make("source");
+    WriteFile(source / "Alpha (U) [!].zip", "alpha");
+    const struct {
+        const char* sidecar;  // nullptr: none
+        bool subfolders;
+        int limit;
+    } cases[] = {
+        {nullptr, false, varevor::MAX_ROM_FILES},
+        {nullptr, true, 0},
+        {"[preset]\nname = \"classic\"\n", false, varevor::MAX_ROM_FILES},
+        {"[preset]\nname = \"no-intro\"\n", false, 0},
+        {"[scan]\nfile_limit = 7\n", true, 7},
+        {"[scan]\nfile_limit = \"none\"\n", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sidecar == nullptr ? "no sidecar" : c.sidecar) +
+                     (c.subfolders ? ", subfolders" : ""));
+        fs::remove(data / "varevor.toml");
+        if (c.sidecar != nullptr) WriteFile(data / "varevor.toml", c.sidecar);
+        Restart();
+        Type(MainChild<QLineEdit>("sourceDirEdit"), QString::fromStdString(source.string()));
+        Type(MainChild<QLineEdit>("destinationDirEdit"),
+             QString::fromStdString(folder.Make("destination").string()));
+        if (subfoldersCheck()->isChecked() != c.subfolders) Click(subfoldersCheck());
+        OnDialog("ResultsDialog",
+                 [&](QDialog& results) { Click(Find<QPushButton>(results, "cancelButton")); });
+        Click(MainChild<QPushButton>("previewButton"));
+        EXPECT_EQ(window->lastRun().fileLimit, c.limit);
     }
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/candidates.h"
+#include "settings/file_limit_choice.h"
 #include "settings/release_rules_toml.h"
 #include "tests/support/fixture_files.h"
 
@@ -572,6 +574,76 @@ TEST_F(SidecarTest, ScanChoiceRoundTripsAndOlderFilesLookAtTheSourceAlone) {
     EXPECT_FALSE(varevor::ReadSidecar(context_).scan.recursive);
 }
 
+// [scan] file_limit: "none" or a positive number is read, anything else is
+// named and leaves the choice to the run; a save keeps the key as written.
+TEST_F(SidecarTest, FileLimitIsReadAndKeptAsWritten) {
+    const struct {
+        const char* text;
+        bool error;
+        bool given;  // what the reader ends with
+        int files;
+    } cases[] = {
+        {"[scan]\nrecursive = true\n", false, false, 0},
+        {"[scan]\nfile_limit = \"none\"\n", false, true, 0},
+        {"[scan]\nfile_limit = 120000\n", false, true, 120000},
+        {"[scan]\nfile_limit = 0\n", true, false, 0},
+        {"[scan]\nfile_limit = -5\n", true, false, 0},
+        {"[scan]\nfile_limit = 3000000000\n", true, false, 0},
+        {"[scan]\nfile_limit = \"all\"\n", true, false, 0},
+        {"[scan]\nfile_limit = 5.5\n", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages_.clear();
+        Write(c.text);
+        const varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+        ASSERT_EQ(messages_.size(), c.error ? 1u : 0u);
+        if (c.error) {
+            EXPECT_NE(messages_[0].text.find(
+                          "scan.file_limit must be \"none\" or a positive number of files"),
+                      std::string::npos)
+                << messages_[0].text;
+        }
+        EXPECT_EQ(settings.fileLimit.given, c.given);
+        EXPECT_EQ(settings.fileLimit.files, c.files);
+    }
+
+    Write("[scan]\nfile_limit = 120000\n");
+    varevor::SidecarSettings settings = varevor::ReadSidecar(context_);
+    settings.scan.recursive = true;
+    ASSERT_TRUE(varevor::SaveSidecar(context_, settings));
+    EXPECT_NE(Read(FilePath()).find("file_limit = 120000"), std::string::npos) << Read(FilePath());
+    EXPECT_EQ(varevor::ReadSidecar(context_).fileLimit.files, 120000);
+}
+
+// Only a flat run by the classic settings (or settings of no known preset)
+// keeps the classic limit; the sidecar's choice goes before that.
+TEST(FileLimitChoice, OnlyAFlatClassicRunIsLimitedUnlessTheSidecarSays) {
+    const varevor::FileLimitChoice automatic;
+    const varevor::FileLimitChoice none{true, 0};
+    const varevor::FileLimitChoice number{true, 1234};
+    const struct {
+        const varevor::FileLimitChoice& choice;
+        const char* preset;
+        bool flat;
+        int limit;
+    } cases[] = {
+        {automatic, "classic", true, varevor::MAX_ROM_FILES},
+        {automatic, "", true, varevor::MAX_ROM_FILES},
+        {automatic, "classic", false, 0},
+        {automatic, "no-intro", true, 0},
+        {automatic, "goodtools", true, 0},
+        {automatic, "no-intro", false, 0},
+        {none, "classic", true, 0},
+        {number, "no-intro", false, 1234},
+        {number, "classic", true, 1234},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preset) + (c.flat ? ", flat" : ", tree"));
+        EXPECT_EQ(varevor::RunFileLimit(c.choice, c.preset, c.flat), c.limit);
+    }
+}
+
 TEST_F(SidecarTest, SavingOverADamagedFileMovesItAside) {
     Write("[releases\nhand-edited but broken\n");
     ASSERT_TRUE(varevor::SaveSidecar(context_, Changed()));
@@ -701,6 +773,42 @@ TEST_F(SidecarTest, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     EXPECT_NE(messages_[0].text.find(FilePath().string()), std::string::npos);
     EXPECT_EQ(Read(FilePath()), old);
     EXPECT_EQ(Entries(), std::vector<std::string>{"varevor.toml"});
+}
+
+// That the first-start note was told is kept without touching the user's
+// text: its bytes stay, with the note's table added at the end; a file
+// that does not read as TOML is left alone.
+TEST_F(SidecarTest, RememberingTheFirstStartNoteKeepsTheUsersText) {
+    const struct {
+        const char* label;
+        const char* before;  // nullptr: no file
+        bool remembered;
+    } cases[] = {
+        {"no file", nullptr, true},
+        {"the user's own layout",
+         "# my settings\n[transfer]\nmode   =   \"hardlink\"   # links\n\n[later]\nkept = 1", true},
+        {"notes already there", "[notes]\nother = \"x\"\n", true},
+        {"damaged", "[transfer\nmode = ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(FilePath());
+        if (c.before != nullptr) Write(c.before);
+
+        EXPECT_EQ(varevor::RememberFirstStartTold(dir_), c.remembered);
+
+        const std::string after = Read(FilePath());
+        const std::string before = c.before != nullptr ? c.before : "";
+        if (!c.remembered) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(varevor::ReadSidecar(context_).firstStartTold) << after;
+        if (c.before != nullptr && std::string(c.before).find("[notes]") == std::string::npos) {
+            EXPECT_EQ(after.rfind(before, 0), 0u) << after;
+        }
+        EXPECT_TRUE(messages_.empty());
+    }
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_P(RefusedMember, IsNamedWithItsArchiveCountedAndTheRestCopied) {
     std::set<std::string> names;
     for (const int32_t i : context.tables.winners) {
         const Candidate& winner = context.tables.candidates[i];
-        if (winner.container != archive) names.insert(winner.name);
+        if (winner.Extra().container != archive) names.insert(winner.name);
     }
     EXPECT_FALSE(names.empty());
     EXPECT_FALSE(HasTemporaryEntry(destination));
@@ -365,7 +365,7 @@ TEST_F(MemberCopyTest, MemberNamesWithAPathAreRefused) {
     for (const MemberSpec& member : members) {
         Candidate candidate{member.name};
         candidate.kind = CandidateKind::ArchiveMember;
-        candidate.container = "Aero Blasters.zip";
+        candidate.EditExtra().container = "Aero Blasters.zip";
         tables.winners.push_back(static_cast<int32_t>(tables.candidates.size()));
         tables.candidates.push_back(candidate);
     }

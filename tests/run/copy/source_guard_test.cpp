@@ -69,7 +69,7 @@ protected:
                 WriteFile(source / "D (U).cue", "FILE \"D (U).bin\" BINARY\n");
                 candidate = Candidate{"D (U).cue"};
                 candidate.kind = CandidateKind::DiscSheet;
-                candidate.companions = {"D (U).bin"};
+                candidate.EditExtra().companions = {"D (U).bin"};
                 return Add(candidate, "D (U).bin");
             case Winner::GameFolder:
                 fs::create_directories(source / "F (U)");
@@ -83,7 +83,7 @@ protected:
                              FilesNamed({"A (U).pce"}));
                 candidate = Candidate{"A (U).pce"};
                 candidate.kind = CandidateKind::ArchiveMember;
-                candidate.container = "A.zip";
+                candidate.EditExtra().container = "A.zip";
                 return Add(candidate, "A (U).pce");
         }
         return {};

@@ -30,7 +30,7 @@ std::uint64_t WriteDisc(const fs::path& root, const std::string& directory, cons
         const std::string track = game + " (Track " + std::to_string(t) + ").bin";
         const std::string contents(static_cast<std::size_t>(t * 7 + game.size()), 'x');
         WriteFile(root / directory / track, contents);
-        disc.companions.push_back(track);
+        disc.EditExtra().companions.push_back(track);
         bytes += contents.size();
     }
     return bytes;

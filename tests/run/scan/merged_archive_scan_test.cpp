@@ -94,9 +94,9 @@ TEST_P(MergedArchiveFormat, EveryDumpIsACandidateNamedByItselfAndTakenFromTheArc
     for (const Candidate& candidate : scan.candidates) {
         names.push_back(candidate.name);
         EXPECT_EQ(candidate.kind, CandidateKind::ArchiveMember) << candidate.name;
-        EXPECT_EQ(candidate.container, archive);
+        EXPECT_EQ(candidate.Extra().container, archive);
         EXPECT_EQ(candidate.directory, "");
-        EXPECT_EQ(candidate.problem, "");
+        EXPECT_EQ(candidate.Extra().problem, "");
         EXPECT_EQ(varevor::RelativePath(candidate), archive);
         EXPECT_EQ(varevor::DisplayName(candidate), archive + " :: " + candidate.name);
     }
@@ -117,7 +117,7 @@ TEST_P(MergedArchiveFormat, TakenWholeTheArchiveIsOneCandidateAsBefore) {
     const Candidate& whole = scan.candidates[0];
     EXPECT_EQ(whole.name, archive);
     EXPECT_EQ(whole.kind, CandidateKind::File);
-    EXPECT_EQ(whole.container, "");
+    EXPECT_EQ(whole.Extra().container, "");
     EXPECT_EQ(varevor::DisplayName(whole), archive);
 }
 
@@ -158,8 +158,8 @@ TEST_P(ArchiveMembers, OnlyFilesThatCanBeRomsAreCandidates) {
         ASSERT_EQ(whole.candidates.size(), 1u);
         EXPECT_EQ(merged.candidates[0].name, whole.candidates[0].name);
         EXPECT_EQ(merged.candidates[0].kind, whole.candidates[0].kind);
-        EXPECT_EQ(merged.candidates[0].container, whole.candidates[0].container);
-        EXPECT_EQ(merged.candidates[0].problem, whole.candidates[0].problem);
+        EXPECT_EQ(merged.candidates[0].Extra().container, whole.candidates[0].Extra().container);
+        EXPECT_EQ(merged.candidates[0].Extra().problem, whole.candidates[0].Extra().problem);
     }
 }
 
@@ -263,10 +263,10 @@ TEST(UnreadableArchives, EncryptedMembersSayWhyAndEncryptedListingsAreTakenWhole
     ASSERT_EQ(scan.candidates.size(), aero.size() + 1);
     for (const Candidate& candidate : scan.candidates) {
         if (candidate.kind == CandidateKind::ArchiveMember) {
-            EXPECT_EQ(candidate.problem, "the member is encrypted") << candidate.name;
+            EXPECT_EQ(candidate.Extra().problem, "the member is encrypted") << candidate.name;
         } else {
             EXPECT_EQ(candidate.name, "1943 Kai.7z");
-            EXPECT_EQ(candidate.problem, "");
+            EXPECT_EQ(candidate.Extra().problem, "");
         }
     }
     EXPECT_EQ(scan.unreadableArchives, 1);

@@ -87,13 +87,13 @@ TEST_F(SourceTreeTest, ASheetIsOneCandidateWithTheTracksItNames) {
     const Candidate* disc = Find(scan, "Lunar - Silver Star Story Complete (USA) (Disc 1).cue");
     ASSERT_NE(disc, nullptr);
     EXPECT_EQ(disc->kind, CandidateKind::DiscSheet);
-    EXPECT_EQ(disc->companions,
+    EXPECT_EQ(disc->Extra().companions,
               (std::vector<std::string>{
                   "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 1).bin",
                   "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 2).bin",
                   "Lunar - Silver Star Story Complete (USA) (Disc 1) (Track 3).bin",
               }));
-    EXPECT_TRUE(disc->problem.empty());
+    EXPECT_TRUE(disc->Extra().problem.empty());
     EXPECT_EQ(scan.passedOver.referencedFiles, 6);
     EXPECT_EQ(scan.passedOver.otherFiles, 0);
 }
@@ -107,10 +107,10 @@ TEST_F(SourceTreeTest, ASheetTakenByTwoSlotsCarriesItsTracksBothTimes) {
     ASSERT_EQ(scan.candidates.size(), 2u);
     for (const Candidate& disc : scan.candidates) {
         EXPECT_EQ(disc.name, "Grandia (Japan) (Disc 1).cue");
-        EXPECT_EQ(disc.companions,
+        EXPECT_EQ(disc.Extra().companions,
                   (std::vector<std::string>{"Grandia (Japan) (Disc 1) (Track 1).bin",
                                             "Grandia (Japan) (Disc 1) (Track 2).bin"}));
-        EXPECT_EQ(disc.scannedBytes, scan.candidates[0].scannedBytes);
+        EXPECT_EQ(disc.Extra().scannedBytes, scan.candidates[0].Extra().scannedBytes);
     }
     EXPECT_EQ(scan.passedOver.referencedFiles, 2);
 }
@@ -137,7 +137,7 @@ TEST_F(SourceTreeTest, ASheetThatCannotTravelWholeSaysWhy) {
             varevor::ScanSourceDirectory(Taking({"cue"}), own.path().string());
         const Candidate* disc = Find(scan, "Snatcher (USA) (Disc 1).cue");
         ASSERT_NE(disc, nullptr);
-        EXPECT_EQ(disc->problem.rfind(c.problem, 0), 0u) << disc->problem;
+        EXPECT_EQ(disc->Extra().problem.rfind(c.problem, 0), 0u) << disc->Extra().problem;
     }
 }
 
@@ -346,17 +346,19 @@ TEST_F(SourceTreeTest, AWideTreeGivesItsFindingsInWalkOrderWhateverThreadTookThe
         if (candidate.directory != "Sega - Saturn") continue;
         ++sheets;
         const bool isBroken = candidate.name == broken + ".cue";
-        EXPECT_EQ(candidate.problem.empty(), !isBroken)
-            << candidate.name << ": " << candidate.problem;
+        EXPECT_EQ(candidate.Extra().problem.empty(), !isBroken)
+            << candidate.name << ": " << candidate.Extra().problem;
         const std::string title = candidate.name.substr(0, candidate.name.size() - 4);
         const std::vector<std::string> tracks = {title + " (Track 1).bin",
                                                  title + " (Track 2).bin"};
-        EXPECT_EQ(candidate.companions, isBroken ? std::vector<std::string>{tracks[0]} : tracks);
+        EXPECT_EQ(candidate.Extra().companions,
+                  isBroken ? std::vector<std::string>{tracks[0]} : tracks);
         // The disc's bytes, read with its sheet, for the run's summary.
         std::uintmax_t bytes = fs::file_size(saturn / candidate.name);
-        for (const std::string& track : candidate.companions)
+        for (const std::string& track : candidate.Extra().companions)
             bytes += fs::file_size(saturn / track);
-        EXPECT_EQ(candidate.scannedBytes, std::optional<std::uint64_t>(bytes)) << candidate.name;
+        EXPECT_EQ(candidate.Extra().scannedBytes, std::optional<std::uint64_t>(bytes))
+            << candidate.name;
     }
     EXPECT_EQ(sheets, 120);
     // Every track a sheet names travels with it: 239 in the crowded folder,

@@ -40,14 +40,14 @@ using varevor::MemberRepack;
 Candidate Member(const std::string& archive, const std::string& name, const std::string& dir = {}) {
     Candidate candidate(name, dir);
     candidate.kind = CandidateKind::ArchiveMember;
-    candidate.container = archive;
+    candidate.EditExtra().container = archive;
     return candidate;
 }
 
 Candidate Sheet(const std::string& name, std::vector<std::string> tracks) {
     Candidate candidate(name);
     candidate.kind = CandidateKind::DiscSheet;
-    candidate.companions = std::move(tracks);
+    candidate.EditExtra().companions = std::move(tracks);
     return candidate;
 }
 
@@ -119,7 +119,7 @@ TEST(SetAsideSameNames, LaterWinnerOfAnotherFilesNameIsSetAside) {
         const std::vector<std::string> lines = varevor::SetAsideSameNames(tables, c.repack);
         std::vector<bool> setAside;
         for (const Candidate& candidate : tables.candidates) {
-            setAside.push_back(candidate.problem == varevor::SAME_NAME_PROBLEM);
+            setAside.push_back(candidate.Extra().problem == varevor::SAME_NAME_PROBLEM);
         }
         EXPECT_EQ(setAside, c.setAside);
         EXPECT_EQ(lines.size(),
@@ -165,7 +165,7 @@ protected:
     std::string KeptArchive() const {
         for (const int32_t i : context.tables.winners) {
             const Candidate& winner = context.tables.candidates[i];
-            if (winner.name == "Z (U) (Disc 1).pce") return winner.container;
+            if (winner.name == "Z (U) (Disc 1).pce") return winner.Extra().container;
         }
         return {};
     }
