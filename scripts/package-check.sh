@@ -177,8 +177,8 @@ done
 grep -q "WILL COPY.*Pac Game (U) \[!\]\.zip" "$work/config/varevor/results.txt" ||
     fail "the dry run did not choose Pac Game (U) [!].zip"
 [ "$(ls "$work/source" | wc -l)" = 4 ] || fail "the dry run changed the source directory"
-XDG_CONFIG_HOME="$work/config" /usr/bin/varevor-cli settings show | grep -qx \
-    "Data directory: $work/config/varevor" || fail "settings show names another data directory"
+XDG_CONFIG_HOME="$work/config" /usr/bin/varevor-cli settings show | grep -qxE \
+    "Data directory: +$work/config/varevor" || fail "settings show names another data directory"
 XDG_CONFIG_HOME="$work/config" /usr/bin/varevor-cli settings show --preset goodtools > /dev/null ||
     fail "the installed varevor-cli does not find its presets"
 
