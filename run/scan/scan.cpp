@@ -18,6 +18,7 @@
 #include "engine/wildcard.h"
 #include "run/archive/archive_contents.h"
 #include "run/leftover_copies.h"
+#include "run/scan/archive_by_name.h"
 #include "run/scan/archive_candidates.h"
 #include "run/scan/extension_pattern.h"
 #include "run/scan/one_container.h"
@@ -112,13 +113,17 @@ struct DirectoryScan {
     DirectoryArchives& archives;
     ScanResult& result;
     std::vector<DumpPlace> places;  // per candidate of this directory
+    DirectoryStems stems;           // when archives are taken whole with a container order
 };
 
 // The archive extension of entry k when the scan reads what it holds: an
-// archive of an archive extension, no sheet; "" for anything else.
+// archive of an archive extension, no sheet, whose name does not decide
+// (run/scan/archive_by_name.h); "" for anything else.
 std::string_view ExtensionToRead(const DirectoryScan& scan, std::size_t k, const ListFile* sheet) {
-    return scan.archives.looking() && sheet == nullptr ? ArchiveExtensionOf(scan.listing.NameAt(k))
-                                                       : std::string_view();
+    if (!scan.archives.looking() || sheet != nullptr) return {};
+    const std::string_view extension = ArchiveExtensionOf(scan.listing.NameAt(k));
+    if (extension.empty() || scan.stems.TakenWholeByName(scan.listing, k, extension)) return {};
+    return extension;
 }
 
 // Entry k, which the slot's pattern takes: a sheet with its tracks, the
@@ -135,7 +140,10 @@ void TakeEntry(DirectoryScan& scan, std::size_t k) {
         return;
     }
     if (scan.archives.looking()) {
-        scan.places.push_back(sheet != nullptr ? DumpPlace{}
+        // An archive its name decides stands alone under its name: no other
+        // file can hold its dump, so it is always kept.
+        const bool unopened = contents == nullptr && !ArchiveExtensionOf(name).empty();
+        scan.places.push_back(sheet != nullptr || unopened ? DumpPlace{}
                               : contents == nullptr
                                   ? LooseFilePlace(name)
                                   : WholeArchivePlace(name, archiveExtension, *contents));
@@ -214,8 +222,13 @@ void TakeCandidates(const OptionSettings& options, SourceListing& listing,
     const std::vector<ExtensionPattern> patterns = EnabledPatterns(options);
     const DirectorySheets sheets = TakeSheetsAndPlaylists(patterns, listing, relative, result);
     DirectoryArchives opened(listing, archives, result, reading);
-    DirectoryScan scan{listing, relative, sheets, opened, result, {}};
+    DirectoryScan scan{listing, relative, sheets, opened, result, {}, {}};
     const std::size_t first = result.candidates.size();
+    // Taken whole, an archive matters only where another file shares its
+    // name; taken apart, what each holds can only be learnt by opening it
+    // (merged sets name an archive after the dump it is kept under, tags
+    // and all).
+    if (opened.looking() && !opened.merged()) scan.stems = DirectoryStems(listing);
     ReadArchivesAhead(scan, patterns);
     for (const ExtensionPattern& pattern : patterns) TakeSlot(scan, pattern);
     KeepOneContainerPerDump(scan, first, archives.containers);

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/archive_options.h"
+#include "engine/case_fold.h"
 #include "run/archive/archive_contents.h"
 #include "run/cancel_token.h"
 #include "run/run_driver.h"
@@ -180,20 +182,38 @@ TEST(ArchiveReading, ReadsEachArchiveOnceAndSaysThemInOrder) {
         damaged.insert("Game " + std::to_string(k) + " (U).zip");
         damaged.insert("Game " + std::to_string(k) + " (U) [b1].zip");
     }
+    // Taken whole with a container order, only the zips that share their
+    // name before the extension with another file are opened: the order
+    // cannot choose for the others.
+    std::map<std::string, int> stems;
+    for (const std::string& name : ListingOrder(folder.path())) {
+        ++stems[varevor::Folded(name.substr(0, name.rfind('.')))];
+    }
+    const auto shared = [&stems](const std::string& zip) {
+        return stems[varevor::Folded(zip.substr(0, zip.size() - 4))] > 1;
+    };
     int archives = 0;
-    std::vector<std::string> expected;  // in the directory's order
+    int sharing = 0;
+    std::vector<std::string> expected;         // in the directory's order
+    std::vector<std::string> expectedSharing;  // of those, the zips opened by name
     for (const std::string& name : ListingOrder(folder.path())) {
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".zip") != 0) continue;
         ++archives;
-        if (damaged.count(name) != 0) expected.push_back(name);
+        if (shared(name)) ++sharing;
+        if (damaged.count(name) == 0) continue;
+        expected.push_back(name);
+        if (shared(name)) expectedSharing.push_back(name);
     }
+    ASSERT_GT(sharing, 0);
+    ASSERT_LT(sharing, archives);
     const struct {
         ArchiveOptions archives;
         int reads;
+        std::vector<std::string> said;
     } cases[] = {
-        {{ArchiveMode::Whole, {}}, 0},
-        {{ArchiveMode::Whole, kOrder}, archives},
-        {{ArchiveMode::Merged, {}}, archives},
+        {{ArchiveMode::Whole, {}}, 0, {}},
+        {{ArchiveMode::Whole, kOrder}, sharing, expectedSharing},
+        {{ArchiveMode::Merged, {}}, archives, expected},
     };
     for (const auto& c : cases) {
         g_reads = 0;
@@ -204,7 +224,7 @@ TEST(ArchiveReading, ReadsEachArchiveOnceAndSaysThemInOrder) {
             const std::size_t name = problem.rfind('/') + 1;
             said.push_back(problem.substr(name, problem.find(".zip: ", name) + 4 - name));
         }
-        EXPECT_EQ(said, c.reads == 0 ? std::vector<std::string>() : expected);
+        EXPECT_EQ(said, c.said);
     }
 }
 
