@@ -40,12 +40,16 @@ ArchiveContents ListArchiveContents(const std::string& path) {
     return SortMembers(std::move(listing.members));
 }
 
+std::optional<ArchiveContents> ReadPlainOneFileZip(const std::string& path) {
+    if (!EqualsFolded(ArchiveExtensionOf(path), "zip")) return std::nullopt;
+    std::optional<ArchiveMember> member = ReadOneEntryZipFile(path);
+    if (!member) return std::nullopt;
+    return SortMembers({std::move(*member)});
+}
+
 ArchiveContents ReadArchiveContents(const std::string& path) {
-    if (EqualsFolded(ArchiveExtensionOf(path), "zip")) {
-        std::optional<ArchiveMember> member = ReadOneEntryZipFile(path);
-        if (member) return SortMembers({std::move(*member)});
-    }
-    return ListArchiveContents(path);
+    std::optional<ArchiveContents> plain = ReadPlainOneFileZip(path);
+    return plain ? std::move(*plain) : ListArchiveContents(path);
 }
 
 }  // namespace varevor

@@ -3,6 +3,7 @@
 // What a scan learns of an archive file from one listing: the members that
 // can be ROMs, what else it holds, or why it could not be read.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ ArchiveContents SortMembers(std::vector<ArchiveMember> members);
 // else through libarchive; both give the same contents. Safe to call from
 // several threads at once.
 ArchiveContents ReadArchiveContents(const std::string& path);
+
+// The listing of a plain one-file zip read from its last bytes, as
+// ReadArchiveContents gives it; nothing for any other archive, which only
+// libarchive can list.
+std::optional<ArchiveContents> ReadPlainOneFileZip(const std::string& path);
 
 // The same, always through libarchive.
 ArchiveContents ListArchiveContents(const std::string& path);

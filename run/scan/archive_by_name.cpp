@@ -26,7 +26,8 @@ std::string_view StemOf(std::string_view name) {
 
 bool NamedAsADump(std::string_view stem) {
     const std::size_t open = stem.find(" (");
-    return open != std::string_view::npos && open > 0 && stem.find(')', open) != std::string_view::npos;
+    return open != std::string_view::npos && open > 0 &&
+           stem.find(')', open) != std::string_view::npos;
 }
 
 DirectoryStems::DirectoryStems(SourceListing& listing) {

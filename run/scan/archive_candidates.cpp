@@ -42,7 +42,11 @@ int ReadAheadThreads(std::size_t archives) {
 }  // namespace
 
 ArchiveContents ReadOneArchive(const ArchiveReading& reading, const std::string& path) {
-    return reading.catalog != nullptr ? reading.catalog->ContentsOf(path) : reading.read(path);
+    if (reading.catalog == nullptr) return reading.read(path);
+    // A plain one-file zip is read from its last bytes as quickly as its
+    // catalog entry could be looked up, so the catalog is for the rest.
+    std::optional<ArchiveContents> plain = ReadPlainOneFileZip(path);
+    return plain ? std::move(*plain) : reading.catalog->ContentsOf(path);
 }
 
 DirectoryArchives::DirectoryArchives(const SourceListing& listing, const ArchiveOptions& archives,
@@ -57,13 +61,20 @@ void DirectoryArchives::ReadAhead(const std::vector<std::size_t>& entries) {
     std::vector<ArchiveContents> contents(entries.size());
     std::vector<char> done(entries.size(), 0);
     std::atomic<std::size_t> next{0};
-    RunOnThreads(ReadAheadThreads(entries.size()), [&] {
+    int threads = ReadAheadThreads(entries.size());
+    std::atomic<int> alone{0};
+    std::atomic<int>& readers = reading_.readers != nullptr ? *reading_.readers : alone;
+    // Where other folders' scans read already, this one adds fewer threads.
+    threads = std::clamp(FileSystemThreads() - readers.fetch_add(1), 1, threads);
+    readers += threads - 1;
+    RunOnThreads(threads, [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
             if (reading_.cancel != nullptr && reading_.cancel->Cancelled()) return;
             contents[i] = ReadOneArchive(reading_, listing_.PathOf(entries[i]));
             done[i] = 1;
         }
     });
+    readers -= threads;
     read_.reserve(read_.size() + entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (done[i] != 0) read_.emplace(entries[i], Read{std::move(contents[i]), false});

@@ -5,6 +5,7 @@
 // container order is set); otherwise an archive is a file like any other,
 // never opened.
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,10 +32,15 @@ struct ArchiveReading {
     // Where listings are looked up first, and kept (run/catalog/); none:
     // each is read afresh with `read`.
     ListingCatalog* catalog = nullptr;
+    // The threads reading archives now in every folder of one walk, so that
+    // together they stay within the file system's threads (the opens and
+    // closes of one process wait on each other); none: this scan alone.
+    std::atomic<int>* readers = nullptr;
 };
 
-// One archive's listing as `reading` gives it: from the catalog when it
-// holds the file unchanged, else read.
+// One archive's listing as `reading` gives it: a plain one-file zip read
+// from its last bytes; any other from the catalog when it holds the file
+// unchanged, else read (and kept in the catalog).
 ArchiveContents ReadOneArchive(const ArchiveReading& reading, const std::string& path);
 
 // The archives of one directory the scan has looked into, each read once.

@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -146,8 +147,9 @@ private:
     }
 
     void TakeFiles(DirectoryNode& node, SourceListing& listing) {
-        TakeCandidates(options_, listing, node.relative, node.own, scan_.archives,
-                       ArchiveReading{ReadArchiveContents, scan_.cancel, scan_.catalog});
+        TakeCandidates(
+            options_, listing, node.relative, node.own, scan_.archives,
+            ArchiveReading{ReadArchiveContents, scan_.cancel, scan_.catalog, &archiveReaders_});
         for (const uint32_t k : listing.subdirectories) {
             auto child = std::make_unique<DirectoryNode>();
             child->name = listing.NameAt(k);
@@ -169,6 +171,7 @@ private:
     std::condition_variable changed_;
     std::deque<DirectoryNode*> queue_;
     int busy_ = 0;
+    std::atomic<int> archiveReaders_{0};  // threads reading archives, in all folders
 };
 
 void Take(Candidate&& candidate, ScanResult& result) {
