@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Measures a dry run over whole trees of real names against the floor of
-# walking them: for each size, a tree of empty files named from the name
-# lists of bench/data (one folder per list and copy, 5,000 names a folder;
+# walking them: for each size, a tree of one-file zips (or empty files)
+# named from the name lists of bench/data (one folder per list and copy, 5,000 names a folder;
 # a copy after the first numbers its titles, "Super Metroid 2 (Japan,
 # USA).zip", so that every copy is games of its own), then "find ROOT -type
 # f" against "varevor-cli sort -n --preset no-intro --recursive" over it,
@@ -10,7 +10,7 @@
 #
 # Environment: BUILD (build directory, default build), SIZES (files per
 # tree, "100000 300000 1000000"), PER_FOLDER (5000), RUNS (3), PRESET
-# (no-intro), TREES (where the trees are made, default a new directory in
+# (no-intro), ZIPS (1: real one-file zips, 0: empty files), TREES (where the trees are made, default a new directory in
 # $TMPDIR; given, the trees are kept there and reused).
 set -euo pipefail
 . "$(dirname "$0")/bench_common.sh"
@@ -20,6 +20,8 @@ SIZES=${SIZES:-"100000 300000 1000000"}
 PER_FOLDER=${PER_FOLDER:-5000}
 RUNS=${RUNS:-3}
 PRESET=${PRESET:-no-intro}
+ZIPS=${ZIPS:-1}
+generate="$BUILD/bench/varevor-generate-one-file-zips"
 lists_dir="$(cd "$(dirname "$0")" && pwd)/data"
 
 cli="$BUILD/app/varevor-cli"
@@ -65,11 +67,14 @@ names_of() {
         }'
 }
 
-# Makes a tree of `files` empty files in folders of PER_FOLDER, one list
-# and copy each; a tree already there with a stamp of its size is reused.
+# Makes a tree of `files` files in folders of PER_FOLDER, one list and copy
+# each: real one-file zips (ZIPS=1, the names of every list, each zip holding
+# a dump of 64 bytes named as the zip is), or empty files (ZIPS=0), which the
+# presets' scans find to be no zips; a tree already there with a stamp of
+# its size is reused.
 make_tree() {
     local root=$1 files=$2
-    [ -f "$root.made" ] && [ "$(cat "$root.made")" = "$files" ] && return
+    [ -f "$root.made" ] && [ "$(cat "$root.made")" = "$files $ZIPS" ] && return
     rm -rf "$root" "$root.made"
     mkdir -p "$root"
     local folders=$(((files + PER_FOLDER - 1) / PER_FOLDER)) left=$files
@@ -78,11 +83,15 @@ make_tree() {
         local folder
         folder="$root/$(basename "$list" .txt.gz) $((i / ${#lists[@]} + 1))"
         local here=$((left < PER_FOLDER ? left : PER_FOLDER))
-        mkdir "$folder"
-        names_of "$list" "$here" | (cd "$folder" && xargs -d '\n' touch --)
+        if [ "$ZIPS" = 1 ]; then
+            "$generate" --out "$folder" --zips "$here" --bytes 64 > /dev/null
+        else
+            mkdir "$folder"
+            names_of "$list" "$here" | (cd "$folder" && xargs -d '\n' touch --)
+        fi
         left=$((left - here))
     done
-    echo "$files" > "$root.made"
+    echo "$files $ZIPS" > "$root.made"
 }
 
 # The median of RUNS timings of a command, in seconds.
