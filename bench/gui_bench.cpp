@@ -58,6 +58,9 @@ void Row(const char* what, const Summary& s) {
     std::printf("%-48s %9.3f %9.3f %9.3f\n", what, s.median, s.min, s.max);
 }
 
+// How long one run may take before the benchmark gives up on it.
+constexpr qint64 kMostRunMs = 600000;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +113,13 @@ int main(int argc, char** argv) {
         ui.reportReadyNs = 0;
         ui.clock.start();
         sort->click();
+        // The run works on a thread of its own; the window keeps answering
+        // its questions and the panel meanwhile.
+        QElapsedTimer waited;
+        waited.start();
+        while (window.running() && waited.elapsed() < kMostRunMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         if (ui.reportReadyNs == 0) {
             std::fprintf(stderr, "the run did not reach the results panel\n");
             return 1;
