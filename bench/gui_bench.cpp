@@ -8,6 +8,7 @@
 // edit of a table cell until they are shown again.
 
 #include <CLI/CLI.hpp>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -87,7 +88,12 @@ int main(int argc, char** argv) {
     };
     hooks.modal = [&](QDialog& dialog) {
         if (auto* question = qobject_cast<QMessageBox*>(&dialog)) {
-            question->button(QMessageBox::Yes)->click();  // show the results first
+            // Show the results first; keep the stored tables when a preset
+            // that fits the names is offered, so both sides score alike.
+            const bool results = question->windowTitle() == QLatin1String("Results Option");
+            QAbstractButton* answer =
+                question->button(results ? QMessageBox::Yes : QMessageBox::No);
+            if (answer != nullptr) answer->click();
             return;
         }
         QCoreApplication::processEvents();  // the panel's first paint
