@@ -36,6 +36,7 @@ public:
     void Update(const SelectionSettings& edited);
     // The clone-list choice the run would take; from the next Open, a
     // game's regional titles are one game here too.
+    void SetFileLimit(int limit) { results_.SetFileLimit(limit); }
     void SetCloneListSetting(const CloneListSetting& setting,
                              const std::filesystem::path& dataDirectory) {
         results_.SetCloneListSetting(setting, dataDirectory);

@@ -112,7 +112,7 @@ MainWindow::MainWindow(QtUi& ui, std::filesystem::path dataDirectory)
     connect(form_->optionsButton, &QPushButton::clicked, this, [this] {
         // A preset loaded and accepted brings its way of taking archives.
         OptionsCallback(ui_, this, settings_, &sidecar_.preset, &context_.scan.archives,
-                        &context_.groups, dataDirectory_, &context_.scan);
+                        &context_.groups, dataDirectory_, &context_.scan, FileLimit());
         ShowArchiveChoice();
         ShowPresetChoice();
     });
@@ -466,13 +466,17 @@ void MainWindow::SortCommand() { RunSort(false); }
 
 void MainWindow::PreviewCommand() { RunSort(true); }
 
+int MainWindow::FileLimit() const {
+    return RunFileLimit(sidecar_.fileLimit, sidecar_.preset.name,
+                        !context_.scan.recursive && !context_.scan.foldersAreGames);
+}
+
 void MainWindow::RunSort(bool preview) {
     if (!DirectoriesGiven()) return;
     context_.dryRun = preview;
     context_.preview = preview;
     context_.settings = settings_.selection;
-    context_.fileLimit = RunFileLimit(sidecar_.fileLimit, sidecar_.preset.name,
-                                      !context_.scan.recursive && !context_.scan.foldersAreGames);
+    context_.fileLimit = FileLimit();
     context_.source = ui_.SourceDirectory();
     context_.destination = ui_.DestinationDirectory();
     // The checks list and look at the directories, which may be slow: they

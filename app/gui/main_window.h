@@ -102,6 +102,8 @@ private:
     bool DirectoriesUsable();
     // Runs the sort command, as a preview or not, and says how it went.
     void RunSort(bool preview);
+    // The file limit a run by the window's settings and scan choices takes.
+    int FileLimit() const;
     // Worker thread: the copy-all's checks and question, then the copy;
     // false when nothing was copied (refused, a No, or a source that cannot
     // be listed).

@@ -546,9 +546,11 @@ void OptionsDialog::RankOrderCallback() {
 
 void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings, PresetOrigin* origin,
                      ArchiveOptions* archives, const CloneListSetting* groups,
-                     const std::filesystem::path& dataDirectory, const ScanOptions* scan) {
+                     const std::filesystem::path& dataDirectory, const ScanOptions* scan,
+                     int fileLimit) {
     OptionsDialog dialog(ui, parent, settings);
     if (groups != nullptr) dialog.liveResults()->SetCloneListSetting(*groups, dataDirectory);
+    dialog.liveResults()->SetFileLimit(fileLimit);
     ScanOptions scanChoice = scan != nullptr ? *scan : ScanOptions{};
     if (archives != nullptr) scanChoice.archives = *archives;
     dialog.PopulateOptions(origin != nullptr ? *origin : PresetOrigin{}, scanChoice);

@@ -136,6 +136,6 @@ void OptionsCallback(QtUi& ui, QWidget* parent, StoredSettings& settings,
                      PresetOrigin* origin = nullptr, ArchiveOptions* archives = nullptr,
                      const CloneListSetting* groups = nullptr,
                      const std::filesystem::path& dataDirectory = {},
-                     const ScanOptions* scan = nullptr);
+                     const ScanOptions* scan = nullptr, int fileLimit = MAX_ROM_FILES);
 
 }  // namespace varevor

@@ -105,7 +105,7 @@ void LiveResults::Select(Pass& pass, const SelectionSettings& settings,
         pass.extensionsOf = settings.optionStruct;
         pass.taken = true;
         // The run's limit, cut between games as a run cuts it.
-        KeepWholeSets(settings.releaseRules, pass.candidates);
+        KeepWholeSets(settings.releaseRules, pass.candidates, fileLimit_);
     }
     if (retake || pass.rulesOf != settings.releaseRules) {
         SortByGame(pass, settings.releaseRules);

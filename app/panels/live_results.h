@@ -78,6 +78,10 @@ public:
         dataDirectory_ = std::move(dataDirectory);
     }
 
+    // The file limit the run would take (settings/file_limit_choice.h), 0
+    // for none; a run's own limit until set.
+    void SetFileLimit(int limit) { fileLimit_ = limit; }
+
     // What `edited` chooses, compared with what the stored settings choose.
     const LiveOutcome& Update(const SelectionSettings& edited);
 
@@ -116,6 +120,7 @@ private:
     FolderCloneLists lists_;
     UserGroups user_;
     std::optional<CloneListSetting> setting_;
+    int fileLimit_ = MAX_ROM_FILES;
     std::filesystem::path dataDirectory_;
     SourceListing listing_;
     std::unique_ptr<ArtSearch> art_;  // the art directories, matched against every listed name

@@ -99,4 +99,29 @@ TEST(LiveResultsGroupsTest, TheRunsChoiceOfListIsTakenOverTheListedNames) {
     }
 }
 
+// Beyond the limit of a flat run by the classic settings the live results
+// cut as that run cuts; where the run takes every file (a preset, a tree:
+// limit 0) they take every file too.
+TEST(LiveResultsGroupsTest, TheFileLimitIsTheRunsLimit) {
+    Source source;
+    const int files = varevor::MAX_ROM_FILES + 3;
+    for (int i = 0; i < files; ++i) {
+        std::ofstream(source.path / ("Game " + std::to_string(i) + " (U).zip")).flush();
+    }
+    varevor::SelectionSettings settings = varevor::DefaultSelectionSettings();
+    varevor::SetFieldText(settings.optionStruct.extension[0], "zip");
+    settings.optionStruct.extEnabled[0] = 1;
+    const struct {
+        int limit;  // -1: never set
+        int scored;
+    } cases[] = {{-1, varevor::MAX_ROM_FILES}, {0, files}, {40000, 40000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        varevor::LiveResults live;
+        if (c.limit >= 0) live.SetFileLimit(c.limit);
+        ASSERT_TRUE(live.Open(source.path.string(), settings)) << live.problem();
+        EXPECT_EQ(live.Update(settings).candidates, c.scored);
+    }
+}
+
 }  // namespace
