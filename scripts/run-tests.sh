@@ -74,7 +74,12 @@ for target in settings_reader selection sheet_reader archive_listing one_entry_z
     esac
     work="build-fuzz/corpus-$target"
     mkdir -p "$work"
-    "build-fuzz/fuzz/varevor_${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
+    # A header may also claim a size no allocator can give (beyond the
+    # sanitizer's 1 TiB): libarchive asks malloc for it and takes the NULL
+    # as the error it is, so malloc answers NULL here as it does outside
+    # the sanitizer; our own code allocates with new, which throws instead.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1" \
+        "build-fuzz/fuzz/varevor_${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" \
         -malloc_limit_mb="$malloc_limit" -print_final_stats=1 "$work" "fuzz/corpus/$corpus"
 done
 check_home
