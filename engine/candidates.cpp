@@ -3,9 +3,12 @@
 
 namespace varevor {
 
-const CandidateExtra& Candidate::NoExtra() {
-    static const CandidateExtra none;
-    return none;
+CandidateExtraView Candidate::Extra() const {
+    if (!extra_) return {};
+    const CandidateExtra& extra = *extra_;
+    return {extra.container,      extra.memberSize,
+            extra.memberModified, CompanionNames(extra.companions),
+            extra.scannedBytes,   extra.problem};
 }
 
 Candidate::Candidate(const Candidate& other)
@@ -25,10 +28,14 @@ CandidateExtra& Candidate::EditExtra() {
 }
 
 std::string RelativePath(const Candidate& candidate) {
-    const std::string& name = candidate.kind == CandidateKind::ArchiveMember
-                                  ? candidate.Extra().container
-                                  : candidate.name;
-    return candidate.directory.empty() ? name : candidate.directory + "/" + name;
+    const std::string_view name = candidate.kind == CandidateKind::ArchiveMember
+                                      ? candidate.Extra().container
+                                      : std::string_view(candidate.name);
+    if (candidate.directory.empty()) return std::string(name);
+    std::string path = candidate.directory;
+    path += '/';
+    path += name;
+    return path;
 }
 
 std::string DisplayName(const Candidate& candidate) {

@@ -3,10 +3,12 @@
 // What a sorting run works on: the candidates, one scoring record per
 // candidate, and the chosen candidates of the sets.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +79,41 @@ struct CandidateExtra {
     std::string problem;
 };
 
+// The track files of a sheet as a candidate shows them: a range over
+// its CandidateExtra's list, empty for a candidate without one.
+class CompanionNames {
+public:
+    CompanionNames() = default;
+    explicit CompanionNames(const std::vector<std::string>& names)
+        : first_(names.data()), last_(names.data() + names.size()) {}
+
+    const std::string* begin() const { return first_; }
+    const std::string* end() const { return last_; }
+    std::size_t size() const { return static_cast<std::size_t>(last_ - first_); }
+    bool empty() const { return first_ == last_; }
+    const std::string& operator[](std::size_t k) const { return first_[k]; }
+    std::vector<std::string> ToVector() const { return {first_, last_}; }
+    bool operator==(const std::vector<std::string>& other) const {
+        return size() == other.size() && std::equal(first_, last_, other.begin());
+    }
+
+private:
+    const std::string* first_ = nullptr;
+    const std::string* last_ = nullptr;
+};
+
+// What only some candidates have, as a candidate shows it: views into its
+// CandidateExtra, or all empty for a candidate without one, so that no
+// empty record needs to stand anywhere for the others.
+struct CandidateExtraView {
+    std::string_view container;
+    std::optional<std::uint64_t> memberSize;
+    std::optional<std::int64_t> memberModified;
+    CompanionNames companions;
+    std::optional<std::uint64_t> scannedBytes;
+    std::string_view problem;
+};
+
 // One thing that may be chosen: its name, which is what is scored and
 // matched against artwork, and where it lives: the directory below the
 // collection's root ("" for the root itself, "/" between levels), what it
@@ -97,13 +134,13 @@ struct Candidate {
     std::string directory;
     CandidateKind kind = CandidateKind::File;
 
-    // What only some candidates have; all empty for the others.
-    const CandidateExtra& Extra() const { return extra_ ? *extra_ : NoExtra(); }
+    // What only some candidates have; all empty for the others. The view
+    // holds while the candidate is not changed.
+    CandidateExtraView Extra() const;
     // The same to change, made when first asked for.
     CandidateExtra& EditExtra();
 
 private:
-    static const CandidateExtra& NoExtra();
     std::unique_ptr<CandidateExtra> extra_;
 };
 

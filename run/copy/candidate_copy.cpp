@@ -61,7 +61,8 @@ bool Refused(const std::optional<CopyStatus>& kept) {
 }  // namespace
 
 CopyStatus PutDiscInPlace(FileCopier& copier, const Candidate& disc) {
-    if (!disc.Extra().problem.empty()) return CopyStatus{CopyResult::Failed, disc.Extra().problem};
+    if (!disc.Extra().problem.empty())
+        return CopyStatus{CopyResult::Failed, std::string(disc.Extra().problem)};
     // Where entries in the destination are kept, one of other data under a
     // name of the disc refuses it before any of its files is put in place;
     // those found to hold the disc's data already are not looked at again.

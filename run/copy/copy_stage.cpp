@@ -87,7 +87,7 @@ CopyStatus PutWinnerInPlace(DirectoryCopiers& copiers, MemberExtractions& member
     // A disc that cannot be put in place whole never reaches the destination,
     // not even its directory; nor does a member that cannot be extracted.
     if (!candidate.Extra().problem.empty())
-        return CopyStatus{CopyResult::Failed, candidate.Extra().problem};
+        return CopyStatus{CopyResult::Failed, std::string(candidate.Extra().problem)};
     if (candidate.kind == CandidateKind::ArchiveMember) {
         const MemberExtractions::Outcome outcome = members.PutInPlace(copiers, winner);
         stopped = outcome.cancelled;
@@ -238,7 +238,7 @@ std::uint64_t SizeIn(int directoryFd, const std::string& name) {
 // as they are).
 std::uint64_t CopiedBytes(DirectoryCopiers& copiers, const std::string& source,
                           const Candidate& candidate) {
-    const CandidateExtra& extra = candidate.Extra();
+    const CandidateExtraView extra = candidate.Extra();
     if (candidate.kind == CandidateKind::ArchiveMember) return extra.memberSize.value_or(0);
     if (candidate.kind == CandidateKind::DiscSheet && extra.scannedBytes) {
         return *extra.scannedBytes;

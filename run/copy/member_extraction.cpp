@@ -46,7 +46,8 @@ MemberExtractions::MemberExtractions(const std::vector<Candidate>& candidates,
         if (i < 0 || static_cast<std::size_t>(i) >= candidates.size()) continue;
         const Candidate& candidate = candidates[static_cast<std::size_t>(i)];
         if (candidate.kind == CandidateKind::ArchiveMember && candidate.Extra().problem.empty()) {
-            winnersOf_[{candidate.directory, candidate.Extra().container}].push_back(i);
+            winnersOf_[{candidate.directory, std::string(candidate.Extra().container)}].push_back(
+                i);
         }
     }
 }
@@ -56,7 +57,8 @@ MemberExtractions::Outcome MemberExtractions::PutInPlace(DirectoryCopiers& copie
     auto done = outcomes_.find(candidate);
     if (done == outcomes_.end()) {
         const Candidate& member = candidates_[static_cast<std::size_t>(candidate)];
-        ExtractArchive(copiers.For(member.directory), {member.directory, member.Extra().container});
+        ExtractArchive(copiers.For(member.directory),
+                       {member.directory, std::string(member.Extra().container)});
         done = outcomes_.find(candidate);
         if (done == outcomes_.end()) {
             return Outcome{CopyStatus{CopyResult::Failed, "not a chosen member of its archive"}};

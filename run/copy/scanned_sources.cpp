@@ -37,7 +37,7 @@ void ScannedSources::LookUpFiles() const {
             case CandidateKind::GameFolder:
                 break;  // a directory: IsSourceDirectory
             case CandidateKind::ArchiveMember:
-                add(directory + candidate.Extra().container);
+                add(directory + std::string(candidate.Extra().container));
                 break;
             default:
                 add(directory + candidate.name);

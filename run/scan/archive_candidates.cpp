@@ -114,8 +114,8 @@ void TakeArchiveMembers(const ArchiveContents& contents, std::string_view archiv
         candidate.EditExtra().memberSize = member.size;
         candidate.EditExtra().memberModified = member.modified;
         if (member.encrypted) candidate.EditExtra().problem = "the member is encrypted";
-        places.push_back(DumpPlace{FoldedName(member.name), std::string(extension),
-                                   candidate.Extra().container});
+        places.push_back(
+            DumpPlace{FoldedName(member.name), std::string(extension), std::string(archive)});
         result.candidates.push_back(std::move(candidate));
         ++result.stored;
     }

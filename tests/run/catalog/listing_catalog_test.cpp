@@ -39,10 +39,10 @@ using varevor::ListingCatalog;
 std::vector<std::string> Taken(const varevor::ScanResult& scan) {
     std::vector<std::string> taken;
     for (const varevor::Candidate& candidate : scan.candidates) {
-        taken.push_back(candidate.Extra().container + "|" + candidate.name + "|" +
+        taken.push_back(std::string(candidate.Extra().container) + "|" + candidate.name + "|" +
                         std::to_string(candidate.Extra().memberSize.value_or(0)) + "|" +
                         std::to_string(candidate.Extra().memberModified.value_or(0)) + "|" +
-                        candidate.Extra().problem);
+                        std::string(candidate.Extra().problem));
     }
     std::sort(taken.begin(), taken.end());
     return taken;

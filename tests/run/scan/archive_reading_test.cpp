@@ -44,9 +44,10 @@ std::string Optional(const std::optional<std::int64_t>& value) {
 std::string Describe(const ScanResult& result) {
     std::string text;
     for (const varevor::Candidate& c : result.candidates) {
-        text += c.name + " | " + c.Extra().container + " | kind " +
+        text += c.name + " | " + std::string(c.Extra().container) + " | kind " +
                 std::to_string(static_cast<int>(c.kind)) + " | " + Optional(c.Extra().memberSize) +
-                " | " + Optional(c.Extra().memberModified) + " | " + c.Extra().problem + "\n";
+                " | " + Optional(c.Extra().memberModified) + " | " +
+                std::string(c.Extra().problem) + "\n";
     }
     const varevor::PassedOver& over = result.passedOver;
     text += "stored " + std::to_string(result.stored) + ", skipped " +

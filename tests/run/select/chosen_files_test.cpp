@@ -165,7 +165,7 @@ protected:
     std::string KeptArchive() const {
         for (const int32_t i : context.tables.winners) {
             const Candidate& winner = context.tables.candidates[i];
-            if (winner.name == "Z (U) (Disc 1).pce") return winner.Extra().container;
+            if (winner.name == "Z (U) (Disc 1).pce") return std::string(winner.Extra().container);
         }
         return {};
     }
