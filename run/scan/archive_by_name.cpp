@@ -9,20 +9,20 @@
 namespace varevor {
 namespace {
 
-// A name before its last extension.
-std::string_view LastStem(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 // The name before its extension: an archive's whole archive extension, a
 // loose file's last one.
 std::string_view StemOf(std::string_view name) {
     const std::string_view archive = ArchiveExtensionOf(name);
-    return archive.empty() ? LastStem(name) : name.substr(0, name.size() - archive.size() - 1);
+    return archive.empty() ? WithoutLastExtension(name)
+                           : name.substr(0, name.size() - archive.size() - 1);
 }
 
 }  // namespace
+
+std::string_view WithoutLastExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
 
 bool NamedAsADump(std::string_view stem) {
     const std::size_t open = stem.find(" (");

@@ -19,6 +19,10 @@ namespace varevor {
 
 struct SourceListing;
 
+// The name without its last extension ("Game (U).pce" gives "Game (U)");
+// a name without one, or with only a leading ".", as it is.
+std::string_view WithoutLastExtension(std::string_view name);
+
 // Whether a name before its extension is named as a dump: a title followed
 // by at least one tag in parentheses.
 bool NamedAsADump(std::string_view stem);

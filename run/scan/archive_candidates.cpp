@@ -7,23 +7,12 @@
 
 #include "engine/candidates.h"
 #include "engine/case_fold.h"
+#include "run/scan/archive_by_name.h"
 #include "run/scan/scan.h"
 #include "run/worker_threads.h"
 
 namespace varevor {
 namespace {
-
-std::string FoldedName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(FoldCase(c));
-    return folded;
-}
-
-// The name without its last extension.
-std::string_view StemOf(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 // Archives each thread of a read-ahead takes at the least: one thread's
 // start costs about as much as reading a few one-file zips.
@@ -115,14 +104,14 @@ void TakeArchiveMembers(const ArchiveContents& contents, std::string_view archiv
         candidate.EditExtra().memberModified = member.modified;
         if (member.encrypted) candidate.EditExtra().problem = "the member is encrypted";
         places.push_back(
-            DumpPlace{FoldedName(member.name), std::string(extension), std::string(archive)});
+            DumpPlace{Folded(member.name), std::string(extension), std::string(archive)});
         result.candidates.push_back(std::move(candidate));
         ++result.stored;
     }
 }
 
 DumpPlace LooseFilePlace(std::string_view name) {
-    return DumpPlace{FoldedName(name), std::string(), std::string(name)};
+    return DumpPlace{Folded(name), std::string(), std::string(name)};
 }
 
 DumpPlace WholeArchivePlace(std::string_view archiveName, std::string_view extension,
@@ -131,8 +120,8 @@ DumpPlace WholeArchivePlace(std::string_view archiveName, std::string_view exten
     const std::string& member = contents.roms.front().name;
     const std::string_view archiveStem =
         archiveName.substr(0, archiveName.size() - extension.size() - 1);
-    if (!EqualsFolded(StemOf(member), archiveStem)) return DumpPlace{};
-    return DumpPlace{FoldedName(member), std::string(extension), std::string(archiveName)};
+    if (!EqualsFolded(WithoutLastExtension(member), archiveStem)) return DumpPlace{};
+    return DumpPlace{Folded(member), std::string(extension), std::string(archiveName)};
 }
 
 }  // namespace varevor
